@@ -1,0 +1,81 @@
+// A set of the byte values 0 to 255: character groups, tokenizer states, trie reach.
+#pragma once
+
+#include <QtGlobal>
+
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+// A character above U+00FF is looked up as 0xFF in every 256-entry table.
+constexpr quint8 CharByte(char16_t c)
+{
+    return c > 0xFF ? quint8(0xFF) : quint8(c);
+}
+
+class TByteSet {
+public:
+    // Stream layout: value k is bit (k and 7) of byte (k shr 3).
+    using Bytes = std::array<quint8, 32>;
+
+    TByteSet() = default;
+    TByteSet(std::initializer_list<int> values)
+    {
+        for (int v : values)
+            Include(quint8(v));
+    }
+    static TByteSet FromBytes(const Bytes &bytes)
+    {
+        TByteSet s;
+        s.FBits = bytes;
+        return s;
+    }
+    static TByteSet Full()
+    {
+        TByteSet s;
+        s.FBits.fill(0xFF);
+        return s;
+    }
+
+    const Bytes &ToBytes() const { return FBits; }
+
+    bool Has(quint8 v) const { return FBits[v >> 3] & (1u << (v & 7)); }
+    void Include(quint8 v) { FBits[v >> 3] |= quint8(1u << (v & 7)); }
+    void Exclude(quint8 v) { FBits[v >> 3] &= quint8(~(1u << (v & 7))); }
+    void IncludeRange(int from, int to)
+    {
+        for (int v = qMax(from, 0); v <= qMin(to, 255); ++v)
+            Include(quint8(v));
+    }
+    void Unite(const TByteSet &other)
+    {
+        for (int i = 0; i < 32; ++i)
+            FBits[i] |= other.FBits[i];
+    }
+    void Subtract(const TByteSet &other)
+    {
+        for (int i = 0; i < 32; ++i)
+            FBits[i] &= quint8(~other.FBits[i]);
+    }
+    void Clear() { FBits.fill(0); }
+
+    // True when the two sets share a value; the tries test this on every step.
+    bool Meets(const TByteSet &other) const
+    {
+        quint64 a[4], b[4];
+        std::memcpy(a, FBits.data(), 32);
+        std::memcpy(b, other.FBits.data(), 32);
+        return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
+    }
+    bool IsEmpty() const
+    {
+        quint64 a[4];
+        std::memcpy(a, FBits.data(), 32);
+        return (a[0] | a[1] | a[2] | a[3]) == 0;
+    }
+
+    bool operator==(const TByteSet &other) const = default;
+
+private:
+    Bytes FBits{};
+};

@@ -1,0 +1,288 @@
+// Keyword tries and the scheme's word list.
+#include "editor/keywords.h"
+
+#include "editor/ascii_case.h"
+#include "editor/scheme_stream.h"
+#include "editor/scheme_strings.h"
+#include "platform/delphi_format.h"
+
+namespace {
+
+QString foldWord(const QString &word, bool caseSensitive)
+{
+    if (caseSensitive)
+        return word;
+    QString folded = word;
+    for (QChar &ch : folded)
+        ch = QChar(LowerCaseAZ(ch.unicode()));
+    return folded;
+}
+
+// The offset of the stream's position within its line; the position is kept.
+qint64 lineOffset(TCustomEdStream &stream)
+{
+    const qint64 position = stream.GetCharPos();
+    qint64 column = 0;
+    while (stream.GetCharPos() > 0) {
+        const qint64 before = stream.GetCharPos();
+        stream.PrevChar();
+        if (stream.GetCharPos() >= before || stream.CurrentChar() == u'\r')
+            break;
+        ++column;
+    }
+    stream.SetCharPos(position);
+    return column;
+}
+
+} // namespace
+
+TKeywords::TKeywords()
+{
+    FFirstChar.fill(-1);
+    FGroups.AddGroup(TSM_CharGroup());
+}
+
+TKeywords::~TKeywords()
+{
+    TKeywords::Clear();
+}
+
+std::unique_ptr<TSM_Base> TKeywords::NewInstance() const
+{
+    return std::make_unique<TKeywords>();
+}
+
+int TKeywords::findOnLevel(int first, quint8 c) const
+{
+    int node = first;
+    while (node >= 0 && FNodes[size_t(node)].Char < c)
+        node = FNodes[size_t(node)].Next;
+    return (node >= 0 && FNodes[size_t(node)].Char == c) ? node : -1;
+}
+
+void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data,
+                           const TByteSet &states, const TSM_CharGroup &endGroup)
+{
+    FCaseSensitive = caseSensitive;
+    if (word.isEmpty())
+        return;
+    const QString folded = foldWord(word, caseSensitive);
+
+    // Conflicts are found before the trie changes.
+    int node = -1;
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const quint8 b = CharByte(folded[i].unicode());
+        node = (i == 0) ? FFirstChar[b] : findOnLevel(FNodes[size_t(node)].Child, b);
+        if (node < 0)
+            break;
+    }
+    if (node >= 0)
+        for (const TKeywordRecord &record : FNodes[size_t(node)].Records)
+            if (record.States.Meets(states))
+                throw EKeywords(orv::Format(SchemeString(SDuplicateKeyword), {folded}));
+
+    int parent = -1;
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const quint8 b = CharByte(folded[i].unicode());
+        int &head = (parent < 0) ? FRoot : FNodes[size_t(parent)].Child;
+        int previous = -1;
+        int current = head;
+        while (current >= 0 && FNodes[size_t(current)].Char < b) {
+            previous = current;
+            current = FNodes[size_t(current)].Next;
+        }
+        if (current < 0 || FNodes[size_t(current)].Char != b) {
+            TKeywordNode fresh;
+            fresh.Char = b;
+            fresh.Next = current;
+            FNodes.push_back(std::move(fresh));
+            current = int(FNodes.size() - 1);
+            if (previous < 0)
+                head = current;
+            else
+                FNodes[size_t(previous)].Next = current;
+        }
+        FNodes[size_t(current)].Reach.Unite(states);
+        if (i == 0 && FFirstChar[b] < 0)
+            FFirstChar[b] = current;
+        parent = current;
+    }
+    TKeywordRecord record;
+    record.States = states;
+    record.EndGroup = FGroups.AddGroup(endGroup);
+    record.Data = data;
+    FNodes[size_t(parent)].Records.push_back(record);
+}
+
+bool TKeywords::recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
+                           char16_t following) const
+{
+    if (!record.States.Meets(activeStates))
+        return false;
+    const TSM_CharGroup &group = FGroups.GetGroup(record.EndGroup);
+    return group.IsEmpty() || group.Contains(following);
+}
+
+const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensitive,
+                                       const TByteSet &activeStates, qint64 &length,
+                                       qint64 &start, bool forward, qint64 *startColumn) const
+{
+    start = stream.GetCharPos();
+    if (startColumn)
+        *startColumn = lineOffset(stream);
+    length = 0;
+    const TKeywordRecord *best = nullptr;
+    qint64 bestLength = 0;
+    qint64 bestEnd = start;
+
+    // -1 stands for "no character": the stream is past the end of the text.
+    auto currentKey = [&]() -> int {
+        if (stream.AtEnd())
+            return -1;
+        const char16_t ch = stream.CurrentChar();
+        return CharByte(caseSensitive ? ch : LowerCaseAZ(ch));
+    };
+
+    int c = currentKey();
+    int node = c < 0 ? -1 : FFirstChar[size_t(c)];
+    while (node >= 0 && FNodes[size_t(node)].Char == c
+           && FNodes[size_t(node)].Reach.Meets(activeStates)) {
+        const TKeywordNode &current = FNodes[size_t(node)];
+        // The character after the word (forwards) or before it (backwards); 0 at
+        // either end of the text.
+        char16_t following = 0;
+        bool atTextStart = false;
+        if (forward) {
+            stream.NextChar();
+            following = stream.CurrentChar();
+        } else if (stream.GetCharPos() <= 0) {
+            atTextStart = true;
+        } else {
+            stream.PrevChar();
+            following = stream.CurrentChar();
+        }
+        ++length;
+        for (const TKeywordRecord &record : current.Records) {
+            if (recordFits(record, activeStates, following)) {
+                best = &record;
+                bestLength = length;
+                bestEnd = stream.GetCharPos();
+                break;
+            }
+        }
+        if (atTextStart || current.Child < 0)
+            break;
+        c = currentKey();
+        node = c < 0 ? -1 : findOnLevel(current.Child, quint8(c));
+    }
+
+    if (best) {
+        if (forward) {
+            stream.SetCharPos(bestEnd);
+            length = bestEnd - start;
+        } else {
+            // The best word, not the walk, decides where the stream stands.
+            stream.SetCharPos(start - bestLength + 1);
+            length = bestLength;
+        }
+        return best;
+    }
+    stream.SetCharPos(start);
+    length = 1;
+    stream.NextChar();
+    return nullptr;
+}
+
+void TKeywords::Clear()
+{
+    if (OnFreeData)
+        for (const TKeywordNode &node : FNodes)
+            for (const TKeywordRecord &record : node.Records)
+                OnFreeData(record.Data);
+    FNodes.clear();
+    FFirstChar.fill(-1);
+    FRoot = -1;
+    FCaseSensitive = false;
+    FGroups.Clear();
+    FGroups.AddGroup(TSM_CharGroup());
+}
+
+const TKeywordNode *TKeywords::FindNode(const QString &word, bool caseSensitive) const
+{
+    if (word.isEmpty())
+        return nullptr;
+    const QString folded = foldWord(word, caseSensitive);
+    int node = FFirstChar[CharByte(folded[0].unicode())];
+    if (node < 0)
+        return nullptr;
+    for (qsizetype i = 1; i < folded.size(); ++i) {
+        const int child = findOnLevel(FNodes[size_t(node)].Child, CharByte(folded[i].unicode()));
+        if (child < 0)
+            break;
+        node = child;
+    }
+    return &FNodes[size_t(node)];
+}
+
+std::unique_ptr<TSM_Base> TSyntaxKeywords::NewInstance() const
+{
+    return std::make_unique<TSyntaxKeywords>();
+}
+
+void TSyntaxKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data,
+                                 const TByteSet &states, const TSM_CharGroup &endGroup)
+{
+    const QString stored = CutToShortString(word);
+    // The trie first: a rejected word leaves no definition behind, so the list
+    // never holds a word that its stream form could not read back.
+    TKeywords::AddKeyword(stored, caseSensitive, data, states, endGroup);
+    if (stored.isEmpty())
+        return;
+    TDefinition definition;
+    definition.Word = stored;
+    definition.Style.EndGroup = endGroup;
+    definition.Style.States = states;
+    definition.Style.Token = qint32(data);
+    FDefinitions.push_back(std::move(definition));
+}
+
+void TSyntaxKeywords::Clear()
+{
+    TKeywords::Clear();
+    FDefinitions.clear();
+}
+
+void TSyntaxKeywords::SaveToStream(QIODevice &stream) const
+{
+    WriteI32(stream, CaseSensitive() ? 1 : 0);
+    WriteI32(stream, qint32(FDefinitions.size()));
+    for (const TDefinition &definition : FDefinitions) {
+        WriteShortString(stream, definition.Word);
+        definition.Style.EndGroup.SaveToStream(stream);
+        WriteSet(stream, definition.Style.States);
+        WriteI32(stream, definition.Style.Token);
+    }
+    WriteShortString(stream, QString());
+}
+
+void TSyntaxKeywords::LoadFromStream(QIODevice &stream)
+{
+    Clear();
+    const bool caseSensitive = ReadI32(stream) != 0;
+    const qint32 count = ReadI32(stream);
+    SetCaseSensitive(caseSensitive);
+    if (count <= 0) {
+        ReadShortString(stream);
+        return;
+    }
+    for (;;) {
+        const QString word = ReadShortString(stream);
+        if (word.isEmpty())
+            break;
+        TSM_CharGroup endGroup;
+        endGroup.LoadFromStream(stream);
+        const TByteSet states = ReadSet(stream);
+        const qint32 token = ReadI32(stream);
+        AddKeyword(word, caseSensitive, token, states, endGroup);
+    }
+}

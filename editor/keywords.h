@@ -1,0 +1,139 @@
+// Keyword tries: the scheme's word list and its keyword tables, matched forwards by
+// the tokenizer, and the hot-word lists, matched backwards from the caret.
+#pragma once
+
+#include "editor/byte_set.h"
+#include "editor/char_group.h"
+#include "editor/ed_stream.h"
+#include "editor/scheme_base.h"
+#include "editor/syntax_editor_error.h"
+
+#include <QString>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class EKeywords : public ESyntaxEditor {
+public:
+    using ESyntaxEditor::ESyntaxEditor;
+};
+
+struct TKeywordRecord {
+    // The tokenizer states in which the word is valid.
+    TByteSet States;
+    // A group id in the trie's own group manager: what may follow the word.
+    int EndGroup = 0;
+    // The token value for the scheme's tries; the hot-word lists keep their own.
+    qintptr Data = 0;
+};
+
+struct TKeywordNode {
+    quint8 Char = 32;
+    // The union of the states of all words that pass through the node.
+    TByteSet Reach;
+    std::vector<TKeywordRecord> Records;
+    // Indexes into the trie's nodes; -1 for none. A level is in ascending Char order.
+    int Next = -1;
+    int Child = -1;
+};
+
+// A trie of byte strings (characters above U+00FF count as 0xFF). Case folding
+// touches A to Z only.
+class TKeywords : public TSM_Base {
+public:
+    using TFreeDataEvent = std::function<void(qintptr data)>;
+
+    TKeywords();
+    // Clears, so OnFreeData is called for each record: an owner whose callback
+    // refers to its own members resets the callback before they go.
+    ~TKeywords() override;
+
+    // Adds the word (lowered unless case-sensitive) for the given states. A word
+    // already present in overlapping states raises EKeywords; nothing changes then.
+    virtual void AddKeyword(const QString &word, bool caseSensitive, qintptr data,
+                            const TByteSet &states, const TSM_CharGroup &endGroup);
+
+    // Matches the longest valid word at the stream, forwards from the current
+    // character or backwards from it towards the text start. Only words valid in
+    // activeStates count. Forwards, the stream ends after the word; backwards, at
+    // the word's first character; length is the word's length and start the
+    // position the match began at. Without a match the stream stands one character
+    // after start, length is 1 and the result null. startColumn, when asked for,
+    // is the offset of start within its line.
+    virtual const TKeywordRecord *Match(TCustomEdStream &stream, bool caseSensitive,
+                                        const TByteSet &activeStates, qint64 &length,
+                                        qint64 &start, bool forward,
+                                        qint64 *startColumn = nullptr) const;
+
+    // Frees every node and record (calling OnFreeData with each record's Data) and
+    // every group but the empty one, which stays id 0.
+    virtual void Clear();
+
+    // The node of the longest prefix of the word that the trie holds; null when not
+    // even the first character is held.
+    const TKeywordNode *FindNode(const QString &word, bool caseSensitive) const;
+
+    // The case flag of the last AddKeyword.
+    bool CaseSensitive() const { return FCaseSensitive; }
+    TSM_CharGroupManager &Groups() { return FGroups; }
+    const TSM_CharGroupManager &Groups() const { return FGroups; }
+    bool IsEmpty() const { return FRoot < 0; }
+
+    TFreeDataEvent OnFreeData;
+
+    QString ClassName() const override { return QStringLiteral("TKeywords"); }
+
+protected:
+    std::unique_ptr<TSM_Base> NewInstance() const override;
+    void SetCaseSensitive(bool value) { FCaseSensitive = value; }
+
+private:
+    // The node of c on the level that starts at first, or -1.
+    int findOnLevel(int first, quint8 c) const;
+    bool recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
+                    char16_t following) const;
+
+    std::deque<TKeywordNode> FNodes;
+    std::array<int, 256> FFirstChar;
+    int FRoot = -1;
+    bool FCaseSensitive = false;
+    TSM_CharGroupManager FGroups;
+};
+
+struct TEndStyleObject {
+    TSM_CharGroup EndGroup;
+    TByteSet States;
+    qint32 Token = 0;
+};
+
+// The scheme's word list: the trie plus every definition in the order added, in the
+// letter case given, which is what its stream form carries.
+class TSyntaxKeywords : public TKeywords {
+public:
+    struct TDefinition {
+        QString Word;
+        TEndStyleObject Style;
+    };
+
+    // Words are kept within the 255 bytes that the stream form can carry, so a word
+    // list reads back as it was written; an empty word is not added.
+    void AddKeyword(const QString &word, bool caseSensitive, qintptr data,
+                    const TByteSet &states, const TSM_CharGroup &endGroup) override;
+    void Clear() override;
+
+    const std::vector<TDefinition> &Definitions() const { return FDefinitions; }
+
+    // i32 case flag, i32 count, per definition: short string word, end group,
+    // 32-byte state set, i32 token; then an empty short string.
+    void SaveToStream(QIODevice &stream) const override;
+    void LoadFromStream(QIODevice &stream) override;
+    QString ClassName() const override { return QStringLiteral("TSyntaxKeywords"); }
+
+protected:
+    std::unique_ptr<TSM_Base> NewInstance() const override;
+
+private:
+    std::vector<TDefinition> FDefinitions;
+};

@@ -1,0 +1,324 @@
+#include "editor/keywords.h"
+#include "editor/scheme_stream.h"
+
+#include "tests/editor/string_ed_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+TSM_CharGroup groupOf(const QString &specification)
+{
+    TSM_CharGroup group;
+    int position = 1;
+    if (!specification.isEmpty())
+        ParseCharGroup(specification, position, group);
+    return group;
+}
+
+TSM_CharGroup anyCharacter()
+{
+    TSM_CharGroup group;
+    group.Negate = 1;
+    return group;
+}
+
+QByteArray streamOf(const TSM_Base &object)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    object.SaveToStream(out);
+    return bytes;
+}
+
+void loadInto(TSM_Base &object, QByteArray bytes)
+{
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    object.LoadFromStream(in);
+    EXPECT_TRUE(in.atEnd());
+}
+
+struct Word {
+    const char *text;
+    qintptr data;
+    TByteSet states;
+    const char *endGroup;
+};
+
+void fill(TKeywords &trie, std::initializer_list<Word> words, bool caseSensitive = false)
+{
+    for (const Word &w : words)
+        trie.AddKeyword(QString::fromUtf8(w.text), caseSensitive, w.data, w.states,
+                        groupOf(QString::fromUtf8(w.endGroup)));
+}
+
+} // namespace
+
+TEST(Keywords, ForwardMatchTakesTheLongestValidWord)
+{
+    TKeywords trie;
+    fill(trie, {{"if", 1, {0}, ""},
+                {"ifdef", 2, {0}, ""},
+                {"else", 3, {1}, ""},
+                {"lower", 4, {0}, "[a-z]"},
+                {"Begin", 5, {0}, ""},
+                {"\xC3\xBF", 6, {0}, ""}, // ÿ
+                {"end", 7, {0}, "[^a-z]"}});
+    struct Case {
+        const char *name;
+        QString text;
+        TByteSet active;
+        bool caseSensitive;
+        qintptr data; // 0: no match
+        qint64 length;
+        qint64 position; // after the match
+    };
+    const Case cases[] = {
+        {"longer word", "ifdef(", {0}, false, 2, 5, 5},
+        {"shorter word when the longer breaks off", "ifde(", {0}, false, 1, 2, 2},
+        {"no word", "xyz", {0}, false, 0, 1, 1},
+        {"word not valid in the active states", "else", {0}, false, 0, 1, 1},
+        {"word valid in another active state", "else", {0, 1}, false, 3, 4, 4},
+        {"end group refuses a blank", "lower x", {0}, false, 0, 1, 1},
+        {"end group takes a letter", "lowerx", {0}, false, 4, 5, 5},
+        {"case folded on both sides", "BEGIN", {0}, false, 5, 5, 5},
+        {"case-sensitive match of a folded word", "BEGIN", {0}, true, 0, 1, 1},
+        {"wide character counts as 0xFF", QString(QChar(0x4E2D)), {0}, false, 6, 1, 1},
+        {"word at the end of the text", "end", {0}, false, 7, 3, 3},
+        {"negated end group refuses a letter", "ends", {0}, false, 0, 1, 1},
+        {"empty text", "", {0}, false, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StringEdStream stream(c.text);
+        qint64 length = -1, start = -1;
+        const TKeywordRecord *record = trie.Match(stream, c.caseSensitive, c.active, length, start, true);
+        EXPECT_EQ(record ? record->Data : 0, c.data);
+        EXPECT_EQ(length, c.length);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(stream.GetCharPos(), c.position);
+    }
+}
+
+TEST(Keywords, BackwardMatchReportsTheBestWordNotTheWalk)
+{
+    // Hot words are stored reversed and matched from the character before the caret.
+    TKeywords trie;
+    trie.AddKeyword("b", false, 1, {0}, anyCharacter());
+    trie.AddKeyword("bat", false, 2, {0}, anyCharacter());
+    trie.AddKeyword("ab", false, 3, {0}, groupOf("[^a-z]"));
+    struct Case {
+        const char *name;
+        QString text;
+        qintptr data;
+        qint64 length;
+        qint64 position; // the word's first character
+    };
+    const Case cases[] = {
+        {"short word inside a longer path", "xab", 1, 1, 2},
+        {"whole word inside the text", "xtab", 2, 3, 1},
+        {"word at the start of the text", "tab", 2, 3, 0},
+        {"end group tests the character before the word", " ba", 3, 2, 1},
+        {"end group refusing that character", "xba", 0, 1, 3},
+        {"nothing matches", "xyz", 0, 1, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 from = c.text.size() - 1;
+        StringEdStream stream(c.text, from);
+        qint64 length = -1, start = -1;
+        const TKeywordRecord *record = trie.Match(stream, false, {0}, length, start, false);
+        EXPECT_EQ(record ? record->Data : 0, c.data);
+        EXPECT_EQ(length, c.length);
+        EXPECT_EQ(start, from);
+        EXPECT_EQ(stream.GetCharPos(), c.position);
+    }
+}
+
+TEST(Keywords, SameWordOncePerDisjointStateSet)
+{
+    TKeywords trie;
+    trie.AddKeyword("Var", false, 1, {0}, TSM_CharGroup());
+    trie.AddKeyword("var", false, 2, {1, 2}, TSM_CharGroup());
+    for (const TByteSet &states : {TByteSet{0}, TByteSet{2, 3}}) {
+        try {
+            trie.AddKeyword("VAR", false, 3, states, TSM_CharGroup());
+            FAIL() << "duplicate accepted";
+        } catch (const EKeywords &e) {
+            EXPECT_EQ(e.Message(), "Duplicate keyword - 'var'");
+        }
+    }
+    trie.AddKeyword("VAR", true, 4, {3}, TSM_CharGroup());
+    struct Case {
+        TByteSet active;
+        bool caseSensitive;
+        QString text;
+        qintptr data;
+    };
+    const Case cases[] = {
+        {{0}, false, "var", 1}, {{2}, false, "vAr", 2}, {{3}, true, "VAR", 4}, {{4}, false, "var", 0},
+    };
+    for (const Case &c : cases) {
+        StringEdStream stream(c.text);
+        qint64 length, start;
+        const TKeywordRecord *record = trie.Match(stream, c.caseSensitive, c.active, length, start, true);
+        EXPECT_EQ(record ? record->Data : 0, c.data) << c.text.toStdString();
+    }
+    EXPECT_TRUE(trie.CaseSensitive());
+}
+
+TEST(Keywords, StartColumnIsTheOffsetWithinTheLine)
+{
+    TKeywords trie;
+    trie.AddKeyword("if", false, 1, {0}, TSM_CharGroup());
+    StringEdStream stream("ab\rxyif", 5);
+    qint64 length, start, column = -1;
+    ASSERT_NE(trie.Match(stream, false, {0}, length, start, true, &column), nullptr);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(stream.GetCharPos(), 7);
+}
+
+TEST(Keywords, FindNodeGivesTheLongestHeldPrefix)
+{
+    TKeywords trie;
+    trie.AddKeyword("if", false, 1, {0}, TSM_CharGroup());
+    trie.AddKeyword("ifdef", false, 2, {0}, TSM_CharGroup());
+    struct Case {
+        const char *word;
+        char lastChar; // 0: no node
+        size_t records;
+    };
+    const Case cases[] = {{"if", 'f', 1}, {"IFX", 'f', 1}, {"ifd", 'd', 0}, {"ifdefine", 'f', 1},
+                          {"x", 0, 0}, {"", 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        const TKeywordNode *node = trie.FindNode(c.word, false);
+        if (!c.lastChar) {
+            EXPECT_EQ(node, nullptr);
+            continue;
+        }
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->Char, quint8(c.lastChar));
+        EXPECT_EQ(node->Records.size(), c.records);
+    }
+    EXPECT_EQ(trie.FindNode("IF", true), nullptr);
+}
+
+TEST(Keywords, ClearHandsEveryRecordsDataBack)
+{
+    std::vector<qintptr> freed;
+    TKeywords trie;
+    trie.OnFreeData = [&](qintptr data) { freed.push_back(data); };
+    trie.AddKeyword("a", false, 10, {0}, groupOf("x"));
+    trie.AddKeyword("a", false, 11, {1}, TSM_CharGroup());
+    trie.AddKeyword("ab", false, 12, {0}, TSM_CharGroup());
+    trie.Clear();
+    std::sort(freed.begin(), freed.end());
+    EXPECT_EQ(freed, (std::vector<qintptr>{10, 11, 12}));
+    EXPECT_TRUE(trie.IsEmpty());
+    EXPECT_FALSE(trie.CaseSensitive());
+    EXPECT_EQ(trie.Groups().Count(), 1);
+    EXPECT_TRUE(trie.Groups().GetGroup(0).Equals(TSM_CharGroup()));
+    trie.OnFreeData = nullptr;
+}
+
+TEST(SyntaxKeywords, StreamFormIsExact)
+{
+    TSyntaxKeywords words;
+    words.AddKeyword("If", false, 7, {0}, TSM_CharGroup());
+    QByteArray expected = QByteArray("\0\0\0\0" "\x01\0\0\0" "\x02" "If", 11);
+    expected += QByteArray(32, '\0') + QByteArray(5, '\0'); // empty end group
+    expected += QByteArray("\x01") + QByteArray(31, '\0');  // states {0}
+    expected += QByteArray("\x07\0\0\0" "\0", 5);             // token, terminator
+    EXPECT_EQ(streamOf(words).toHex(' '), expected.toHex(' '));
+
+    TSyntaxKeywords empty;
+    EXPECT_EQ(streamOf(empty).toHex(' '), QByteArray(9, '\0').toHex(' '));
+}
+
+TEST(SyntaxKeywords, RoundTripsByteForByte)
+{
+    TSyntaxKeywords words;
+    fill(words, {{"function", 10, {0}, "[^a-zA-Z0-9_]"},
+                 {"var", 11, {0, 3}, ""},
+                 {"var", 12, {1}, "[ \\t]"},
+                 {"Größe", 13, {0}, ""},
+                 {"<!--", 14, {2, 200}, ""}},
+         true);
+    const QByteArray bytes = streamOf(words);
+    TSyntaxKeywords copy;
+    copy.AddKeyword("stale", false, 1, {0}, TSM_CharGroup());
+    loadInto(copy, bytes);
+    EXPECT_EQ(streamOf(copy), bytes);
+    EXPECT_TRUE(copy.CaseSensitive());
+    ASSERT_EQ(copy.Definitions().size(), 5u);
+    EXPECT_EQ(copy.Definitions()[3].Word, QString::fromUtf8("Größe"));
+
+    StringEdStream stream("var\t");
+    qint64 length, start;
+    const TKeywordRecord *record = copy.Match(stream, true, {1}, length, start, true);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Data, 12);
+
+    // A case flag with no words survives as well.
+    TSyntaxKeywords flagOnly;
+    flagOnly.AddKeyword(QString(), true, 0, {0}, TSM_CharGroup());
+    TSyntaxKeywords flagCopy;
+    loadInto(flagCopy, streamOf(flagOnly));
+    EXPECT_EQ(streamOf(flagCopy), streamOf(flagOnly));
+}
+
+TEST(SyntaxKeywords, DefinitionsHoldOnlyWhatReadsBack)
+{
+    TSyntaxKeywords words;
+    words.AddKeyword("if", false, 1, {0}, TSM_CharGroup());
+    // An empty word would end the list early when read back.
+    words.AddKeyword(QString(), false, 2, {0}, TSM_CharGroup());
+    // A rejected duplicate must not be written, or the list would not load again.
+    EXPECT_THROW(words.AddKeyword("IF", false, 3, {0}, TSM_CharGroup()), EKeywords);
+    // A word beyond 255 bytes is kept as the stream form holds it.
+    const QString longWord = QString(300, u'w');
+    words.AddKeyword(longWord, false, 4, {0}, TSM_CharGroup());
+    ASSERT_EQ(words.Definitions().size(), 2u);
+    EXPECT_EQ(words.Definitions()[1].Word, QString(255, u'w'));
+
+    const QByteArray bytes = streamOf(words);
+    TSyntaxKeywords copy;
+    loadInto(copy, bytes);
+    EXPECT_EQ(streamOf(copy), bytes);
+    StringEdStream stream(longWord);
+    qint64 length, start;
+    ASSERT_NE(copy.Match(stream, false, {0}, length, start, true), nullptr);
+    EXPECT_EQ(length, 255);
+}
+
+TEST(SyntaxKeywords, DamagedStreamsFail)
+{
+    TSyntaxKeywords words;
+    fill(words, {{"a", 1, {0}, ""}, {"b", 2, {0}, ""}});
+    const QByteArray bytes = streamOf(words);
+    for (qsizetype cut : {qsizetype(3), qsizetype(20), bytes.size() - 1}) {
+        SCOPED_TRACE(cut);
+        TSyntaxKeywords copy;
+        QByteArray part = bytes.left(cut);
+        QBuffer in(&part);
+        in.open(QIODevice::ReadOnly);
+        EXPECT_THROW(copy.LoadFromStream(in), EReadError);
+    }
+    // Two entries that clash in their states.
+    QByteArray clash = bytes;
+    const QByteArray entry = bytes.mid(8, 1 + 1 + 37 + 32 + 4);
+    clash.insert(8, entry);
+    TSyntaxKeywords copy;
+    QBuffer in(&clash);
+    in.open(QIODevice::ReadOnly);
+    EXPECT_THROW(copy.LoadFromStream(in), EKeywords);
+}
