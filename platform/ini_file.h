@@ -1,0 +1,82 @@
+// A settings file with profile-file semantics, shared by the program and its modules.
+//
+// No cache of values: every read scans the file as it is on disk (through a
+// shared map that is reused only while the file is unchanged), every write
+// rewrites it atomically, so two objects (or a module and the program) on one
+// file see each other's writes at once. Section and key names compare without regard to case
+// (ASCII names by ASCII rules, others by Unicode case folding); where a name
+// occurs more than once the first occurrence in the file wins, and the keys of
+// repeated sections count as one section. Lines that are neither a section
+// header "[name]", a "key=value" pair, a ";" comment nor blank are skipped on
+// reading and kept as they are on writing.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace orv {
+
+// A write the system refused, or a name or value the file format cannot hold.
+class EIniFileError : public std::runtime_error {
+public:
+    explicit EIniFileError(const QString &message)
+        : std::runtime_error(message.toStdString()), text(message) {}
+    QString text;
+};
+
+class TIniFile {
+public:
+    static constexpr int MaxValueLength = 2047;
+    static constexpr int MaxSectionNamesLength = 16383;
+
+    explicit TIniFile(const QString &fileName);
+
+    const QString &FileName() const { return FFileName; }
+
+    // Reads never fail: a missing file, section or key gives the default.
+    // Blanks around the value and one pair of enclosing quotes (" or ') are
+    // dropped, and at most MaxValueLength characters are returned.
+    QString ReadString(const QString &section, const QString &ident, const QString &def) const;
+    // Decimal, or "$" / "0x" followed by up to eight hex digits; anything else gives def.
+    qint32 ReadInteger(const QString &section, const QString &ident, qint32 def) const;
+    // Any integer other than 0 is true; a value that is no integer gives def.
+    bool ReadBool(const QString &section, const QString &ident, bool def) const;
+
+    // Throw EIniFileError "Unable to write to %s" when the file cannot be written,
+    // or when a name or value holds what the file cannot store (a line break,
+    // "=" or a leading "[" or ";" in a key, "]" in a section name).
+    void WriteString(const QString &section, const QString &ident, const QString &value);
+    void WriteInteger(const QString &section, const QString &ident, qint32 value);
+    void WriteBool(const QString &section, const QString &ident, bool value);
+    // Several keys of one section in one rewrite of the file.
+    void WriteValues(const QString &section, const QList<QPair<QString, QString>> &values);
+
+    // Key names of the section, in file order.
+    QStringList ReadSection(const QString &section) const;
+    // Section names in file order, up to MaxSectionNamesLength characters
+    // counting one terminator per name; a name that does not fit is left out.
+    QStringList ReadSections() const;
+    // "key=value" for every key of the section, values read as ReadString reads them.
+    QStringList ReadSectionValues(const QString &section) const;
+    QList<QPair<QString, QString>> ReadSectionPairs(const QString &section) const;
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &ident) const;
+
+    // Remove every occurrence of the section, or of the key within the section.
+    void EraseSection(const QString &section);
+    void DeleteKey(const QString &section, const QString &ident);
+
+    // Nothing is buffered; kept so callers written against buffered files compile.
+    void UpdateFile() {}
+
+private:
+    QString FFileName;
+};
+
+// The integer forms a settings value may take; false for anything else.
+bool ParseIniInteger(const QString &text, qint32 &value);
+
+} // namespace orv

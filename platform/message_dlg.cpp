@@ -1,0 +1,117 @@
+// The one message-box routine.
+#include "platform/message_dlg.h"
+
+#include "platform/translation.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace orv {
+
+namespace {
+
+std::function<void(int)> gHelpHandler;
+
+struct ButtonKind {
+    int bit;
+    int result;
+    const char *caption;
+    QMessageBox::ButtonRole role;
+};
+
+// In the order the buttons stand in the box.
+constexpr ButtonKind kButtons[] = {
+    {mbYes, mrYes, "&Yes", QMessageBox::YesRole},
+    {mbNo, mrNo, "&No", QMessageBox::NoRole},
+    {mbOK, mrOk, "OK", QMessageBox::AcceptRole},
+    {mbCancel, mrCancel, "Cancel", QMessageBox::RejectRole},
+    {mbAbort, mrAbort, "&Abort", QMessageBox::RejectRole},
+    {mbRetry, mrRetry, "&Retry", QMessageBox::AcceptRole},
+    {mbIgnore, mrIgnore, "&Ignore", QMessageBox::AcceptRole},
+    {mbAll, mrAll, "&All", QMessageBox::YesRole},
+    {mbNoToAll, mrNoToAll, "N&o to all", QMessageBox::NoRole},
+    {mbYesToAll, mrYesToAll, "Yes to &all", QMessageBox::YesRole},
+};
+
+QString captionFor(int type)
+{
+    switch (type) {
+    case mtWarning: return Translate(QStringLiteral("Warning"));
+    case mtError: return Translate(QStringLiteral("Error"));
+    case mtInformation: return Translate(QStringLiteral("Information"));
+    case mtConfirmation: return Translate(QStringLiteral("Confirm"));
+    default: return QGuiApplication::applicationDisplayName();
+    }
+}
+
+QMessageBox::Icon iconFor(int type)
+{
+    switch (type) {
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+void SetMessageDlgHelpHandler(std::function<void(int)> handler)
+{
+    gHelpHandler = std::move(handler);
+}
+
+int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpContext)
+{
+    if ((buttons & (mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll | mbNoToAll | mbYesToAll)) == 0)
+        buttons = mbOK;
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(iconFor(dialogType));
+    box.setWindowTitle(captionFor(dialogType));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+
+    QList<QPair<QAbstractButton *, int>> results;
+    for (const ButtonKind &k : kButtons)
+        if (buttons & k.bit) {
+            QPushButton *b = box.addButton(Translate(QString::fromLatin1(k.caption)), k.role);
+            b->setProperty("orvModalResult", k.result);
+            results.append({b, k.result});
+        }
+    auto buttonFor = [&](int result) -> QAbstractButton * {
+        for (const auto &r : results)
+            if (r.second == result)
+                return r.first;
+        return nullptr;
+    };
+    if (QAbstractButton *def = buttonFor(mrOk) ? buttonFor(mrOk) : buttonFor(mrYes))
+        box.setDefaultButton(static_cast<QPushButton *>(def));
+    else
+        box.setDefaultButton(static_cast<QPushButton *>(results.first().first));
+    QAbstractButton *escape = buttonFor(mrCancel);
+    if (!escape)
+        escape = buttonFor(mrNo);
+    if (!escape)
+        escape = buttonFor(mrOk);
+    if (escape)
+        box.setEscapeButton(escape);
+
+    if (helpContext != 0) {
+        auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), &box);
+        QObject::connect(f1, &QShortcut::activated, &box, [helpContext] {
+            if (gHelpHandler)
+                gHelpHandler(helpContext);
+        });
+    }
+
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (!clicked)
+        return escape ? escape->property("orvModalResult").toInt() : mrCancel;
+    return clicked->property("orvModalResult").toInt();
+}
+
+} // namespace orv

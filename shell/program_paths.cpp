@@ -1,0 +1,65 @@
+// Where the program finds itself, its data files, its configuration folder and its crash log.
+#include "shell/program_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+bool writable(const QString &folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+QString ProgramDir()
+{
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    return exe.canonicalFilePath().isEmpty() ? QDir::currentPath() : QFileInfo(exe.canonicalFilePath()).absolutePath();
+}
+
+QString UserConfigBase()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(base + QStringLiteral("/orvanehtml"));
+}
+
+QString ConfigDirFor(const QString &programDir)
+{
+    const QString configs = programDir + QStringLiteral("/configs");
+    const QString beside = configs + QStringLiteral("/config1");
+    const QFileInfo fi(beside);
+    if (fi.isDir() ? writable(beside)
+                   : !fi.exists() && writable(QFileInfo(configs).isDir() ? configs : programDir))
+        return beside + QLatin1Char('/');
+    return UserConfigBase() + QStringLiteral("/configs/config1/");
+}
+
+QString CrashLogFileFor(const QString &programDir)
+{
+    const QString beside = programDir + QStringLiteral("/exceptns.log");
+    const QFileInfo fi(beside);
+    if (fi.exists() ? fi.isFile() && fi.isWritable() : writable(programDir))
+        return beside;
+    return UserConfigBase() + QStringLiteral("/exceptns.log");
+}
+
+QString DataFilePath(const QString &programDir, const QString &relative, const QString &systemDataDir)
+{
+    const QString beside = programDir + QStringLiteral("/data/") + relative;
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString system = systemDataDir + QLatin1Char('/') + relative;
+    return QFileInfo::exists(system) ? system : beside;
+}
+
+} // namespace orv

@@ -1,0 +1,31 @@
+// Where the program finds itself, its data files, its configuration folder and its crash log.
+#pragma once
+
+#include <QString>
+
+namespace orv {
+
+// The folder of the program file, without a trailing slash. Works before the
+// application object exists.
+QString ProgramDir();
+
+// The per-user folder used when nothing can be written beside the program:
+// $XDG_CONFIG_HOME/orvanehtml (by default ~/.config/orvanehtml), without a trailing slash.
+QString UserConfigBase();
+
+// The configuration folder, ending with "/": "configs/config1/" beside the
+// program when it can be written there (the build tree, a portable copy), else
+// the same below UserConfigBase().
+QString ConfigDirFor(const QString &programDir);
+
+// "exceptns.log", placed by the same rule: beside the program when its folder
+// is writable, else in UserConfigBase().
+QString CrashLogFileFor(const QString &programDir);
+
+// A file of the program's data folder: "data/<relative>" beside the program,
+// else "<systemDataDir>/<relative>". The first that exists; the one beside the
+// program when neither does.
+QString DataFilePath(const QString &programDir, const QString &relative,
+                     const QString &systemDataDir = QStringLiteral("/usr/share/orvanehtml"));
+
+} // namespace orv

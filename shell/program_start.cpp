@@ -1,0 +1,51 @@
+// The program's main block: crash log, application object, main window, event loop.
+#include "shell/program_start.h"
+
+#include "platform/crash_log.h"
+#include "shell/orv_application.h"
+#include "shell/program_paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <memory>
+
+namespace orv {
+
+const char *const kProgramTitle = "Orvane HTML";
+
+int ProgramMain(int argc, char **argv, const TProgramStart &start)
+{
+    if (start.SingleInstanceCheck && !start.SingleInstanceCheck(argc, argv))
+        return 0;
+
+    QString logFile = start.CrashLogFile;
+    if (logFile.isEmpty())
+        logFile = CrashLogFileFor(ProgramDir());
+    QDir().mkpath(QFileInfo(logFile).absolutePath());
+    InstallCrashLog(logFile, QString::fromLatin1(kProgramTitle));
+
+    TOrvApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvanehtml"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.8"));
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
+
+    if (!start.CreateMainWindow)
+        return 0;
+    std::unique_ptr<QWidget> mainWindow;
+    try {
+        mainWindow.reset(start.CreateMainWindow());
+        if (start.CreateCodeQuickPopup)
+            start.CreateCodeQuickPopup();
+    } catch (...) {
+        app.HandleCurrentException(QStringLiteral("Exception while the program started"));
+        return 1;
+    }
+    if (!mainWindow)
+        return 0;
+    mainWindow->show();
+    return app.exec();
+}
+
+} // namespace orv

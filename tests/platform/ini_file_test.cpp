@@ -1,0 +1,369 @@
+#include "platform/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace orv;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString path(const QString &name = QStringLiteral("test.ini")) const { return dir.filePath(name); }
+
+    void put(const QByteArray &bytes, const QString &name = QStringLiteral("test.ini"))
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    QByteArray get(const QString &name = QStringLiteral("test.ini")) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    // Every section and key as the reader sees them, to compare a file before and after a write.
+    QStringList snapshot(const TIniFile &ini) const
+    {
+        QStringList all;
+        for (const QString &s : ini.ReadSections())
+            for (const QString &kv : ini.ReadSectionValues(s))
+                all.append(s.toLower() + QLatin1Char('|') + kv);
+        return all;
+    }
+
+    QTemporaryDir dir;
+};
+
+const QByteArray kSample =
+    "; settings\r\n"
+    "orphan=before any section\r\n"
+    "[General]\r\n"
+    "Lastdir=/home/user/site\r\n"
+    "  Indented  =  padded value  \r\n"
+    "Quoted=\"  kept blanks  \"\r\n"
+    "Single='single'\r\n"
+    "HalfQuoted=\"open only\r\n"
+    "Mixed=\"a'\r\n"
+    "Equals=a=b=c\r\n"
+    "Semicolon=x ; not a comment\r\n"
+    "Empty=\r\n"
+    "Dup=first\r\n"
+    "dup=second\r\n"
+    "this line is broken\r\n"
+    "=no name\r\n"
+    "[unterminated header\r\n"
+    "AfterBroken=still read\r\n"
+    "\r\n"
+    "[ Spaced ]\r\n"
+    "k=spaced section\r\n"
+    "[general]\r\n"
+    "OnlyInRepeat=from the repeated section\r\n"
+    "Lastdir=shadowed\r\n"
+    "[Other]\r\n"
+    "Lastdir=other section\r\n";
+
+} // namespace
+
+TEST_F(IniFileTest, ReadTable)
+{
+    put(kSample);
+    const TIniFile ini(path());
+    struct Case {
+        const char *section, *key, *expected;
+    };
+    const Case cases[] = {
+        {"General", "Lastdir", "/home/user/site"},
+        {"GENERAL", "LASTDIR", "/home/user/site"},
+        {"general", "indented", "padded value"},
+        {"General", "Quoted", "  kept blanks  "},
+        {"General", "Single", "single"},
+        {"General", "HalfQuoted", "\"open only"},
+        {"General", "Mixed", "\"a'"},
+        {"General", "Equals", "a=b=c"},
+        {"General", "Semicolon", "x ; not a comment"},
+        {"General", "Empty", ""},
+        {"General", "Dup", "first"},
+        {"General", "AfterBroken", "still read"},
+        {"General", "OnlyInRepeat", "from the repeated section"},
+        {"General", "this line is broken", "<def>"},
+        {"General", "orphan", "<def>"},
+        {"Spaced", "k", "spaced section"},
+        {"Other", "Lastdir", "other section"},
+        {"Missing", "Lastdir", "<def>"},
+        {"General", "Missing", "<def>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "<def>"), QString::fromUtf8(c.expected));
+    }
+    EXPECT_TRUE(ini.ValueExists("general", "EMPTY"));
+    EXPECT_FALSE(ini.ValueExists("General", "this line is broken"));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"General", "Spaced", "Other"}));
+    EXPECT_EQ(ini.ReadSection("General"),
+              QStringList({"Lastdir", "Indented", "Quoted", "Single", "HalfQuoted", "Mixed", "Equals",
+                           "Semicolon", "Empty", "Dup", "AfterBroken", "OnlyInRepeat"}));
+}
+
+TEST_F(IniFileTest, DamagedFilesReadWithoutError)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString section, key, expected;
+    };
+    const QByteArray binary("[bin]\nk=v\n\0\x01\xFF\xFE garbage\n[x]\nk=after binary\n", 42);
+    const Case cases[] = {
+        {"utf8 bom", "\xEF\xBB\xBF[A]\nk=v\n", "A", "k", "v"},
+        {"utf16 bom", QByteArray("\xFF\xFE[\0A\0]\0\n\0k\0=\0\xFC\0\n\0", 18), "A", "k", QString::fromUtf8("ü")},
+        {"no final line end", "[A]\nk=last", "A", "k", "last"},
+        {"lone CR line ends", "[A]\rk=v\r[B]\rk=w", "B", "k", "w"},
+        {"windows-1252", "[A]\nk=gr\xFC\xDF\n", "A", "k", QString::fromUtf8("grüß")},
+        {"windows-1252 name", "[\xDC" "ber]\nk=v\n", QString::fromUtf8("über"), "k", "v"},
+        {"utf8 names fold case", "[\xC3\x9C" "ber]\n\xC3\x84k=v\n", QString::fromUtf8("ÜBER"), QString::fromUtf8("äK"), "v"},
+        {"ascii name never matches non-ascii", "[\xC3\x9C" "ber]\nk=v\n", "Uber", "k", "<def>"},
+        {"binary data", binary, "x", "k", "after binary"},
+        {"header with trailing text", "[A] ; note\nk=v\n", "A", "k", "v"},
+        {"only blanks", "   \n\t\n", "A", "k", "<def>"},
+        {"empty file", "", "A", "k", "<def>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.bytes);
+        EXPECT_EQ(TIniFile(path()).ReadString(c.section, c.key, "<def>"), c.expected);
+    }
+    EXPECT_EQ(TIniFile(path("no such file.ini")).ReadString("A", "k", "<def>"), "<def>");
+    EXPECT_EQ(TIniFile(dir.path()).ReadString("A", "k", "<def>"), "<def>"); // a folder
+}
+
+TEST_F(IniFileTest, LongValuesAreCutAtTheReadLimit)
+{
+    const QByteArray longValue(5000, 'x');
+    put("[A]\nk=" + longValue + "\nafter=ok\n");
+    const TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("A", "k", QString()).size(), TIniFile::MaxValueLength);
+    EXPECT_EQ(ini.ReadString("A", "after", QString()), "ok");
+    // A cut never leaves half of a surrogate pair.
+    QByteArray emoji;
+    for (int i = 0; i < 1100; ++i)
+        emoji += "\xF0\x9F\x98\x80";
+    put("[A]\nk=" + emoji + "\n");
+    const QString v = ini.ReadString("A", "k", QString());
+    EXPECT_EQ(v.size(), TIniFile::MaxValueLength - 1);
+    EXPECT_FALSE(v.back().isHighSurrogate());
+}
+
+TEST_F(IniFileTest, WriteTable)
+{
+    using Op = std::function<void(TIniFile &)>;
+    struct Case {
+        const char *name;
+        QByteArray before;
+        Op op;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"new file", "<missing>", [](TIniFile &i) { i.WriteString("A", "k", "v"); }, "[A]\nk=v\n"},
+        {"update keeps the rest", "; c\n[A]\nk=old\nj=2\n",
+         [](TIniFile &i) { i.WriteString("a", "K", "new"); }, "; c\n[A]\nk=new\nj=2\n"},
+        {"update keeps the key's spacing", "[A]\n  k = old\n",
+         [](TIniFile &i) { i.WriteString("A", "k", "new"); }, "[A]\n  k =new\n"},
+        {"add after the section's last key", "[A]\nk=1\n\n[B]\nx=1\n",
+         [](TIniFile &i) { i.WriteString("A", "j", "2"); }, "[A]\nk=1\nj=2\n\n[B]\nx=1\n"},
+        {"add to an empty section", "[A]\n[B]\n", [](TIniFile &i) { i.WriteString("A", "j", "2"); },
+         "[A]\nj=2\n[B]\n"},
+        {"add a section", "[A]\nk=1\n", [](TIniFile &i) { i.WriteString("B", "j", "2"); },
+         "[A]\nk=1\n[B]\nj=2\n"},
+        {"no final line end, new key", "[A]\nk=1", [](TIniFile &i) { i.WriteString("A", "j", "2"); },
+         "[A]\nk=1\nj=2\n"},
+        {"no final line end, new section", "[A]\nk=1", [](TIniFile &i) { i.WriteString("B", "j", "2"); },
+         "[A]\nk=1\n[B]\nj=2\n"},
+        {"header without line end", "[A]", [](TIniFile &i) { i.WriteString("A", "j", "2"); }, "[A]\nj=2\n"},
+        {"crlf stays crlf", "[A]\r\nk=1\r\n", [](TIniFile &i) { i.WriteString("A", "j", "2"); },
+         "[A]\r\nk=1\r\nj=2\r\n"},
+        {"bom kept", "\xEF\xBB\xBF[A]\nk=1\n", [](TIniFile &i) { i.WriteString("A", "k", "2"); },
+         "\xEF\xBB\xBF[A]\nk=2\n"},
+        {"8-bit text becomes utf-8", "[A]\nname=M\xFCller\nk=1\n",
+         [](TIniFile &i) { i.WriteString("A", "k", "2"); }, "[A]\nname=M\xC3\xBCller\nk=2\n"},
+        {"values with = and ;", "[A]\n", [](TIniFile &i) { i.WriteString("A", "k", "a=b;c"); },
+         "[A]\nk=a=b;c\n"},
+        {"repeated section: first one", "[A]\nx=1\n[B]\n[a]\ny=2\n",
+         [](TIniFile &i) { i.WriteString("A", "y", "3"); i.WriteString("A", "z", "4"); },
+         "[A]\nx=1\nz=4\n[B]\n[a]\ny=3\n"},
+        {"broken lines kept", "[A]\nbroken\nk=1\n=x\n", [](TIniFile &i) { i.WriteString("A", "k", "2"); },
+         "[A]\nbroken\nk=2\n=x\n"},
+        {"integer and bool", "", [](TIniFile &i) { i.WriteInteger("A", "n", -5); i.WriteBool("A", "b", true); },
+         "[A]\nn=-5\nb=1\n"},
+        {"several values in one write", "[A]\n",
+         [](TIniFile &i) { i.WriteValues("A", {{"num", "2"}, {"1", "~a~"}, {"2", "~b~"}}); },
+         "[A]\nnum=2\n1=~a~\n2=~b~\n"},
+        {"delete every occurrence of a key", "[A]\nk=1\nj=2\n[a]\nk=3\n",
+         [](TIniFile &i) { i.DeleteKey("A", "K"); }, "[A]\nj=2\n[a]\n"},
+        {"erase every occurrence of a section", "top=1\n[A]\nk=1\n[B]\nj=2\n[a]\nk=3\n",
+         [](TIniFile &i) { i.EraseSection("a"); }, "top=1\n[B]\nj=2\n"},
+        {"erase a missing section writes nothing", "[B]\n", [](TIniFile &i) { i.EraseSection("A"); }, "[B]\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        if (c.before != "<missing>")
+            put(c.before);
+        TIniFile ini(path());
+        c.op(ini);
+        EXPECT_EQ(get(), c.after);
+    }
+}
+
+TEST_F(IniFileTest, AWriteChangesNothingElseTheReaderSees)
+{
+    // A file with every kind of damage: after writing one key, every other
+    // value still reads as before.
+    const QByteArray damaged = "\xEF\xBB\xBF" "junk before\n[A]\nk=1\nbroken\n[unterminated\n=x\n"
+                               "[b]\r\nq=\"quoted\"\r\n[a]\rr=2\rdup=x\n[B]\nq=shadowed\nlast=no end";
+    for (const char *section : {"A", "b", "new"}) {
+        SCOPED_TRACE(section);
+        put(damaged);
+        TIniFile ini(path());
+        QStringList before = snapshot(ini);
+        ini.WriteString(section, "added", "v");
+        QStringList after = snapshot(ini);
+        after.removeAll(QString::fromLatin1(section).toLower() + "|added=v");
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ini.ReadString(section, "added", QString()), "v");
+    }
+}
+
+TEST_F(IniFileTest, RewritingTheSameValueLeavesTheFileAlone)
+{
+    // An 8-bit file is not converted just because a write changed nothing.
+    put("[A]\nname=M\xFCller\nk=1\n");
+    TIniFile ini(path());
+    ini.WriteString("A", "k", "1");
+    ini.WriteValues("A", {});
+    EXPECT_EQ(get(), QByteArray("[A]\nname=M\xFCller\nk=1\n"));
+}
+
+TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites)
+{
+    TIniFile program(path()), wizard(path());
+    program.WriteString("LastColors", "num", "1");
+    EXPECT_EQ(wizard.ReadInteger("LastColors", "num", 0), 1);
+    wizard.WriteString("LastColors", "num", "2");
+    wizard.WriteString("lastcolors", "c1", "clRed");
+    EXPECT_EQ(program.ReadInteger("LastColors", "num", 0), 2);
+    EXPECT_EQ(program.ReadString("LastColors", "C1", QString()), "clRed");
+    program.DeleteKey("LastColors", "c1");
+    EXPECT_FALSE(wizard.ValueExists("LastColors", "c1"));
+}
+
+TEST_F(IniFileTest, EditsByOtherProgramsAreSeenAtOnce)
+{
+    put("[A]\nk=1111\n");
+    const TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("A", "k", QString()), "1111");
+    {
+        // Rewritten in place, same size.
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(6);
+        f.write("2222");
+    }
+    EXPECT_EQ(ini.ReadString("A", "k", QString()), "2222");
+    QFile::remove(path());
+    EXPECT_EQ(ini.ReadString("A", "k", "gone"), "gone");
+    put("[A]\nk=3\n");
+    EXPECT_EQ(ini.ReadString("A", "k", QString()), "3");
+}
+
+TEST_F(IniFileTest, RefusedWritesRaiseAndLeaveTheFileWhole)
+{
+    put("[A]\nk=1\n");
+    TIniFile ini(path());
+    using Op = std::function<void()>;
+    const std::pair<const char *, Op> refused[] = {
+        {"line break in a value", [&] { ini.WriteString("A", "k", "a\nb"); }},
+        {"carriage return in a value", [&] { ini.WriteString("A", "k", "a\rb"); }},
+        {"= in a key", [&] { ini.WriteString("A", "a=b", "v"); }},
+        {"key opening a section", [&] { ini.WriteString("A", "[B]", "v"); }},
+        {"key starting a comment", [&] { ini.WriteString("A", ";k", "v"); }},
+        {"empty key", [&] { ini.WriteString("A", " ", "v"); }},
+        {"] in a section", [&] { ini.WriteString("A]", "k", "v"); }},
+        {"empty section", [&] { ini.WriteString("", "k", "v"); }},
+    };
+    for (const auto &[name, op] : refused) {
+        SCOPED_TRACE(name);
+        try {
+            op();
+            ADD_FAILURE() << "no error";
+        } catch (const EIniFileError &e) {
+            EXPECT_EQ(e.text, "Unable to write to " + path());
+        }
+        EXPECT_EQ(get(), QByteArray("[A]\nk=1\n"));
+    }
+    TIniFile nowhere(dir.filePath("missing folder/test.ini"));
+    EXPECT_THROW(nowhere.WriteString("A", "k", "v"), EIniFileError);
+    EXPECT_EQ(nowhere.ReadString("A", "k", "d"), "d");
+}
+
+TEST_F(IniFileTest, WritesKeepPermissionsAndSymbolicLinks)
+{
+    put("[A]\nk=1\n");
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ASSERT_TRUE(QFile::link(path(), path("link.ini")));
+    TIniFile viaLink(path("link.ini"));
+    viaLink.WriteString("A", "k", "2");
+    EXPECT_TRUE(QFileInfo(path("link.ini")).isSymLink());
+    EXPECT_EQ(get(), QByteArray("[A]\nk=2\n"));
+    EXPECT_EQ(QFile::permissions(path()) & 0x0FFF, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+}
+
+TEST_F(IniFileTest, IntegerAndBooleanForms)
+{
+    struct Case {
+        const char *text;
+        qint32 expected; // with default 99
+    };
+    const Case cases[] = {
+        {"42", 42},           {"-17", -17},        {"+3", 3},
+        {"$1F", 31},          {"0x1f", 31},        {"0X1F", 31},
+        {"-$10", -16},        {"$FFFFFFFF", -1},   {"$80000005", qint32(0x80000005u)},
+        {"2147483647", 2147483647}, {"-2147483648", qint32(-2147483647 - 1)},
+        {"2147483648", 99},   {"$100000000", 99},  {"12abc", 99},
+        {"", 99},             {"$", 99},           {"0x", 99},
+        {"- 1", 99},          {"1.5", 99},         {"\"7\"", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        put(QByteArray("[A]\nk=") + c.text + "\n");
+        const TIniFile ini(path());
+        EXPECT_EQ(ini.ReadInteger("A", "k", 99), c.expected);
+        if (c.expected != 99) {
+            EXPECT_EQ(ini.ReadBool("A", "k", false), c.expected != 0);
+        } else {
+            EXPECT_TRUE(ini.ReadBool("A", "k", true));
+            EXPECT_FALSE(ini.ReadBool("A", "k", false));
+        }
+    }
+    put("[A]\nzero=0\n");
+    EXPECT_FALSE(TIniFile(path()).ReadBool("A", "zero", true));
+}
+
+TEST_F(IniFileTest, SectionListStopsAtItsLimit)
+{
+    QByteArray bytes;
+    // 2000 names of 9 characters take 20000 characters with terminators; 1638 fit.
+    for (int i = 0; i < 2000; ++i)
+        bytes += "[" + QByteArray::number(100000000 + i) + "]\n";
+    put(bytes);
+    const QStringList names = TIniFile(path()).ReadSections();
+    EXPECT_EQ(names.size(), TIniFile::MaxSectionNamesLength / 10);
+    EXPECT_EQ(names.first(), "100000000");
+}
