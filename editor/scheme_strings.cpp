@@ -61,6 +61,7 @@ constexpr StringEntry kStrings[] = {
     {4191, "Delete next word"},
     {4192, "Scroll display up one line"},
     {4193, "Scroll display down one line"},
+    {4201, "Stack underflow"},
     {4202, "Duplicate keyword - '%s'"},
 };
 

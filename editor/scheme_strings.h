@@ -7,6 +7,8 @@
 enum : int {
     // Display names of the editor commands: this id plus the command id (0 to 47).
     SEditorCommandNameBase = 4146,
+    // A pop from an empty tokenizer state stack.
+    SStateStackUnderflow = 4201,
     SDuplicateKeyword = 4202,
 };
 

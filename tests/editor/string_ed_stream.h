@@ -15,7 +15,7 @@ public:
     {
         qint64 n = 0;
         while (n < count && FPosition >= 0 && FPosition < FText.size())
-            buffer[n++] = FText[FPosition++].unicode();
+            buffer[n++] = FText.at(FPosition++).unicode();
         return n;
     }
     qint64 Write(const char16_t *, qint64) override
@@ -33,7 +33,7 @@ public:
     }
     char16_t CurrentChar() override
     {
-        return (FPosition >= 0 && FPosition < FText.size()) ? FText[FPosition].unicode() : char16_t(0);
+        return (FPosition >= 0 && FPosition < FText.size()) ? FText.at(FPosition).unicode() : char16_t(0);
     }
     qint64 GetCharPos() override { return FPosition; }
     void SetCharPos(qint64 position) override { FPosition = position; }

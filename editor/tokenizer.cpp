@@ -1,0 +1,361 @@
+// The run-time tokenizer.
+#include "editor/tokenizer.h"
+
+#include "editor/keywords.h"
+#include "editor/scheme_strings.h"
+#include "editor/syntax_editor_error.h"
+#include "editor/token_handlers.h"
+
+#include <bit>
+#include <cstring>
+
+TByteSet TRTStack::Pop()
+{
+    if (FItems.empty())
+        throw ESyntaxEditor(SchemeString(SStateStackUnderflow));
+    const TByteSet top = FItems.back();
+    FItems.pop_back();
+    return top;
+}
+
+// The token being read by one NextToken call.
+struct TSchemeTokenizer::TokenRun {
+    TCustomEdStream &Stream;
+    qint64 Start = 0;
+    // The running length that handlers add to; the length returned is the distance
+    // the stream moved, so a handler that miscounts cannot shift the styles.
+    qint64 Length = 0;
+    int Token = 0;
+    bool FromKeywordTable = false;
+    char16_t FirstChar = 0;
+
+    // No token: token 0 of the one character at the start.
+    void ResetToFirstChar()
+    {
+        Stream.SetCharPos(Start);
+        Stream.NextChar();
+        Length = 1;
+        Token = 0;
+        FromKeywordTable = false;
+    }
+    qint64 Position() { return Stream.GetCharPos(); }
+};
+
+namespace {
+
+constexpr bool isTokenValue(qint64 value)
+{
+    return value >= 0 && value <= 255;
+}
+
+// The lowest value in both sets that also passes the test; -1 for none.
+template <class Test>
+int lowestCommon(const TByteSet &a, const TByteSet &b, Test test)
+{
+    for (int word = 0; word < 4; ++word) {
+        quint64 x, y;
+        std::memcpy(&x, a.ToBytes().data() + word * 8, 8);
+        std::memcpy(&y, b.ToBytes().data() + word * 8, 8);
+        quint64 both = x & y;
+        while (both) {
+            const int value = word * 64 + std::countr_zero(both);
+            if (test(value))
+                return value;
+            both &= both - 1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void TSchemeTokenizer::selectTable(TTokenScan &scan) const
+{
+    scan.FCurrentTable = -1;
+    if (Tables.StatesWithTables.IsEmpty())
+        return;
+    scan.FCurrentTable = lowestCommon(Tables.StatesWithTables, scan.FActiveStates,
+                                      [this](int state) { return Tables.StateTables[size_t(state)] != nullptr; });
+}
+
+const std::optional<TTokenDefinition> &TSchemeTokenizer::definitionFor(const TTokenScan &scan,
+                                                                      char16_t c) const
+{
+    const quint8 index = CharByte(c);
+    if (scan.FCurrentTable >= 0)
+        if (const TStateTable *table = Tables.StateTables[size_t(scan.FCurrentTable)].get())
+            return table->Definitions[index];
+    return Tables.DefaultTable[index];
+}
+
+TTokenScan TSchemeTokenizer::StartFromToken(quint8 token) const
+{
+    TTokenScan scan;
+    const TByteSet &context = Tables.ContextState[token];
+    scan.FActiveStates = context.IsEmpty() ? Tables.StartStates : context;
+    scan.FBoundStates = Tables.BoundStates;
+    selectTable(scan);
+    return scan;
+}
+
+bool TSchemeTokenizer::CallCustomParse(int number, TCustomEdStream &stream, int &value,
+                                       qint64 &length) const
+{
+    if (!OnCustomParse)
+        return false;
+    return OnCustomParse(Owner, number, stream, length, value);
+}
+
+bool TSchemeTokenizer::runHandler(TokenRun &run, quint8 custom, qint32 position, int &value) const
+{
+    const qint64 position0 = run.Position();
+    const qint64 length0 = run.Length;
+    const int value0 = value;
+    bool matched;
+    if (custom) {
+        matched = CallCustomParse(position, run.Stream, value, run.Length) && isTokenValue(value);
+    } else {
+        const int builtIn = BuiltInAtPosition(position);
+        matched = builtIn >= 0 && RunBuiltInHandler(builtIn, run.Stream, run.Start, run.Length);
+    }
+    if (!matched) {
+        run.Stream.SetCharPos(position0);
+        run.Length = length0;
+        value = value0;
+    }
+    return matched;
+}
+
+bool TSchemeTokenizer::charInGroup(TokenRun &run, quint16 group) const
+{
+    // Past the end the current character reads as 0, so a group holding 0 (as
+    // negated groups mostly do) lets an end sequence match at the end of the text.
+    return Tables.Keywords.Groups().GetGroup(group).Contains(run.Stream.CurrentChar());
+}
+
+bool TSchemeTokenizer::runPart(TokenRun &run, const TParserPart &part, int &value) const
+{
+    if (part.Custom)
+        return runHandler(run, 1, part.Number, value);
+    if (part.Kind)
+        return runHandler(run, 0, part.Number, value);
+    if (run.Stream.AtEnd() || !charInGroup(run, part.Group))
+        return false;
+    run.Stream.NextChar();
+    ++run.Length;
+    return true;
+}
+
+bool TSchemeTokenizer::endCheck(TokenRun &run, const TParserEndPart &end, int &value) const
+{
+    if (end.Kind)
+        return runHandler(run, end.Custom, end.Number, value);
+    const qint64 begin = run.Position();
+    const int count = qMin(int(end.Count), TParserEndPart::MaxGroups);
+    for (int n = 0; n < count; ++n) {
+        if (!charInGroup(run, end.Groups[size_t(n)])) {
+            run.Stream.SetCharPos(begin);
+            return false;
+        }
+        run.Stream.NextChar();
+    }
+    if (end.Include)
+        run.Length += count;
+    else
+        run.Stream.SetCharPos(begin);
+    return true;
+}
+
+bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
+{
+    qint64 length = 0;
+    qint64 start = 0;
+    const TKeywordRecord *record = Tables.Keywords.Match(run.Stream, Tables.Keywords.CaseSensitive(),
+                                                         scan.FActiveStates, length, start, true);
+    if (!record) {
+        if (const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr) {
+            run.Stream.SetCharPos(run.Start);
+            record = tableTrie->Match(run.Stream, Tables.LanguageCase != 0, scan.FActiveStates, length,
+                                      start, true);
+            run.FromKeywordTable = record != nullptr;
+        }
+    }
+    if (!record) {
+        // A failed match leaves the stream after the first character already.
+        run.Length = 1;
+        run.Token = 0;
+        run.FromKeywordTable = false;
+        return false;
+    }
+    if (!isTokenValue(record->Data)) {
+        run.ResetToFirstChar();
+        return false;
+    }
+    run.Token = int(record->Data);
+    run.Length = run.Position() - run.Start;
+    return true;
+}
+
+bool TSchemeTokenizer::runKeywordHandler(TokenRun &run, const THandlerEntry &handler) const
+{
+    const TParserPart &startPart = handler.StartPart;
+    const bool hasEnd = !handler.EndPart.IsEmpty();
+    bool canEnd = startPart.EndFirst && hasEnd;
+    for (;;) {
+        if (run.Stream.AtEnd())
+            return true;
+        if (canEnd && endCheck(run, handler.EndPart, run.Token))
+            return true;
+        canEnd = hasEnd;
+        if (startPart.Kind && !startPart.Custom && IsStartBuiltIn(startPart.Number))
+            return RunBuiltInHandler(startPart.Number, run.Stream, run.Start, run.Length);
+        const qint64 before = run.Position();
+        if (!runPart(run, startPart, run.Token))
+            return false;
+        if (!hasEnd)
+            return true;
+        // A pass that consumed nothing would repeat for ever.
+        if (run.Position() <= before)
+            return false;
+    }
+}
+
+void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan) const
+{
+    const std::optional<TTokenDefinition> &found = definitionFor(scan, run.FirstChar);
+    if (!found || !found->ValidStates.Meets(scan.FActiveStates))
+        return;
+    const TTokenDefinition &definition = *found;
+
+    if (definition.StartPart.Kind) {
+        run.Stream.SetCharPos(run.Start);
+        run.Length = 0;
+        if (IsStartBuiltIn(definition.StartPart.Number)
+            && RunBuiltInHandler(definition.StartPart.Number, run.Stream, run.Start, run.Length))
+            run.Token = definition.Token;
+        else
+            run.ResetToFirstChar();
+        return;
+    }
+
+    // The first character is consumed already.
+    const TParserPart &body = definition.BodyPart;
+    bool canEnd = body.EndFirst;
+    int value = 0;
+    for (;;) {
+        if (canEnd && endCheck(run, definition.EndPart, value)) {
+            run.Token = definition.Token;
+            return;
+        }
+        // A token running to the end of the text stands, whatever its next step would want.
+        if (run.Stream.AtEnd()) {
+            run.Token = definition.Token;
+            return;
+        }
+        canEnd = true;
+        const qint64 before = run.Position();
+        if (!runPart(run, body, value)) {
+            run.ResetToFirstChar();
+            return;
+        }
+        run.Token = value;
+        if (body.Custom)
+            return;
+        if (run.Stream.AtEnd()) {
+            run.Token = definition.Token;
+            return;
+        }
+        // A step that consumed nothing would repeat for ever.
+        if (run.Position() <= before) {
+            run.ResetToFirstChar();
+            return;
+        }
+    }
+}
+
+void TSchemeTokenizer::changeStates(TTokenScan &scan, const TTokenRecord &record) const
+{
+    if (record.StackFlags & TTokenRecord::PopBefore) {
+        scan.FActiveStates = scan.FStateStack.Pop();
+        selectTable(scan);
+    } else if (record.StackFlags & TTokenRecord::PushBefore) {
+        scan.FStateStack.Push(scan.FActiveStates);
+    }
+    if (!record.NoStateChange) {
+        scan.FActiveStates.Unite(record.Add);
+        scan.FActiveStates.Subtract(record.Remove);
+        selectTable(scan);
+    }
+    if (record.StackFlags & TTokenRecord::PopAfter) {
+        scan.FActiveStates = scan.FStateStack.Pop();
+        selectTable(scan);
+    } else if (record.StackFlags & TTokenRecord::PushAfter) {
+        scan.FStateStack.Push(scan.FActiveStates);
+    }
+}
+
+void TSchemeTokenizer::trackContainer(TTokenScan &scan, TCustomEdStream &stream, int token) const
+{
+    const qint64 position = stream.GetCharPos();
+    if (scan.FInBound) {
+        if (position >= scan.FBoundEnd || stream.AtEnd()) {
+            scan.FActiveStates = scan.FSavedStates;
+            selectTable(scan);
+            scan.FInBound = false;
+        }
+        return;
+    }
+    const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(token)];
+    if (record && record->Container) {
+        scan.FBoundEnd = position;
+        scan.FInBound = true;
+    }
+}
+
+int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TCustomEdStream &stream,
+                                qint64 &length) const
+{
+    // The busy flag follows the container region on every way out, exceptions included.
+    struct BusyUpdate {
+        TTokenScan &Scan;
+        ~BusyUpdate() { Scan.FBusy = Scan.FInBound; }
+    } busyUpdate{scan};
+
+    if (editor && OnAttachEditor)
+        OnAttachEditor(editor);
+
+    TokenRun run{stream, stream.GetCharPos()};
+    if (stream.AtEnd()) {
+        // Nothing left to read; a container region cannot reach past here.
+        length = 0;
+        if (scan.FInBound)
+            trackContainer(scan, stream, 0);
+        return 0;
+    }
+    run.FirstChar = stream.CurrentChar();
+
+    bool keyword = readKeyword(run, scan);
+    if (keyword) {
+        const std::optional<THandlerEntry> &handler = Tables.HandlerTable[size_t(run.Token)];
+        if (handler && !runKeywordHandler(run, *handler)) {
+            run.ResetToFirstChar();
+            keyword = false;
+        }
+    }
+    if (!keyword)
+        readCharacterTable(run, scan);
+
+    if (!scan.FInBound)
+        scan.FSavedStates = scan.FActiveStates;
+    const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(run.Token)];
+    const bool rejected = run.Position() <= run.Start
+                          || (record && !run.FromKeywordTable && !record->ValidIn.Meets(scan.FActiveStates));
+    if (rejected)
+        run.ResetToFirstChar();
+    else if (record)
+        changeStates(scan, *record);
+
+    trackContainer(scan, stream, run.Token);
+    length = run.Position() - run.Start;
+    return run.Token;
+}

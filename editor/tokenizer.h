@@ -1,0 +1,122 @@
+// The run-time tokenizer: cuts text into tokens by a scheme's tables, one token per
+// call. Its run-time state lives in a scan object that the caller passes along, so
+// scans of any number of editors can run side by side or nest.
+#pragma once
+
+#include "editor/byte_set.h"
+#include "editor/ed_stream.h"
+#include "editor/tokenizer_tables.h"
+
+#include <functional>
+#include <vector>
+
+class QObject;
+class TCustomSyntaxEditor;
+class TKeywords;
+
+// A stack of state sets.
+class TRTStack {
+public:
+    void Push(const TByteSet &states) { FItems.push_back(states); }
+    // Raises ESyntaxEditor "Stack underflow" when empty.
+    TByteSet Pop();
+    int Depth() const { return int(FItems.size()); }
+    bool IsEmpty() const { return FItems.empty(); }
+
+private:
+    std::vector<TByteSet> FItems;
+};
+
+// The run-time state of one scan: made by StartFromToken, advanced by NextToken.
+// A plain value; copying it saves the scan's place in the state machine.
+class TTokenScan {
+public:
+    const TByteSet &ActiveStates() const { return FActiveStates; }
+    // The state whose table is in use; -1 for the default table.
+    int CurrentTable() const { return FCurrentTable; }
+    const TRTStack &StateStack() const { return FStateStack; }
+
+    // Inside a container region: set by a container token, cleared by the first
+    // token that ends at or beyond BoundEnd (or at the end of the text), which
+    // also brings back SavedStates.
+    bool InBound() const { return FInBound; }
+    qint64 BoundEnd() const { return FBoundEnd; }
+    const TByteSet &SavedStates() const { return FSavedStates; }
+    // InBound as it stood when the last NextToken returned, also by an exception.
+    bool IsBusy() const { return FBusy; }
+    // The active states meet the scheme's bound states: a highlighting scan must
+    // not stop here.
+    bool InBoundState() const { return FActiveStates.Meets(FBoundStates); }
+
+private:
+    friend class TSchemeTokenizer;
+
+    TByteSet FActiveStates;
+    TByteSet FSavedStates;
+    TByteSet FBoundStates;
+    int FCurrentTable = -1;
+    TRTStack FStateStack;
+    qint64 FBoundEnd = 0;
+    bool FInBound = false;
+    bool FBusy = false;
+};
+
+// A custom token handler. Sender is the scheme; ParseID the part's number; the
+// stream stands where the handler starts. kLength is the running token length,
+// to be increased by every character consumed; kValue the token value so far,
+// which the handler may change (to 0 to 255). Returns whether it matched.
+using TCustomParseEvent = std::function<bool(QObject *Sender, int ParseID, TCustomEdStream &IStream,
+                                             qint64 &kLength, int &kValue)>;
+
+// A scheme's tables together with the callbacks its scheme binds, and the two
+// operations that scan text with them. The operations change nothing but the scan
+// and the stream.
+class TSchemeTokenizer {
+public:
+    TTokenizerTables Tables;
+
+    TCustomParseEvent OnCustomParse;
+    // Passed to custom handlers as Sender; none by default.
+    QObject *Owner = nullptr;
+    // Called with each editor that asks for a token; the scheme attaches it when it
+    // is not attached yet.
+    std::function<void(TCustomSyntaxEditor *editor)> OnAttachEditor;
+    // The settings' keyword-table trie, or none. Asked for on every token, since the
+    // settings rebuild the trie whenever a table is added.
+    std::function<const TKeywords *()> KeywordTableTrie;
+
+    // A scan that resumes after a token of this value.
+    TTokenScan StartFromToken(quint8 token) const;
+
+    // The value (0 to 255) of the token that starts at the stream position; length is
+    // its length in characters and the stream is left after it. Before the end of
+    // the text every call consumes at least one character; at the end it returns
+    // token 0 of length 0. editor may be null. Raises ESyntaxEditor "Stack underflow"
+    // for a pop from an empty state stack; the custom handlers' exceptions pass.
+    int NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TCustomEdStream &stream,
+                  qint64 &length) const;
+
+    TByteSet GetAnchorSet() const { return Tables.AnchorSet; }
+
+    // OnCustomParse with the handler number; no match when it is not assigned.
+    bool CallCustomParse(int number, TCustomEdStream &stream, int &value, qint64 &length) const;
+
+    // The scheme's tokens need custom handlers and none is bound: a highlighting
+    // scan then reads no token at all.
+    bool CustomParseMissing() const { return Tables.NeedsCustomParse && !OnCustomParse; }
+
+private:
+    struct TokenRun;
+
+    void selectTable(TTokenScan &scan) const;
+    const std::optional<TTokenDefinition> &definitionFor(const TTokenScan &scan, char16_t c) const;
+    bool runHandler(TokenRun &run, quint8 custom, qint32 position, int &value) const;
+    bool runPart(TokenRun &run, const TParserPart &part, int &value) const;
+    bool endCheck(TokenRun &run, const TParserEndPart &end, int &value) const;
+    bool charInGroup(TokenRun &run, quint16 group) const;
+    bool readKeyword(TokenRun &run, const TTokenScan &scan) const;
+    bool runKeywordHandler(TokenRun &run, const THandlerEntry &handler) const;
+    void readCharacterTable(TokenRun &run, const TTokenScan &scan) const;
+    void changeStates(TTokenScan &scan, const TTokenRecord &record) const;
+    void trackContainer(TTokenScan &scan, TCustomEdStream &stream, int token) const;
+};

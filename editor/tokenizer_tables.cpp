@@ -1,0 +1,42 @@
+// A scheme's tokenizer tables.
+#include "editor/tokenizer_tables.h"
+
+TTokenizerTables::TTokenizerTables()
+{
+    ClearTables();
+}
+
+void TTokenizerTables::ClearTables()
+{
+    StartStates = TByteSet{0};
+    for (auto &entry : HandlerTable)
+        entry.reset();
+    for (auto &definition : DefaultTable)
+        definition.reset();
+    for (auto &record : TokenRecords)
+        record.reset();
+    for (auto &table : StateTables)
+        table.reset();
+    for (TByteSet &states : ContextState)
+        states.Clear();
+    StatesWithTables.Clear();
+    BoundStates.Clear();
+    AnchorSet = TByteSet{0};
+    Keywords.Clear();
+    LanguageCase = 0;
+    NeedsCustomParse = 0;
+}
+
+TStateTable &TTokenizerTables::MakeStateTable(quint8 state)
+{
+    std::unique_ptr<TStateTable> &table = StateTables[state];
+    if (!table)
+        table = std::make_unique<TStateTable>();
+    StatesWithTables.Include(state);
+    return *table;
+}
+
+quint16 TTokenizerTables::AddGroup(const TSM_CharGroup &group)
+{
+    return quint16(Keywords.Groups().AddGroup(group));
+}
