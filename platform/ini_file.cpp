@@ -826,4 +826,55 @@ void TIniFile::DeleteKey(const QString &section, const QString &ident)
     saveEdit(FFileName, b);
 }
 
+TIniSection::TIniSection(const TIniFile &ini, const QString &section)
+{
+    for (const auto &[key, value] : ini.ReadSectionPairs(section)) {
+        const QString folded = key.toCaseFolded();
+        if (!FValues.contains(folded))
+            FValues.insert(folded, value);
+    }
+}
+
+QString TIniSection::ReadString(const QString &ident, const QString &def) const
+{
+    return FValues.value(ident.trimmed().toCaseFolded(), def);
+}
+
+qint32 TIniSection::ReadInteger(const QString &ident, qint32 def) const
+{
+    qint32 v;
+    return ParseIniInteger(ReadString(ident, QString()), v) ? v : def;
+}
+
+bool TIniSection::ReadBool(const QString &ident, bool def) const
+{
+    return ReadInteger(ident, def ? 1 : 0) != 0;
+}
+
+bool TIniSection::ValueExists(const QString &ident) const
+{
+    return FValues.contains(ident.trimmed().toCaseFolded());
+}
+
+int TIniSection::HighestIndex(const QString &prefix) const
+{
+    const QString p = prefix.toCaseFolded();
+    int highest = 0;
+    for (auto it = FValues.cbegin(); it != FValues.cend(); ++it) {
+        const QString &key = it.key();
+        if (key.size() <= p.size() || !key.startsWith(p) || !key[p.size()].isDigit())
+            continue;
+        bool ok = false;
+        const int n = key.mid(p.size()).toInt(&ok);
+        if (ok && n > highest)
+            highest = n;
+    }
+    return highest;
+}
+
+int TIniSection::Count(const QString &countIdent, const QString &entryPrefix) const
+{
+    return std::max(0, std::min(ReadInteger(countIdent, 0), HighestIndex(entryPrefix)));
+}
+
 } // namespace orv
