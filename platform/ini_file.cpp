@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -42,50 +41,13 @@ bool isAsciiString(const QString &s)
     return true;
 }
 
-// The same rules as IsValidUtf8, with ASCII skipped a word at a time: a
-// settings file is nearly all ASCII and is checked on many reads.
-bool validUtf8(const char *data, qsizetype n)
+QString fromWindows1252(const char *p, qsizetype n)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    qsizetype i = 0;
-    while (i < n) {
-        if (i + 8 <= n) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            if ((w & 0x8080808080808080ull) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        unsigned min, cp;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1; min = 0x80; cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2; min = 0x800; cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3; min = 0x10000; cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i <= extra)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned cc = p[i + k];
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = cp << 6 | (cc & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
+    QString s(n, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(s.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = Windows1252Char(static_cast<unsigned char>(p[i]));
+    return s;
 }
 
 // The bytes as the parser sees them: UTF-8, or Windows-1252 when the whole text
@@ -101,7 +63,7 @@ public:
     bool utf8() const
     {
         if (FUtf8 < 0)
-            FUtf8 = validUtf8(FData, FSize) ? 1 : 0;
+            FUtf8 = IsValidUtf8(FData, FSize) ? 1 : 0;
         return FUtf8 == 1;
     }
 
@@ -111,13 +73,7 @@ public:
         const qsizetype n = e - b;
         if (isAsciiBytes(p, n))
             return QString::fromLatin1(p, n);
-        if (utf8())
-            return QString::fromUtf8(p, n);
-        QString s(n, Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(s.data());
-        for (qsizetype i = 0; i < n; ++i)
-            out[i] = Windows1252Char(static_cast<unsigned char>(p[i]));
-        return s;
+        return utf8() ? QString::fromUtf8(p, n) : fromWindows1252(p, n);
     }
 
 private:
@@ -501,14 +457,10 @@ EditBuffer loadForEdit(const QString &fileName)
     }
     if (!b.bom && hasUtf16Bom(p, n)) {
         b.utf8 = DecodeText(b.original).text.toUtf8();
-    } else if (validUtf8(p, n)) {
+    } else if (IsValidUtf8(p, n)) {
         b.utf8 = QByteArray(p, n);
     } else {
-        QString s(n, Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(s.data());
-        for (qsizetype i = 0; i < n; ++i)
-            out[i] = Windows1252Char(static_cast<unsigned char>(p[i]));
-        b.utf8 = s.toUtf8();
+        b.utf8 = fromWindows1252(p, n).toUtf8();
     }
     b.unedited = b.utf8;
     const qsizetype brk = b.utf8.indexOf('\n'), cr = b.utf8.indexOf('\r');
@@ -824,6 +776,57 @@ void TIniFile::DeleteKey(const QString &section, const QString &ident)
     });
     removeRanges(b.utf8, ranges);
     saveEdit(FFileName, b);
+}
+
+TIniSection::TIniSection(const TIniFile &ini, const QString &section)
+{
+    for (const auto &[key, value] : ini.ReadSectionPairs(section)) {
+        const QString folded = key.toCaseFolded();
+        if (!FValues.contains(folded))
+            FValues.insert(folded, value);
+    }
+}
+
+QString TIniSection::ReadString(const QString &ident, const QString &def) const
+{
+    return FValues.value(ident.trimmed().toCaseFolded(), def);
+}
+
+qint32 TIniSection::ReadInteger(const QString &ident, qint32 def) const
+{
+    qint32 v;
+    return ParseIniInteger(ReadString(ident, QString()), v) ? v : def;
+}
+
+bool TIniSection::ReadBool(const QString &ident, bool def) const
+{
+    return ReadInteger(ident, def ? 1 : 0) != 0;
+}
+
+bool TIniSection::ValueExists(const QString &ident) const
+{
+    return FValues.contains(ident.trimmed().toCaseFolded());
+}
+
+int TIniSection::HighestIndex(const QString &prefix) const
+{
+    const QString p = prefix.toCaseFolded();
+    int highest = 0;
+    for (auto it = FValues.cbegin(); it != FValues.cend(); ++it) {
+        const QString &key = it.key();
+        if (key.size() <= p.size() || !key.startsWith(p) || !key[p.size()].isDigit())
+            continue;
+        bool ok = false;
+        const int n = key.mid(p.size()).toInt(&ok);
+        if (ok && n > highest)
+            highest = n;
+    }
+    return highest;
+}
+
+int TIniSection::Count(const QString &countIdent, const QString &entryPrefix) const
+{
+    return std::max(0, std::min(ReadInteger(countIdent, 0), HighestIndex(entryPrefix)));
 }
 
 } // namespace orv

@@ -11,6 +11,7 @@
 // reading and kept as they are on writing.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -74,6 +75,25 @@ public:
 
 private:
     QString FFileName;
+};
+
+// One section read in a single pass, for many lookups by key (names compared
+// without regard to case, the first occurrence winning, values as ReadString gives them).
+class TIniSection {
+public:
+    TIniSection(const TIniFile &ini, const QString &section);
+
+    QString ReadString(const QString &ident, const QString &def) const;
+    qint32 ReadInteger(const QString &ident, qint32 def) const;
+    bool ReadBool(const QString &ident, bool def) const;
+    bool ValueExists(const QString &ident) const;
+    // The highest n for which "<prefix><n>" is present, 0 when none is.
+    int HighestIndex(const QString &prefix) const;
+    // A stored count cut to the highest entry present, so a damaged count cannot run away.
+    int Count(const QString &countIdent, const QString &entryPrefix) const;
+
+private:
+    QHash<QString, QString> FValues;
 };
 
 // The integer forms a settings value may take; false for anything else.

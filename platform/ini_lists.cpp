@@ -3,61 +3,12 @@
 
 #include "platform/colour_text.h"
 
-#include <QHash>
 
 namespace orv {
 
 namespace {
 
 const QString kColorSection = QStringLiteral("LastColors");
-
-// One section's keys for lookups by name, read in one pass over the file.
-class SectionValues {
-public:
-    SectionValues(const TIniFile &ini, const QString &section)
-    {
-        for (const auto &[key, value] : ini.ReadSectionPairs(section)) {
-            const QString folded = key.toCaseFolded();
-            if (!FValues.contains(folded))
-                FValues.insert(folded, value);
-        }
-    }
-
-    QString value(const QString &key, const QString &def) const
-    {
-        return FValues.value(key.toCaseFolded(), def);
-    }
-
-    qint32 integer(const QString &key, qint32 def) const
-    {
-        qint32 v;
-        return ParseIniInteger(value(key, QString()), v) ? v : def;
-    }
-
-    // The highest n for which "<prefix><n>" is present.
-    int highestIndex(const QString &prefix) const
-    {
-        const QString p = prefix.toCaseFolded();
-        int highest = 0;
-        for (auto it = FValues.cbegin(); it != FValues.cend(); ++it) {
-            if (!it.key().startsWith(p))
-                continue;
-            bool ok = false;
-            const int n = it.key().mid(p.size()).toInt(&ok);
-            if (ok && n > highest && it.key().size() > p.size() && it.key()[p.size()].isDigit())
-                highest = n;
-        }
-        return highest;
-    }
-
-    int count(const QString &countKey, const QString &entryPrefix) const
-    {
-        return std::max(0, std::min(integer(countKey, 0), highestIndex(entryPrefix)));
-    }
-
-private:
-    QHash<QString, QString> FValues;
-};
 
 } // namespace
 
@@ -73,10 +24,10 @@ QString UnwrapListEntry(const QString &stored)
 
 void LoadStringList(QStringList &list, const TIniFile &ini, const QString &section, const QString &prefix)
 {
-    const SectionValues values(ini, section);
-    const int n = values.count(prefix + QStringLiteral("num"), prefix);
+    const TIniSection values(ini, section);
+    const int n = values.Count(prefix + QStringLiteral("num"), prefix);
     for (int i = 1; i <= n; ++i)
-        list.append(UnwrapListEntry(values.value(prefix + QString::number(i), QStringLiteral("~~"))));
+        list.append(UnwrapListEntry(values.ReadString(prefix + QString::number(i), QStringLiteral("~~"))));
 }
 
 void SaveStringList(const QStringList &list, TIniFile &ini, const QString &section, const QString &prefix)
@@ -91,14 +42,14 @@ void SaveStringList(const QStringList &list, TIniFile &ini, const QString &secti
 QList<TColorListItem> ReadColorList(const TIniFile &ini)
 {
     QList<TColorListItem> items{{QStringLiteral("default"), 0xFFFFFF}};
-    const SectionValues values(ini, kColorSection);
-    const int n = values.count(QStringLiteral("num"), QStringLiteral("c"));
+    const TIniSection values(ini, kColorSection);
+    const int n = values.Count(QStringLiteral("num"), QStringLiteral("c"));
     for (int i = 1; i <= n; ++i) {
         qint32 color;
         // A colour text that converts to no colour is skipped; the rest still loads.
-        if (!TryStringToColor(values.value(QStringLiteral("c") + QString::number(i), QString()), color))
+        if (!TryStringToColor(values.ReadString(QStringLiteral("c") + QString::number(i), QString()), color))
             continue;
-        const QString name = values.value(QStringLiteral("cn") + QString::number(i), QString());
+        const QString name = values.ReadString(QStringLiteral("cn") + QString::number(i), QString());
         bool listed = false;
         for (const TColorListItem &item : items)
             if (item.name.compare(name, Qt::CaseInsensitive) == 0) {

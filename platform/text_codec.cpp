@@ -1,6 +1,9 @@
 // Byte <-> text conversion for user files and the program's own data files.
 #include "platform/text_codec.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace orv {
 
 namespace {
@@ -70,6 +73,15 @@ bool IsValidUtf8(const char *data, qsizetype size)
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     qsizetype i = 0;
     while (i < size) {
+        // Text is mostly ASCII: skip it a word at a time.
+        if (i + 8 <= size) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         unsigned c = p[i];
         if (c < 0x80) {
             ++i;

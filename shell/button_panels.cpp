@@ -1,0 +1,36 @@
+// Which command sits on which button of the tag bars.
+#include "shell/button_panels.h"
+
+#include "platform/comma_text.h"
+#include "shell/settings_defaults.h"
+
+namespace orv {
+
+namespace {
+
+QString panelSection(int panel) { return QStringLiteral("panel") + QString::number(panel); }
+
+} // namespace
+
+int PanelButtonCount(const TIniFile &ini, int panel)
+{
+    return std::max(0, ini.ReadInteger(panelSection(panel), QStringLiteral("num"), 0));
+}
+
+int GetPanelButtonId(const TIniFile &ini, int panel, int index)
+{
+    return ini.ReadInteger(panelSection(panel), QStringLiteral("id") + QString::number(index), -1);
+}
+
+void WritePanelButton(TIniFile &ini, int index, int panel, int command)
+{
+    ini.WriteInteger(panelSection(panel), QStringLiteral("id") + QString::number(index), command);
+}
+
+QStringList ButtonTabCaptions(const TIniFile &ini)
+{
+    return ParseCommaText(
+        ini.ReadString(QStringLiteral("General"), QStringLiteral("ButtonTabs"), QString::fromLatin1(kDefaultButtonTabs)));
+}
+
+} // namespace orv
