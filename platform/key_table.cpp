@@ -359,4 +359,15 @@ TShortCut TextToShortCut(const QString &text)
     return 0;
 }
 
+QKeyCombination ShortCutToKey(TShortCut shortCut)
+{
+    return QtKeyFromShortCut(shortCut);
+}
+
+TShortCut KeyToShortCut(QKeyCombination key)
+{
+    const TVirtualKey vk = VirtualKeyFromQt(key.key(), key.keyboardModifiers());
+    return vk.Key ? ShortCut(vk.Key, vk.Shift) : 0;
+}
+
 } // namespace orv

@@ -93,6 +93,10 @@ TVirtualKey VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
 // Qt::Key_unknown for a code without a Qt key.
 QKeyCombination QtKeyFromShortCut(TShortCut shortCut);
 
+// The same two conversions on whole key combinations.
+QKeyCombination ShortCutToKey(TShortCut shortCut);
+TShortCut KeyToShortCut(QKeyCombination key);
+
 // The key code that types the character, with Shift 1, Ctrl 2 and Alt 4 in the high
 // byte, on the same fixed layout; 0xFFFF for a character no key types.
 quint16 VkKeyScan(char16_t ch);

@@ -1,6 +1,6 @@
 #include "shell/command_definitions.h"
 
-#include "platform/key_codes.h"
+#include "platform/key_table.h"
 #include "platform/translation.h"
 #include "shell/command_index.h"
 #include "shell/config_folder.h"

@@ -1,10 +1,10 @@
-#include "platform/key_codes.h"
+#include "platform/key_table.h"
 
 #include <gtest/gtest.h>
 
 using namespace orv;
 
-TEST(KeyCodes, StoredValuesAndQtKeys)
+TEST(KeyCombinations, StoredValuesAndQtKeys)
 {
     struct Case {
         quint16 stored;
@@ -17,7 +17,7 @@ TEST(KeyCodes, StoredValuesAndQtKeys)
         {0x0072, QKeyCombination(Qt::Key_F3)},
         {0x2087, Qt::SHIFT | Qt::Key_F24},
         {0x202D, Qt::SHIFT | Qt::Key_Insert},
-        {0x2009, Qt::SHIFT | Qt::Key_Tab},
+        {0x2009, Qt::SHIFT | Qt::Key_Backtab}, // Qt reports Shift+Tab as Backtab
         {0x4021, Qt::CTRL | Qt::Key_PageUp},
         {0x4030, Qt::CTRL | Qt::Key_0},
         {0x4060, QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0)},
@@ -34,7 +34,7 @@ TEST(KeyCodes, StoredValuesAndQtKeys)
     }
 }
 
-TEST(KeyCodes, WhatKeyEventsReportMapsToTheStoredValue)
+TEST(KeyCombinations, WhatKeyEventsReportMapsToTheStoredValue)
 {
     struct Case {
         QKeyCombination reported;
