@@ -1,6 +1,8 @@
 #include "editor/char_group.h"
 #include "editor/scheme_stream.h"
 
+#include "tests/editor/scheme_object_streams.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -12,15 +14,6 @@ TByteSet range(int from, int to)
     TByteSet s;
     s.IncludeRange(from, to);
     return s;
-}
-
-QByteArray streamOf(const TSM_Base &object)
-{
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    object.SaveToStream(out);
-    return bytes;
 }
 
 } // namespace

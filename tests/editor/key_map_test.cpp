@@ -3,6 +3,8 @@
 #include "editor/key_map.h"
 #include "editor/scheme_stream.h"
 
+#include "tests/editor/scheme_object_streams.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -23,22 +25,6 @@ BindingSet bindingSet(const TKeyboardActionContoller &map)
     for (const TKeyStore::TBinding &b : map.Bindings())
         set.insert({b.First, b.Second, b.Command});
     return set;
-}
-
-QByteArray streamOf(const TSM_Base &object)
-{
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    object.SaveToStream(out);
-    return bytes;
-}
-
-void loadInto(TSM_Base &object, QByteArray bytes)
-{
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    object.LoadFromStream(in);
 }
 
 // Feeds key presses and records what the key map makes of them.

@@ -3,6 +3,8 @@
 
 #include "tests/editor/string_ed_stream.h"
 
+#include "tests/editor/scheme_object_streams.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -26,23 +28,6 @@ TSM_CharGroup anyCharacter()
     TSM_CharGroup group;
     group.Negate = 1;
     return group;
-}
-
-QByteArray streamOf(const TSM_Base &object)
-{
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    object.SaveToStream(out);
-    return bytes;
-}
-
-void loadInto(TSM_Base &object, QByteArray bytes)
-{
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    object.LoadFromStream(in);
-    EXPECT_TRUE(in.atEnd());
 }
 
 struct Word {

@@ -3,8 +3,9 @@
 //   helper DIR serve COUNT            first copy: print "first", then one line
 //                                     "handover\t<name>\t<name>..." per hand-over;
 //                                     exit 0 after COUNT of them (3 after 20 s)
-//   helper DIR hold MS COUNT          hold the lock without listening for MS
-//                                     milliseconds (a copy still starting), then serve
+//   helper DIR hold MS COUNT          become the first copy but run no event loop
+//                                     for MS milliseconds (a copy still starting), then serve
+//   helper DIR lockonly MS            hold the lock for MS milliseconds and never listen
 //   helper DIR crash                  become the first copy and die at once,
 //                                     leaving the lock file and the socket behind
 //   helper DIR second RETRY FILES...  a later start: exit 0 when handed over,
@@ -23,11 +24,17 @@ using orv::TSingleInstance;
 
 namespace {
 
-int serve(TSingleInstance &instance, int count)
+int serve(TSingleInstance &instance, int count, unsigned long startingMs = 0)
 {
     if (instance.CheckSingleInstance({}) != TSingleInstance::Outcome::First || !instance.IsListening()) {
         std::fprintf(stderr, "not first: %s\n", qPrintable(instance.ErrorString()));
         return 4;
+    }
+    if (startingMs) {
+        // Lock taken, event loop not running yet: as while the main window is built.
+        std::printf("holding\n");
+        std::fflush(stdout);
+        QThread::msleep(startingMs);
     }
     std::printf("first\n");
     std::fflush(stdout);
@@ -61,18 +68,19 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("serve") && args.size() == 4)
         return serve(instance, args[3].toInt());
 
-    if (mode == QLatin1String("hold") && args.size() == 5) {
-        {
-            QLockFile lock(instance.LockFileName());
-            lock.setStaleLockTime(0);
-            if (!lock.tryLock(0))
-                return 4;
-            std::printf("holding\n");
-            std::fflush(stdout);
-            QThread::msleep(args[3].toULong());
-        }
-        return serve(instance, args[4].toInt());
+    if (mode == QLatin1String("lockonly") && args.size() == 4) {
+        QLockFile lock(instance.LockFileName());
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            return 4;
+        std::printf("holding\n");
+        std::fflush(stdout);
+        QThread::msleep(args[3].toULong());
+        return 0;
     }
+
+    if (mode == QLatin1String("hold") && args.size() == 5)
+        return serve(instance, args[4].toInt(), args[3].toULong());
 
     if (mode == QLatin1String("crash")) {
         if (instance.CheckSingleInstance({}) != TSingleInstance::Outcome::First || !instance.IsListening())

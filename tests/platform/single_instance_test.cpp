@@ -127,7 +127,7 @@ TEST_F(SingleInstance, HandOverWaitsForAFirstCopyStillStarting)
 TEST_F(SingleInstance, UnreachableFirstCopyIsReportedAsFailure)
 {
     ASSERT_TRUE(QDir().mkpath(dir()));
-    Helper first({dir(), "hold", "60000", "1"});
+    Helper first({dir(), "lockonly", "60000"});
     ASSERT_EQ(first.line(), "holding");
     Helper second({dir(), "second", "800", "/x/one.html"});
     EXPECT_EQ(second.exitCode(), 1);
