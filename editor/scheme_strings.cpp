@@ -13,6 +13,7 @@ struct StringEntry {
 
 // Sorted by id.
 constexpr StringEntry kStrings[] = {
+    {4128, "<Custom language>"},
     {4146, "Cursor left"},
     {4147, "Cursor right"},
     {4148, "Line start"},
@@ -63,6 +64,7 @@ constexpr StringEntry kStrings[] = {
     {4193, "Scroll display down one line"},
     {4201, "Stack underflow"},
     {4202, "Duplicate keyword - '%s'"},
+    {4257, "Bad key specifier"},
 };
 
 } // namespace

@@ -6,10 +6,12 @@
 
 enum : int {
     // Display names of the editor commands: this id plus the command id (0 to 47).
+    SCustomLanguage = 4128,
     SEditorCommandNameBase = 4146,
     // A pop from an empty tokenizer state stack.
     SStateStackUnderflow = 4201,
     SDuplicateKeyword = 4202,
+    SBadKeySpecifier = 4257,
 };
 
 // The text of a string-table id; empty for an id the table does not hold.
@@ -23,3 +25,7 @@ inline constexpr char SRangeOrder[] = "Characters not in correct order for range
 inline constexpr char SDuplicateKeySequence[] = "Duplicate key sequence definition for\r\n\"%s\" and \"%s\"";
 inline constexpr char SStreamReadError[] = "Stream read error";
 inline constexpr char SStreamWriteError[] = "Stream write error";
+inline constexpr char SCannotAssignTemplates[] = "Cannot assign %s to %s";
+inline constexpr char SAmbiguousKeyTable[] = "Ambigious key table state definition";
+inline constexpr char STooManyKeywordTables[] = "Too many keyword tables declared";
+inline constexpr char SIndexOutOfBounds[] = "List index out of bounds (%d)";
