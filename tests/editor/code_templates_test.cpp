@@ -2,6 +2,8 @@
 #include "editor/scheme_stream.h"
 #include "string_ed_stream.h"
 
+#include "tests/editor/scheme_object_streams.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -11,22 +13,6 @@
 using namespace orv;
 
 namespace {
-
-QByteArray streamOf(const TSM_Base &object)
-{
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    object.SaveToStream(out);
-    return bytes;
-}
-
-void loadInto(TSM_Base &object, QByteArray bytes)
-{
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    object.LoadFromStream(in);
-}
 
 QByteArray le32(qint32 v)
 {

@@ -3,6 +3,8 @@
 #include "editor/scheme_stream.h"
 #include "string_ed_stream.h"
 
+#include "tests/editor/scheme_object_streams.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -16,22 +18,6 @@
 using namespace orv;
 
 namespace {
-
-QByteArray streamOf(const TSM_Base &object)
-{
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    object.SaveToStream(out);
-    return bytes;
-}
-
-void loadInto(TSM_Base &object, QByteArray bytes)
-{
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    object.LoadFromStream(in);
-}
 
 // Builds expected stream bytes item by item.
 struct Bytes {
