@@ -1,0 +1,794 @@
+#include "editor/row_blocks.h"
+
+#include "editor/text_routines.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+namespace {
+
+// Grows a vector with a small margin, so that typing into a block does not
+// reallocate at every character and a block's spare room stays below an eighth.
+template <class V>
+void Grow(V &v, size_t need)
+{
+    if (need > v.capacity())
+        v.reserve(need + need / 8 + 16);
+}
+
+// Gives back spare room that a block no longer needs after it was split.
+template <class V>
+void Compact(V &v)
+{
+    if (v.capacity() > v.size() + v.size() / 4 + 64)
+        V(v.begin(), v.end()).swap(v);
+}
+
+// Replaces remove elements at pos with insert elements from src (zeros without src).
+template <class T>
+void Splice(std::vector<T> &v, size_t pos, size_t remove, const T *src, size_t insert)
+{
+    if (insert > remove) {
+        Grow(v, v.size() + insert - remove);
+        v.insert(v.begin() + qsizetype(pos + remove), insert - remove, T());
+    } else if (insert < remove) {
+        v.erase(v.begin() + qsizetype(pos + insert), v.begin() + qsizetype(pos + remove));
+    }
+    if (src)
+        std::copy(src, src + insert, v.begin() + qsizetype(pos));
+    else
+        std::fill(v.begin() + qsizetype(pos), v.begin() + qsizetype(pos + insert), T());
+}
+
+int SumLengths(const TRowRecord *records, int count)
+{
+    int sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += records[i].Length;
+    return sum;
+}
+
+} // namespace
+
+// ---- block index -------------------------------------------------------------
+
+void TRowBlocks::TBlockIndex::Rebuild(const std::vector<std::unique_ptr<TBlock>> &blocks)
+{
+    FCount = int(blocks.size());
+    FTree.assign(size_t(FCount) + 1, TSums());
+    for (int i = 1; i <= FCount; ++i) {
+        FTree[size_t(i)].Rows += blocks[size_t(i) - 1]->RowCount();
+        FTree[size_t(i)].Chars += blocks[size_t(i) - 1]->CharCount();
+        const int parent = i + (i & -i);
+        if (parent <= FCount) {
+            FTree[size_t(parent)].Rows += FTree[size_t(i)].Rows;
+            FTree[size_t(parent)].Chars += FTree[size_t(i)].Chars;
+        }
+    }
+    FTopBit = FCount ? int(std::bit_floor(unsigned(FCount))) : 0;
+}
+
+void TRowBlocks::TBlockIndex::Add(int block, qint64 rows, qint64 chars)
+{
+    for (int i = block + 1; i <= FCount; i += i & -i) {
+        FTree[size_t(i)].Rows += rows;
+        FTree[size_t(i)].Chars += chars;
+    }
+}
+
+void TRowBlocks::TBlockIndex::PushBack(qint64 rows, qint64 chars)
+{
+    const int i = FCount + 1;
+    const int low = i & -i;
+    const TSums upTo = Prefix(i - 1);
+    const TSums below = Prefix(i - low);
+    FTree.push_back({rows + upTo.Rows - below.Rows, chars + upTo.Chars - below.Chars});
+    FCount = i;
+    FTopBit = int(std::bit_floor(unsigned(FCount)));
+}
+
+TRowBlocks::TBlockIndex::TSums TRowBlocks::TBlockIndex::Prefix(int blocks) const
+{
+    TSums sum;
+    for (int i = blocks; i > 0; i -= i & -i) {
+        sum.Rows += FTree[size_t(i)].Rows;
+        sum.Chars += FTree[size_t(i)].Chars;
+    }
+    return sum;
+}
+
+int TRowBlocks::TBlockIndex::FindByRow(qint64 row, TSums &before) const
+{
+    // The number of leading blocks whose rows do not pass row.
+    int pos = 0;
+    before = TSums();
+    for (int step = FTopBit; step > 0; step >>= 1) {
+        if (pos + step <= FCount && before.Rows + FTree[size_t(pos + step)].Rows <= row) {
+            pos += step;
+            before.Rows += FTree[size_t(pos)].Rows;
+            before.Chars += FTree[size_t(pos)].Chars;
+        }
+    }
+    return pos;
+}
+
+int TRowBlocks::TBlockIndex::FindByChar(qint64 offset, TSums &before) const
+{
+    int pos = 0;
+    before = TSums();
+    for (int step = FTopBit; step > 0; step >>= 1) {
+        if (pos + step <= FCount && before.Chars + FTree[size_t(pos + step)].Chars <= offset) {
+            pos += step;
+            before.Rows += FTree[size_t(pos)].Rows;
+            before.Chars += FTree[size_t(pos)].Chars;
+        }
+    }
+    return pos;
+}
+
+// ---- lookups -----------------------------------------------------------------
+
+TRowBlocks::TRowBlocks()
+{
+    FIndex.Rebuild(FBlocks);
+}
+
+TRowBlocks::~TRowBlocks() = default;
+
+void TRowBlocks::StepTo(const TBlock &block, TSpot &spot, int inBlock)
+{
+    // Walk from whichever is nearest: the block's start, its end or the place given.
+    const int fromHere = std::abs(inBlock - spot.InBlock);
+    if (inBlock < fromHere) {
+        spot.InBlock = 0;
+        spot.CharInBlock = 0;
+    } else if (block.RowCount() - inBlock < fromHere) {
+        spot.InBlock = block.RowCount();
+        spot.CharInBlock = block.CharCount();
+    }
+    while (spot.InBlock < inBlock)
+        spot.CharInBlock += block.Rows[size_t(spot.InBlock++)].Length;
+    while (spot.InBlock > inBlock)
+        spot.CharInBlock -= block.Rows[size_t(--spot.InBlock)].Length;
+}
+
+TRowBlocks::TSpot TRowBlocks::FindRow(int row) const
+{
+    Q_ASSERT(row >= 0 && row < FRowCount);
+    TSpot spot;
+    if (FLast.Block >= 0) {
+        const int b = FLast.Block;
+        const TBlock &block = *FBlocks[size_t(b)];
+        const int blockEnd = FLast.BlockFirstRow + block.RowCount();
+        if (row >= FLast.BlockFirstRow && row < blockEnd) {
+            spot = FLast;
+        } else if (row >= blockEnd && b + 1 < int(FBlocks.size())
+                   && row < blockEnd + FBlocks[size_t(b) + 1]->RowCount()) {
+            spot.Block = b + 1;
+            spot.BlockFirstRow = blockEnd;
+            spot.BlockFirstChar = FLast.BlockFirstChar + block.CharCount();
+        } else if (b > 0 && row < FLast.BlockFirstRow
+                   && row >= FLast.BlockFirstRow - FBlocks[size_t(b) - 1]->RowCount()) {
+            const TBlock &prev = *FBlocks[size_t(b) - 1];
+            spot.Block = b - 1;
+            spot.BlockFirstRow = FLast.BlockFirstRow - prev.RowCount();
+            spot.BlockFirstChar = FLast.BlockFirstChar - prev.CharCount();
+        }
+    }
+    if (spot.Block < 0) {
+        TBlockIndex::TSums before;
+        spot.Block = FIndex.FindByRow(row, before);
+        spot.BlockFirstRow = int(before.Rows);
+        spot.BlockFirstChar = before.Chars;
+    }
+    StepTo(*FBlocks[size_t(spot.Block)], spot, row - spot.BlockFirstRow);
+    FLast = spot;
+    return spot;
+}
+
+TRowBlocks::TSpot TRowBlocks::FindOffset(qint64 offset) const
+{
+    Q_ASSERT(FRowCount > 0);
+    if (offset >= FCharCount)
+        return FindRow(FRowCount - 1);
+    offset = std::max<qint64>(offset, 0);
+    TSpot spot;
+    if (FLast.Block >= 0) {
+        const int b = FLast.Block;
+        const TBlock &block = *FBlocks[size_t(b)];
+        const qint64 blockEnd = FLast.BlockFirstChar + block.CharCount();
+        if (offset >= FLast.BlockFirstChar && offset < blockEnd) {
+            spot = FLast;
+        } else if (offset >= blockEnd && b + 1 < int(FBlocks.size())
+                   && offset < blockEnd + FBlocks[size_t(b) + 1]->CharCount()) {
+            spot.Block = b + 1;
+            spot.BlockFirstRow = FLast.BlockFirstRow + block.RowCount();
+            spot.BlockFirstChar = blockEnd;
+        } else if (b > 0 && offset < FLast.BlockFirstChar
+                   && offset >= FLast.BlockFirstChar - FBlocks[size_t(b) - 1]->CharCount()) {
+            const TBlock &prev = *FBlocks[size_t(b) - 1];
+            spot.Block = b - 1;
+            spot.BlockFirstRow = FLast.BlockFirstRow - prev.RowCount();
+            spot.BlockFirstChar = FLast.BlockFirstChar - prev.CharCount();
+        }
+    }
+    if (spot.Block < 0) {
+        TBlockIndex::TSums before;
+        spot.Block = FIndex.FindByChar(offset, before);
+        spot.BlockFirstRow = int(before.Rows);
+        spot.BlockFirstChar = before.Chars;
+    }
+    const TBlock &block = *FBlocks[size_t(spot.Block)];
+    const qint64 rel = offset - spot.BlockFirstChar;
+    const qint64 fromHere = std::abs(rel - spot.CharInBlock);
+    if (rel < fromHere) {
+        spot.InBlock = 0;
+        spot.CharInBlock = 0;
+    } else if (block.CharCount() - rel < fromHere) {
+        spot.InBlock = block.RowCount();
+        spot.CharInBlock = block.CharCount();
+    }
+    while (spot.CharInBlock > rel)
+        spot.CharInBlock -= block.Rows[size_t(--spot.InBlock)].Length;
+    while (spot.CharInBlock + block.Rows[size_t(spot.InBlock)].Length <= rel)
+        spot.CharInBlock += block.Rows[size_t(spot.InBlock++)].Length;
+    FLast = spot;
+    return spot;
+}
+
+int TRowBlocks::RowAtOffset(qint64 offset, qint64 *rowStart) const
+{
+    if (FRowCount == 0) {
+        if (rowStart)
+            *rowStart = 0;
+        return -1;
+    }
+    const TSpot spot = FindOffset(offset);
+    if (rowStart)
+        *rowStart = spot.BlockFirstChar + spot.CharInBlock;
+    return spot.BlockFirstRow + spot.InBlock;
+}
+
+qint64 TRowBlocks::RowStart(int row) const
+{
+    if (row >= FRowCount)
+        return FCharCount;
+    if (row <= 0)
+        return 0;
+    const TSpot spot = FindRow(row);
+    return spot.BlockFirstChar + spot.CharInBlock;
+}
+
+const TRowRecord &TRowBlocks::Record(int row) const
+{
+    const TSpot spot = FindRow(row);
+    return FBlocks[size_t(spot.Block)]->Rows[size_t(spot.InBlock)];
+}
+
+QStringView TRowBlocks::RowText(int row) const
+{
+    const TSpot spot = FindRow(row);
+    const TBlock &block = *FBlocks[size_t(spot.Block)];
+    return QStringView(block.Text.data() + spot.CharInBlock,
+                       block.Rows[size_t(spot.InBlock)].Length);
+}
+
+bool TRowBlocks::RowEndsInCR(int row) const
+{
+    const QStringView text = RowText(row);
+    return !text.isEmpty() && text.back() == QChar(CR);
+}
+
+TRowBlocks::TBlock &TRowBlocks::BlockOf(int row, int &inBlock, int &charInBlock)
+{
+    const TSpot spot = FindRow(row);
+    inBlock = spot.InBlock;
+    charInBlock = spot.CharInBlock;
+    return *FBlocks[size_t(spot.Block)];
+}
+
+void TRowBlocks::SetRowFlags(int row, quint16 flags)
+{
+    int i, c;
+    TRowRecord &r = BlockOf(row, i, c).Rows[size_t(i)];
+    r.Flags = quint16((r.Flags & ~rfPublicMask) | (flags & rfPublicMask));
+}
+
+void TRowBlocks::SetRowBookmarkBits(int row, quint16 bits)
+{
+    int i, c;
+    BlockOf(row, i, c).Rows[size_t(i)].BookmarkBits = bits;
+}
+
+const quint8 *TRowBlocks::RowStyles(int row) const
+{
+    const TSpot spot = FindRow(row);
+    const TBlock &block = *FBlocks[size_t(spot.Block)];
+    if (!(block.Rows[size_t(spot.InBlock)].Flags & rfStyled))
+        return nullptr;
+    return block.Styles.data() + spot.CharInBlock;
+}
+
+void TRowBlocks::SetRowStyles(int row, const quint8 *bytes)
+{
+    int i, c;
+    TBlock &block = BlockOf(row, i, c);
+    if (block.Styles.empty()) {
+        block.Styles.reserve(block.Text.capacity());
+        block.Styles.assign(block.Text.size(), 0);
+    }
+    TRowRecord &r = block.Rows[size_t(i)];
+    std::copy(bytes, bytes + r.Length, block.Styles.begin() + c);
+    r.Flags |= rfStyled;
+}
+
+void TRowBlocks::DropRowStyles(int row)
+{
+    int i, c;
+    BlockOf(row, i, c).Rows[size_t(i)].Flags &= quint16(~rfStyled);
+}
+
+TLineMarks *TRowBlocks::FindMarks(const TBlock &block, int inBlock)
+{
+    auto at = std::lower_bound(block.Marks.begin(), block.Marks.end(), inBlock,
+                               [](const TMarkSlot &s, int row) { return s.Row < row; });
+    return at != block.Marks.end() && at->Row == inBlock ? at->Marks.get() : nullptr;
+}
+
+TLineMarks *TRowBlocks::RowMarks(int row)
+{
+    int i, c;
+    TBlock &block = BlockOf(row, i, c);
+    return block.Rows[size_t(i)].Flags & rfMarked ? FindMarks(block, i) : nullptr;
+}
+
+const TLineMarks *TRowBlocks::RowMarks(int row) const
+{
+    const TSpot spot = FindRow(row);
+    const TBlock &block = *FBlocks[size_t(spot.Block)];
+    return block.Rows[size_t(spot.InBlock)].Flags & rfMarked ? FindMarks(block, spot.InBlock)
+                                                              : nullptr;
+}
+
+void TRowBlocks::SetRowMarks(int row, std::unique_ptr<TLineMarks> marks)
+{
+    int i, c;
+    TBlock &block = BlockOf(row, i, c);
+    auto at = std::lower_bound(block.Marks.begin(), block.Marks.end(), i,
+                               [](const TMarkSlot &s, int r) { return s.Row < r; });
+    const bool present = at != block.Marks.end() && at->Row == i;
+    TRowRecord &r = block.Rows[size_t(i)];
+    if (!marks || marks->Empty()) {
+        if (present)
+            block.Marks.erase(at);
+        r.Flags &= quint16(~rfMarked);
+        return;
+    }
+    if (present)
+        at->Marks = std::move(marks);
+    else
+        block.Marks.insert(at, TMarkSlot{i, std::move(marks)});
+    r.Flags |= rfMarked;
+}
+
+std::unique_ptr<TLineMarks> TRowBlocks::TakeRowMarks(int row)
+{
+    int i, c;
+    TBlock &block = BlockOf(row, i, c);
+    TRowRecord &r = block.Rows[size_t(i)];
+    if (!(r.Flags & rfMarked))
+        return nullptr;
+    r.Flags &= quint16(~rfMarked);
+    auto at = std::lower_bound(block.Marks.begin(), block.Marks.end(), i,
+                               [](const TMarkSlot &s, int rr) { return s.Row < rr; });
+    if (at == block.Marks.end() || at->Row != i)
+        return nullptr;
+    std::unique_ptr<TLineMarks> marks = std::move(at->Marks);
+    block.Marks.erase(at);
+    return marks;
+}
+
+QString TRowBlocks::Text(qint64 start, qint64 end) const
+{
+    start = std::clamp<qint64>(start, 0, FCharCount);
+    end = std::clamp<qint64>(end, start, FCharCount);
+    QString result(end - start, Qt::Uninitialized);
+    CopyText(start, end, reinterpret_cast<char16_t *>(result.data()));
+    return result;
+}
+
+void TRowBlocks::CopyText(qint64 start, qint64 end, char16_t *dest) const
+{
+    start = std::clamp<qint64>(start, 0, FCharCount);
+    end = std::clamp<qint64>(end, start, FCharCount);
+    if (start == end)
+        return;
+    const TSpot spot = FindOffset(start);
+    qint64 rel = start - spot.BlockFirstChar;
+    qint64 left = end - start;
+    for (size_t b = size_t(spot.Block); left > 0; ++b, rel = 0) {
+        const TBlock &block = *FBlocks[b];
+        const qint64 n = std::min<qint64>(left, block.CharCount() - rel);
+        std::copy(block.Text.data() + rel, block.Text.data() + rel + n, dest);
+        dest += n;
+        left -= n;
+    }
+}
+
+// ---- edits -------------------------------------------------------------------
+
+void TRowBlocks::ShiftMarkSlots(TBlock &block, int fromRow, int delta)
+{
+    for (TMarkSlot &s : block.Marks)
+        if (s.Row >= fromRow)
+            s.Row += delta;
+}
+
+void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *insert, int insertCount)
+{
+    const TSpot spot = FindRow(row);
+    TBlock &block = *FBlocks[size_t(spot.Block)];
+    TRowRecord &r = block.Rows[size_t(spot.InBlock)];
+    Q_ASSERT(pos >= 0 && pos + removeCount <= r.Length);
+    Q_ASSERT(r.Length - removeCount + insertCount <= 0xFFFF);
+    const size_t at = size_t(spot.CharInBlock + pos);
+    Splice(block.Text, at, size_t(removeCount), insert, size_t(insertCount));
+    if (!block.Styles.empty())
+        Splice<quint8>(block.Styles, at, size_t(removeCount), nullptr, size_t(insertCount));
+    r.Length = quint16(r.Length - removeCount + insertCount);
+    const int delta = insertCount - removeCount;
+    FIndex.Add(spot.Block, 0, delta);
+    FCharCount += delta;
+    // The spot of this row itself is still right; any other remembered place is not.
+    FLast = spot;
+    if (block.CharCount() > kMaxChars)
+        SplitBlock(spot.Block);
+}
+
+void TRowBlocks::ReplaceRows(int first, int count, const char16_t *text, const TRowRecord *records,
+                             int newCount, TNewRowMarks *marks)
+{
+    Q_ASSERT(first >= 0 && count >= 0 && first + count <= FRowCount);
+    if (count == 0) {
+        InsertRowsAt(first, text, records, newCount, marks);
+        return;
+    }
+    if (newCount == 0) {
+        RemoveRowsAt(first, count);
+        return;
+    }
+    const TSpot spot = FindRow(first);
+    TBlock &block = *FBlocks[size_t(spot.Block)];
+    if (spot.InBlock + count > block.RowCount()) {
+        RemoveRowsAt(first, count);
+        InsertRowsAt(first, text, records, newCount, marks);
+        return;
+    }
+    // Within one block: one splice of each array.
+    const int i = spot.InBlock;
+    const int oldChars = SumLengths(block.Rows.data() + i, count);
+    const int newChars = SumLengths(records, newCount);
+    Splice(block.Rows, size_t(i), size_t(count), records, size_t(newCount));
+    for (int k = 0; k < newCount; ++k)
+        block.Rows[size_t(i + k)].Flags &= rfPublicMask;
+    Splice(block.Text, size_t(spot.CharInBlock), size_t(oldChars), text, size_t(newChars));
+    if (!block.Styles.empty())
+        Splice<quint8>(block.Styles, size_t(spot.CharInBlock), size_t(oldChars), nullptr,
+                       size_t(newChars));
+    std::erase_if(block.Marks, [&](const TMarkSlot &s) { return s.Row >= i && s.Row < i + count; });
+    ShiftMarkSlots(block, i + count, newCount - count);
+    if (marks) {
+        for (auto &[rel, m] : *marks) {
+            if (m && !m->Empty() && rel >= 0 && rel < newCount) {
+                auto at = std::lower_bound(block.Marks.begin(), block.Marks.end(), i + rel,
+                                           [](const TMarkSlot &s, int r) { return s.Row < r; });
+                block.Marks.insert(at, TMarkSlot{i + rel, std::move(m)});
+                block.Rows[size_t(i + rel)].Flags |= rfMarked;
+            }
+        }
+    }
+    FIndex.Add(spot.Block, newCount - count, newChars - oldChars);
+    FRowCount += newCount - count;
+    FCharCount += newChars - oldChars;
+    Invalidate();
+    if (block.CharCount() > kMaxChars || block.RowCount() > kMaxRows)
+        SplitBlock(spot.Block);
+    else if (newChars < oldChars)
+        MergeAround(spot.Block);
+}
+
+void TRowBlocks::InsertRowsAt(int at, const char16_t *text, const TRowRecord *records, int newCount,
+                              TNewRowMarks *marks)
+{
+    if (newCount <= 0)
+        return;
+    int b, i, c;
+    if (FBlocks.empty()) {
+        FBlocks.push_back(std::make_unique<TBlock>());
+        FIndex.PushBack(0, 0);
+        b = 0;
+        i = 0;
+        c = 0;
+    } else if (at >= FRowCount) {
+        b = int(FBlocks.size()) - 1;
+        i = FBlocks[size_t(b)]->RowCount();
+        c = FBlocks[size_t(b)]->CharCount();
+    } else {
+        const TSpot spot = FindRow(at);
+        b = spot.Block;
+        i = spot.InBlock;
+        c = spot.CharInBlock;
+    }
+    TBlock &block = *FBlocks[size_t(b)];
+    const int newChars = SumLengths(records, newCount);
+    Splice(block.Rows, size_t(i), 0, records, size_t(newCount));
+    for (int k = 0; k < newCount; ++k)
+        block.Rows[size_t(i + k)].Flags &= rfPublicMask;
+    Splice(block.Text, size_t(c), 0, text, size_t(newChars));
+    if (!block.Styles.empty())
+        Splice<quint8>(block.Styles, size_t(c), 0, nullptr, size_t(newChars));
+    ShiftMarkSlots(block, i, newCount);
+    if (marks) {
+        for (auto &[rel, m] : *marks) {
+            if (m && !m->Empty() && rel >= 0 && rel < newCount) {
+                auto pos = std::lower_bound(block.Marks.begin(), block.Marks.end(), i + rel,
+                                            [](const TMarkSlot &s, int r) { return s.Row < r; });
+                block.Marks.insert(pos, TMarkSlot{i + rel, std::move(m)});
+                block.Rows[size_t(i + rel)].Flags |= rfMarked;
+            }
+        }
+    }
+    FIndex.Add(b, newCount, newChars);
+    FRowCount += newCount;
+    FCharCount += newChars;
+    Invalidate();
+    if (block.CharCount() > kMaxChars || block.RowCount() > kMaxRows)
+        SplitBlock(b);
+}
+
+void TRowBlocks::RemoveRowsAt(int first, int count)
+{
+    if (count <= 0)
+        return;
+    Q_ASSERT(first >= 0 && first + count <= FRowCount);
+    const TSpot spot = FindRow(first);
+    int b = spot.Block;
+    int i = spot.InBlock;
+    int c = spot.CharInBlock;
+    int left = count;
+    bool blocksRemoved = false;
+    struct TTouched {
+        int Block;
+        int Rows;
+        int Chars;
+    };
+    TTouched touched[2];
+    int touchedCount = 0;
+
+    auto removeInBlock = [&](TBlock &block, int from, int charFrom, int n) {
+        const int chars = SumLengths(block.Rows.data() + from, n);
+        block.Rows.erase(block.Rows.begin() + from, block.Rows.begin() + from + n);
+        block.Text.erase(block.Text.begin() + charFrom, block.Text.begin() + charFrom + chars);
+        if (!block.Styles.empty())
+            block.Styles.erase(block.Styles.begin() + charFrom,
+                               block.Styles.begin() + charFrom + chars);
+        std::erase_if(block.Marks, [&](const TMarkSlot &s) { return s.Row >= from && s.Row < from + n; });
+        ShiftMarkSlots(block, from + n, -n);
+        FRowCount -= n;
+        FCharCount -= chars;
+        return chars;
+    };
+
+    // The first block, from the row on.
+    {
+        TBlock &block = *FBlocks[size_t(b)];
+        const int n = std::min(left, block.RowCount() - i);
+        const int chars = removeInBlock(block, i, c, n);
+        left -= n;
+        if (block.RowCount() == 0) {
+            FBlocks.erase(FBlocks.begin() + b);
+            blocksRemoved = true;
+        } else {
+            touched[touchedCount++] = {b, n, chars};
+            ++b;
+        }
+    }
+    // Whole blocks.
+    int e = b;
+    while (left > 0 && e < int(FBlocks.size()) && FBlocks[size_t(e)]->RowCount() <= left) {
+        left -= FBlocks[size_t(e)]->RowCount();
+        FRowCount -= FBlocks[size_t(e)]->RowCount();
+        FCharCount -= FBlocks[size_t(e)]->CharCount();
+        ++e;
+    }
+    if (e > b) {
+        FBlocks.erase(FBlocks.begin() + b, FBlocks.begin() + e);
+        blocksRemoved = true;
+    }
+    // The start of the last block.
+    if (left > 0) {
+        TBlock &block = *FBlocks[size_t(b)];
+        const int chars = removeInBlock(block, 0, 0, left);
+        touched[touchedCount++] = {b, left, chars};
+    }
+    if (blocksRemoved) {
+        FIndex.Rebuild(FBlocks);
+    } else {
+        for (int k = 0; k < touchedCount; ++k)
+            FIndex.Add(touched[k].Block, -touched[k].Rows, -touched[k].Chars);
+    }
+    Invalidate();
+    if (!FBlocks.empty())
+        MergeAround(std::min(b, int(FBlocks.size()) - 1));
+}
+
+void TRowBlocks::SplitBlock(int b)
+{
+    TBlock &block = *FBlocks[size_t(b)];
+    // Greedy cuts: each piece takes rows while it stays within the fill sizes, so a
+    // text that grows at its end leaves full blocks behind.
+    std::vector<std::pair<int, int>> cuts; // (first row, first char) of each new piece
+    int rows = 0, chars = 0, charPos = 0;
+    for (int i = 0; i < block.RowCount(); ++i) {
+        const int len = block.Rows[size_t(i)].Length;
+        if (rows > 0 && (rows + 1 > kFillRows || chars + len > kFillChars)) {
+            cuts.emplace_back(i, charPos);
+            rows = 0;
+            chars = 0;
+        }
+        ++rows;
+        chars += len;
+        charPos += len;
+    }
+    if (cuts.empty())
+        return;
+    const bool styled = !block.Styles.empty();
+    std::vector<std::unique_ptr<TBlock>> pieces;
+    for (size_t k = 0; k < cuts.size(); ++k) {
+        const int r0 = cuts[k].first;
+        const int c0 = cuts[k].second;
+        const int r1 = k + 1 < cuts.size() ? cuts[k + 1].first : block.RowCount();
+        const int c1 = k + 1 < cuts.size() ? cuts[k + 1].second : block.CharCount();
+        auto piece = std::make_unique<TBlock>();
+        piece->Rows.assign(block.Rows.begin() + r0, block.Rows.begin() + r1);
+        piece->Text.assign(block.Text.begin() + c0, block.Text.begin() + c1);
+        if (styled)
+            piece->Styles.assign(block.Styles.begin() + c0, block.Styles.begin() + c1);
+        for (TMarkSlot &s : block.Marks)
+            if (s.Row >= r0 && s.Row < r1)
+                piece->Marks.push_back(TMarkSlot{s.Row - r0, std::move(s.Marks)});
+        pieces.push_back(std::move(piece));
+    }
+    const int keepRows = cuts[0].first;
+    const int keepChars = cuts[0].second;
+    const int movedRows = block.RowCount() - keepRows;
+    const int movedChars = block.CharCount() - keepChars;
+    block.Rows.resize(size_t(keepRows));
+    block.Text.resize(size_t(keepChars));
+    if (styled)
+        block.Styles.resize(size_t(keepChars));
+    std::erase_if(block.Marks, [&](const TMarkSlot &s) { return s.Row >= keepRows; });
+    Compact(block.Rows);
+    Compact(block.Text);
+    Compact(block.Styles);
+    const bool atEnd = b + 1 == int(FBlocks.size());
+    std::vector<qint64> sizes;
+    for (auto &p : pieces)
+        sizes.push_back(p->RowCount()), sizes.push_back(p->CharCount());
+    FBlocks.insert(FBlocks.begin() + b + 1, std::make_move_iterator(pieces.begin()),
+                   std::make_move_iterator(pieces.end()));
+    if (atEnd) {
+        FIndex.Add(b, -movedRows, -movedChars);
+        for (size_t k = 0; k < sizes.size(); k += 2)
+            FIndex.PushBack(sizes[k], sizes[k + 1]);
+    } else {
+        FIndex.Rebuild(FBlocks);
+    }
+    Invalidate();
+}
+
+void TRowBlocks::MergeAround(int b)
+{
+    for (int left : {b - 1, b}) {
+        if (left < 0 || left + 1 >= int(FBlocks.size()))
+            continue;
+        const TBlock &l = *FBlocks[size_t(left)];
+        const TBlock &r = *FBlocks[size_t(left) + 1];
+        if (l.RowCount() + r.RowCount() <= kFillRows && l.CharCount() + r.CharCount() <= kFillChars) {
+            MergeInto(left);
+            return;
+        }
+    }
+}
+
+void TRowBlocks::MergeInto(int left)
+{
+    TBlock &l = *FBlocks[size_t(left)];
+    TBlock &r = *FBlocks[size_t(left) + 1];
+    if (l.Styles.empty() != r.Styles.empty()) {
+        if (l.Styles.empty())
+            l.Styles.assign(l.Text.size(), 0);
+        else
+            r.Styles.assign(r.Text.size(), 0);
+    }
+    const int rowBase = l.RowCount();
+    Grow(l.Rows, l.Rows.size() + r.Rows.size());
+    l.Rows.insert(l.Rows.end(), r.Rows.begin(), r.Rows.end());
+    Grow(l.Text, l.Text.size() + r.Text.size());
+    l.Text.insert(l.Text.end(), r.Text.begin(), r.Text.end());
+    if (!r.Styles.empty()) {
+        Grow(l.Styles, l.Styles.size() + r.Styles.size());
+        l.Styles.insert(l.Styles.end(), r.Styles.begin(), r.Styles.end());
+    }
+    for (TMarkSlot &s : r.Marks)
+        l.Marks.push_back(TMarkSlot{s.Row + rowBase, std::move(s.Marks)});
+    FBlocks.erase(FBlocks.begin() + left + 1);
+    FIndex.Rebuild(FBlocks);
+    Invalidate();
+}
+
+void TRowBlocks::Clear()
+{
+    FBlocks.clear();
+    FBlocks.shrink_to_fit();
+    FIndex.Rebuild(FBlocks);
+    FRowCount = 0;
+    FCharCount = 0;
+    Invalidate();
+}
+
+// ---- accounting --------------------------------------------------------------
+
+TRowBlocksMemory TRowBlocks::Memory() const
+{
+    // Each heap block costs its size plus the allocator's header (16 bytes here).
+    constexpr size_t kHeapHeader = 16;
+    TRowBlocksMemory m;
+    m.IndexBytes = FBlocks.capacity() * sizeof(void *) + FIndex.MemoryBytes() + 2 * kHeapHeader;
+    for (const auto &bp : FBlocks) {
+        const TBlock &b = *bp;
+        m.IndexBytes += sizeof(TBlock) + kHeapHeader;
+        m.TextBytes += b.Text.capacity() * sizeof(char16_t) + (b.Text.capacity() ? kHeapHeader : 0);
+        m.StyleBytes += b.Styles.capacity() + (b.Styles.capacity() ? kHeapHeader : 0);
+        m.RowBytes += b.Rows.capacity() * sizeof(TRowRecord) + (b.Rows.capacity() ? kHeapHeader : 0);
+        m.MarkBytes += b.Marks.capacity() * sizeof(TMarkSlot);
+        for (const TMarkSlot &s : b.Marks)
+            m.MarkBytes += s.Marks ? s.Marks->MemoryBytes() + kHeapHeader : 0;
+    }
+    return m;
+}
+
+bool TRowBlocks::CheckConsistency() const
+{
+    qint64 rows = 0, chars = 0;
+    for (size_t b = 0; b < FBlocks.size(); ++b) {
+        const TBlock &block = *FBlocks[b];
+        if (block.RowCount() == 0)
+            return false;
+        const TBlockIndex::TSums before = FIndex.Prefix(int(b));
+        if (before.Rows != rows || before.Chars != chars)
+            return false;
+        if (SumLengths(block.Rows.data(), block.RowCount()) != block.CharCount())
+            return false;
+        if (!block.Styles.empty() && block.Styles.size() != block.Text.size())
+            return false;
+        int marked = 0;
+        for (const TRowRecord &r : block.Rows)
+            marked += (r.Flags & rfMarked) ? 1 : 0;
+        if (marked != int(block.Marks.size()))
+            return false;
+        for (size_t k = 0; k < block.Marks.size(); ++k) {
+            const TMarkSlot &s = block.Marks[k];
+            if (s.Row < 0 || s.Row >= block.RowCount() || !(block.Rows[size_t(s.Row)].Flags & rfMarked))
+                return false;
+            if (k > 0 && block.Marks[k - 1].Row >= s.Row)
+                return false;
+        }
+        rows += block.RowCount();
+        chars += block.CharCount();
+    }
+    return rows == FRowCount && chars == FCharCount;
+}

@@ -1,0 +1,208 @@
+// The rows of a text: their characters, style bytes, flags and marks, kept in
+// blocks of whole rows with a counted index over the blocks.
+//
+// A block holds a run of rows: one array of row records, one of characters and,
+// once any row of the block has been highlighted, one of style bytes parallel to
+// the characters. A row's characters are therefore contiguous and never heap
+// objects of their own. The block index is a Fenwick tree over the blocks' row
+// and character counts, so that the row holding an offset, the start of a row and
+// the row with an index are found in O(log blocks) plus a walk inside one block;
+// the last place found is remembered, so sequential access costs O(1).
+#pragma once
+
+#include "editor/line_marks.h"
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Row flags (the low byte is the row's public flag set).
+enum : quint16 {
+    rfRepaint = 0x01,
+    rfRescan = 0x02,
+    rfHasTab = 0x04,
+    rfSpellPending = 0x08,
+    rfScanPending = 0x10,
+    rfPublicMask = 0xFF,
+    rfStyled = 0x100, // the row's style bytes are valid
+    rfMarked = 0x200, // the row has marks in its block's side list
+};
+
+// Bookmark bits 0 to 9 are the numbered bookmarks; bit 12 marks a continuation
+// row (the row before it does not end in a line end).
+constexpr quint16 bbBookmarkMask = 0x03FF;
+constexpr quint16 bbContinuation = 0x1000;
+
+struct TRowRecord {
+    quint16 Length = 0;
+    quint16 BookmarkBits = 0;
+    quint16 Flags = 0;
+};
+static_assert(sizeof(TRowRecord) == 6);
+
+// Marks for rows being inserted: (row index relative to the first new row, marks).
+using TNewRowMarks = std::vector<std::pair<int, std::unique_ptr<TLineMarks>>>;
+
+struct TRowBlocksMemory {
+    size_t TextBytes = 0;
+    size_t StyleBytes = 0;
+    size_t RowBytes = 0;   // row records
+    size_t IndexBytes = 0; // blocks, their headers and the block index
+    size_t MarkBytes = 0;
+};
+
+class TRowBlocks {
+public:
+    TRowBlocks();
+    ~TRowBlocks();
+    TRowBlocks(const TRowBlocks &) = delete;
+    TRowBlocks &operator=(const TRowBlocks &) = delete;
+
+    int RowCount() const { return FRowCount; }
+    qint64 CharCount() const { return FCharCount; }
+
+    // The row holding offset: the first row whose end lies after it, or the last
+    // row when the offset is at or past the end. -1 without rows.
+    int RowAtOffset(qint64 offset, qint64 *rowStart = nullptr) const;
+    qint64 RowStart(int row) const;
+
+    const TRowRecord &Record(int row) const;
+    int RowLength(int row) const { return Record(row).Length; }
+    QStringView RowText(int row) const;
+    bool RowEndsInCR(int row) const;
+
+    quint16 RowFlags(int row) const { return Record(row).Flags & rfPublicMask; }
+    void SetRowFlags(int row, quint16 flags);
+    void SetRowBookmarkBits(int row, quint16 bits);
+
+    // The row's style bytes, or null when the row has none.
+    const quint8 *RowStyles(int row) const;
+    void SetRowStyles(int row, const quint8 *bytes);
+    void DropRowStyles(int row);
+
+    TLineMarks *RowMarks(int row);
+    const TLineMarks *RowMarks(int row) const;
+    void SetRowMarks(int row, std::unique_ptr<TLineMarks> marks);
+    std::unique_ptr<TLineMarks> TakeRowMarks(int row);
+
+    // Changes characters inside one row: removes removeCount characters at pos
+    // and puts insertCount characters there. Style bytes follow (new ones are 0);
+    // marks and flags are left to the caller. The row must stay at most 65535 long.
+    void SpliceRow(int row, int pos, int removeCount, const char16_t *insert, int insertCount);
+
+    // Replaces count rows from first with newCount rows, whose characters lie one
+    // after the other in text. The records' internal flags are ignored; marks are
+    // given for the new rows that have any.
+    void ReplaceRows(int first, int count, const char16_t *text, const TRowRecord *records,
+                     int newCount, TNewRowMarks *marks = nullptr);
+    void Clear();
+
+    // The characters from start to end (clamped).
+    QString Text(qint64 start, qint64 end) const;
+    void CopyText(qint64 start, qint64 end, char16_t *dest) const;
+
+    // Calls fn(row, record, text) for each row from first, count rows.
+    template <class Fn>
+    void ForEachRow(int first, int count, Fn &&fn) const;
+
+    TRowBlocksMemory Memory() const;
+    int BlockCount() const { return int(FBlocks.size()); }
+    // Checks the internal sums; for tests.
+    bool CheckConsistency() const;
+
+    // Block sizes: a block is split when it passes the maximum, into blocks of at
+    // most the fill size; neighbours whose sum fits the fill size are merged after
+    // a removal.
+    static constexpr int kMaxChars = 8192;
+    static constexpr int kFillChars = 6144;
+    static constexpr int kMaxRows = 512;
+    static constexpr int kFillRows = 384;
+
+private:
+    struct TMarkSlot {
+        int Row; // within the block
+        std::unique_ptr<TLineMarks> Marks;
+    };
+    struct TBlock {
+        std::vector<TRowRecord> Rows;
+        std::vector<char16_t> Text;
+        std::vector<quint8> Styles; // empty, or parallel to Text
+        std::vector<TMarkSlot> Marks; // sorted by Row
+        int CharCount() const { return int(Text.size()); }
+        int RowCount() const { return int(Rows.size()); }
+    };
+    // A row found: its block, its place in the block and where the block starts.
+    struct TSpot {
+        int Block = -1;
+        int InBlock = 0;
+        int CharInBlock = 0;
+        int BlockFirstRow = 0;
+        qint64 BlockFirstChar = 0;
+    };
+    // A Fenwick tree over the blocks' (rows, characters); one descent finds a
+    // block and the sums before it.
+    class TBlockIndex {
+    public:
+        struct TSums {
+            qint64 Rows = 0;
+            qint64 Chars = 0;
+        };
+        void Rebuild(const std::vector<std::unique_ptr<TBlock>> &blocks);
+        void Add(int block, qint64 rows, qint64 chars);
+        void PushBack(qint64 rows, qint64 chars);
+        TSums Prefix(int blocks) const;
+        // The block holding row (or offset), and the sums of the blocks before it.
+        int FindByRow(qint64 row, TSums &before) const;
+        int FindByChar(qint64 offset, TSums &before) const;
+        size_t MemoryBytes() const { return FTree.capacity() * sizeof(TSums); }
+
+    private:
+        std::vector<TSums> FTree{TSums()};
+        int FCount = 0;
+        int FTopBit = 0;
+    };
+
+    TSpot FindRow(int row) const;
+    TSpot FindOffset(qint64 offset) const;
+    static void StepTo(const TBlock &block, TSpot &spot, int inBlock);
+    TBlock &BlockOf(int row, int &inBlock, int &charInBlock);
+    void Invalidate() { FLast.Block = -1; }
+
+    void InsertRowsAt(int at, const char16_t *text, const TRowRecord *records, int newCount,
+                      TNewRowMarks *marks);
+    void RemoveRowsAt(int first, int count);
+    void SplitBlock(int block);
+    void MergeAround(int block);
+    void MergeInto(int left);
+    static void ShiftMarkSlots(TBlock &block, int fromRow, int delta);
+    static TLineMarks *FindMarks(const TBlock &block, int inBlock);
+
+    std::vector<std::unique_ptr<TBlock>> FBlocks;
+    TBlockIndex FIndex;
+    int FRowCount = 0;
+    qint64 FCharCount = 0;
+    mutable TSpot FLast;
+};
+
+template <class Fn>
+void TRowBlocks::ForEachRow(int first, int count, Fn &&fn) const
+{
+    if (count <= 0)
+        return;
+    TSpot spot = FindRow(first);
+    int row = first;
+    for (int b = spot.Block; b < int(FBlocks.size()) && count > 0; ++b) {
+        const TBlock &block = *FBlocks[size_t(b)];
+        int i = b == spot.Block ? spot.InBlock : 0;
+        int c = b == spot.Block ? spot.CharInBlock : 0;
+        for (; i < block.RowCount() && count > 0; ++i, --count, ++row) {
+            const TRowRecord &r = block.Rows[size_t(i)];
+            fn(row, r, QStringView(block.Text.data() + c, r.Length));
+            c += r.Length;
+        }
+    }
+}

@@ -1,0 +1,389 @@
+#include "editor/text_store.h"
+
+#include "editor/text_routines.h"
+#include "editor/undo_log.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint16 kNewRowFlags = rfRepaint | rfRescan | rfSpellPending; // 11
+
+// Cuts text into rows that end at a CR or after MaxRowLength characters.
+void CutRows(const char16_t *text, qsizetype n, quint16 firstBits, std::vector<TRowRecord> &rows)
+{
+    rows.clear();
+    qsizetype pos = 0;
+    bool previousEndsInCR = true;
+    while (pos < n) {
+        const qsizetype limit = std::min<qsizetype>(n - pos, MaxRowLength);
+        qsizetype len = limit;
+        bool tab = false;
+        for (qsizetype k = 0; k < limit; ++k) {
+            const char16_t c = text[pos + k];
+            if (c == CR) {
+                len = k + 1;
+                break;
+            }
+            if (c == TAB)
+                tab = true;
+        }
+        TRowRecord r;
+        r.Length = quint16(len);
+        r.BookmarkBits = rows.empty() ? firstBits : (previousEndsInCR ? 0 : bbContinuation);
+        r.Flags = quint16(kNewRowFlags | (tab ? rfHasTab : 0));
+        rows.push_back(r);
+        previousEndsInCR = text[pos + len - 1] == CR;
+        pos += len;
+    }
+}
+
+bool HasTab(QStringView text)
+{
+    return text.contains(QChar(TAB));
+}
+
+} // namespace
+
+TTextStore::TTextStore()
+    : FUndoLog(std::make_unique<TUndoStack>()), FAnnotations(std::make_unique<TTextAnnotations>())
+{
+    AddAnchor(&TopRowCache);
+}
+
+TTextStore::~TTextStore() = default;
+
+// ---- counts ------------------------------------------------------------------
+
+void TTextStore::CountRemoved(int length)
+{
+    if (length >= FLongestRow)
+        FRecountLongest = true;
+    if (--FLengthCount[size_t(length)] == 0 && length == FLengthMax) {
+        while (FLengthMax > 0 && FLengthCount[size_t(FLengthMax)] == 0)
+            --FLengthMax;
+    }
+}
+
+void TTextStore::CountAdded(int length)
+{
+    ++FLengthCount[size_t(length)];
+    FLengthMax = std::max(FLengthMax, length);
+    FLongestRow = std::max(FLongestRow, length);
+}
+
+int TTextStore::ComputeLongestRow() const
+{
+    return FLengthMax;
+}
+
+// ---- lookups -----------------------------------------------------------------
+
+qint64 TTextStore::RowStartOffset(int row) const
+{
+    return row < 0 ? 0 : FRows.RowStart(row);
+}
+
+TRowPos TTextStore::LocateOffset(qint64 offset) const
+{
+    TRowPos pos;
+    if (RowCount() == 0)
+        return pos;
+    pos.Row = FRows.RowAtOffset(offset, &pos.Start);
+    pos.Index = pos.Row;
+    if (offset >= CharCount() && FRows.RowEndsInCR(pos.Row))
+        ++pos.Index;
+    return pos;
+}
+
+TRowPos TTextStore::RowAt(int index) const
+{
+    TRowPos pos;
+    if (RowCount() == 0)
+        return pos;
+    pos.Row = std::clamp(index, 0, RowCount() - 1);
+    pos.Index = pos.Row;
+    pos.Start = FRows.RowStart(pos.Row);
+    return pos;
+}
+
+// ---- row changes -------------------------------------------------------------
+
+void TTextStore::ReplaceRows(int first, int count, const char16_t *text, const TRowRecord *records,
+                             int newCount, TNewRowMarks *marks)
+{
+    FRows.ForEachRow(first, count, [this](int, const TRowRecord &r, QStringView) {
+        CountRemoved(r.Length);
+    });
+    FRows.ReplaceRows(first, count, text, records, newCount, marks);
+    for (int k = 0; k < newCount; ++k)
+        CountAdded(records[k].Length);
+    if (FRecountLongest) {
+        FLongestRow = FLengthMax;
+        FRecountLongest = false;
+    }
+    const int delta = newCount - count;
+    for (TRowAnchor *a : FAnchors) {
+        if (a->Row < first)
+            continue;
+        if (a->Row >= first + count) {
+            a->Row += delta;
+        } else if (a->Policy == TRowAnchor::apDrop) {
+            a->Row = -1;
+        } else {
+            a->Row = first < RowCount() ? first : RowCount() - 1;
+        }
+    }
+}
+
+TStoreEdit TTextStore::PutRows(int first, int count, quint16 firstBits,
+                               std::unique_ptr<TLineMarks> marks, bool joinNext)
+{
+    // FScratch holds the text of the new rows.
+    CutRows(FScratch.data(), qsizetype(FScratch.size()), firstBits, FScratchRows);
+    TNewRowMarks newMarks;
+    if (marks && !marks->Empty())
+        newMarks.emplace_back(0, std::move(marks));
+    int replace = count;
+    // A row over the cap was broken there: when the rest continues into the next
+    // row and both fit in one row, they become one, so typing into a full row
+    // does not leave a trail of one-character rows.
+    const int next = first + count;
+    const qsizetype lastStart = qsizetype(FScratch.size()) - FScratchRows.back().Length;
+    const bool cutAtCap = FScratchRows.size() > 1 && FScratch[size_t(lastStart) - 1] != CR;
+    if (joinNext && cutAtCap && next < RowCount()
+        && (FRows.Record(next).BookmarkBits & bbContinuation)) {
+        TRowRecord &last = FScratchRows.back();
+        const QStringView nextText = FRows.RowText(next);
+        if (FScratch.back() != CR && last.Length + nextText.size() <= MaxRowLength) {
+            const int lastIndex = int(FScratchRows.size()) - 1;
+            const qint32 shift = last.Length;
+            FScratch.insert(FScratch.end(), nextText.utf16(), nextText.utf16() + nextText.size());
+            last.Length = quint16(last.Length + nextText.size());
+            last.BookmarkBits |= FRows.Record(next).BookmarkBits & bbBookmarkMask;
+            if (HasTab(nextText))
+                last.Flags |= rfHasTab;
+            if (const TLineMarks *nextMarks = FRows.RowMarks(next)) {
+                auto joined = std::make_unique<TLineMarks>();
+                joined->Append(*nextMarks);
+                joined->Offset(shift);
+                newMarks.emplace_back(lastIndex, std::move(joined));
+            }
+            ++replace;
+        }
+    }
+    ReplaceRows(first, replace, FScratch.data(), FScratchRows.data(), int(FScratchRows.size()),
+                &newMarks);
+    TStoreEdit edit;
+    edit.FirstRow = first;
+    edit.LastRow = first + int(FScratchRows.size()) - 1;
+    edit.RemovedRows = replace;
+    return edit;
+}
+
+TStoreEdit TTextStore::DeleteRange(qint64 start, qint64 end)
+{
+    if (start > end)
+        std::swap(start, end);
+    start = std::clamp<qint64>(start, 0, CharCount());
+    end = std::clamp<qint64>(end, 0, CharCount());
+    TStoreEdit edit;
+    if (start == end || RowCount() == 0)
+        return edit;
+    if (start == 0 && end == CharCount()) {
+        edit.RemovedRows = RowCount();
+        edit.SpannedRows = RowCount() > 1;
+        edit.Emptied = true;
+        FreeRows(0);
+        FLongestRow = 0;
+        return edit;
+    }
+    qint64 firstStart = 0;
+    const int first = FRows.RowAtOffset(start, &firstStart);
+    const int keep = int(start - firstStart);
+    int last = RowCount() - 1;
+    int suffixFrom = FRows.RowLength(last);
+    if (end < CharCount()) {
+        qint64 lastStart = 0;
+        last = FRows.RowAtOffset(end, &lastStart);
+        suffixFrom = int(end - lastStart);
+    }
+    const quint16 bits = FRows.Record(first).BookmarkBits;
+    std::unique_ptr<TLineMarks> marks;
+    if (keep > 0) {
+        marks = FRows.TakeRowMarks(first);
+        if (marks) {
+            marks->ShiftForDelete(keep, first == last ? int(end - start) : FRows.RowLength(first) - keep);
+            if (marks->Empty())
+                marks.reset();
+        }
+    }
+    const int count = last - first + 1;
+    if (first == last && FRows.RowLength(first) > end - start) {
+        // Inside one row: the row keeps its place and is edited where it stands.
+        const int oldLength = FRows.RowLength(first);
+        CountRemoved(oldLength);
+        FRows.SpliceRow(first, keep, int(end - start), nullptr, 0);
+        CountAdded(oldLength - int(end - start));
+        if (FRecountLongest) {
+            FLongestRow = FLengthMax;
+            FRecountLongest = false;
+        }
+        FRows.SetRowMarks(first, std::move(marks));
+        FRows.DropRowStyles(first);
+        FRows.SetRowFlags(first, quint16(kNewRowFlags | (HasTab(FRows.RowText(first)) ? rfHasTab : 0)));
+        edit.FirstRow = edit.LastRow = first;
+        edit.RemovedRows = 1;
+        return edit;
+    }
+    const QStringView firstText = FRows.RowText(first);
+    FScratch.assign(firstText.utf16(), firstText.utf16() + keep);
+    const QStringView lastText = FRows.RowText(last);
+    FScratch.insert(FScratch.end(), lastText.utf16() + suffixFrom, lastText.utf16() + lastText.size());
+    if (FScratch.empty()) {
+        // The range ran to the end of the text: the row before it has no successor.
+        ReplaceRows(first, count, nullptr, nullptr, 0, nullptr);
+        edit.RemovedRows = count;
+        edit.SpannedRows = count > 1;
+        return edit;
+    }
+    edit = PutRows(first, count, bits, std::move(marks), true);
+    edit.SpannedRows = count > 1;
+    return edit;
+}
+
+TStoreEdit TTextStore::PlacePiece(qint64 at, const char16_t *text, qsizetype count, int visibleRows)
+{
+    TStoreEdit edit;
+    if (count <= 0)
+        return edit;
+    at = std::clamp<qint64>(at, 0, CharCount());
+    if (RowCount() == 0) {
+        FScratch.assign(text, text + count);
+        edit = PutRows(0, 0, 0, nullptr, false);
+    } else {
+        qint64 rowStart = 0;
+        const int row = FRows.RowAtOffset(at, &rowStart);
+        const int length = FRows.RowLength(row);
+        const int pos = int(std::clamp<qint64>(at - rowStart, 0, length));
+        if (count == 1 && text[0] != CR && pos < length && length < MaxRowLength) {
+            CountRemoved(length);
+            FRows.SpliceRow(row, pos, 0, text, 1);
+            CountAdded(length + 1);
+            if (FRecountLongest) {
+                FLongestRow = FLengthMax;
+                FRecountLongest = false;
+            }
+            if (TLineMarks *marks = FRows.RowMarks(row))
+                marks->ShiftForInsert(pos, 1);
+            FRows.DropRowStyles(row);
+            FRows.SetRowFlags(row, quint16(FRows.RowFlags(row) | kNewRowFlags
+                                           | (text[0] == TAB ? rfHasTab : 0)));
+            edit.FirstRow = edit.LastRow = row;
+            edit.InPlace = true;
+            return edit;
+        }
+        const QStringView rowText = FRows.RowText(row);
+        FScratch.assign(rowText.utf16(), rowText.utf16() + pos);
+        FScratch.insert(FScratch.end(), text, text + count);
+        FScratch.insert(FScratch.end(), rowText.utf16() + pos, rowText.utf16() + length);
+        std::unique_ptr<TLineMarks> marks = FRows.TakeRowMarks(row);
+        if (marks)
+            marks->ShiftForInsert(pos, int(count));
+        const quint16 bits = FRows.Record(row).BookmarkBits;
+        // A single character that overfills its row is the one case where a cut
+        // row may join the next; a larger piece is cut as it comes.
+        edit = PutRows(row, 1, bits, std::move(marks), count == 1);
+    }
+    const int flagEnd = std::min(RowCount(), edit.FirstRow + std::max(visibleRows, 0) + 2);
+    for (int r = edit.FirstRow; r < flagEnd; ++r)
+        FRows.SetRowFlags(r, quint16(FRows.RowFlags(r) | rfRescan));
+    return edit;
+}
+
+void TTextStore::FreeRows(int first)
+{
+    first = std::max(first, 0);
+    if (first < RowCount())
+        ReplaceRows(first, RowCount() - first, nullptr, nullptr, 0, nullptr);
+}
+
+// ---- the rest ----------------------------------------------------------------
+
+void TTextStore::AddAnchor(TRowAnchor *anchor)
+{
+    if (std::find(FAnchors.begin(), FAnchors.end(), anchor) == FAnchors.end())
+        FAnchors.push_back(anchor);
+}
+
+void TTextStore::RemoveAnchor(TRowAnchor *anchor)
+{
+    std::erase(FAnchors, anchor);
+}
+
+std::unique_ptr<TUndoStack> TTextStore::SetUndoLog(std::unique_ptr<TUndoStack> log)
+{
+    std::swap(log, FUndoLog);
+    return log;
+}
+
+void TTextStore::SetAnnotations(std::unique_ptr<TTextAnnotations> annotations)
+{
+    FAnnotations = annotations ? std::move(annotations) : std::make_unique<TTextAnnotations>();
+}
+
+void TTextStore::SetBookmarkColumn(int index, quint16 column)
+{
+    if (index >= 0 && index < int(FBookmarkColumns.size()))
+        FBookmarkColumns[size_t(index)] = column;
+}
+
+quint16 TTextStore::GetBookmarkColumn(int index) const
+{
+    return index >= 0 && index < int(FBookmarkColumns.size()) ? FBookmarkColumns[size_t(index)] : 0;
+}
+
+void TTextStore::AttachControl(TSyntaxEditorCore *control)
+{
+    if (std::find(FControls.begin(), FControls.end(), control) == FControls.end())
+        FControls.push_back(control);
+}
+
+TStoreMemory TTextStore::Memory() const
+{
+    TStoreMemory m;
+    m.Rows = FRows.Memory();
+    m.OtherBytes = sizeof(*this) + FScratch.capacity() * sizeof(char16_t)
+                   + FScratchRows.capacity() * sizeof(TRowRecord)
+                   + FAnchors.capacity() * sizeof(void *);
+    return m;
+}
+
+bool TTextStore::CheckConsistency() const
+{
+    if (!FRows.CheckConsistency())
+        return false;
+    std::array<int, MaxRowLength + 1> counts{};
+    bool ok = true;
+    bool previousEndsInCR = true;
+    FRows.ForEachRow(0, RowCount(), [&](int, const TRowRecord &r, QStringView text) {
+        if (r.Length == 0 || r.Length > MaxRowLength)
+            ok = false;
+        else
+            ++counts[r.Length];
+        // Only a row's last character may be its CR.
+        if (text.left(text.size() - 1).contains(QChar(CR)))
+            ok = false;
+        if (bool(r.BookmarkBits & bbContinuation) != !previousEndsInCR)
+            ok = false;
+        if (bool(r.Flags & rfHasTab) && !text.contains(QChar(TAB)))
+            ok = false;
+        previousEndsInCR = !text.isEmpty() && text.back() == QChar(CR);
+    });
+    if (counts != FLengthCount)
+        return false;
+    int max = MaxRowLength;
+    while (max > 0 && counts[size_t(max)] == 0)
+        --max;
+    return ok && max == FLengthMax;
+}

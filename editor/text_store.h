@@ -1,0 +1,191 @@
+// The text of an editor control with what moves with it: its rows and counts,
+// the undo log, and the per-text settings. Offsets count characters from 0, a
+// CR (the only stored line end) counting one; rows are 0-based indexes.
+//
+// The two row-level primitives, deleting a range and placing one normalised
+// piece, are the only ways the rows change shape. Neither records undo: the edit
+// core above them does.
+#pragma once
+
+#include "editor/row_blocks.h"
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class TUndoStack;
+class TSyntaxEditorCore;
+
+// A row holds at most this many characters, its line end included.
+constexpr int MaxRowLength = 2047;
+
+// The line end that text leaving the control carries.
+enum TSelLineStyle : quint8 { lsCRLF = 0, lsLF = 1 };
+
+// A row lookup: the row (-1 for none), the index reported for the offset, and
+// the row's start offset.
+struct TRowPos {
+    int Row = -1;
+    int Index = 0;
+    qint64 Start = 0;
+};
+
+// A row reference that follows edits: rows inserted before it move it down,
+// rows removed before it move it up. When its own row is removed it either
+// takes the first row put in its place (or the next row), or becomes none.
+class TRowAnchor {
+public:
+    enum TPolicy { apFollow, apDrop };
+    explicit TRowAnchor(TPolicy policy = apFollow) : Policy(policy) {}
+    int Row = -1;
+    TPolicy Policy;
+};
+
+// What a primitive did to the rows.
+struct TStoreEdit {
+    int FirstRow = -1;        // the first row built anew, -1 for none
+    int LastRow = -1;         // the last row built anew
+    int RemovedRows = 0;      // rows taken out (those rebuilt included)
+    bool InPlace = false;     // one character went into its row in place
+    bool Emptied = false;     // the deletion removed every row
+    bool SpannedRows = false; // the deleted range reached into a second row
+};
+
+// The per-text objects that follow edits but belong to later parts of the
+// component (named bookmarks, text tracks, breakpoints). This base follows
+// nothing.
+class TTextAnnotations {
+public:
+    virtual ~TTextAnnotations() = default;
+    virtual void TextDeleted(qint64 from, qint64 to) { Q_UNUSED(from); Q_UNUSED(to); }
+    virtual void TextInserted(qint64 at, qint64 count) { Q_UNUSED(at); Q_UNUSED(count); }
+    virtual void TextEmptied() {}
+    // extent characters inserted at start, or removed there when negative.
+    virtual void AdjustBreakpoints(qint64 start, qint64 extent) { Q_UNUSED(start); Q_UNUSED(extent); }
+};
+
+struct TStoreMemory {
+    TRowBlocksMemory Rows;
+    size_t OtherBytes = 0; // counts per row length, scratch buffers
+    size_t Total() const
+    {
+        return Rows.TextBytes + Rows.StyleBytes + Rows.RowBytes + Rows.IndexBytes + Rows.MarkBytes
+               + OtherBytes;
+    }
+};
+
+class TTextStore {
+public:
+    TTextStore();
+    ~TTextStore();
+    TTextStore(const TTextStore &) = delete;
+    TTextStore &operator=(const TTextStore &) = delete;
+
+    // ---- counts
+    int RowCount() const { return FRows.RowCount(); }
+    qint64 CharCount() const { return FRows.CharCount(); }
+    // The longest row: 1 for a new store; an edit that makes a longer row raises
+    // it, one that changes or removes a row at least as long recounts it.
+    int LongestRow() const { return FLongestRow; }
+    void SetLongestRow(int value) { FLongestRow = value; }
+    // The greatest row length now (0 without rows), without a walk over the rows.
+    int ComputeLongestRow() const;
+
+    // ---- rows
+    const TRowBlocks &Rows() const { return FRows; }
+    qint64 RowStartOffset(int row) const;
+    // The row holding offset. At the end of the text the last row, reported with
+    // the index after it when it ends in CR; without rows none, index and start 0.
+    TRowPos LocateOffset(qint64 offset) const;
+    TRowPos NodeAtOffset(qint64 offset) const { return LocateOffset(offset); }
+    // The row with that index, or the last row when there are fewer; Index is the
+    // index reached.
+    TRowPos RowAt(int index) const;
+    int RowLength(int row) const { return FRows.RowLength(row); }
+    QStringView RowText(int row) const { return FRows.RowText(row); }
+    bool RowEndsInCR(int row) const { return FRows.RowEndsInCR(row); }
+    quint16 RowFlags(int row) const { return FRows.RowFlags(row); }
+    void SetRowFlags(int row, quint16 flags) { FRows.SetRowFlags(row, flags); }
+    quint16 RowBookmarkBits(int row) const { return FRows.Record(row).BookmarkBits; }
+    void SetRowBookmarkBits(int row, quint16 bits) { FRows.SetRowBookmarkBits(row, bits); }
+    const quint8 *RowStyles(int row) const { return FRows.RowStyles(row); }
+    void SetRowStyles(int row, const quint8 *bytes) { FRows.SetRowStyles(row, bytes); }
+    void DropRowStyles(int row) { FRows.DropRowStyles(row); }
+    TLineMarks *RowMarks(int row) { return FRows.RowMarks(row); }
+    void SetRowMarks(int row, std::unique_ptr<TLineMarks> marks) { FRows.SetRowMarks(row, std::move(marks)); }
+
+    QString Text() const { return FRows.Text(0, CharCount()); }
+    QString Text(qint64 start, qint64 end) const { return FRows.Text(start, end); }
+
+    // ---- primitives
+    // Deletes the characters from start to end. The rows the range touches are
+    // replaced by one row of what is left of them (flags repaint, rescan and
+    // spelling, plus TAB when it holds one; the first row's bookmark bits; the
+    // first row's marks when some of its characters stay). A row that would pass
+    // the row cap is broken there into continuation rows.
+    TStoreEdit DeleteRange(qint64 start, qint64 end);
+    // Places count normalised characters at offset at. One character other than
+    // CR inside a row goes in place; otherwise the row and the characters are cut
+    // anew into rows that end at a CR or after MaxRowLength characters, the first
+    // keeping the row's bookmark bits and marks, the others marked as
+    // continuations where the row before does not end in CR. The rescan flag is
+    // set on visibleRows + 2 rows from the first new one.
+    TStoreEdit PlacePiece(qint64 at, const char16_t *text, qsizetype count, int visibleRows = 1);
+    // Removes the row first and every row after it.
+    void FreeRows(int first);
+
+    // ---- references that follow the rows
+    void AddAnchor(TRowAnchor *anchor);
+    void RemoveAnchor(TRowAnchor *anchor);
+    // The row shown at the top of the view, or none when it must be looked up again.
+    TRowAnchor TopRowCache{TRowAnchor::apDrop};
+
+    // ---- what moves with the text
+    TUndoStack *UndoLog() const { return FUndoLog.get(); }
+    // Puts another log (or none) in; the previous one goes back to the caller.
+    std::unique_ptr<TUndoStack> SetUndoLog(std::unique_ptr<TUndoStack> log);
+
+    TTextAnnotations &Annotations() { return *FAnnotations; }
+    void SetAnnotations(std::unique_ptr<TTextAnnotations> annotations);
+    void AdjustBreakpoints(qint64 start, qint64 extent) { FAnnotations->AdjustBreakpoints(start, extent); }
+
+    TSelLineStyle SelLineStyle = lsCRLF;
+    void SetBookmarkColumn(int index, quint16 column);
+    quint16 GetBookmarkColumn(int index) const;
+
+    // The controls attached to the store; the one that creates it adds itself.
+    void AttachControl(TSyntaxEditorCore *control);
+    const std::vector<TSyntaxEditorCore *> &Controls() const { return FControls; }
+
+    TStoreMemory Memory() const;
+    // Checks the row structure and the counts; for tests.
+    bool CheckConsistency() const;
+
+private:
+    TStoreEdit PutRows(int first, int count, quint16 firstBits, std::unique_ptr<TLineMarks> marks,
+                       bool joinNext);
+    void ReplaceRows(int first, int count, const char16_t *text, const TRowRecord *records,
+                     int newCount, TNewRowMarks *marks);
+    void CountRemoved(int length);
+    void CountAdded(int length);
+
+    TRowBlocks FRows;
+    int FLongestRow = 1;
+    bool FRecountLongest = false;
+    // Rows per length, for the longest row without a walk; lengths up to MaxRowLength.
+    std::array<int, MaxRowLength + 1> FLengthCount{};
+    int FLengthMax = 0;
+
+    std::unique_ptr<TUndoStack> FUndoLog;
+    std::unique_ptr<TTextAnnotations> FAnnotations;
+    std::vector<TRowAnchor *> FAnchors;
+    std::vector<TSyntaxEditorCore *> FControls;
+    std::array<quint16, 10> FBookmarkColumns{};
+
+    std::vector<char16_t> FScratch;
+    std::vector<TRowRecord> FScratchRows;
+};

@@ -1,0 +1,151 @@
+#include "editor/row_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// A plain model: one string per row, with the row's bookmark bits and a tag kept
+// in its style bytes and marks, to see that they travel with the row.
+struct TModelRow {
+    QString Text;
+    quint16 Bits = 0;
+    int Tag = -1; // style byte value and mark data; -1: none
+};
+
+void CheckAgainst(const TRowBlocks &rows, const std::vector<TModelRow> &model)
+{
+    ASSERT_TRUE(rows.CheckConsistency());
+    ASSERT_EQ(rows.RowCount(), int(model.size()));
+    qint64 start = 0;
+    for (size_t i = 0; i < model.size(); ++i) {
+        const int r = int(i);
+        ASSERT_EQ(rows.RowText(r), model[i].Text) << "row " << r;
+        ASSERT_EQ(rows.RowStart(r), start);
+        ASSERT_EQ(rows.Record(r).BookmarkBits, model[i].Bits);
+        const quint8 *styles = rows.RowStyles(r);
+        const TLineMarks *marks = rows.RowMarks(r);
+        if (model[i].Tag < 0) {
+            ASSERT_EQ(styles, nullptr);
+            ASSERT_EQ(marks, nullptr);
+        } else {
+            ASSERT_NE(styles, nullptr);
+            for (int k = 0; k < model[i].Text.size(); ++k)
+                ASSERT_EQ(styles[k], quint8(model[i].Tag));
+            ASSERT_NE(marks, nullptr);
+            ASSERT_EQ((*marks)[0].Data, model[i].Tag);
+        }
+        start += model[i].Text.size();
+    }
+    ASSERT_EQ(rows.CharCount(), start);
+}
+
+} // namespace
+
+TEST(RowBlocks, RandomReplacementsFollowAPlainModel)
+{
+    std::mt19937 rng(11);
+    TRowBlocks rows;
+    std::vector<TModelRow> model;
+    int nextTag = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const int count = int(model.size());
+        const int first = count ? int(rng() % (count + 1)) : 0;
+        const int remove = first < count ? int(rng() % std::min(count - first + 1, step % 97 == 0 ? 4000 : 6)) : 0;
+        const int add = step % 89 == 0 ? int(rng() % 900) : int(rng() % 5);
+        std::vector<TModelRow> added;
+        QString text;
+        std::vector<TRowRecord> records;
+        for (int k = 0; k < add; ++k) {
+            TModelRow m;
+            const int len = rng() % 8 == 0 ? 1500 + int(rng() % 548) : 1 + int(rng() % 60);
+            m.Text = QString(len, QChar('a' + char(rng() % 26)));
+            m.Bits = quint16(rng() % 2 ? bbContinuation : (rng() & bbBookmarkMask));
+            text += m.Text;
+            records.push_back({quint16(len), m.Bits, 0});
+            added.push_back(m);
+        }
+        rows.ReplaceRows(first, remove, reinterpret_cast<const char16_t *>(text.utf16()),
+                         records.data(), add);
+        model.erase(model.begin() + first, model.begin() + first + remove);
+        model.insert(model.begin() + first, added.begin(), added.end());
+        // Give a few rows style bytes and a mark, and edit one row in place.
+        if (!model.empty() && step % 3 == 0) {
+            const int r = int(rng() % model.size());
+            const int tag = nextTag++ % 200;
+            std::vector<quint8> bytes(size_t(model[size_t(r)].Text.size()), quint8(tag));
+            rows.SetRowStyles(r, bytes.data());
+            auto marks = std::make_unique<TLineMarks>();
+            marks->AddMark(0, 1, tag);
+            rows.SetRowMarks(r, std::move(marks));
+            model[size_t(r)].Tag = tag;
+        }
+        if (!model.empty() && step % 5 == 0) {
+            const int r = int(rng() % model.size());
+            QString &t = model[size_t(r)].Text;
+            const int pos = int(rng() % t.size());
+            const char16_t c = 'Z';
+            if (t.size() > 1 && rng() % 2) {
+                rows.SpliceRow(r, pos, 1, nullptr, 0);
+                t.remove(pos, 1);
+            } else {
+                rows.SpliceRow(r, pos, 0, &c, 1);
+                t.insert(pos, QChar(c));
+            }
+            rows.DropRowStyles(r);
+            rows.SetRowMarks(r, nullptr);
+            model[size_t(r)].Tag = -1;
+        }
+        if (step % 50 == 0 || step > 2950)
+            CheckAgainst(rows, model);
+        ASSERT_FALSE(HasFailure()) << "step " << step;
+    }
+    EXPECT_GT(rows.BlockCount(), 1);
+}
+
+TEST(RowBlocks, OffsetLookupMatchesAWalk)
+{
+    std::mt19937 rng(5);
+    TRowBlocks rows;
+    QString text;
+    std::vector<TRowRecord> records;
+    for (int i = 0; i < 20000; ++i) {
+        const int len = 1 + int(rng() % 40);
+        text += QString(len, QChar('x'));
+        records.push_back({quint16(len), 0, 0});
+    }
+    rows.ReplaceRows(0, 0, reinterpret_cast<const char16_t *>(text.utf16()), records.data(),
+                     int(records.size()));
+    ASSERT_TRUE(rows.CheckConsistency());
+    std::vector<qint64> starts;
+    qint64 s = 0;
+    for (const TRowRecord &r : records) {
+        starts.push_back(s);
+        s += r.Length;
+    }
+    for (int probe = 0; probe < 5000; ++probe) {
+        // Random offsets, and runs of neighbouring ones that the remembered place serves.
+        qint64 offset = probe % 2 ? qint64(rng() % (s + 1)) : std::min<qint64>(s, probe * 37);
+        qint64 rowStart = -1;
+        const int row = rows.RowAtOffset(offset, &rowStart);
+        const int expected = offset >= s ? int(records.size()) - 1
+                                         : int(std::upper_bound(starts.begin(), starts.end(), offset)
+                                               - starts.begin()) - 1;
+        ASSERT_EQ(row, expected) << offset;
+        ASSERT_EQ(rowStart, starts[size_t(expected)]);
+    }
+    EXPECT_EQ(rows.Text(5, 9), "xxxx");
+    EXPECT_EQ(rows.Text(s - 2, s + 10), "xx");
+    EXPECT_EQ(rows.RowAtOffset(-3), 0);
+}
+
+TEST(RowBlocks, EmptyHasNoRows)
+{
+    TRowBlocks rows;
+    qint64 start = 7;
+    EXPECT_EQ(rows.RowAtOffset(0, &start), -1);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(rows.Text(0, 10), "");
+    EXPECT_EQ(rows.RowStart(0), 0);
+}
