@@ -1,5 +1,6 @@
 // Defaults of settings that more than one routine reads: the highlighting
-// schemes' style strings and the tag-bar tab captions.
+// schemes' style strings, the tag-bar tab captions, the file-type lists and
+// the link-path options.
 #pragma once
 
 namespace orv {
@@ -38,5 +39,21 @@ inline constexpr const char *kDefaultPerlStyles =
 inline constexpr const char *kDefaultButtonTabs =
     "Common,Font,\"Tables & lists\",\"Frames & forms\",\"Special chars\",Experts,Tasks,\"Misc. functio"
     "ns\",ESIs,\"Lang. chars 1\",\"Lang. chars 2\"";
+
+} // namespace orv
+
+namespace orv {
+
+// [Filetypes]: the extension lists the file-type tests read, each mask ending in ";".
+inline constexpr const char *kDefaultHtmlFileTypes = "*.htm;*.html;*.shtm;*.shtml;*.asp;*.css;";
+inline constexpr const char *kDefaultPerlFileTypes = "*.pl;*.cgi;";
+inline constexpr const char *kDefaultJavascriptFileTypes = "*.js;";
+inline constexpr const char *kDefaultMultimediaFileTypes = "*.mid;*.wav;";
+
+// [General] link-path options: Pathstyle (0 file name, 1 relative, 2 absolute),
+// LowerAllFiles, AutoConvSlash.
+inline constexpr int kDefaultPathStyle = 1;
+inline constexpr bool kDefaultLowerAllFiles = false;
+inline constexpr bool kDefaultAutoConvSlash = true;
 
 } // namespace orv

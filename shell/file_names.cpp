@@ -1,0 +1,40 @@
+// File names on POSIX: their absolute clean form, folder joins and the same-file test.
+#include "shell/file_names.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace orv {
+
+QString FullFileName(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString full = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    // ".." in the root stays in the root, as the system resolves it.
+    while (full.startsWith(QLatin1String("/../")))
+        full.remove(0, 3);
+    if (full == QLatin1String("/.."))
+        full = QStringLiteral("/");
+    return full;
+}
+
+QString AddSlash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    if (!a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &sa) == 0
+        && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return FullFileName(a) == FullFileName(b);
+}
+
+} // namespace orv

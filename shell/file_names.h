@@ -1,0 +1,20 @@
+// File names on POSIX: their absolute clean form, folder joins and the same-file test.
+#pragma once
+
+#include <QString>
+
+namespace orv {
+
+// The absolute form of the path with "." and ".." steps resolved by name
+// against the current folder (symbolic links are not followed). Empty stays empty.
+QString FullFileName(const QString &path);
+
+// The path with "/" appended when it is not empty and does not end with "/".
+QString AddSlash(const QString &path);
+
+// Two names denote the same file when both exist and resolve to the same
+// device and inode (so a link, "..", or another spelling still match). When
+// either does not exist their full names are compared exactly: letter case counts.
+bool SameFile(const QString &a, const QString &b);
+
+} // namespace orv

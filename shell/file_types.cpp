@@ -1,0 +1,137 @@
+// File types by extension list, and the file filter of the open and save dialogs.
+#include "shell/file_types.h"
+
+#include "shell/settings_defaults.h"
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+const QString kFiletypes = QStringLiteral("Filetypes");
+
+QString typeList(const TIniFile &ini, const char *key, const char *def)
+{
+    return ini.ReadString(kFiletypes, QLatin1String(key), QLatin1String(def));
+}
+
+struct TFilterEntry {
+    QString description;
+    QString masks;
+};
+
+QList<TFilterEntry> readFilters(const TIniFile &ini)
+{
+    const QString filters = QStringLiteral("Filters");
+    const QString descriptions = QStringLiteral("FiltersDesc");
+    int highest = 0;
+    for (const QString &section : {filters, descriptions})
+        for (const QString &key : ini.ReadSection(section)) {
+            qint32 n = 0;
+            if (ParseIniInteger(key, n))
+                highest = std::max(highest, n);
+        }
+    const int count = std::min(ini.ReadInteger(filters, QStringLiteral("num"), 0), highest);
+    QList<TFilterEntry> entries;
+    for (int n = 1; n <= count; ++n) {
+        const QString key = QString::number(n);
+        entries.append({ini.ReadString(descriptions, key, QString()), ini.ReadString(filters, key, QString())});
+    }
+    return entries;
+}
+
+} // namespace
+
+QString FileExtension(const QString &fileName)
+{
+    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? fileName.mid(dot) : QString();
+}
+
+bool MatchesExtensionList(const QString &list, const QString &fileName)
+{
+    return list.contains(FileExtension(fileName).toLower() + QLatin1Char(';'));
+}
+
+bool IsHtmlFile(const TIniFile &ini, const QString &fileName)
+{
+    return MatchesExtensionList(typeList(ini, "HTML", kDefaultHtmlFileTypes).toLower(), fileName);
+}
+
+bool IsPerlFile(const TIniFile &ini, const QString &fileName)
+{
+    return MatchesExtensionList(typeList(ini, "Perl", kDefaultPerlFileTypes).toLower(), fileName);
+}
+
+bool IsJavascriptFile(const TIniFile &ini, const QString &fileName)
+{
+    return MatchesExtensionList(typeList(ini, "Javascript", kDefaultJavascriptFileTypes).toLower(), fileName);
+}
+
+bool IsImageFile(const QString &fileName)
+{
+    return !FileExtension(fileName).isEmpty() && MatchesExtensionList(QLatin1String(kImageFileTypes), fileName);
+}
+
+bool IsMultimediaFile(const TIniFile &ini, const QString &fileName)
+{
+    return !FileExtension(fileName).isEmpty()
+        && MatchesExtensionList(typeList(ini, "Multimedia", kDefaultMultimediaFileTypes), fileName);
+}
+
+bool IsOtherFile(const TIniFile &ini, const QString &fileName)
+{
+    return !IsImageFile(fileName) && !IsHtmlFile(ini, fileName) && !IsPerlFile(ini, fileName)
+        && !IsJavascriptFile(ini, fileName) && !IsMultimediaFile(ini, fileName);
+}
+
+int GetFileType(const TIniFile &ini, const QString &fileName)
+{
+    if (IsHtmlFile(ini, fileName))
+        return FileTypeHtml;
+    if (IsPerlFile(ini, fileName))
+        return FileTypePerl;
+    if (IsJavascriptFile(ini, fileName))
+        return FileTypeJavascript;
+    if (IsImageFile(fileName))
+        return FileTypeImage;
+    return FileTypeUnsupported;
+}
+
+bool IsGifFile(const QString &fileName)
+{
+    return FileExtension(fileName).toLower() == QLatin1String(".gif");
+}
+
+bool IsJpegFile(const QString &fileName)
+{
+    const QString ext = FileExtension(fileName).toLower();
+    return ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg");
+}
+
+QString BuildFileFilter(const TIniFile &ini)
+{
+    QString filter;
+    for (const TFilterEntry &e : readFilters(ini))
+        filter += e.description + QLatin1String(" (") + e.masks + QLatin1String(")|") + e.masks + QLatin1Char('|');
+    filter.chop(1);
+    return filter;
+}
+
+QStringList BuildQtFileFilters(const TIniFile &ini)
+{
+    QStringList filters;
+    for (const TFilterEntry &e : readFilters(ini)) {
+        QStringList masks = e.masks.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString &m : masks)
+            m = m.trimmed();
+        masks.removeAll(QString());
+        if (!masks.isEmpty())
+            filters.append(e.description + QLatin1String(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    }
+    return filters;
+}
+
+} // namespace orv

@@ -1,0 +1,61 @@
+// File types by extension list, and the file filter of the open and save dialogs.
+//
+// The lists are read from the settings file on every call, so a change made in
+// the settings dialog counts at once.
+#pragma once
+
+#include "platform/ini_file.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orv {
+
+// Document types; 1, 4 and 5 double as the editor's scheme slots.
+inline constexpr int FileTypeHtml = 1;
+inline constexpr int FileTypeJavascript = 4;
+inline constexpr int FileTypePerl = 5;
+inline constexpr int FileTypeImage = 6;
+inline constexpr int FileTypeUnsupported = -1;
+
+// The pictures the program can show; not a setting.
+inline constexpr const char *kImageFileTypes = "*.jpg;*.jpeg;*.gif;*.png;";
+
+// The extension of the name part (after the last "/" or "\"), with its dot;
+// empty when the name part holds no ".".
+QString FileExtension(const QString &fileName);
+
+// True when the lower-cased extension followed by ";" occurs anywhere in list,
+// which the caller lower-cases if it wants to. So "*.htm;" holds .htm but not
+// .html, and a name without an extension matches any list holding a ";".
+bool MatchesExtensionList(const QString &list, const QString &fileName);
+
+// [Filetypes] HTML, Perl and Javascript. A name without an extension counts as
+// each of them (so it opens as HTML).
+bool IsHtmlFile(const TIniFile &ini, const QString &fileName);
+bool IsPerlFile(const TIniFile &ini, const QString &fileName);
+bool IsJavascriptFile(const TIniFile &ini, const QString &fileName);
+// The fixed picture list. A name without an extension is never a picture.
+bool IsImageFile(const QString &fileName);
+// [Filetypes] Multimedia, compared as stored: its entries must be lower case.
+// A name without an extension is never multimedia.
+bool IsMultimediaFile(const TIniFile &ini, const QString &fileName);
+// None of picture, HTML, Perl, JavaScript and multimedia.
+bool IsOtherFile(const TIniFile &ini, const QString &fileName);
+
+// HTML, Perl, JavaScript, image in this order, the first that holds; else -1.
+int GetFileType(const TIniFile &ini, const QString &fileName);
+
+// Extension ".gif"; ".jpg" or ".jpeg"; in any letter case.
+bool IsGifFile(const QString &fileName);
+bool IsJpegFile(const QString &fileName);
+
+// "description (masks)|masks|..." for [Filters] 1 to num and [FiltersDesc],
+// without the final "|"; empty with no filters. A count beyond the highest
+// filter present is cut to it, so a damaged count cannot stall the dialogs.
+QString BuildFileFilter(const TIniFile &ini);
+// The same filters as Qt's file dialogs take them: "description (*.htm *.html)".
+// Filters without a mask are left out.
+QStringList BuildQtFileFilters(const TIniFile &ini);
+
+} // namespace orv

@@ -1,0 +1,33 @@
+#include "shell/string_helpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+TEST(StringHelpers, StripEnclosingCharTakesOneFromEachEnd)
+{
+    struct Case {
+        const char *text, *stripped;
+    } cases[] = {
+        {"\"a.gif\"", "a.gif"}, {"\"a.gif", "a.gif"}, {"a.gif\"", "a.gif"}, {"\"\"x\"\"", "\"x\""},
+        {"\"", ""},             {"", ""},            {"a\"b", "a\"b"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StripEnclosingChar(c.text, '"'), c.stripped) << c.text;
+}
+
+TEST(StringHelpers, CutAtLastDelimiterAndExactIndex)
+{
+    EXPECT_EQ(CutAtLastDelimiter('#', "page.htm#a#b"), "page.htm#a");
+    EXPECT_EQ(CutAtLastDelimiter('#', "page.htm"), "page.htm");
+    EXPECT_EQ(CutAtLastDelimiter('#', "#top"), "");
+    const QStringList list{"a.htm", "A.htm", "b.htm", "A.htm"};
+    EXPECT_EQ(IndexOfExact(list, "A.htm"), 1);
+    EXPECT_EQ(IndexOfExact(list, "B.htm"), -1);
+    EXPECT_EQ(IndexOfExact({}, ""), -1);
+}
