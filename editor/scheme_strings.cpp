@@ -14,6 +14,9 @@ struct StringEntry {
 // Sorted by id.
 constexpr StringEntry kStrings[] = {
     {4128, "<Custom language>"},
+    {4129, "%s: DFM file saved by different version of TSyntaxEditorParser.\n\r"
+           "Recompile script to update DFM file.\n\r"
+           "Expected version was %d read version was %d"},
     {4146, "Cursor left"},
     {4147, "Cursor right"},
     {4148, "Line start"},

@@ -7,6 +7,8 @@
 enum : int {
     // Display names of the editor commands: this id plus the command id (0 to 47).
     SCustomLanguage = 4128,
+    // A compiled scheme older than the reader takes: name, expected and read version.
+    SParserVersionError = 4129,
     SEditorCommandNameBase = 4146,
     // A pop from an empty tokenizer state stack.
     SStateStackUnderflow = 4201,
@@ -29,3 +31,5 @@ inline constexpr char SCannotAssignTemplates[] = "Cannot assign %s to %s";
 inline constexpr char SAmbiguousKeyTable[] = "Ambigious key table state definition";
 inline constexpr char STooManyKeywordTables[] = "Too many keyword tables declared";
 inline constexpr char SIndexOutOfBounds[] = "List index out of bounds (%d)";
+// A failure while a compiled scheme is read or written: the scheme's name, the message.
+inline constexpr char SSchemeDataError[] = "%s: %s";
