@@ -5,6 +5,8 @@
 #include "editor/scheme_strings.h"
 #include "platform/delphi_format.h"
 
+#include <algorithm>
+
 using orv::TShiftState;
 using orv::TShortCut;
 
@@ -245,11 +247,26 @@ void TKeyboardActionContoller::LoadFromStream(QIODevice &stream)
     const qint32 bindings = ReadI32(stream);
     if (!StreamCanHold(stream, bindings, 8))
         throw EReadError(QString::fromUtf8(SStreamReadError));
+    std::vector<TKeyStore::TBinding> read;
+    read.reserve(size_t(bindings));
     for (qint32 i = 0; i < bindings; ++i) {
         const TShortCut first = ReadU16(stream);
         const TShortCut second = ReadU16(stream);
         const qint32 command = ReadI32(stream);
-        FKeys.AddKey(first, second, command);
+        read.push_back({first, second, command});
     }
+    // The writer lists two-stroke first keys last to first; adding them in
+    // that reversed order again makes a saved map write back the same bytes.
+    std::vector<TShortCut> twoStrokeFirsts;
+    for (const TKeyStore::TBinding &b : read) {
+        if ((b.Second & 0xFF) == 0)
+            FKeys.AddKey(b.First, b.Second, b.Command);
+        else if (std::find(twoStrokeFirsts.begin(), twoStrokeFirsts.end(), b.First) == twoStrokeFirsts.end())
+            twoStrokeFirsts.push_back(b.First);
+    }
+    for (auto first = twoStrokeFirsts.rbegin(); first != twoStrokeFirsts.rend(); ++first)
+        for (const TKeyStore::TBinding &b : read)
+            if (b.First == *first && (b.Second & 0xFF) != 0)
+                FKeys.AddKey(b.First, b.Second, b.Command);
     FKeys.Reset();
 }

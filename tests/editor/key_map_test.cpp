@@ -214,13 +214,8 @@ TEST(KeyMap, SavedMapReadsBackWithTheSameBindingsAndNames)
     // The binding count written is the number of complete bindings.
     EXPECT_EQ(bytes.mid(bytes.size() - 48 * 8 - 4, 4), QByteArray("\x30\0\0\0", 4));
 
-    // Two-stroke lists change order on every write, the bindings stay the same.
-    const QByteArray again = streamOf(copy);
-    EXPECT_NE(again, bytes);
-    TKeyboardActionContoller third;
-    loadInto(third, again);
-    EXPECT_EQ(bindingSet(third), bindingSet(defaults));
-    EXPECT_EQ(streamOf(third), bytes);
+    // A map read back writes the same bytes again, two-stroke lists included.
+    EXPECT_EQ(streamOf(copy).toHex(' '), bytes.toHex(' '));
 
     // Assign and Clone go through the same form; the event stays with its map.
     TKeyboardActionContoller assigned;
