@@ -31,16 +31,21 @@ void Compact(V &v)
 template <class T>
 void Splice(std::vector<T> &v, size_t pos, size_t remove, const T *src, size_t insert)
 {
+    const size_t common = std::min(remove, insert);
+    if (src)
+        std::copy(src, src + common, v.begin() + qsizetype(pos));
+    else
+        std::fill(v.begin() + qsizetype(pos), v.begin() + qsizetype(pos + common), T());
     if (insert > remove) {
         Grow(v, v.size() + insert - remove);
-        v.insert(v.begin() + qsizetype(pos + remove), insert - remove, T());
+        const auto at = v.begin() + qsizetype(pos + remove);
+        if (src)
+            v.insert(at, src + remove, src + insert);
+        else
+            v.insert(at, insert - remove, T());
     } else if (insert < remove) {
         v.erase(v.begin() + qsizetype(pos + insert), v.begin() + qsizetype(pos + remove));
     }
-    if (src)
-        std::copy(src, src + insert, v.begin() + qsizetype(pos));
-    else
-        std::fill(v.begin() + qsizetype(pos), v.begin() + qsizetype(pos + insert), T());
 }
 
 int SumLengths(const TRowRecord *records, int count)
@@ -155,32 +160,98 @@ void TRowBlocks::StepTo(const TBlock &block, TSpot &spot, int inBlock)
         spot.CharInBlock -= block.Rows[size_t(--spot.InBlock)].Length;
 }
 
+const TRowBlocks::TBlockIndex &TRowBlocks::Index() const
+{
+    if (FIndexDirty) {
+        FIndex.Rebuild(FBlocks);
+        FIndexDirty = false;
+    }
+    return FIndex;
+}
+
+void TRowBlocks::IndexAdd(int block, qint64 rows, qint64 chars)
+{
+    if (!FIndexDirty)
+        FIndex.Add(block, rows, chars);
+}
+
+void TRowBlocks::IndexPushBack(qint64 rows, qint64 chars)
+{
+    if (!FIndexDirty)
+        FIndex.PushBack(rows, chars);
+}
+
+void TRowBlocks::RememberBlockStart(int block, int firstRow, qint64 firstChar) const
+{
+    if (block < 0 || block >= int(FBlocks.size())) {
+        FLast.Block = -1;
+        return;
+    }
+    FLast = TSpot{block, 0, 0, firstRow, firstChar};
+}
+
+namespace {
+constexpr int kNearBlocks = 8;
+}
+
+bool TRowBlocks::NearRow(int row, TSpot &spot) const
+{
+    if (FLast.Block < 0)
+        return false;
+    spot = FLast;
+    for (int steps = 0; steps <= kNearBlocks; ++steps) {
+        const TBlock &block = *FBlocks[size_t(spot.Block)];
+        if (row < spot.BlockFirstRow) {
+            if (spot.Block == 0)
+                return false;
+            const TBlock &prev = *FBlocks[size_t(spot.Block) - 1];
+            spot = TSpot{spot.Block - 1, 0, 0, spot.BlockFirstRow - prev.RowCount(),
+                         spot.BlockFirstChar - prev.CharCount()};
+        } else if (row >= spot.BlockFirstRow + block.RowCount()) {
+            if (spot.Block + 1 >= int(FBlocks.size()))
+                return false;
+            spot = TSpot{spot.Block + 1, 0, 0, spot.BlockFirstRow + block.RowCount(),
+                         spot.BlockFirstChar + block.CharCount()};
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TRowBlocks::NearOffset(qint64 offset, TSpot &spot) const
+{
+    if (FLast.Block < 0)
+        return false;
+    spot = FLast;
+    for (int steps = 0; steps <= kNearBlocks; ++steps) {
+        const TBlock &block = *FBlocks[size_t(spot.Block)];
+        if (offset < spot.BlockFirstChar) {
+            if (spot.Block == 0)
+                return false;
+            const TBlock &prev = *FBlocks[size_t(spot.Block) - 1];
+            spot = TSpot{spot.Block - 1, 0, 0, spot.BlockFirstRow - prev.RowCount(),
+                         spot.BlockFirstChar - prev.CharCount()};
+        } else if (offset >= spot.BlockFirstChar + block.CharCount()) {
+            if (spot.Block + 1 >= int(FBlocks.size()))
+                return false;
+            spot = TSpot{spot.Block + 1, 0, 0, spot.BlockFirstRow + block.RowCount(),
+                         spot.BlockFirstChar + block.CharCount()};
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
 TRowBlocks::TSpot TRowBlocks::FindRow(int row) const
 {
     Q_ASSERT(row >= 0 && row < FRowCount);
     TSpot spot;
-    if (FLast.Block >= 0) {
-        const int b = FLast.Block;
-        const TBlock &block = *FBlocks[size_t(b)];
-        const int blockEnd = FLast.BlockFirstRow + block.RowCount();
-        if (row >= FLast.BlockFirstRow && row < blockEnd) {
-            spot = FLast;
-        } else if (row >= blockEnd && b + 1 < int(FBlocks.size())
-                   && row < blockEnd + FBlocks[size_t(b) + 1]->RowCount()) {
-            spot.Block = b + 1;
-            spot.BlockFirstRow = blockEnd;
-            spot.BlockFirstChar = FLast.BlockFirstChar + block.CharCount();
-        } else if (b > 0 && row < FLast.BlockFirstRow
-                   && row >= FLast.BlockFirstRow - FBlocks[size_t(b) - 1]->RowCount()) {
-            const TBlock &prev = *FBlocks[size_t(b) - 1];
-            spot.Block = b - 1;
-            spot.BlockFirstRow = FLast.BlockFirstRow - prev.RowCount();
-            spot.BlockFirstChar = FLast.BlockFirstChar - prev.CharCount();
-        }
-    }
-    if (spot.Block < 0) {
+    if (!NearRow(row, spot)) {
         TBlockIndex::TSums before;
-        spot.Block = FIndex.FindByRow(row, before);
+        spot = TSpot();
+        spot.Block = Index().FindByRow(row, before);
         spot.BlockFirstRow = int(before.Rows);
         spot.BlockFirstChar = before.Chars;
     }
@@ -196,28 +267,10 @@ TRowBlocks::TSpot TRowBlocks::FindOffset(qint64 offset) const
         return FindRow(FRowCount - 1);
     offset = std::max<qint64>(offset, 0);
     TSpot spot;
-    if (FLast.Block >= 0) {
-        const int b = FLast.Block;
-        const TBlock &block = *FBlocks[size_t(b)];
-        const qint64 blockEnd = FLast.BlockFirstChar + block.CharCount();
-        if (offset >= FLast.BlockFirstChar && offset < blockEnd) {
-            spot = FLast;
-        } else if (offset >= blockEnd && b + 1 < int(FBlocks.size())
-                   && offset < blockEnd + FBlocks[size_t(b) + 1]->CharCount()) {
-            spot.Block = b + 1;
-            spot.BlockFirstRow = FLast.BlockFirstRow + block.RowCount();
-            spot.BlockFirstChar = blockEnd;
-        } else if (b > 0 && offset < FLast.BlockFirstChar
-                   && offset >= FLast.BlockFirstChar - FBlocks[size_t(b) - 1]->CharCount()) {
-            const TBlock &prev = *FBlocks[size_t(b) - 1];
-            spot.Block = b - 1;
-            spot.BlockFirstRow = FLast.BlockFirstRow - prev.RowCount();
-            spot.BlockFirstChar = FLast.BlockFirstChar - prev.CharCount();
-        }
-    }
-    if (spot.Block < 0) {
+    if (!NearOffset(offset, spot)) {
         TBlockIndex::TSums before;
-        spot.Block = FIndex.FindByChar(offset, before);
+        spot = TSpot();
+        spot.Block = Index().FindByChar(offset, before);
         spot.BlockFirstRow = int(before.Rows);
         spot.BlockFirstChar = before.Chars;
     }
@@ -429,6 +482,7 @@ void TRowBlocks::ShiftMarkSlots(TBlock &block, int fromRow, int delta)
 
 void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *insert, int insertCount)
 {
+    ++FVersion;
     const TSpot spot = FindRow(row);
     TBlock &block = *FBlocks[size_t(spot.Block)];
     TRowRecord &r = block.Rows[size_t(spot.InBlock)];
@@ -440,7 +494,7 @@ void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *in
         Splice<quint8>(block.Styles, at, size_t(removeCount), nullptr, size_t(insertCount));
     r.Length = quint16(r.Length - removeCount + insertCount);
     const int delta = insertCount - removeCount;
-    FIndex.Add(spot.Block, 0, delta);
+    IndexAdd(spot.Block, 0, delta);
     FCharCount += delta;
     // The spot of this row itself is still right; any other remembered place is not.
     FLast = spot;
@@ -452,6 +506,7 @@ void TRowBlocks::ReplaceRows(int first, int count, const char16_t *text, const T
                              int newCount, TNewRowMarks *marks)
 {
     Q_ASSERT(first >= 0 && count >= 0 && first + count <= FRowCount);
+    ++FVersion;
     if (count == 0) {
         InsertRowsAt(first, text, records, newCount, marks);
         return;
@@ -490,10 +545,10 @@ void TRowBlocks::ReplaceRows(int first, int count, const char16_t *text, const T
             }
         }
     }
-    FIndex.Add(spot.Block, newCount - count, newChars - oldChars);
+    IndexAdd(spot.Block, newCount - count, newChars - oldChars);
     FRowCount += newCount - count;
     FCharCount += newChars - oldChars;
-    Invalidate();
+    RememberBlockStart(spot.Block, spot.BlockFirstRow, spot.BlockFirstChar);
     if (block.CharCount() > kMaxChars || block.RowCount() > kMaxRows)
         SplitBlock(spot.Block);
     else if (newChars < oldChars)
@@ -505,22 +560,26 @@ void TRowBlocks::InsertRowsAt(int at, const char16_t *text, const TRowRecord *re
 {
     if (newCount <= 0)
         return;
-    int b, i, c;
+    int b, i, c, firstRow;
+    qint64 firstChar;
     if (FBlocks.empty()) {
         FBlocks.push_back(std::make_unique<TBlock>());
-        FIndex.PushBack(0, 0);
-        b = 0;
-        i = 0;
-        c = 0;
+        IndexPushBack(0, 0);
+        b = i = c = firstRow = 0;
+        firstChar = 0;
     } else if (at >= FRowCount) {
         b = int(FBlocks.size()) - 1;
         i = FBlocks[size_t(b)]->RowCount();
         c = FBlocks[size_t(b)]->CharCount();
+        firstRow = FRowCount - i;
+        firstChar = FCharCount - c;
     } else {
         const TSpot spot = FindRow(at);
         b = spot.Block;
         i = spot.InBlock;
         c = spot.CharInBlock;
+        firstRow = spot.BlockFirstRow;
+        firstChar = spot.BlockFirstChar;
     }
     TBlock &block = *FBlocks[size_t(b)];
     const int newChars = SumLengths(records, newCount);
@@ -541,10 +600,10 @@ void TRowBlocks::InsertRowsAt(int at, const char16_t *text, const TRowRecord *re
             }
         }
     }
-    FIndex.Add(b, newCount, newChars);
+    IndexAdd(b, newCount, newChars);
     FRowCount += newCount;
     FCharCount += newChars;
-    Invalidate();
+    RememberBlockStart(b, firstRow, firstChar);
     if (block.CharCount() > kMaxChars || block.RowCount() > kMaxRows)
         SplitBlock(b);
 }
@@ -615,12 +674,13 @@ void TRowBlocks::RemoveRowsAt(int first, int count)
         touched[touchedCount++] = {b, left, chars};
     }
     if (blocksRemoved) {
-        FIndex.Rebuild(FBlocks);
+        IndexReshaped();
     } else {
         for (int k = 0; k < touchedCount; ++k)
-            FIndex.Add(touched[k].Block, -touched[k].Rows, -touched[k].Chars);
+            IndexAdd(touched[k].Block, -touched[k].Rows, -touched[k].Chars);
     }
-    Invalidate();
+    // Whichever block now stands where the first one stood starts where it started.
+    RememberBlockStart(spot.Block, spot.BlockFirstRow, spot.BlockFirstChar);
     if (!FBlocks.empty())
         MergeAround(std::min(b, int(FBlocks.size()) - 1));
 }
@@ -681,13 +741,16 @@ void TRowBlocks::SplitBlock(int b)
     FBlocks.insert(FBlocks.begin() + b + 1, std::make_move_iterator(pieces.begin()),
                    std::make_move_iterator(pieces.end()));
     if (atEnd) {
-        FIndex.Add(b, -movedRows, -movedChars);
+        IndexAdd(b, -movedRows, -movedChars);
         for (size_t k = 0; k < sizes.size(); k += 2)
-            FIndex.PushBack(sizes[k], sizes[k + 1]);
+            IndexPushBack(sizes[k], sizes[k + 1]);
     } else {
-        FIndex.Rebuild(FBlocks);
+        IndexReshaped();
     }
-    Invalidate();
+    if (FLast.Block == b)
+        RememberBlockStart(b, FLast.BlockFirstRow, FLast.BlockFirstChar);
+    else if (FLast.Block > b)
+        FLast.Block += int(sizes.size() / 2);
 }
 
 void TRowBlocks::MergeAround(int b)
@@ -725,16 +788,24 @@ void TRowBlocks::MergeInto(int left)
     }
     for (TMarkSlot &s : r.Marks)
         l.Marks.push_back(TMarkSlot{s.Row + rowBase, std::move(s.Marks)});
+    const int leftChars = l.CharCount() - r.CharCount();
     FBlocks.erase(FBlocks.begin() + left + 1);
-    FIndex.Rebuild(FBlocks);
-    Invalidate();
+    IndexReshaped();
+    if (FLast.Block == left)
+        RememberBlockStart(left, FLast.BlockFirstRow, FLast.BlockFirstChar);
+    else if (FLast.Block == left + 1)
+        RememberBlockStart(left, FLast.BlockFirstRow - rowBase, FLast.BlockFirstChar - leftChars);
+    else if (FLast.Block > left + 1)
+        --FLast.Block;
 }
 
 void TRowBlocks::Clear()
 {
+    ++FVersion;
     FBlocks.clear();
     FBlocks.shrink_to_fit();
     FIndex.Rebuild(FBlocks);
+    FIndexDirty = false;
     FRowCount = 0;
     FCharCount = 0;
     Invalidate();
@@ -768,7 +839,7 @@ bool TRowBlocks::CheckConsistency() const
         const TBlock &block = *FBlocks[b];
         if (block.RowCount() == 0)
             return false;
-        const TBlockIndex::TSums before = FIndex.Prefix(int(b));
+        const TBlockIndex::TSums before = Index().Prefix(int(b));
         if (before.Rows != rows || before.Chars != chars)
             return false;
         if (SumLengths(block.Rows.data(), block.RowCount()) != block.CharCount())

@@ -64,6 +64,9 @@ public:
 
     int RowCount() const { return FRowCount; }
     qint64 CharCount() const { return FCharCount; }
+    // Grows with every change of characters or rows; row views taken earlier are
+    // stale once it has moved.
+    quint64 Version() const { return FVersion; }
 
     // The row holding offset: the first row whose end lies after it, or the last
     // row when the offset is at or past the end. -1 without rows.
@@ -171,6 +174,19 @@ private:
     static void StepTo(const TBlock &block, TSpot &spot, int inBlock);
     TBlock &BlockOf(int row, int &inBlock, int &charInBlock);
     void Invalidate() { FLast.Block = -1; }
+    // The index is rebuilt only when a lookup needs it: a run of edits in one
+    // place, which the remembered place serves, reshapes blocks without it.
+    const TBlockIndex &Index() const;
+    void IndexAdd(int block, qint64 rows, qint64 chars);
+    void IndexPushBack(qint64 rows, qint64 chars);
+    void IndexReshaped() { FIndexDirty = true; }
+    // Remembers the start of a block whose start is known; blocks before a change
+    // keep their starts.
+    void RememberBlockStart(int block, int firstRow, qint64 firstChar) const;
+    // The remembered place moved to the block holding row (or offset), walking
+    // a few neighbouring blocks; false when it is not near.
+    bool NearRow(int row, TSpot &spot) const;
+    bool NearOffset(qint64 offset, TSpot &spot) const;
 
     void InsertRowsAt(int at, const char16_t *text, const TRowRecord *records, int newCount,
                       TNewRowMarks *marks);
@@ -182,9 +198,11 @@ private:
     static TLineMarks *FindMarks(const TBlock &block, int inBlock);
 
     std::vector<std::unique_ptr<TBlock>> FBlocks;
-    TBlockIndex FIndex;
+    mutable TBlockIndex FIndex;
+    mutable bool FIndexDirty = false;
     int FRowCount = 0;
     qint64 FCharCount = 0;
+    quint64 FVersion = 0;
     mutable TSpot FLast;
 };
 

@@ -112,12 +112,17 @@ TRowPos TTextStore::RowAt(int index) const
 void TTextStore::ReplaceRows(int first, int count, const char16_t *text, const TRowRecord *records,
                              int newCount, TNewRowMarks *marks)
 {
-    FRows.ForEachRow(first, count, [this](int, const TRowRecord &r, QStringView) {
+    FRows.ForEachRow(first, count, [this](int, const TRowRecord &r, QStringView rowText) {
         CountRemoved(r.Length);
+        FLineEnds -= rowText.back() == QChar(CR);
     });
-    FRows.ReplaceRows(first, count, text, records, newCount, marks);
-    for (int k = 0; k < newCount; ++k)
+    qsizetype pos = 0;
+    for (int k = 0; k < newCount; ++k) {
         CountAdded(records[k].Length);
+        pos += records[k].Length;
+        FLineEnds += text[pos - 1] == CR;
+    }
+    FRows.ReplaceRows(first, count, text, records, newCount, marks);
     if (FRecountLongest) {
         FLongestRow = FLengthMax;
         FRecountLongest = false;
@@ -223,6 +228,8 @@ TStoreEdit TTextStore::DeleteRange(qint64 start, qint64 end)
         // Inside one row: the row keeps its place and is edited where it stands.
         const int oldLength = FRows.RowLength(first);
         CountRemoved(oldLength);
+        // Only the text's very last CR can go with a deletion inside one row.
+        FLineEnds -= end == CharCount() && FRows.RowEndsInCR(first);
         FRows.SpliceRow(first, keep, int(end - start), nullptr, 0);
         CountAdded(oldLength - int(end - start));
         if (FRecountLongest) {
@@ -381,6 +388,12 @@ bool TTextStore::CheckConsistency() const
         previousEndsInCR = !text.isEmpty() && text.back() == QChar(CR);
     });
     if (counts != FLengthCount)
+        return false;
+    qint64 lineEnds = 0;
+    FRows.ForEachRow(0, RowCount(), [&](int, const TRowRecord &, QStringView text) {
+        lineEnds += text.back() == QChar(CR);
+    });
+    if (lineEnds != FLineEnds)
         return false;
     int max = MaxRowLength;
     while (max > 0 && counts[size_t(max)] == 0)

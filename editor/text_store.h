@@ -94,6 +94,9 @@ public:
     void SetLongestRow(int value) { FLongestRow = value; }
     // The greatest row length now (0 without rows), without a walk over the rows.
     int ComputeLongestRow() const;
+    // The number of CRs in the text.
+    qint64 LineEndCount() const { return FLineEnds; }
+    quint64 Version() const { return FRows.Version(); }
 
     // ---- rows
     const TRowBlocks &Rows() const { return FRows; }
@@ -179,6 +182,7 @@ private:
     // Rows per length, for the longest row without a walk; lengths up to MaxRowLength.
     std::array<int, MaxRowLength + 1> FLengthCount{};
     int FLengthMax = 0;
+    qint64 FLineEnds = 0;
 
     std::unique_ptr<TUndoStack> FUndoLog;
     std::unique_ptr<TTextAnnotations> FAnnotations;

@@ -1,0 +1,742 @@
+#include "editor/edit_core.h"
+
+#include "editor/ed_stream.h"
+#include "editor/text_routines.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype kPieceLength = 8192;
+
+// Opens an undo group for the scope, and closes it on every path, but only when
+// this scope was the one that opened it.
+class TGroupScope {
+public:
+    TGroupScope(TSyntaxEditorCore &core, int id) : FCore(core), FId(id)
+    {
+        TUndoStack *log = core.GetUndoStack();
+        FOpened = log && !log->GroupOpen && !core.UndoSuspended();
+        core.UndoGroupBegin(id);
+        FOpened = FOpened && log->GroupOpen;
+    }
+    ~TGroupScope()
+    {
+        if (FOpened && FCore.GetUndoStack() && FCore.GetUndoStack()->GroupOpen)
+            FCore.UndoGroupEnd(FId);
+    }
+    TGroupScope(const TGroupScope &) = delete;
+    TGroupScope &operator=(const TGroupScope &) = delete;
+
+private:
+    TSyntaxEditorCore &FCore;
+    int FId;
+    bool FOpened = false;
+};
+
+void CheckKind(const TUndoEntry &entry, qint32 kind)
+{
+    if (entry.Kind != kind)
+        throw ESyntaxEditor(QString::fromLatin1(SBadUndoStackState));
+}
+
+void CheckMarker(const TUndoEntry &entry, qint32 value, qint64 code)
+{
+    if (!entry.IsMarker() || entry.Value != value || entry.P2 != code)
+        throw ESyntaxEditor(QString::fromLatin1(SBadUndoStackState));
+}
+
+} // namespace
+
+TSyntaxEditorCore::TSyntaxEditorCore()
+    : FStore(std::make_unique<TTextStore>()), FPiece(size_t(kPieceLength) + 1),
+      FStreamBuffer(size_t(kPieceLength) + 1)
+{
+    FStore->AttachControl(this);
+    FStore->AddAnchor(&RescanStart);
+    UndoBracket(ubRecordingOn);
+    UndoBracket(ubEmptyLog);
+}
+
+TSyntaxEditorCore::~TSyntaxEditorCore()
+{
+    FStore->RemoveAnchor(&RescanStart);
+}
+
+void TSyntaxEditorCore::SetHooks(TEditCoreHooks *hooks)
+{
+    FHooks = hooks ? hooks : &FNoHooks;
+}
+
+// ---- selection ---------------------------------------------------------------
+
+std::pair<qint64, qint64> TSyntaxEditorCore::SelRange() const
+{
+    return OrderRange(std::pair<qint64, qint64>(FSelAnchor, FSelCaret));
+}
+
+int TSyntaxEditorCore::DisplayColumnOf(qint64 offset)
+{
+    const TRowPos p = FStore->LocateOffset(offset);
+    if (p.Row < 0 || p.Index != p.Row)
+        return 0; // no rows, or the empty line after a final CR
+    return FHooks->CharToColumn(p.Row, int(offset - p.Start));
+}
+
+void TSyntaxEditorCore::SetSelection(qint64 anchor, qint64 caret, bool quiet)
+{
+    const auto old = SelRange();
+    if (anchor == -1) {
+        anchor = 0;
+        caret = FStore->CharCount();
+    }
+    FSelAnchor = std::clamp<qint64>(anchor, 0, FStore->CharCount());
+    FSelCaret = std::clamp<qint64>(caret, 0, FStore->CharCount());
+    FHooks->ReestablishTopRow();
+    FTrackedColumn = DisplayColumnOf(FSelCaret);
+    if (quiet || !FPainting)
+        return;
+    if (SelRange() == old)
+        FHooks->UpdateHighlighting(RescanStart.Row);
+    else
+        ChangeFlags |= cfSelection;
+    if (!FBeyondEnd)
+        FHooks->ScrollCaretIntoView(FSelCaret);
+    Changed();
+    FHooks->Repaint();
+}
+
+qint64 TSyntaxEditorCore::GetSelLength() const
+{
+    const auto [start, end] = SelRange();
+    qint64 length = end - start;
+    if (FStore->SelLineStyle != lsCRLF || length == 0)
+        return length;
+    const TRowPos first = FStore->LocateOffset(start);
+    const TRowPos last = FStore->LocateOffset(end - 1);
+    qint64 rowStart = first.Start;
+    FStore->Rows().ForEachRow(first.Row, last.Row - first.Row + 1,
+                              [&](int, const TRowRecord &r, QStringView text) {
+                                  const qint64 cr = rowStart + r.Length - 1;
+                                  if (text.back() == QChar(CR) && cr >= start && cr < end)
+                                      ++length;
+                                  rowStart += r.Length;
+                              });
+    return length;
+}
+
+void TSyntaxEditorCore::SetSelLength(qint64 value)
+{
+    const qint64 start = GetSelStart();
+    SetSelection(start, start + value);
+}
+
+QString TSyntaxEditorCore::WriteSelection(int format) const
+{
+    // The RTF and HTML forms (2, 4) belong to the export and are not made here.
+    if (format & (2 | 4))
+        return QString();
+    const auto [start, end] = SelRange();
+    const QString stored = FStore->Text(start, end);
+    if (format & wfLF) {
+        QString text = stored;
+        text.replace(QChar(CR), QChar(LF));
+        return text;
+    }
+    if (!(format & wfCRLF))
+        return stored;
+    QString text;
+    text.reserve(stored.size() + stored.count(QChar(CR)));
+    for (QChar c : stored) {
+        text.append(c);
+        if (c == QChar(CR))
+            text.append(QChar(LF));
+    }
+    return text;
+}
+
+QString TSyntaxEditorCore::GetSelText() const
+{
+    return WriteSelection(FStore->SelLineStyle == lsCRLF ? wfCRLF : wfStored);
+}
+
+qsizetype TSyntaxEditorCore::GetSelTextBuf(char16_t *buffer, qsizetype size) const
+{
+    if (!buffer || size <= 0)
+        return 0;
+    const QString text = GetSelText();
+    qsizetype n = std::min(text.size(), size - 1);
+    if (n > 0 && n < text.size() && text[n - 1] == QChar(CR) && text[n] == QChar(LF))
+        --n;
+    if (n > 0)
+        std::memcpy(buffer, text.utf16(), size_t(n) * sizeof(char16_t));
+    buffer[n] = 0;
+    return n;
+}
+
+void TSyntaxEditorCore::SetSelText(QStringView text)
+{
+    FHooks->SpellingRecheck();
+    InsertTextMessage(text, false);
+}
+
+void TSyntaxEditorCore::ReplaceSelection(QStringView text)
+{
+    FHooks->SpellingRecheck();
+    InsertTextMessage(text, false);
+}
+
+void TSyntaxEditorCore::SelectAll()
+{
+    SetSelection(-1, 0);
+}
+
+qint64 TSyntaxEditorCore::GetTextLength() const
+{
+    return FStore->CharCount() + (FStore->SelLineStyle == lsCRLF ? FStore->LineEndCount() : 0);
+}
+
+void TSyntaxEditorCore::Clear()
+{
+    const bool painting = FPainting;
+    if (painting)
+        SetPainting(false);
+    SetSelection(-1, 0);
+    InsertTextMessage({}, false);
+    if (painting)
+        SetPainting(true);
+    UndoBracket(ubEmptyLog);
+    FHooks->SpellingRecheck();
+}
+
+void TSyntaxEditorCore::SetPainting(bool on)
+{
+    FPainting = on;
+    if (!on)
+        return;
+    FullRepaint = true;
+    ChangeFlags |= cfDisplay;
+    Changed();
+    FHooks->Repaint();
+    FHooks->UpdateScrollBars();
+}
+
+void TSyntaxEditorCore::SetUpdateLock(bool lock, bool quiet)
+{
+    FUpdateLock = lock;
+    if (lock || quiet)
+        return;
+    FullRepaint = true;
+    FHooks->ScrollCaretIntoView(FSelCaret);
+    ChangeFlags |= cfDisplay;
+    Changed();
+    FHooks->Repaint();
+}
+
+void TSyntaxEditorCore::Changed()
+{
+    if (FUpdateLock || !FPainting)
+        return;
+    if (RescanStart.Row >= 0)
+        FHooks->UpdateHighlighting(RescanStart.Row);
+    if (ChangeFlags)
+        FHooks->Changed(ChangeFlags);
+    ChangeFlags = 0;
+    RescanStart.Row = -1;
+}
+
+void TSyntaxEditorCore::SetBeyondEnd(bool beyond, int caretColumn)
+{
+    FBeyondEnd = beyond;
+    FCaretColumn = caretColumn;
+}
+
+// ---- text changes ------------------------------------------------------------
+
+void TSyntaxEditorCore::DeleteRange(qint64 start, qint64 end)
+{
+    if (start >= end || FStore->RowCount() == 0)
+        return;
+    const qint64 length = end - start;
+    FStore->Annotations().TextDeleted(start, end);
+    TRowAnchor &top = FStore->TopRowCache;
+    if (top.Row >= 0 && FStore->LocateOffset(start).Row != top.Row
+        && start < FStore->RowStartOffset(top.Row))
+        top.Row = -1;
+    const TStoreEdit edit = FStore->DeleteRange(start, end);
+    if (edit.Emptied) {
+        FSelAnchor = FSelCaret = 0;
+        top.Row = -1;
+        FullRepaint = true;
+        if (OnTextChange)
+            OnTextChange(0, 0);
+        FStore->AdjustBreakpoints(0, -length);
+        SetSelection(0, 0);
+        FStore->Annotations().TextEmptied();
+        return;
+    }
+    if (edit.SpannedRows)
+        FullRepaint = true;
+    if (edit.FirstRow >= 0 && RescanStart.Row < 0)
+        RescanStart.Row = edit.FirstRow;
+    if (FHooks->WordWrap()) {
+        const int first = edit.FirstRow >= 0 ? edit.FirstRow : FStore->RowCount() - 1;
+        FHooks->Rewrap(std::max(0, first - 1),
+                       std::min(FStore->RowCount() - 1, std::max(first, edit.LastRow) + 1));
+    }
+    if (OnTextChange)
+        OnTextChange(start, -length);
+    FStore->AdjustBreakpoints(start, -length);
+}
+
+void TSyntaxEditorCore::PlacePiece(const char16_t *text, qsizetype count)
+{
+    const qint64 at = AppendMode ? FStore->CharCount() : FSelAnchor;
+    FStore->Annotations().TextInserted(at, count);
+    const TStoreEdit edit = FStore->PlacePiece(at, text, count, FHooks->VisibleRows());
+    if (RescanStart.Row < 0)
+        RescanStart.Row = edit.FirstRow;
+    if (FHooks->WordWrap())
+        FHooks->Rewrap(edit.FirstRow, edit.LastRow);
+    FHooks->ReestablishTopRow();
+    if (OnTextChange)
+        OnTextChange(at, count);
+    FStore->AdjustBreakpoints(at, count);
+    FSelAnchor = FSelCaret = at + count;
+}
+
+void TSyntaxEditorCore::InsertAtAnchor(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return;
+    if (n == 1) {
+        const char16_t c = text[0] == QChar(LF) ? CR : text[0].unicode();
+        PlacePiece(&c, 1);
+        return;
+    }
+    // Pieces of at most 8192 characters, never cut inside a CR LF or LF CR pair,
+    // so the text comes out as normalising it whole would give.
+    for (qsizetype pos = 0; pos < n;) {
+        const qsizetype len = NormalizedChunkLength(text.utf16() + pos, n - pos, kPieceLength);
+        const qsizetype m = NormalizeText(FPiece.data(), text.utf16() + pos, len);
+        PlacePiece(FPiece.data(), m);
+        pos += len;
+    }
+}
+
+void TSyntaxEditorCore::InsertText(QStringView text)
+{
+    TGroupScope group(*this, ugInsertText);
+    const auto [start, end] = SelRange();
+    QString filled;
+    if (!AppendMode && FBeyondEnd && start == end) {
+        // The caret stands right of its row's end: the blanks (or TABs) up to it go
+        // in with the text, as one change.
+        FBeyondEnd = false;
+        const TRowPos p = FStore->LocateOffset(FSelCaret);
+        int from = 0;
+        if (p.Row >= 0 && p.Index == p.Row) {
+            const int last = FStore->RowLength(p.Row) - (FStore->RowEndsInCR(p.Row) ? 1 : 0);
+            from = FHooks->CharToColumn(p.Row, last);
+        }
+        filled = FHooks->FillText(from, FCaretColumn);
+        filled.append(text);
+        text = filled;
+    }
+    if (!FChange.Open && !FUndoSuspended)
+        UndoBracket(ubTextChange, 1, text);
+    if (start != end || AppendMode) {
+        DeleteRange(start, end);
+        if (AppendMode)
+            FullRepaint = true;
+    }
+    FHooks->ReestablishTopRow();
+    FSelAnchor = FSelCaret = std::min(start, FStore->CharCount());
+    InsertAtAnchor(text);
+    FTrackedColumn = AppendMode ? 0 : DisplayColumnOf(FSelCaret);
+    if (FChange.Open && FChange.Code == ubTextChange)
+        UndoBracket(ubTextChange, 2);
+    FHooks->UpdateHighlighting(RescanStart.Row);
+    FCaretColumn = FTrackedColumn;
+    FBeyondEnd = false;
+}
+
+void TSyntaxEditorCore::InsertTextMessage(QStringView text, bool quiet)
+{
+    InsertText(text);
+    if (quiet || !FPainting)
+        return;
+    ChangeFlags |= cfText | cfSelection;
+    Changed();
+    FHooks->ScrollCaretIntoView(FSelCaret);
+    FHooks->Repaint();
+    FHooks->UpdateScrollBars();
+}
+
+void TSyntaxEditorCore::InsertStream(TCustomEdStream &stream)
+{
+    TGroupScope group(*this, ugInsertText);
+    char16_t *buffer = FStreamBuffer.data();
+    const qsizetype capacity = qsizetype(FStreamBuffer.size()); // a piece and one more
+    qsizetype have = 0;
+    bool inserted = false;
+    for (;;) {
+        // Fill the buffer whatever the source delivers per read; the one character
+        // beyond a piece tells whether a line-end pair straddles its end.
+        bool atEnd = false;
+        while (have < capacity) {
+            const qint64 got = stream.Read(buffer + have, capacity - have);
+            if (got <= 0) {
+                atEnd = true;
+                break;
+            }
+            have += qsizetype(got);
+        }
+        if (atEnd) {
+            if (have > 0 || !inserted)
+                InsertText(QStringView(buffer, have));
+            break;
+        }
+        const qsizetype cut = NormalizedChunkLength(buffer, have, kPieceLength);
+        InsertText(QStringView(buffer, cut));
+        inserted = true;
+        FSelAnchor = FSelCaret;
+        if (have > cut)
+            std::memmove(buffer, buffer + cut, size_t(have - cut) * sizeof(char16_t));
+        have -= cut;
+    }
+    ChangeFlags |= cfSelection;
+    FHooks->SpellingRecheck();
+    Changed();
+    FHooks->UpdateScrollBars();
+}
+
+// ---- undo recording ----------------------------------------------------------
+
+void TSyntaxEditorCore::FailTransaction()
+{
+    if (TUndoStack *log = GetUndoStack())
+        log->Clear();
+    FHooks->Beep();
+    throw ESyntaxEditor(QString::fromLatin1(SBadTransactionLogEntry));
+}
+
+void TSyntaxEditorCore::UndoBracket(int code, qint64 phase, QStringView data, qint64 count)
+{
+    TUndoStack *log = GetUndoStack();
+    if (!log || (!FUndoRecording && code != ubRecordingOn))
+        return;
+    switch (code) {
+    case ubTextChange:
+        if (phase == 1) {
+            if (FChange.Open)
+                FailTransaction();
+            const auto [start, end] = SelRange();
+            FChange.Open = true;
+            FChange.Code = ubTextChange;
+            FChange.Anchor = FSelAnchor;
+            FChange.Caret = FSelCaret;
+            FChange.OldText = FStore->Text(start, end);
+            FChange.NewText = data.toString();
+        } else if (phase == 2) {
+            if (!FChange.Open || FChange.Code != ubTextChange)
+                FailTransaction();
+            log->PushChange(FChange.Anchor, FChange.Caret, FChange.OldText, FChange.NewText,
+                            FSelAnchor, FSelCaret);
+            FChange = TOpenChange();
+        } else {
+            FailTransaction();
+        }
+        break;
+    case ubGroupBegin:
+        log->PushGroupRun(umGroupBegin, int(phase), FSelAnchor, FSelCaret);
+        break;
+    case ubGroupEnd:
+        log->PushGroupRun(umGroupEnd, int(phase), FSelAnchor, FSelCaret);
+        break;
+    case ubRecordingOn:
+        FUndoRecording = true;
+        break;
+    case ubRecordingOff:
+        FUndoRecording = false;
+        break;
+    case ubEmptyLog:
+        log->Clear();
+        break;
+    case ubBlanksRemoved:
+        log->PushChange(phase, phase + count, QString(count, QLatin1Char(' ')), QString(), phase, phase);
+        break;
+    case ubIndentInserted:
+        log->PushChange(phase, phase, QString(), FHooks->IndentText(int(count)), phase + count,
+                        phase + count);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSyntaxEditorCore::UndoGroupBegin(int id)
+{
+    TUndoStack *log = GetUndoStack();
+    if (!log || log->GroupOpen || FUndoSuspended)
+        return;
+    log->GroupOpen = true;
+    log->GroupId = id;
+    UndoBracket(ubGroupBegin, id);
+}
+
+void TSyntaxEditorCore::UndoGroupEnd(int id)
+{
+    TUndoStack *log = GetUndoStack();
+    if (!log || !log->GroupOpen || log->GroupId != id)
+        return;
+    UndoBracket(ubGroupEnd, id);
+    log->GroupOpen = false;
+    log->GroupId = 0;
+}
+
+bool TSyntaxEditorCore::CanUndo() const
+{
+    return GetUndoStack() && GetUndoStack()->Depth() > 0;
+}
+
+bool TSyntaxEditorCore::CanRedo() const
+{
+    return GetUndoStack() && GetUndoStack()->CanRedo();
+}
+
+bool TSyntaxEditorCore::Modified() const
+{
+    return CanUndo();
+}
+
+void TSyntaxEditorCore::SetModified(bool value)
+{
+    if (!value)
+        UndoBracket(ubEmptyLog);
+}
+
+std::unique_ptr<TUndoStack> TSyntaxEditorCore::SetUndoStack(std::unique_ptr<TUndoStack> log)
+{
+    std::unique_ptr<TUndoStack> previous = FStore->SetUndoLog(std::move(log));
+    Changed();
+    return previous;
+}
+
+// ---- undo and redo -----------------------------------------------------------
+
+TUndoEntry TSyntaxEditorCore::Take(bool back)
+{
+    return back ? GetUndoStack()->StepBack() : GetUndoStack()->StepForward();
+}
+
+void TSyntaxEditorCore::SelectQuiet(const TUndoEntry &selection)
+{
+    CheckKind(selection, ukSelection);
+    SetSelection(selection.P2, selection.P3, true);
+}
+
+void TSyntaxEditorCore::FinishReplay(bool rescan, bool locked)
+{
+    FUndoSuspended = false;
+    FUndoRecording = true;
+    if (rescan)
+        FHooks->UpdateHighlighting(RescanStart.Row);
+    FHooks->ScrollCaretIntoView(FSelCaret);
+    if (locked)
+        FUpdateLock = false;
+    ChangeFlags |= cfText | cfSelection;
+    Changed();
+}
+
+void TSyntaxEditorCore::Undo()
+{
+    TUndoStack *log = GetUndoStack();
+    if (!log || log->Depth() == 0)
+        return;
+    const bool locked = FPainting;
+    if (locked)
+        FUpdateLock = true;
+    try {
+        bool inGroup = false;
+        qint64 groupCode = 0;
+        do {
+            const TUndoEntry marker = Take(true);
+            if (!marker.IsMarker())
+                throw ESyntaxEditor(QString::fromLatin1(SBadUndoStackState));
+            const qint64 code = marker.P2;
+            if (code >= ucFirstGroupId && marker.Value == umGroupEnd) {
+                inGroup = true;
+                groupCode = code;
+                CheckKind(Take(true), ukSelection);
+                CheckMarker(Take(true), umGroupEnd, code);
+            } else if (code >= ucFirstGroupId && marker.Value == umGroupBegin) {
+                inGroup = false;
+                const TUndoEntry selection = Take(true);
+                CheckMarker(Take(true), umGroupBegin, code);
+                SelectQuiet(selection);
+            } else if (code == ucTextChange && marker.Value == umChange) {
+                const TUndoEntry after = Take(true);
+                const TUndoEntry newText = Take(true);
+                const TUndoEntry oldText = Take(true);
+                const TUndoEntry before = Take(true);
+                CheckMarker(Take(true), umChange, ucTextChange);
+                CheckKind(after, ukSelection);
+                CheckKind(newText, ukText);
+                CheckKind(oldText, ukText);
+                CheckKind(before, ukSelection);
+                FUndoRecording = false;
+                FUndoSuspended = true;
+                FBeyondEnd = false;
+                // The inserted text runs from the start of the selection before to
+                // the end of the selection after.
+                SetSelection(std::min(before.P2, before.P3), std::max(after.P2, after.P3), true);
+                if (groupCode == ugIndent || groupCode == ugUnindent)
+                    RescanStart.Row = -1;
+                InsertTextMessage(oldText.Text, true);
+                SelectQuiet(before);
+            } else if (marker.Value == umGroupBegin || marker.Value == umGroupEnd) {
+                // A group run of an identifier that is not a group's: stepped over whole.
+                Take(true);
+                Take(true);
+            }
+            if (inGroup)
+                FHooks->UpdateHighlighting(RescanStart.Row);
+        } while (inGroup);
+    } catch (const ESyntaxEditor &) {
+        log->Clear();
+        FHooks->Beep();
+    }
+    FinishReplay(true, locked);
+}
+
+void TSyntaxEditorCore::Redo()
+{
+    TUndoStack *log = GetUndoStack();
+    if (!log || !log->CanRedo())
+        return;
+    const bool locked = FPainting;
+    if (locked)
+        FUpdateLock = true;
+    try {
+        bool inGroup = false;
+        do {
+            const TUndoEntry marker = Take(false);
+            if (!marker.IsMarker())
+                throw ESyntaxEditor(QString::fromLatin1(SBadUndoStackState));
+            const qint64 code = marker.P2;
+            if (code >= ucFirstGroupId && marker.Value == umGroupBegin) {
+                inGroup = true;
+                CheckKind(Take(false), ukSelection);
+                CheckMarker(Take(false), umGroupBegin, code);
+            } else if (code >= ucFirstGroupId && marker.Value == umGroupEnd) {
+                inGroup = false;
+                const TUndoEntry selection = Take(false);
+                CheckMarker(Take(false), umGroupEnd, code);
+                SelectQuiet(selection);
+            } else if (code == ucTextChange && marker.Value == umChange) {
+                const TUndoEntry before = Take(false);
+                const TUndoEntry oldText = Take(false);
+                const TUndoEntry newText = Take(false);
+                const TUndoEntry after = Take(false);
+                CheckMarker(Take(false), umChange, ucTextChange);
+                CheckKind(before, ukSelection);
+                CheckKind(oldText, ukText);
+                CheckKind(newText, ukText);
+                CheckKind(after, ukSelection);
+                FUndoRecording = false;
+                FUndoSuspended = true;
+                FBeyondEnd = false;
+                SelectQuiet(before);
+                InsertTextMessage(newText.Text, true);
+                SelectQuiet(after);
+            } else if (marker.Value == umGroupBegin || marker.Value == umGroupEnd) {
+                Take(false);
+                Take(false);
+            }
+        } while (inGroup);
+    } catch (const ESyntaxEditor &) {
+        log->Clear();
+        FHooks->Beep();
+    }
+    FinishReplay(false, locked);
+}
+
+int TSyntaxEditorCore::UndoHistoryStep(TUndoStack *log, int operation, int &id)
+{
+    return log ? log->HistoryStep(operation, id) : uhBadOperation;
+}
+
+void TSyntaxEditorCore::UndoRedoTo(TUndoStack *log, int node)
+{
+    if (!log || log != GetUndoStack())
+        return;
+    bool found = false;
+    bool redo = false;
+    for (TUndoStack::TNode n = 0; n <= log->Top(); ++n) {
+        if (n == node) {
+            found = true;
+            break;
+        }
+        if (n == log->Cursor())
+            redo = true; // the target lies among undone entries
+    }
+    if (!found)
+        return;
+    if (log->Cursor() == TUndoStack::None && !log->Empty())
+        redo = true;
+    const bool painting = FPainting;
+    if (painting)
+        SetPainting(false);
+    if (redo) {
+        while (log->Cursor() != log->Top() && log->Cursor() != node)
+            Redo();
+    } else {
+        while (log->Depth() > 0 && log->Cursor() != node)
+            Undo();
+        Undo();
+    }
+    if (painting)
+        SetPainting(true);
+}
+
+// ---- rows as the edit-control messages see them --------------------------------
+
+int TSyntaxEditorCore::LineCount() const
+{
+    return std::max(1, FStore->RowCount());
+}
+
+qint64 TSyntaxEditorCore::LineIndex(int row) const
+{
+    if (row == -1) {
+        const TRowPos p = FStore->LocateOffset(FSelCaret);
+        return p.Index != p.Row ? FStore->CharCount() : p.Start;
+    }
+    return FStore->RowStartOffset(std::clamp(row, 0, FStore->RowCount()));
+}
+
+int TSyntaxEditorCore::LineLength(qint64 offset) const
+{
+    const TRowPos p = FStore->LocateOffset(offset);
+    if (p.Row < 0)
+        return 0;
+    return FStore->RowLength(p.Row) - (FStore->RowEndsInCR(p.Row) ? 1 : 0);
+}
+
+int TSyntaxEditorCore::LineFromChar(qint64 offset) const
+{
+    return FStore->LocateOffset(offset == -1 ? FSelCaret : offset).Index;
+}
+
+QString TSyntaxEditorCore::GetLine(int row, int size) const
+{
+    if (row < 0 || row >= FStore->RowCount() || size <= 0)
+        return QString();
+    QStringView text = FStore->RowText(row);
+    if (text.back() == QChar(CR))
+        text.chop(1);
+    return text.left(size).toString();
+}

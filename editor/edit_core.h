@@ -1,0 +1,184 @@
+// The editing core of the editor control, without a window: the text store, the
+// selection, the one operation that replaces the selection with a text, undo
+// recording, undo and redo, and the selection operations built on them.
+//
+// Every change goes through InsertText, which records undo and reports each
+// piece through OnTextChange. Offsets are character offsets; CR is the only
+// stored line end.
+#pragma once
+
+#include "editor/edit_core_hooks.h"
+#include "editor/text_store.h"
+#include "editor/undo_log.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCustomEdStream;
+
+// Why the next change notification fires.
+enum : quint8 {
+    cfSelection = 0x01,
+    cfText = 0x02,
+    cfDisplay = 0x04,
+    cfSettings = 0x08,
+    cfInsertMode = 0x20,
+    cfOptions = 0x40,
+    cfUserInput = 0x80,
+};
+
+// Writer formats for the text forms of the selection.
+enum : int { wfStored = 0, wfCRLF = 1, wfLF = 8 };
+
+// UndoBracket codes.
+enum : int {
+    ubTextChange = 1,
+    ubGroupBegin = 2,
+    ubGroupEnd = 3,
+    ubRecordingOn = 6,
+    ubRecordingOff = 7,
+    ubEmptyLog = 8,
+    ubBlanksRemoved = 9,
+    ubIndentInserted = 10,
+};
+
+class TSyntaxEditorCore {
+public:
+    TSyntaxEditorCore();
+    virtual ~TSyntaxEditorCore();
+    TSyntaxEditorCore(const TSyntaxEditorCore &) = delete;
+    TSyntaxEditorCore &operator=(const TSyntaxEditorCore &) = delete;
+
+    TTextStore &Store() { return *FStore; }
+    const TTextStore &Store() const { return *FStore; }
+    // The hooks stay owned by the caller; none restores the do-nothing ones.
+    void SetHooks(TEditCoreHooks *hooks);
+    TEditCoreHooks &Hooks() { return *FHooks; }
+
+    // Fired for each piece of a change: after a deletion with its start and minus
+    // its length, after each inserted piece with its place and length, after a
+    // deletion that emptied the text with 0 and 0.
+    std::function<void(qint64 start, qint64 extent)> OnTextChange;
+
+    // ---- selection
+    qint64 SelAnchor() const { return FSelAnchor; }
+    qint64 SelCaret() const { return FSelCaret; }
+    std::pair<qint64, qint64> SelRange() const;
+    // Sets the selection as the selection message does: anchor -1 selects all,
+    // both ends are clamped to the text; quiet sets it without notification.
+    void SetSelection(qint64 anchor, qint64 caret, bool quiet = false);
+    qint64 GetSelStart() const { return SelRange().first; }
+    void SetSelStart(qint64 value) { SetSelection(value, value); }
+    // end - start, plus one for each CR inside when text leaves with CR LF.
+    qint64 GetSelLength() const;
+    void SetSelLength(qint64 value);
+    QString GetSelText() const;
+    // Copies at most size - 1 characters of the selected text, as GetSelText
+    // gives it, and a NUL; a CR LF pair is not cut. Returns the count copied.
+    qsizetype GetSelTextBuf(char16_t *buffer, qsizetype size) const;
+    void SetSelText(QStringView text);
+    void ReplaceSelection(QStringView text);
+    void SelectAll();
+    // The text's length as it leaves the control with SelLineStyle.
+    qint64 GetTextLength() const;
+    virtual void Clear();
+    // The selection in a text form: wfStored, wfCRLF or wfLF.
+    QString WriteSelection(int format) const;
+    QString Text() const { return FStore->Text(); }
+
+    // ---- text changes
+    // Replaces the selection with text (empty: deletes it); anchor and caret end
+    // up after the inserted text. Every character counts, NUL included.
+    void InsertText(QStringView text);
+    // Inserts the stream's characters from its position to its end at the
+    // selection, in pieces, as one undo step.
+    void InsertStream(TCustomEdStream &stream);
+    // InsertText with the notification steps of the insert-text message.
+    void InsertTextMessage(QStringView text, bool quiet);
+
+    // ---- undo
+    // The one entry point of recording. Codes 1 (phase 1 with the new text in
+    // data, phase 2), 2 and 3 (phase: the group id), 6, 7, 8, and 9 and 10
+    // (phase: the position, count: the number of characters).
+    void UndoBracket(int code, qint64 phase = 0, QStringView data = {}, qint64 count = 0);
+    void UndoGroupBegin(int id);
+    void UndoGroupEnd(int id);
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    bool Modified() const;
+    void SetModified(bool value);
+    TUndoStack *GetUndoStack() const { return FStore->UndoLog(); }
+    // Puts another log (or none) in; the one that was there goes back to the caller.
+    std::unique_ptr<TUndoStack> SetUndoStack(std::unique_ptr<TUndoStack> log);
+    int UndoHistoryStep(TUndoStack *log, int operation, int &id);
+    void UndoRedoTo(TUndoStack *log, int node);
+    bool UndoRecording() const { return FUndoRecording; }
+    bool UndoSuspended() const { return FUndoSuspended; }
+
+    // ---- rows as the edit-control messages see them
+    int LineCount() const;                 // rows, at least 1
+    qint64 LineIndex(int row) const;       // -1: the caret's row; past the end: CharCount
+    int LineLength(qint64 offset) const;   // the row holding offset, less its CR
+    int LineFromChar(qint64 offset) const; // -1: the caret
+    QString GetLine(int row, int size) const;
+
+    // ---- state other parts set
+    // The caret stands beyond the end of its row, at a display column.
+    void SetBeyondEnd(bool beyond, int caretColumn);
+    bool BeyondEnd() const { return FBeyondEnd; }
+    int CaretColumn() const { return FCaretColumn; }
+    int TrackedColumn() const { return FTrackedColumn; }
+    // On only while a load is under way: text goes after the last row.
+    bool AppendMode = false;
+    bool FullRepaint = false;
+    TRowAnchor RescanStart;
+    quint8 ChangeFlags = 0;
+    bool Painting() const { return FPainting; }
+    void SetPainting(bool on);
+    bool UpdateLock() const { return FUpdateLock; }
+    void SetUpdateLock(bool lock, bool quiet = false);
+    // Runs the change notification unless painting is held back.
+    virtual void Changed();
+
+private:
+    void DeleteRange(qint64 start, qint64 end);
+    void InsertAtAnchor(QStringView text);
+    void PlacePiece(const char16_t *text, qsizetype count);
+    int DisplayColumnOf(qint64 offset);
+    void FailTransaction();
+    void FinishReplay(bool rescan, bool locked);
+    void SelectQuiet(const TUndoEntry &selection);
+    TUndoEntry Take(bool back);
+
+    std::unique_ptr<TTextStore> FStore;
+    TEditCoreHooks FNoHooks;
+    TEditCoreHooks *FHooks = &FNoHooks;
+
+    qint64 FSelAnchor = 0;
+    qint64 FSelCaret = 0;
+    bool FBeyondEnd = false;
+    int FCaretColumn = 0;
+    int FTrackedColumn = 0;
+    bool FPainting = true;
+    bool FUpdateLock = false;
+
+    bool FUndoRecording = false;
+    bool FUndoSuspended = false;
+    struct TOpenChange {
+        bool Open = false;
+        int Code = 0;
+        qint64 Anchor = 0;
+        qint64 Caret = 0;
+        QString OldText;
+        QString NewText;
+    } FChange;
+
+    std::vector<char16_t> FPiece;  // one normalised piece
+    std::vector<char16_t> FStreamBuffer;
+};

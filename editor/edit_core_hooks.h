@@ -1,0 +1,52 @@
+// What the edit core asks of the parts of the control that display, wrap,
+// highlight and notify. This base does nothing: a core without a view edits,
+// records undo and keeps its rows at the row cap, and nothing else.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class TEditCoreHooks {
+public:
+    virtual ~TEditCoreHooks() = default;
+
+    // Word wrap: whether it is on, and re-wrapping the lines holding a run of rows.
+    virtual bool WordWrap() const { return false; }
+    virtual void Rewrap(int fromRow, int toRow)
+    {
+        Q_UNUSED(fromRow);
+        Q_UNUSED(toRow);
+    }
+
+    // Display columns: the column of a character index within a row, and the
+    // blanks (or TABs) that fill the display columns from one column to another.
+    virtual int CharToColumn(int row, int charIndex)
+    {
+        Q_UNUSED(row);
+        return charIndex;
+    }
+    virtual QString FillText(int fromColumn, int toColumn)
+    {
+        return QString(qMax(0, toColumn - fromColumn), QLatin1Char(' '));
+    }
+
+    // Highlighting from a row on (-1: nothing pending).
+    virtual void UpdateHighlighting(int rescanRow) { Q_UNUSED(rescanRow); }
+
+    // The view.
+    virtual int VisibleRows() const { return 1; }
+    virtual void ReestablishTopRow() {}
+    virtual void ScrollCaretIntoView(qint64 offset) { Q_UNUSED(offset); }
+    virtual void UpdateScrollBars() {}
+    virtual void Repaint() {}
+
+    // The change notification, with the reasons gathered since the last one.
+    virtual void Changed(quint8 changeFlags) { Q_UNUSED(changeFlags); }
+    virtual void Beep() {}
+
+    // The first count characters of the control's indent buffer.
+    virtual QString IndentText(int count) { return QString(qMax(0, count), QLatin1Char(' ')); }
+
+    // The spelling pass must look at the text again.
+    virtual void SpellingRecheck() {}
+};

@@ -1,0 +1,83 @@
+// The two concrete character streams: TEdStream over an editor's rows, and
+// TFastMemoryStream over a caller's text. Both are read-only.
+#pragma once
+
+#include "editor/ed_stream.h"
+
+#include <QStringView>
+
+class TSyntaxEditorCore;
+class TTextStore;
+
+inline const char *const SReadOnlyStream = "Cannot write to a read-only stream"; // 4203
+
+// Steps through the rows of a control's text without copying it. A new stream
+// has no row: it reads nothing and ignores moves until SetLinePos places it.
+// The end of the text is found with AtEnd; CurrentChar gives 0 there, but a NUL
+// may also stand in the text.
+class TEdStream : public TCustomEdStream {
+public:
+    explicit TEdStream(TSyntaxEditorCore *control);
+
+    // Places the stream at offset in row, whose start offset the caller knows.
+    void SetLinePos(int row, int offsetInRow, qint64 rowStart);
+
+    qint64 Read(char16_t *buffer, qint64 count) override;
+    qint64 Write(const char16_t *buffer, qint64 count) override;
+    // From the end the position becomes Size - offset.
+    qint64 Seek(qint64 offset, TSeekOrigin origin) override;
+
+    char16_t CurrentChar() override;
+    qint64 GetCharPos() override { return FPosition; }
+    void SetCharPos(qint64 position) override;
+    bool AtEnd() override;
+    void NextChar() override;
+    void PrevChar() override;
+
+    TSyntaxEditorCore *Control() const { return FControl; }
+    qint64 Size() const { return FSize; }
+    qint64 LastIndex() const { return FLastIndex; }
+    int Row() const { return FRow; }
+    int OffsetInRow() const { return FOffsetInRow; }
+
+private:
+    const TTextStore *Store() const;
+    QStringView RowView();
+    void Refresh();
+
+    TSyntaxEditorCore *FControl;
+    qint64 FLastIndex = 0;
+    qint64 FSize = 0;
+    int FRow = -1;
+    qint64 FPosition = 0;
+    int FOffsetInRow = 0;
+    // The current row's characters, for the row and store version they were taken at.
+    QStringView FRowText;
+    int FRowTextRow = -1;
+    quint64 FRowVersion = 0;
+};
+
+// A stream laid over a caller's text without copying it; the text must outlive
+// it. Its size is the text's length: a NUL inside is a character like any other.
+class TFastMemoryStream : public TCustomEdStream {
+public:
+    explicit TFastMemoryStream(QStringView text = {}) : FText(text) {}
+    void SetText(QStringView text);
+
+    qint64 Read(char16_t *buffer, qint64 count) override;
+    qint64 Write(const char16_t *buffer, qint64 count) override;
+    qint64 Seek(qint64 offset, TSeekOrigin origin) override;
+
+    char16_t CurrentChar() override;
+    qint64 GetCharPos() override { return FPosition; }
+    void SetCharPos(qint64 position) override;
+    bool AtEnd() override { return FPosition >= FText.size(); }
+    void NextChar() override;
+    void PrevChar() override;
+
+    qint64 Size() const { return FText.size(); }
+
+private:
+    QStringView FText;
+    qint64 FPosition = 0;
+};

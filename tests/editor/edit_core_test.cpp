@@ -1,0 +1,498 @@
+#include "editor/edit_core.h"
+
+#include "edit_test_support.h"
+#include "editor/edit_streams.h"
+#include "editor/text_routines.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class TCountingHooks : public TEditCoreHooks {
+public:
+    void Beep() override { ++Beeps; }
+    void Changed(quint8 flags) override { ChangeFlags.push_back(flags); }
+    int Beeps = 0;
+    std::vector<quint8> ChangeFlags;
+};
+
+class TEmptiedAnnotations : public TTextAnnotations {
+public:
+    explicit TEmptiedAnnotations(int &emptied) : FEmptied(emptied) {}
+    void TextEmptied() override { ++FEmptied; }
+
+private:
+    int &FEmptied;
+};
+
+// Types one character as the key path does: its own undo group.
+void Type(TSyntaxEditorCore &core, QStringView text, int group = ugTyping)
+{
+    core.UndoGroupBegin(group);
+    core.InsertText(text);
+    core.UndoGroupEnd(group);
+}
+
+} // namespace
+
+TEST(EditCore, SelectAllAndInsertNothingEmptiesTheText)
+{
+    TSyntaxEditorCore core;
+    int emptied = 0;
+    core.Store().SetAnnotations(std::make_unique<TEmptiedAnnotations>(emptied));
+    LoadText(core, "a\rb\rc");
+    TEvents events;
+    RecordEvents(core, events);
+    core.SelectAll();
+    core.InsertText({});
+    EXPECT_EQ(core.Store().RowCount(), 0);
+    EXPECT_EQ(core.Store().CharCount(), 0);
+    EXPECT_EQ(events, (TEvents{{0, 0}}));
+    EXPECT_EQ(emptied, 1);
+    EXPECT_EQ(core.SelAnchor(), 0);
+    EXPECT_EQ(core.SelCaret(), 0);
+    EXPECT_TRUE(core.Modified());
+    core.Undo();
+    EXPECT_EQ(core.Text(), "a\rb\rc");
+}
+
+TEST(EditCore, LargeInsertionReportsEachPiece)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        TEvents expected;
+    };
+    const Case cases[] = {
+        {"20000 without CR", QString(20000, 'x'), {{1, -3}, {1, 8192}, {8193, 8192}, {16385, 3616}}},
+        // A piece whose last character is a CR ends before it.
+        {"CR at the piece's end", QString(8191, 'x') + "\ryyyyyyyyyy", {{1, -3}, {1, 8191}, {8192, 11}}},
+        // An LF CR across the end of a piece stays one line end.
+        {"LF CR across", QString(8191, 'x') + "\n\rzz", {{1, -3}, {1, 8191}, {8192, 3}}},
+        {"CR LF inside", QString(8190, 'x') + "\r\nzz", {{1, -3}, {1, 8191}, {8192, 2}}},
+        {"one LF becomes CR", "\n", {{1, -3}, {1, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSyntaxEditorCore core;
+        LoadText(core, "abcde");
+        TEvents events;
+        RecordEvents(core, events);
+        core.SetSelection(1, 4);
+        core.InsertText(c.text);
+        EXPECT_EQ(events, c.expected);
+        EXPECT_EQ(core.Text(), "a" + NormalizeText(c.text) + "e");
+        EXPECT_EQ(core.SelCaret(), 1 + NormalizeText(c.text).size());
+        EXPECT_EQ(core.SelAnchor(), core.SelCaret());
+        EXPECT_TRUE(core.Store().CheckConsistency());
+    }
+}
+
+TEST(EditCore, SelectionLengthAndTextByLineStyle)
+{
+    TSyntaxEditorCore core;
+    LoadText(core, "xa\rby");
+    core.SetSelection(4, 1); // a, CR, b; the caret before the anchor
+    EXPECT_EQ(core.GetSelStart(), 1);
+    core.Store().SelLineStyle = lsCRLF;
+    EXPECT_EQ(core.GetSelLength(), 4);
+    EXPECT_EQ(core.GetSelText(), "a\r\nb");
+    EXPECT_EQ(core.GetTextLength(), 6);
+    core.Store().SelLineStyle = lsLF;
+    EXPECT_EQ(core.GetSelLength(), 3);
+    EXPECT_EQ(core.GetSelText(), "a\rb");
+    EXPECT_EQ(core.GetTextLength(), 5);
+    EXPECT_EQ(core.WriteSelection(wfLF), "a\nb");
+    core.SetSelLength(2);
+    EXPECT_EQ(core.SelAnchor(), 1);
+    EXPECT_EQ(core.SelCaret(), 3);
+    core.SetSelection(2, 99);
+    EXPECT_EQ(core.SelCaret(), 5); // clamped to the text
+    core.SetSelStart(3);
+    EXPECT_EQ(core.GetSelLength(), 0);
+    EXPECT_EQ(core.GetSelText(), "");
+}
+
+TEST(EditCore, GetSelTextBufStaysInsideItsBuffer)
+{
+    TSyntaxEditorCore core;
+    LoadText(core, "a\rb\rc");
+    core.SelectAll();
+    struct Case {
+        qsizetype size;
+        QString expected;
+    };
+    const Case cases[] = {
+        {100, "a\r\nb\r\nc"}, {8, "a\r\nb\r\nc"}, {7, "a\r\nb\r\n"}, {6, "a\r\nb"},
+        {4, "a\r\n"},         {3, "a"},          {1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<char16_t> buffer(size_t(c.size) + 4, u'#');
+        const qsizetype n = core.GetSelTextBuf(buffer.data(), c.size);
+        EXPECT_EQ(QString(reinterpret_cast<const QChar *>(buffer.data()), n), c.expected);
+        EXPECT_EQ(buffer[size_t(n)], 0);
+        for (size_t k = size_t(c.size); k < buffer.size(); ++k)
+            EXPECT_EQ(buffer[k], u'#'); // nothing written past the buffer
+    }
+    EXPECT_EQ(core.GetSelTextBuf(nullptr, 10), 0);
+}
+
+TEST(EditCore, NulIsACharacterLikeAnyOther)
+{
+    TSyntaxEditorCore core;
+    const QString withNul = QString::fromLatin1("a\0b\0\r\0", 6);
+    core.InsertText(withNul);
+    EXPECT_EQ(core.Store().CharCount(), 6);
+    EXPECT_EQ(core.Text(), withNul);
+    TFastMemoryStream stream(QStringView(u"x\0y", 3));
+    core.InsertStream(stream);
+    EXPECT_EQ(core.Text(), withNul + QString::fromLatin1("x\0y", 3));
+    core.Undo();
+    core.Undo();
+    EXPECT_EQ(core.Text(), "");
+}
+
+TEST(EditCore, TypingBeyondTheRowEndFillsAsOneStep)
+{
+    TSyntaxEditorCore core;
+    LoadText(core, "ab\rcd");
+    core.SetSelection(2, 2);
+    core.SetBeyondEnd(true, 5);
+    Type(core, u"x");
+    EXPECT_EQ(core.Text(), "ab   x\rcd");
+    EXPECT_FALSE(core.BeyondEnd());
+    EXPECT_EQ(core.SelCaret(), 6);
+    core.Undo();
+    EXPECT_EQ(core.Text(), "ab\rcd");
+    EXPECT_FALSE(core.CanUndo());
+}
+
+TEST(EditCore, TypingTwoCharactersAndTheGroupUndo)
+{
+    TSyntaxEditorCore core;
+    Type(core, u"a");
+    Type(core, u"b");
+    EXPECT_EQ(core.Text(), "ab");
+    core.Undo(); // removes only the b
+    EXPECT_EQ(core.Text(), "a");
+    core.Redo();
+    EXPECT_EQ(core.Text(), "ab");
+
+    // The program's undo-group command: rewind, peek, step back with merging.
+    TUndoStack *log = core.GetUndoStack();
+    int id = 0;
+    EXPECT_EQ(core.UndoHistoryStep(log, uhRewind, id), uhRewound);
+    ASSERT_EQ(core.UndoHistoryStep(log, uhPeekBack, id), 1);
+    EXPECT_EQ(id, ugTyping);
+    EXPECT_EQ(core.UndoHistoryStep(log, uhStepBack | uhMerge, id), ugTyping);
+    core.UndoRedoTo(log, id);
+    EXPECT_EQ(core.Text(), ""); // both, since the selections meet
+    EXPECT_FALSE(core.Modified());
+
+    // And the redo-group command brings both back.
+    core.UndoHistoryStep(log, uhRewind, id);
+    ASSERT_EQ(core.UndoHistoryStep(log, uhPeekForward, id), 1);
+    EXPECT_EQ(core.UndoHistoryStep(log, uhStepForward | uhMerge, id), ugTyping);
+    core.UndoRedoTo(log, id);
+    EXPECT_EQ(core.Text(), "ab");
+    EXPECT_FALSE(core.CanRedo());
+}
+
+TEST(EditCore, NewChangeAfterUndoingEverything)
+{
+    TSyntaxEditorCore core;
+    Type(core, u"a");
+    Type(core, u"b");
+    core.Undo();
+    core.Undo();
+    EXPECT_FALSE(core.Modified());
+    EXPECT_TRUE(core.CanRedo());
+    Type(core, u"c");
+    EXPECT_EQ(core.GetUndoStack()->Size(), 12); // one group: begin, change, end
+    EXPECT_EQ(core.GetUndoStack()->Depth(), 12);
+    EXPECT_TRUE(core.Modified());
+    EXPECT_FALSE(core.CanRedo());
+    core.Redo(); // nothing to redo
+    EXPECT_EQ(core.Text(), "c");
+    core.Undo();
+    EXPECT_EQ(core.Text(), "");
+}
+
+TEST(EditCore, ModifiedFollowsTheLog)
+{
+    TSyntaxEditorCore core;
+    LoadText(core, "text");
+    EXPECT_FALSE(core.Modified());
+    core.SetSelection(4, 4);
+    Type(core, u"!");
+    EXPECT_TRUE(core.Modified());
+    core.Undo();
+    EXPECT_FALSE(core.Modified());
+    Type(core, u"?");
+    core.SetModified(true); // does nothing
+    EXPECT_TRUE(core.Modified());
+    core.SetModified(false);
+    EXPECT_FALSE(core.Modified());
+    EXPECT_FALSE(core.CanUndo());
+}
+
+TEST(EditCore, DetachedLogRecordsNothing)
+{
+    TSyntaxEditorCore core;
+    Type(core, u"a");
+    std::unique_ptr<TUndoStack> kept = core.SetUndoStack(nullptr);
+    Type(core, u"b");
+    EXPECT_EQ(core.Text(), "ab");
+    EXPECT_FALSE(core.Modified());
+    core.Undo();
+    EXPECT_EQ(core.Text(), "ab");
+    core.UndoGroupBegin(ugPaste); // no log: nothing to open
+    EXPECT_EQ(core.SetUndoStack(std::move(kept)), nullptr);
+    EXPECT_TRUE(core.Modified());
+    core.Undo(); // the history kept: removes the a, where it was recorded
+    EXPECT_EQ(core.Text(), "b");
+}
+
+TEST(EditCore, GroupsDoNotNest)
+{
+    TSyntaxEditorCore core;
+    core.UndoGroupBegin(ugInsertText);
+    core.UndoGroupEnd(ugDrop);
+    EXPECT_TRUE(core.GetUndoStack()->GroupOpen);
+    EXPECT_EQ(core.GetUndoStack()->GroupId, ugInsertText);
+    core.UndoGroupBegin(ugPaste); // ignored while 24 is open
+    EXPECT_EQ(core.GetUndoStack()->GroupId, ugInsertText);
+    core.InsertText(u"a"); // its own group is the open one: it stays open
+    EXPECT_TRUE(core.GetUndoStack()->GroupOpen);
+    core.InsertText(u"b");
+    core.UndoGroupEnd(ugInsertText);
+    EXPECT_FALSE(core.GetUndoStack()->GroupOpen);
+    core.Undo(); // both insertions are one step
+    EXPECT_EQ(core.Text(), "");
+}
+
+TEST(EditCore, BadTransactionEmptiesTheLogAndRaises)
+{
+    TSyntaxEditorCore core;
+    TCountingHooks hooks;
+    core.SetHooks(&hooks);
+    Type(core, u"a");
+    core.UndoBracket(ubTextChange, 1, u"x");
+    try {
+        core.UndoBracket(ubTextChange, 1, u"y");
+        FAIL() << "no exception";
+    } catch (const ESyntaxEditor &e) {
+        EXPECT_EQ(e.Message(), "Bad transaction log entry");
+    }
+    EXPECT_EQ(hooks.Beeps, 1);
+    EXPECT_FALSE(core.Modified());
+    EXPECT_THROW(core.UndoBracket(ubTextChange, 5), ESyntaxEditor);
+    core.SetHooks(nullptr);
+}
+
+TEST(EditCore, DamagedLogIsEmptiedByUndoWithABeep)
+{
+    TSyntaxEditorCore core;
+    TCountingHooks hooks;
+    core.SetHooks(&hooks);
+    Type(core, u"abc");
+    core.GetUndoStack()->Push(TUndoEntry::Selection(0, 0)); // not a marker
+    EXPECT_NO_THROW(core.Undo());
+    EXPECT_EQ(hooks.Beeps, 1);
+    EXPECT_FALSE(core.CanUndo());
+    EXPECT_EQ(core.Text(), "abc");
+    // A change run whose texts are missing.
+    core.GetUndoStack()->Push(TUndoEntry::Marker(umChange, ucTextChange));
+    core.GetUndoStack()->Push(TUndoEntry::Marker(umChange, ucTextChange));
+    core.Undo();
+    EXPECT_EQ(hooks.Beeps, 2);
+    EXPECT_EQ(core.Text(), "abc");
+    EXPECT_TRUE(core.UndoRecording());
+    core.SetHooks(nullptr);
+}
+
+TEST(EditCore, GroupRunOfAnotherIdentifierIsSteppedOver)
+{
+    TSyntaxEditorCore core;
+    TCountingHooks hooks;
+    core.SetHooks(&hooks);
+    LoadText(core, "base");
+    core.SetSelection(4, 4);
+    core.UndoBracket(ubGroupBegin, 5); // an identifier below the group range
+    core.InsertText(u"+");
+    core.UndoBracket(ubGroupEnd, 5);
+    EXPECT_EQ(core.Text(), "base+");
+    while (core.CanUndo())
+        core.Undo();
+    EXPECT_EQ(core.Text(), "base");
+    EXPECT_EQ(hooks.Beeps, 0);
+    while (core.CanRedo())
+        core.Redo();
+    EXPECT_EQ(core.Text(), "base+");
+    core.SetHooks(nullptr);
+}
+
+TEST(EditCore, RecordedBlankRemovalAndIndent)
+{
+    TSyntaxEditorCore core;
+    LoadText(core, "ab\rcd");
+    // Blanks removed at 1 (already gone from the text), then undone and redone.
+    core.UndoBracket(ubBlanksRemoved, 1, {}, 3);
+    core.Undo();
+    EXPECT_EQ(core.Text(), "a   b\rcd");
+    core.Redo();
+    EXPECT_EQ(core.Text(), "ab\rcd");
+    // Indent characters inserted at 3 (put there in place), then undone and redone.
+    core.SetModified(false);
+    core.SetSelection(3, 3);
+    core.InsertText(u"  ");
+    core.SetModified(false);
+    core.UndoBracket(ubIndentInserted, 3, {}, 2);
+    core.Undo();
+    EXPECT_EQ(core.Text(), "ab\rcd");
+    core.Redo();
+    EXPECT_EQ(core.Text(), "ab\r  cd");
+}
+
+TEST(EditCore, NotificationsWaitForPaintingAndTheLock)
+{
+    TSyntaxEditorCore core;
+    TCountingHooks hooks;
+    core.SetHooks(&hooks);
+    core.InsertTextMessage(u"a", false);
+    ASSERT_EQ(hooks.ChangeFlags.size(), 1u);
+    EXPECT_EQ(hooks.ChangeFlags[0], cfText | cfSelection);
+    core.SetUpdateLock(true);
+    core.InsertTextMessage(u"b", false);
+    EXPECT_EQ(hooks.ChangeFlags.size(), 1u);
+    core.SetUpdateLock(false);
+    ASSERT_EQ(hooks.ChangeFlags.size(), 2u);
+    EXPECT_EQ(hooks.ChangeFlags[1], cfText | cfSelection | cfDisplay);
+    core.SetSelection(0, 1);
+    EXPECT_EQ(hooks.ChangeFlags.back(), cfSelection);
+    core.SetSelection(0, 1); // the same range: no reason, no notification
+    EXPECT_EQ(hooks.ChangeFlags.size(), 3u);
+    core.SetHooks(nullptr);
+}
+
+TEST(EditCore, ClearEmptiesTextAndLog)
+{
+    TSyntaxEditorCore core;
+    Type(core, u"some\rtext");
+    core.Clear();
+    EXPECT_EQ(core.Text(), "");
+    EXPECT_FALSE(core.Modified());
+    EXPECT_TRUE(core.Painting());
+}
+
+// Random edits with selections against a list of texts: undo walks back through
+// the list exactly, redo forward, and a new edit cuts off what was undone.
+TEST(EditCore, RandomEditsUndoAndRedoFollowAPlainString)
+{
+    std::mt19937 rng(103);
+    auto randomText = [&]() {
+        QString s;
+        const int parts = int(rng() % 5);
+        for (int p = 0; p < parts; ++p) {
+            switch (rng() % 10) {
+            case 0: s += "\r\n"; break;
+            case 1: s += "\n\r"; break;
+            case 2: s += "\n"; break;
+            case 3: s += "\r"; break;
+            case 4: s += QChar(0); break;
+            case 5: s += QString(2040 + int(rng() % 14), 'w'); break;
+            case 6: s += QString(int(rng() % 12000), 'k') + "\r\n"; break;
+            default: s += QString(1 + int(rng() % 8), QChar(u'a' + char16_t(rng() % 26))); break;
+            }
+        }
+        return s;
+    };
+    TSyntaxEditorCore core;
+    const QString initial = "start\rof the\r\ntext";
+    LoadText(core, initial);
+    struct TState {
+        QString Text;
+        qint64 AnchorBefore, CaretBefore; // the selection the edit replaced
+    };
+    std::vector<TState> states{{NormalizeText(initial), 0, 0}};
+    size_t at = 0;
+    for (int step = 0; step < 600; ++step) {
+        const unsigned op = rng() % 10;
+        if (op < 2 && at > 0) {
+            core.Undo();
+            ASSERT_EQ(core.SelAnchor(), states[at].AnchorBefore) << step;
+            ASSERT_EQ(core.SelCaret(), states[at].CaretBefore) << step;
+            --at;
+        } else if (op < 3 && at + 1 < states.size()) {
+            core.Redo();
+            ++at;
+        } else {
+            const qint64 size = states[at].Text.size();
+            if (size > 60000) {
+                core.SetSelection(qint64(rng() % 100), size);
+            } else {
+                core.SetSelection(qint64(rng() % (size + 1)), qint64(rng() % (size + 1)));
+            }
+            const qint64 anchor = core.SelAnchor(), caret = core.SelCaret();
+            const QString text = rng() % 6 == 0 ? QString() : randomText();
+            if (rng() % 3 == 0) {
+                TThrottledSource source(text, std::array<qint64, 5>{1, 2, 8191, 8192, 8193}[rng() % 5]);
+                core.InsertStream(source);
+            } else {
+                core.InsertText(text);
+            }
+            QString next = states[at].Text;
+            const auto [s, e] = std::minmax(anchor, caret);
+            next.replace(s, e - s, NormalizeText(text));
+            states.resize(at + 1);
+            states.push_back({next, anchor, caret});
+            ++at;
+        }
+        ASSERT_EQ(core.Text(), states[at].Text) << "step " << step;
+        ASSERT_EQ(core.Modified(), at > 0) << "step " << step;
+    }
+    ASSERT_TRUE(core.Store().CheckConsistency());
+    const QString edited = states[at].Text;
+    while (core.CanUndo())
+        core.Undo();
+    EXPECT_EQ(core.Text(), states[0].Text);
+    while (core.CanRedo())
+        core.Redo();
+    EXPECT_EQ(core.Text(), states.back().Text);
+    EXPECT_TRUE(core.Store().CheckConsistency());
+}
+
+TEST(EditCore, RowOperationsOfTheEditControl)
+{
+    TSyntaxEditorCore core;
+    EXPECT_EQ(core.LineCount(), 1); // at least 1, also without rows
+    EXPECT_EQ(core.LineLength(0), 0);
+    EXPECT_EQ(core.GetLine(0, 10), "");
+    LoadText(core, "abc\rxy\rde");
+    EXPECT_EQ(core.LineCount(), 3);
+    struct Case {
+        int row;
+        qint64 index;
+    };
+    for (const Case &c : {Case{0, 0}, Case{1, 4}, Case{2, 7}, Case{3, 9}, Case{1000, 9}}) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(core.LineIndex(c.row), c.index);
+    }
+    core.SetSelection(5, 5);
+    EXPECT_EQ(core.LineIndex(-1), 4); // the caret's row
+    EXPECT_EQ(core.LineFromChar(-1), 1);
+    EXPECT_EQ(core.LineFromChar(8), 2);
+    EXPECT_EQ(core.LineLength(1), 3); // less its CR
+    EXPECT_EQ(core.LineLength(8), 2);
+    EXPECT_EQ(core.GetLine(0, 2), "ab");
+    EXPECT_EQ(core.GetLine(0, 10), "abc");
+    EXPECT_EQ(core.GetLine(2, 10), "de");
+    EXPECT_EQ(core.GetLine(3, 10), "");
+    LoadText(core, "ab\r");
+    EXPECT_EQ(core.LineFromChar(3), 1); // the empty line after the final CR
+    core.SetSelection(3, 3);
+    EXPECT_EQ(core.LineIndex(-1), 3);
+}
