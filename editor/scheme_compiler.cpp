@@ -23,6 +23,9 @@ constexpr int MaxIndentStep = 20;
 // also name the built-ins 10 to 20 directly.
 constexpr int MaxHandlerPosition = HandlerTableSize - 1;
 constexpr int MaxHandlerStartNumber = STD_C_STRING_SQ;
+// Parentheses nest no deeper, so that a damaged or hostile script cannot exhaust
+// the stack.
+constexpr int MaxExpressionDepth = 256;
 
 quint8 upperAZ(char16_t c)
 {
@@ -117,6 +120,7 @@ private:
     TTokenizerTables &FTables;
     TSM_Settings &FSettings;
     int FToken = tkNone;
+    int FDepth = 0;
 };
 
 void TScriptCompiler::Run()
@@ -185,9 +189,13 @@ qint32 TScriptCompiler::ParseTerm()
         return value;
     }
     if (FToken == tkLParen) {
+        if (FDepth >= MaxExpressionDepth)
+            Fail(sidExpressionExpected);
+        ++FDepth;
         Advance();
         const qint32 value = ParseExpression();
         Expect(tkRParen, sidRParenExpected);
+        --FDepth;
         return value;
     }
     Fail(sidScriptSyntaxError);

@@ -544,6 +544,21 @@ TEST(SchemeCompilerErrors, MessagesAndPositions)
     }
 }
 
+TEST(SchemeCompilerErrors, DeepParenthesesAreAnErrorNotACrash)
+{
+    const QString deep = QStringLiteral("%%map ") + QString(100000, u'(') + u'1' + QString(100000, u')') +
+                         QStringLiteral(" 1");
+    const auto error = errorOf(deep);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->detail, QStringLiteral("Expression expected"));
+    EXPECT_TRUE(error->positioned);
+
+    // Ordinary nesting compiles.
+    auto t = compile(QStringLiteral("%%map ") + QString(50, u'(') + u'3' + QString(50, u')') +
+                     QStringLiteral(" 4"));
+    EXPECT_EQ(t->Settings.GetTokenStyle(3), 4);
+}
+
 // ---- a compiled script at work ----
 
 TEST(SchemeCompilerRun, CompiledScriptTokenizesASample)
