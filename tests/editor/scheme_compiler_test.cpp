@@ -7,7 +7,9 @@
 #include "string_ed_stream.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -330,6 +332,13 @@ TEST(SchemeCompilerTokens, WordsAndKeywordTables)
     EXPECT_EQ(tables[0].Words[1], (TKeywordEntry{QStringLiteral("span"), 7}));
     EXPECT_EQ(tables[0].Words[2], (TKeywordEntry{QStringLiteral("a"), 8}));
     EXPECT_EQ(tables[1].States, set({4, 5}));
+    EXPECT_EQ(tables[1].CaseSensitive, 0);
+
+    // "case" holds for the entries that follow it.
+    auto c = compile("%%language case = 1 %%kwTables forstate [] endswith '' (1 is 'A') %%words 'B' '' 2");
+    EXPECT_EQ(c->Settings.KeywordTables()[0].CaseSensitive, 1);
+    EXPECT_TRUE(c->Tables.Keywords.CaseSensitive());
+    EXPECT_EQ(c->Tables.LanguageCase, 1);
 }
 
 TEST(SchemeCompilerTokens, HandlerTable)
@@ -749,6 +758,44 @@ TEST(SchemeCompilerFiles, ScriptFileWithIncludes)
     compiler.IncludeFolder = other.path();
     EXPECT_TRUE(compiler.CompileScriptFile());
     EXPECT_EQ(target.Settings.GetStyle(1).Foreground, 16711680);
+}
+
+TEST(SchemeCompilerFiles, CommandLineTool)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir(QStringLiteral("inc"));
+    auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(QStringLiteral("inc/names.h"), "#define LANG 'Included'\r");
+    write(QStringLiteral("good.txt"), "#include <names.h>\r%%language name = LANG\r");
+    write(QStringLiteral("bad.txt"), "%%language\r  name = 12\r");
+
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char *stderrHolds;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("-I"), dir.filePath(QStringLiteral("inc")), dir.filePath(QStringLiteral("good.txt"))}, 0, ""},
+        // Without -I, includes resolve against the script's own folder.
+        {{dir.filePath(QStringLiteral("good.txt"))}, 1, "Unable to open #include file <"},
+        {{dir.filePath(QStringLiteral("bad.txt"))}, 1, "** ERROR near line 2, Column 12: String value expected"},
+        {{dir.filePath(QStringLiteral("missing.txt"))}, 2, "no such file"},
+        {{}, 2, "usage"},
+    };
+    for (const Case &c : cases) {
+        QProcess tool;
+        tool.start(QStringLiteral(ORV_SCHEMEC), c.arguments);
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        const QString errors = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), c.exitCode) << c.arguments.join(u' ').toStdString() << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.stderrHolds))) << errors.toStdString();
+    }
 }
 
 // ---- tab columns ----
