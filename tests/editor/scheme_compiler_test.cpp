@@ -175,6 +175,11 @@ TEST(SchemeCompilerLanguage, ContextStatesAndTheFinishingStep)
     EXPECT_EQ(t->Tables.ContextState[6], set({1}));
     EXPECT_EQ(t->Tables.ContextState[200], set({1}));
 
+    // The key is written with "=" too.
+    auto e = compile("%%language contextstates = (7 [8])");
+    EXPECT_EQ(e->Tables.ContextState[7], set({8}));
+    EXPECT_EQ(e->Tables.ContextState[6], set({0}));
+
     // Without any contextstates key, every token resumes in the final start states.
     auto u = compile("%%language startstate = 2");
     EXPECT_EQ(u->Tables.ContextState[0], set({0, 2}));
