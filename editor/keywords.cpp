@@ -52,6 +52,20 @@ std::unique_ptr<TSM_Base> TKeywords::NewInstance() const
     return std::make_unique<TKeywords>();
 }
 
+void TKeywords::CopyTrie(const TKeywords &source)
+{
+    if (&source == this)
+        return;
+    Clear();
+    FNodes = source.FNodes;
+    FFirstChar = source.FFirstChar;
+    FRoot = source.FRoot;
+    FCaseSensitive = source.FCaseSensitive;
+    // The manager's stream form keeps the order, and its groups are distinct, so
+    // every id stays the same.
+    FGroups.Assign(source.FGroups);
+}
+
 int TKeywords::findOnLevel(int first, quint8 c) const
 {
     int node = first;
@@ -244,6 +258,14 @@ void TSyntaxKeywords::AddKeyword(const QString &word, bool caseSensitive, qintpt
     definition.Style.States = states;
     definition.Style.Token = qint32(data);
     FDefinitions.push_back(std::move(definition));
+}
+
+void TSyntaxKeywords::AssignWords(const TSyntaxKeywords &source)
+{
+    if (&source == this)
+        return;
+    CopyTrie(source);
+    FDefinitions = source.FDefinitions;
 }
 
 void TSyntaxKeywords::Clear()

@@ -88,6 +88,9 @@ public:
 protected:
     std::unique_ptr<TSM_Base> NewInstance() const override;
     void SetCaseSensitive(bool value) { FCaseSensitive = value; }
+    // Makes this trie an exact copy of the source: nodes, records and group ids. Only
+    // for tries whose record data are plain values, never owned objects.
+    void CopyTrie(const TKeywords &source);
 
 private:
     // The node of c on the level that starts at first, or -1.
@@ -124,6 +127,10 @@ public:
     void Clear() override;
 
     const std::vector<TDefinition> &Definitions() const { return FDefinitions; }
+
+    // An exact copy, group ids and each word's letter case included, which the stream
+    // form (one case flag for the whole list) cannot carry.
+    void AssignWords(const TSyntaxKeywords &source);
 
     // i32 case flag, i32 count, per definition: short string word, end group,
     // 32-byte state set, i32 token; then an empty short string.

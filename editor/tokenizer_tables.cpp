@@ -27,6 +27,27 @@ void TTokenizerTables::ClearTables()
     NeedsCustomParse = 0;
 }
 
+void TTokenizerTables::Assign(const TTokenizerTables &source)
+{
+    if (&source == this)
+        return;
+    Keywords.AssignWords(source.Keywords);
+    HandlerTable = source.HandlerTable;
+    DefaultTable = source.DefaultTable;
+    for (size_t state = 0; state < StateTables.size(); ++state)
+        StateTables[state] = source.StateTables[state]
+                                 ? std::make_unique<TStateTable>(*source.StateTables[state])
+                                 : nullptr;
+    StatesWithTables = source.StatesWithTables;
+    TokenRecords = source.TokenRecords;
+    ContextState = source.ContextState;
+    AnchorSet = source.AnchorSet;
+    BoundStates = source.BoundStates;
+    StartStates = source.StartStates;
+    NeedsCustomParse = source.NeedsCustomParse;
+    LanguageCase = source.LanguageCase;
+}
+
 TStateTable &TTokenizerTables::MakeStateTable(quint8 state)
 {
     std::unique_ptr<TStateTable> &table = StateTables[state];

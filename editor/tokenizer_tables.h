@@ -93,6 +93,9 @@ public:
     TTokenizerTables(const TTokenizerTables &) = delete;
     TTokenizerTables &operator=(const TTokenizerTables &) = delete;
 
+    // Makes these tables an exact copy of the source's.
+    void Assign(const TTokenizerTables &source);
+
     // Empties every table, the word trie and every context set; StartStates and
     // AnchorSet become {0}, the bound states empty.
     void ClearTables();
