@@ -3,25 +3,38 @@
 //   orv_schemec [-I folder] [-o file] script
 // Exit codes: 0 compiled, 1 the script has an error, 2 bad arguments or an
 // unreadable script, 3 the compiled form could not be written.
+#include "editor/compiled_scheme.h"
 #include "editor/scheme_compiler.h"
 #include "editor/scheme_lexer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
 
-// HOOK: the compiled-form writer. Connect it to the compiled scheme writer once that
-// is in the tree: write target.Tables and target.Settings in the compiled form to
-// path, atomically (QSaveFile), and return false with error set when it fails.
-// Until then nothing is written and the tool reports it.
-bool WriteCompiledScheme(const TSchemeTarget &target, const QString &path, QString &error)
+// Writes the compiled scheme atomically: a failed write leaves an earlier file whole.
+bool WriteCompiledScheme(TSchemeTarget &target, const QString &path, QString &error)
 {
-    Q_UNUSED(target);
-    error = QStringLiteral("%1: the compiled-form writer is not connected yet; nothing written").arg(path);
-    return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    try {
+        WriteParserData(file, target.Tables, target.Settings, QFileInfo(path).completeBaseName());
+    } catch (const ESyntaxEditor &e) {
+        file.cancelWriting();
+        error = QStringLiteral("%1: %2").arg(path, e.Message());
+        return false;
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "editor/compiled_scheme.h"
 #include "editor/scheme_compiler.h"
 
 #include "editor/editor_commands.h"
@@ -800,6 +801,27 @@ TEST(SchemeCompilerFiles, CommandLineTool)
         EXPECT_EQ(tool.exitCode(), c.exitCode) << c.arguments.join(u' ').toStdString() << errors.toStdString();
         EXPECT_TRUE(errors.contains(QString::fromUtf8(c.stderrHolds))) << errors.toStdString();
     }
+
+    // With -o the compiled form is written, and reads back as the scheme compiled.
+    const QString out = dir.filePath(QStringLiteral("good.bin"));
+    QProcess tool;
+    tool.start(QStringLiteral(ORV_SCHEMEC), {QStringLiteral("-I"), dir.filePath(QStringLiteral("inc")),
+                                             QStringLiteral("-o"), out, dir.filePath(QStringLiteral("good.txt"))});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    QFile compiled(out);
+    ASSERT_TRUE(compiled.open(QIODevice::ReadOnly));
+    TSchemeTarget read;
+    ReadParserData(compiled, read.Tables, read.Settings, TParserDataContext{});
+    EXPECT_EQ(read.Settings.LanguageName, QStringLiteral("Included"));
+
+    // An output the tool cannot write is reported with exit code 3.
+    QProcess refused;
+    refused.start(QStringLiteral(ORV_SCHEMEC), {QStringLiteral("-I"), dir.filePath(QStringLiteral("inc")),
+                                                QStringLiteral("-o"), dir.filePath(QStringLiteral("good.txt/x.bin")),
+                                                dir.filePath(QStringLiteral("good.txt"))});
+    ASSERT_TRUE(refused.waitForFinished(30000));
+    EXPECT_EQ(refused.exitCode(), 3);
 }
 
 } // namespace
