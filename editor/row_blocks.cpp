@@ -194,20 +194,24 @@ namespace {
 constexpr int kNearBlocks = 8;
 }
 
-bool TRowBlocks::NearRow(int row, TSpot &spot) const
+// Walks a few blocks from the last place found; `side` tells whether the target
+// lies before (-1), in (0) or after (1) the block the spot names.
+template <typename Side>
+bool TRowBlocks::NearSpot(TSpot &spot, Side side) const
 {
     if (FLast.Block < 0)
         return false;
     spot = FLast;
     for (int steps = 0; steps <= kNearBlocks; ++steps) {
         const TBlock &block = *FBlocks[size_t(spot.Block)];
-        if (row < spot.BlockFirstRow) {
+        const int where = side(spot, block);
+        if (where < 0) {
             if (spot.Block == 0)
                 return false;
             const TBlock &prev = *FBlocks[size_t(spot.Block) - 1];
             spot = TSpot{spot.Block - 1, 0, 0, spot.BlockFirstRow - prev.RowCount(),
                          spot.BlockFirstChar - prev.CharCount()};
-        } else if (row >= spot.BlockFirstRow + block.RowCount()) {
+        } else if (where > 0) {
             if (spot.Block + 1 >= int(FBlocks.size()))
                 return false;
             spot = TSpot{spot.Block + 1, 0, 0, spot.BlockFirstRow + block.RowCount(),
@@ -219,29 +223,18 @@ bool TRowBlocks::NearRow(int row, TSpot &spot) const
     return false;
 }
 
+bool TRowBlocks::NearRow(int row, TSpot &spot) const
+{
+    return NearSpot(spot, [row](const TSpot &at, const TBlock &block) {
+        return row < at.BlockFirstRow ? -1 : row >= at.BlockFirstRow + block.RowCount() ? 1 : 0;
+    });
+}
+
 bool TRowBlocks::NearOffset(qint64 offset, TSpot &spot) const
 {
-    if (FLast.Block < 0)
-        return false;
-    spot = FLast;
-    for (int steps = 0; steps <= kNearBlocks; ++steps) {
-        const TBlock &block = *FBlocks[size_t(spot.Block)];
-        if (offset < spot.BlockFirstChar) {
-            if (spot.Block == 0)
-                return false;
-            const TBlock &prev = *FBlocks[size_t(spot.Block) - 1];
-            spot = TSpot{spot.Block - 1, 0, 0, spot.BlockFirstRow - prev.RowCount(),
-                         spot.BlockFirstChar - prev.CharCount()};
-        } else if (offset >= spot.BlockFirstChar + block.CharCount()) {
-            if (spot.Block + 1 >= int(FBlocks.size()))
-                return false;
-            spot = TSpot{spot.Block + 1, 0, 0, spot.BlockFirstRow + block.RowCount(),
-                         spot.BlockFirstChar + block.CharCount()};
-        } else {
-            return true;
-        }
-    }
-    return false;
+    return NearSpot(spot, [offset](const TSpot &at, const TBlock &block) {
+        return offset < at.BlockFirstChar ? -1 : offset >= at.BlockFirstChar + block.CharCount() ? 1 : 0;
+    });
 }
 
 TRowBlocks::TSpot TRowBlocks::FindRow(int row) const

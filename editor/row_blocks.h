@@ -187,6 +187,8 @@ private:
     // a few neighbouring blocks; false when it is not near.
     bool NearRow(int row, TSpot &spot) const;
     bool NearOffset(qint64 offset, TSpot &spot) const;
+    template <typename Side>
+    bool NearSpot(TSpot &spot, Side side) const;
 
     void InsertRowsAt(int at, const char16_t *text, const TRowRecord *records, int newCount,
                       TNewRowMarks *marks);
