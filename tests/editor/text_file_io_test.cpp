@@ -396,3 +396,68 @@ TEST(TextFileIO, BadInput)
     EXPECT_EQ(core.Text(), "a\rb");
     EXPECT_EQ(io.SaveFormat, sfUNIX);
 }
+
+namespace {
+
+class TCountingHooks : public TEditCoreHooks {
+public:
+    void Changed(quint8 flags) override { Flags.push_back(flags); }
+    std::vector<quint8> Flags;
+};
+
+} // namespace
+
+// Loading over a text removes it in one change and brings the new text in
+// pieces of at most 8192 characters; the change notification fires once, at
+// the end, and every row awaits highlighting.
+TEST(TextFileIO, LoadReportsRemovalThenPiecesAndOneChange)
+{
+    TSyntaxEditorCore core;
+    TCountingHooks hooks;
+    core.SetHooks(&hooks);
+    core.InsertText(u"old\rtext");
+    std::vector<std::pair<qint64, qint64>> changes;
+    core.OnTextChange = [&](qint64 start, qint64 extent) { changes.emplace_back(start, extent); };
+    QString line(99, QLatin1Char('x'));
+    QByteArray bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += line.toLatin1() + "\n";
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TTextFileIO io(core);
+    io.LoadFromStream(buffer);
+
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_EQ(changes.front(), std::make_pair(qint64(0), qint64(0)));
+    qint64 at = 0;
+    for (size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].first, at);
+        EXPECT_GT(changes[i].second, 0);
+        EXPECT_LE(changes[i].second, 8192);
+        at += changes[i].second;
+    }
+    EXPECT_EQ(at, 100000);
+    ASSERT_EQ(hooks.Flags.size(), 1u);
+    EXPECT_TRUE(hooks.Flags[0] & cfText);
+    EXPECT_FALSE(core.Modified());
+    for (int row = 0; row < core.Store().RowCount(); ++row)
+        ASSERT_TRUE(core.Store().RowFlags(row) & rfRescan) << row;
+    core.SetHooks(nullptr);
+}
+
+// Replacing a file keeps its permissions.
+TEST(TextFileIO, SaveKeepsPermissions)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("f");
+    WriteFile(name, "a\n");
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(name, permissions));
+    TSyntaxEditorCore core;
+    TTextFileIO io(core);
+    io.LoadFromFile(name);
+    core.InsertText(u"b");
+    io.SaveToFile(name);
+    EXPECT_EQ(ReadFile(name), QByteArray("ba\n"));
+    EXPECT_EQ(QFile::permissions(name) & 0x7077, permissions);
+}
