@@ -1,0 +1,283 @@
+#include "editor/text_file_io.h"
+
+#include "editor/edit_core.h"
+#include "editor/edit_streams.h"
+#include "editor/editor_strings.h"
+#include "editor/text_routines.h"
+#include "platform/delphi_format.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Holds the update lock for a write pass, released on every way out.
+class TUpdateLockScope {
+public:
+    explicit TUpdateLockScope(TSyntaxEditorCore &core) : FCore(core) { FCore.SetUpdateLock(true); }
+    ~TUpdateLockScope() { FCore.SetUpdateLock(false); }
+    TUpdateLockScope(const TUpdateLockScope &) = delete;
+    TUpdateLockScope &operator=(const TUpdateLockScope &) = delete;
+
+private:
+    TSyntaxEditorCore &FCore;
+};
+
+// Writes until everything went out or the device takes no more; returns the bytes written.
+qint64 WriteAll(QIODevice &device, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+// Puts the device back at start and cuts off what a failed pass left after it,
+// so the next pass does not append a second copy.
+bool Rewind(QIODevice &device, qint64 start)
+{
+    if (device.isSequential() || !device.seek(start))
+        return false;
+    if (auto *file = qobject_cast<QFileDevice *>(&device))
+        return file->resize(start);
+    if (auto *buffer = qobject_cast<QBuffer *>(&device)) {
+        buffer->buffer().truncate(start);
+        return buffer->seek(start);
+    }
+    return device.size() <= start;
+}
+
+} // namespace
+
+EUnencodableText::EUnencodableText(orv::TextEncoding encoding, QList<qsizetype> offsets)
+    : EFileSaveError(orv::Format(QStringLiteral("The text holds characters that %s cannot hold"),
+                                 {orv::EncodingName(encoding)})),
+      Encoding(encoding), Offsets(std::move(offsets))
+{
+}
+
+TLineEnds TLineEndCount::Kind() const
+{
+    const int kinds = (CRLF > 0) + (LF > 0) + (CR > 0) + (LFCR > 0);
+    if (kinds == 0)
+        return TLineEnds::None;
+    if (kinds > 1 || LFCR > 0)
+        return TLineEnds::Mixed;
+    return CRLF ? TLineEnds::CRLF : LF ? TLineEnds::LF : TLineEnds::CR;
+}
+
+TLineEnds TLineEndCount::Dominant() const
+{
+    if (CRLF + LFCR + LF + CR == 0)
+        return TLineEnds::None;
+    if (CRLF + LFCR >= LF && CRLF + LFCR >= CR)
+        return TLineEnds::CRLF;
+    return LF >= CR ? TLineEnds::LF : TLineEnds::CR;
+}
+
+TLineEndCount CountLineEnds(QStringView text)
+{
+    TLineEndCount count;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != CR && c != LF)
+            continue;
+        if (i + 1 < n && IsLineEndPair(c, text[i + 1].unicode())) {
+            ++(c == CR ? count.CRLF : count.LFCR);
+            ++i;
+        } else {
+            ++(c == CR ? count.CR : count.LF);
+        }
+    }
+    return count;
+}
+
+void TTextFileIO::ApplyLineEnds(TLineEnds lineEnds)
+{
+    LoadedLineEnds = lineEnds;
+    if (SaveFormat == sfRTF || SaveFormat == sfHTML)
+        return;
+    switch (lineEnds) {
+    case TLineEnds::CRLF:
+        SaveFormat = sfTEXT;
+        FCore.Store().SelLineStyle = lsCRLF;
+        break;
+    case TLineEnds::LF:
+        SaveFormat = sfUNIX;
+        break;
+    case TLineEnds::CR:
+        SaveFormat = sfTEXT;
+        FCore.Store().SelLineStyle = lsLF;
+        break;
+    case TLineEnds::None:
+    case TLineEnds::Mixed:
+        break;
+    }
+}
+
+void TTextFileIO::LoadFromFile(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        throw EFOpenError(orv::Format(QString::fromLatin1(SFileOpenForReading), {fileName}),
+                          fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || QFileInfo(fileName).isDir())
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(fileName, file.isOpen() ? QStringLiteral("Is a directory")
+                                                           : file.errorString()),
+                          fileName);
+    LoadFromStream(file);
+    FCore.UndoBracket(ubEmptyLog);
+    if (TitleAsFilename)
+        TitleFileName = fileName;
+}
+
+void TTextFileIO::LoadFromStream(QIODevice &device)
+{
+    // Everything is read and decoded before the text is touched, so a failing
+    // device leaves the text as it was.
+    const QByteArray bytes = device.readAll();
+    if (auto *file = qobject_cast<QFileDevice *>(&device); file && file->error() != QFileDevice::NoError)
+        throw EFOpenError(file->errorString(), file->fileName());
+    orv::DecodedText decoded = orv::DecodeText(bytes);
+    Encoding = decoded.encoding;
+    Bom = decoded.bom;
+    const TLineEndCount ends = CountLineEnds(decoded.text);
+    const TLineEnds kind = ends.Kind();
+    ApplyLineEnds(kind == TLineEnds::Mixed ? ends.Dominant() : kind);
+    LoadedLineEnds = kind;
+    LoadText(decoded.text);
+}
+
+void TTextFileIO::LoadText(QStringView text)
+{
+    FCore.UndoBracket(ubEmptyLog);
+    const bool painting = FCore.Painting();
+    if (painting) {
+        if (FLines)
+            FLines->BeginUpdate();
+        else
+            FCore.SetPainting(false);
+    }
+    FCore.SetSelection(-1, 0, true);
+    FCore.AppendMode = true;
+    TFastMemoryStream stream(text);
+    try {
+        FCore.InsertStream(stream);
+    } catch (...) {
+        FCore.AppendMode = false;
+        if (painting) {
+            if (FLines)
+                FLines->EndUpdate();
+            else
+                FCore.SetPainting(true);
+        }
+        throw;
+    }
+    FCore.AppendMode = false;
+    TTextStore &store = FCore.Store();
+    for (int row = 0; row < store.RowCount(); ++row) {
+        store.DropRowStyles(row);
+        store.SetRowFlags(row, store.RowFlags(row) | rfRescan);
+    }
+    FCore.RescanStart.Row = 0;
+    FCore.ChangeFlags |= cfText;
+    if (OnSettingsChanged)
+        OnSettingsChanged();
+    FCore.SetSelection(0, 0, true);
+    FCore.SetBeyondEnd(false, 0);
+    FCore.Hooks().ScrollCaretIntoView(0);
+    if (painting) {
+        if (FLines) {
+            FLines->EndUpdate();
+        } else {
+            FCore.SetPainting(true);
+            FCore.Changed();
+        }
+    }
+    FCore.UndoBracket(ubEmptyLog);
+    FCore.Hooks().UpdateScrollBars();
+}
+
+QByteArray TTextFileIO::SaveBytes()
+{
+    int format = 0;
+    switch (SaveFormat) {
+    case sfRTF: format = 2; break;
+    case sfHTML: format = 4; break;
+    case sfUNIX: format = wfLF; break;
+    case sfTEXT: format = FCore.Store().SelLineStyle == lsCRLF ? wfCRLF : wfStored; break;
+    }
+    if (format & (2 | 4)) {
+        if (!RichWriter)
+            throw EFileSaveError(QStringLiteral("This save format is not available"));
+        return RichWriter(format);
+    }
+    QString text;
+    {
+        TUpdateLockScope lock(FCore);
+        const qint64 anchor = FCore.SelAnchor();
+        const qint64 caret = FCore.SelCaret();
+        const bool beyond = FCore.BeyondEnd();
+        const int column = FCore.CaretColumn();
+        FCore.SetSelection(-1, 0, true);
+        text = FCore.WriteSelection(format);
+        FCore.SetSelection(anchor, caret);
+        if (beyond)
+            FCore.SetBeyondEnd(true, column);
+    }
+    orv::EncodedText encoded = orv::EncodeText(text, Encoding, Bom);
+    if (!encoded.ok())
+        throw EUnencodableText(Encoding, encoded.unencodable);
+    return std::move(encoded.bytes);
+}
+
+void TTextFileIO::Saved(const QString &fileName)
+{
+    // Only a save that wrote everything ends the document's modified state.
+    FCore.UndoBracket(ubEmptyLog);
+    if (TitleAsFilename && !fileName.isEmpty())
+        TitleFileName = fileName;
+}
+
+void TTextFileIO::SaveToStream(QIODevice *device)
+{
+    if (!device)
+        throw EFileSaveError(QString::fromLatin1(SBadStream));
+    const QByteArray bytes = SaveBytes();
+    const qint64 start = device->pos();
+    for (int retry = 0;; ++retry) {
+        if (WriteAll(*device, bytes) == bytes.size())
+            break;
+        // Cut off the partial copy also when giving up, so the stream does not
+        // keep a text that looks whole to a reader.
+        if (!Rewind(*device, start) || retry == 3)
+            throw EFileSaveError(QString::fromLatin1(SCouldNotSave));
+    }
+    Saved(QString());
+}
+
+void TTextFileIO::SaveToFile(const QString &fileName)
+{
+    const QByteArray bytes = SaveBytes();
+    // The new text goes to a temporary file that replaces the old one only when
+    // complete: a failed write leaves the old file whole. No retry: a short
+    // write to a file means the disk or a limit refused it.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileSaveError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    if (WriteAll(file, bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        throw EFileSaveError(QString::fromLatin1(SCouldNotSave));
+    }
+    Saved(fileName);
+}

@@ -1,0 +1,100 @@
+// Loading and saving a control's whole text: files and byte streams go through
+// the platform codec, and the encoding, BOM and line-end form found on loading
+// are kept for the next save, so an unedited file is written back byte for byte
+// when its line ends are all of one form.
+#pragma once
+
+#include "editor/syntax_editor_error.h"
+#include "platform/text_codec.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+class QIODevice;
+class TCustomSyntaxEditorStrings;
+class TSyntaxEditorCore;
+
+enum TSaveFormat : quint8 { sfTEXT = 0, sfRTF = 1, sfHTML = 2, sfUNIX = 3 };
+
+inline const char *const SFileOpenForReading = "File '%s' cannot be opened for reading"; // 4400
+inline const char *const SBadStream = "Bad TStream instance";
+inline const char *const SCouldNotSave = "Could not save text to stream";
+
+// A file could not be opened for reading; the text is unchanged.
+class EFOpenError : public ESyntaxEditor {
+public:
+    EFOpenError(const QString &message, const QString &fileName)
+        : ESyntaxEditor(message), FileName(fileName) {}
+    QString FileName;
+};
+
+// A save that did not write everything; the old file is whole and the document
+// still modified.
+class EFileSaveError : public ESyntaxEditor {
+public:
+    using ESyntaxEditor::ESyntaxEditor;
+};
+
+// The text holds characters the target encoding cannot hold. Nothing was
+// written; the caller may offer to save as UTF-8 instead.
+class EUnencodableText : public EFileSaveError {
+public:
+    EUnencodableText(orv::TextEncoding encoding, QList<qsizetype> offsets);
+    orv::TextEncoding Encoding;
+    QList<qsizetype> Offsets; // offsets in the text as written
+};
+
+// The line ends a loaded text used.
+enum class TLineEnds : quint8 { None, CRLF, LF, CR, Mixed };
+
+struct TLineEndCount {
+    qsizetype CRLF = 0, LF = 0, CR = 0, LFCR = 0;
+    TLineEnds Kind() const;
+    // The form mixed line ends are saved in: the most frequent one (CR LF on a tie).
+    TLineEnds Dominant() const;
+};
+
+// Counts line ends as the store joins them: CR LF and LF CR are one line end each.
+TLineEndCount CountLineEnds(QStringView text);
+
+class TTextFileIO {
+public:
+    explicit TTextFileIO(TSyntaxEditorCore &core, TCustomSyntaxEditorStrings *lines = nullptr)
+        : FCore(core), FLines(lines) {}
+
+    TSaveFormat SaveFormat = sfTEXT;
+    orv::TextEncoding Encoding = orv::TextEncoding::Utf8;
+    bool Bom = false;
+    // The line ends of the last text loaded from bytes.
+    TLineEnds LoadedLineEnds = TLineEnds::None;
+    // With TitleAsFilename, the name of the last file loaded or saved.
+    bool TitleAsFilename = false;
+    QString TitleFileName;
+    // Called after a load; the control rescans and repaints when it has a scheme.
+    std::function<void()> OnSettingsChanged;
+    // The RTF and HTML forms of the text (writer formats 2 and 4); without it
+    // those formats cannot be saved.
+    std::function<QByteArray(int format)> RichWriter;
+
+    void LoadFromFile(const QString &fileName);
+    // Decodes the device's bytes from its position to its end.
+    void LoadFromStream(QIODevice &device);
+    // Replaces the whole text with characters; encoding and line ends stay.
+    void LoadText(QStringView text);
+
+    void SaveToFile(const QString &fileName);
+    void SaveToStream(QIODevice *device);
+    // The bytes a save would write; raises EUnencodableText.
+    QByteArray SaveBytes();
+
+private:
+    void ApplyLineEnds(TLineEnds lineEnds);
+    void Saved(const QString &fileName);
+
+    TSyntaxEditorCore &FCore;
+    TCustomSyntaxEditorStrings *FLines;
+};

@@ -1,0 +1,463 @@
+#include "editor/text_file_io.h"
+
+#include "editor/edit_core.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using orv::TextEncoding;
+
+namespace {
+
+QByteArray ReadFile(const QString &name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+void WriteFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Every byte value but CR and LF, cut into four lines.
+QList<QByteArray> EightBitLines()
+{
+    QList<QByteArray> lines(4);
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            lines[b / 64].append(char(b));
+    return lines;
+}
+
+// Every character U+0000..U+00FF but CR and LF, and some beyond, in four lines.
+QList<QString> UnicodeLines()
+{
+    QList<QString> lines(4);
+    for (int c = 0; c < 256; ++c)
+        if (c != '\r' && c != '\n')
+            lines[c / 64].append(QChar(c));
+    lines[3].append(QString::fromUtf8("\u20ac\u2713\u4e2d\U0001F600\uFFFD"));
+    return lines;
+}
+
+struct TRoundTrip {
+    TextEncoding Encoding;
+    bool Bom;
+    const char *LineEnd;
+    bool FinalLineEnd;
+};
+
+QByteArray FileBytes(const TRoundTrip &c)
+{
+    QByteArray out;
+    if (c.Encoding == TextEncoding::Windows1252) {
+        const QList<QByteArray> lines = EightBitLines();
+        for (int i = 0; i < lines.size(); ++i)
+            out += lines[i] + (i + 1 < lines.size() || c.FinalLineEnd ? c.LineEnd : "");
+        return out;
+    }
+    const QList<QString> lines = UnicodeLines();
+    QString text;
+    for (int i = 0; i < lines.size(); ++i)
+        text += lines[i] + (i + 1 < lines.size() || c.FinalLineEnd ? c.LineEnd : "");
+    orv::EncodedText encoded = orv::EncodeText(text, c.Encoding, c.Bom);
+    EXPECT_TRUE(encoded.ok());
+    return encoded.bytes;
+}
+
+} // namespace
+
+// An unedited file whose line ends are of one form is written back byte for
+// byte, and the encoding and BOM found on loading are the ones kept.
+TEST(TextFileIO, RoundTripsEveryEncodingAndLineEnd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        TextEncoding Encoding;
+        bool Bom;
+    } encodings[] = {{TextEncoding::Utf8, false},
+                     {TextEncoding::Utf8, true},
+                     {TextEncoding::Utf16LE, true},
+                     {TextEncoding::Utf16BE, true},
+                     {TextEncoding::Windows1252, false}};
+    const struct {
+        const char *LineEnd;
+        TSaveFormat Format;
+        TSelLineStyle Style;
+    } lineEnds[] = {{"\r\n", sfTEXT, lsCRLF}, {"\n", sfUNIX, lsCRLF}, {"\r", sfTEXT, lsLF}};
+    for (const auto &e : encodings) {
+        for (const auto &l : lineEnds) {
+            for (bool final : {false, true}) {
+                const TRoundTrip c{e.Encoding, e.Bom, l.LineEnd, final};
+                SCOPED_TRACE(testing::Message()
+                             << orv::EncodingName(c.Encoding).toStdString() << " bom " << c.Bom
+                             << " line end " << QByteArray(c.LineEnd).toHex().constData()
+                             << " final " << final);
+                const QByteArray bytes = FileBytes(c);
+                WriteFile(dir.filePath("in"), bytes);
+                TSyntaxEditorCore core;
+                core.InsertText(u"old text");
+                TTextFileIO io(core);
+                io.LoadFromFile(dir.filePath("in"));
+                EXPECT_FALSE(core.Modified());
+                EXPECT_EQ(core.SelRange(), std::make_pair(qint64(0), qint64(0)));
+                EXPECT_EQ(io.Encoding, c.Encoding);
+                EXPECT_EQ(io.Bom, c.Bom);
+                EXPECT_EQ(io.SaveFormat, l.Format);
+                if (l.Format == sfTEXT) {
+                    EXPECT_EQ(core.Store().SelLineStyle, l.Style);
+                }
+                EXPECT_EQ(core.Store().LineEndCount(), final ? 4 : 3);
+                io.SaveToFile(dir.filePath("out"));
+                EXPECT_EQ(ReadFile(dir.filePath("out")), bytes);
+                // Over the file itself as well.
+                io.SaveToFile(dir.filePath("in"));
+                EXPECT_EQ(ReadFile(dir.filePath("in")), bytes);
+            }
+        }
+    }
+}
+
+// Mixed line ends come back in the most frequent form; an edit is saved in the
+// file's encoding and form.
+TEST(TextFileIO, MixedLineEndsAndEditsSaveInOneForm)
+{
+    QTemporaryDir dir;
+    const struct {
+        QByteArray In;
+        QByteArray Out;
+    } cases[] = {
+        {"a\r\nb\nc\r\nd", "a\r\nb\r\nc\r\nd"},
+        {"a\nb\rc\nd\n", "a\nb\nc\nd\n"},
+        {"a\rb\rc\r\nd", "a\rb\rc\rd"},
+        {"a\n\rb\nc", "a\r\nb\r\nc"}, // LF CR is one line end, as the store joins it
+        {"a\r\nb\n", "a\r\nb\r\n"},   // a tie keeps CR LF
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.In.toHex().constData());
+        WriteFile(dir.filePath("f"), c.In);
+        TSyntaxEditorCore core;
+        TTextFileIO io(core);
+        io.LoadFromFile(dir.filePath("f"));
+        EXPECT_EQ(io.LoadedLineEnds, TLineEnds::Mixed);
+        io.SaveToFile(dir.filePath("f"));
+        EXPECT_EQ(ReadFile(dir.filePath("f")), c.Out);
+    }
+
+    WriteFile(dir.filePath("latin"), "caf\xe9\nna\xefve\n");
+    TSyntaxEditorCore core;
+    TTextFileIO io(core);
+    io.LoadFromFile(dir.filePath("latin"));
+    core.SetSelection(0, 0);
+    core.InsertText(u"\u00e0 ");
+    EXPECT_TRUE(core.Modified());
+    io.SaveToFile(dir.filePath("latin"));
+    EXPECT_FALSE(core.Modified());
+    EXPECT_EQ(ReadFile(dir.filePath("latin")), QByteArray("\xe0 caf\xe9\nna\xefve\n"));
+}
+
+// The text forms of a save, and the empty text.
+TEST(TextFileIO, SaveFormatsWriteTheirLineEnds)
+{
+    const struct {
+        TSaveFormat Format;
+        TSelLineStyle Style;
+        QByteArray Expected;
+    } cases[] = {{sfTEXT, lsCRLF, "a\r\nb"}, {sfTEXT, lsLF, "a\rb"}, {sfUNIX, lsCRLF, "a\nb"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Expected.toHex().constData());
+        for (bool empty : {false, true}) {
+            TSyntaxEditorCore core;
+            if (!empty)
+                core.InsertText(u"a\rb");
+            core.SetSelection(1, 2);
+            core.Store().SelLineStyle = c.Style;
+            TTextFileIO io(core);
+            io.SaveFormat = c.Format;
+            QBuffer buffer;
+            buffer.open(QIODevice::ReadWrite);
+            io.SaveToStream(&buffer);
+            EXPECT_EQ(buffer.data(), empty ? QByteArray() : c.Expected);
+            EXPECT_FALSE(core.Modified());
+            EXPECT_EQ(core.SelRange(), empty ? std::make_pair(qint64(0), qint64(0))
+                                             : std::make_pair(qint64(1), qint64(2)));
+        }
+    }
+    TSyntaxEditorCore core;
+    TTextFileIO io(core);
+    EXPECT_THROW(io.SaveToStream(nullptr), EFileSaveError);
+    io.SaveFormat = sfHTML;
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_THROW(io.SaveToStream(&buffer), EFileSaveError);
+}
+
+// A character the file's encoding cannot hold stops the save before anything
+// is written; saved as UTF-8 it goes through.
+TEST(TextFileIO, UnencodableCharacterWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("f");
+    const QByteArray old = "Gr\xfc\xdf\x65\r\n";
+    WriteFile(name, old);
+    for (TextEncoding to : {TextEncoding::Windows1252, TextEncoding::Utf8}) {
+        TSyntaxEditorCore core;
+        TTextFileIO io(core);
+        io.LoadFromFile(name);
+        ASSERT_EQ(io.Encoding, TextEncoding::Windows1252);
+        core.SetSelection(2, 2);
+        core.InsertText(u"\u2713");
+        io.Encoding = to;
+        if (to == TextEncoding::Windows1252) {
+            try {
+                io.SaveToFile(name);
+                ADD_FAILURE() << "saved";
+            } catch (const EUnencodableText &e) {
+                EXPECT_EQ(e.Encoding, TextEncoding::Windows1252);
+                EXPECT_EQ(e.Offsets, QList<qsizetype>{2});
+            }
+            EXPECT_EQ(ReadFile(name), old);
+            EXPECT_TRUE(core.Modified());
+        } else {
+            io.SaveToFile(name);
+            EXPECT_EQ(ReadFile(name), QByteArray("Gr\xe2\x9c\x93\xc3\xbc\xc3\x9f" "e\r\n"));
+            EXPECT_FALSE(core.Modified());
+        }
+    }
+}
+
+// A save that cannot write keeps the old file whole and the document modified.
+TEST(TextFileIO, FailedSaveKeepsOldFileAndModifiedFlag)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("f");
+    WriteFile(name, "old contents\n");
+    WriteFile(dir.filePath("plain"), "x");
+
+    TSyntaxEditorCore core;
+    TTextFileIO io(core);
+    io.LoadFromFile(name);
+    core.SetSelection(0, 0);
+    core.InsertText(QString(200000, QLatin1Char('n')));
+    ASSERT_TRUE(core.Modified());
+
+    // A folder that is a file.
+    EXPECT_THROW(io.SaveToFile(dir.filePath("plain/f")), EFileSaveError);
+    EXPECT_TRUE(core.Modified());
+    EXPECT_EQ(ReadFile(dir.filePath("plain")), QByteArray("x"));
+
+    // A file-size limit below the text's size.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = saved;
+    low.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    bool threw = false;
+    try {
+        io.SaveToFile(name);
+    } catch (const EFileSaveError &e) {
+        threw = true;
+        EXPECT_EQ(e.Message(), QString::fromLatin1(SCouldNotSave));
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(threw);
+    EXPECT_TRUE(core.Modified());
+    EXPECT_EQ(ReadFile(name), QByteArray("old contents\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"f", "plain"}));
+    EXPECT_TRUE(core.CanUndo());
+
+    io.SaveToFile(name);
+    EXPECT_FALSE(core.Modified());
+    EXPECT_EQ(ReadFile(name).size(), 200000 + 13);
+}
+
+namespace {
+
+// Takes Limit bytes and then refuses, for the first Failing passes.
+class TShortBuffer : public QBuffer {
+public:
+    int Failing = 0;
+    qint64 Limit = 5;
+    int Passes = 0;
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (Failing == 0)
+            return QBuffer::writeData(data, len);
+        if (FTaken >= Limit) {
+            --Failing;
+            ++Passes;
+            FTaken = 0;
+            return -1;
+        }
+        const qint64 n = QBuffer::writeData(data, std::min(len, Limit - FTaken));
+        FTaken += n;
+        return n;
+    }
+
+private:
+    qint64 FTaken = 0;
+};
+
+} // namespace
+
+// A short write to a stream is retried from where the save began, without a
+// second copy, and given up after three retries.
+TEST(TextFileIO, ShortStreamWritesRetryWithoutDuplicating)
+{
+    for (int failing : {1, 3, 4, 10}) {
+        SCOPED_TRACE(failing);
+        TSyntaxEditorCore core;
+        core.InsertText(u"first line\rsecond line");
+        TTextFileIO io(core);
+        io.SaveFormat = sfUNIX;
+        TShortBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        buffer.write("HEAD");
+        buffer.Failing = failing;
+        if (failing <= 3) {
+            io.SaveToStream(&buffer);
+            EXPECT_EQ(buffer.data(), QByteArray("HEADfirst line\nsecond line"));
+            EXPECT_FALSE(core.Modified());
+        } else {
+            try {
+                io.SaveToStream(&buffer);
+                ADD_FAILURE() << "saved";
+            } catch (const EFileSaveError &e) {
+                EXPECT_EQ(e.Message(), QString::fromLatin1(SCouldNotSave));
+            }
+            EXPECT_EQ(buffer.Passes, 4);
+            EXPECT_EQ(buffer.data(), QByteArray("HEAD"));
+            EXPECT_TRUE(core.Modified());
+        }
+    }
+}
+
+// Input that cannot be read leaves the text alone; odd bytes load.
+TEST(TextFileIO, BadInput)
+{
+    QTemporaryDir dir;
+    TSyntaxEditorCore core;
+    core.InsertText(u"kept");
+    TTextFileIO io(core);
+    const QString missing = dir.filePath("none.html");
+    try {
+        io.LoadFromFile(missing);
+        ADD_FAILURE() << "loaded";
+    } catch (const EFOpenError &e) {
+        EXPECT_EQ(e.Message(), "File '" + missing + "' cannot be opened for reading");
+        EXPECT_EQ(e.FileName, missing);
+    }
+    EXPECT_THROW(io.LoadFromFile(dir.path()), EFOpenError);
+    EXPECT_EQ(core.Text(), "kept");
+    EXPECT_TRUE(core.Modified());
+
+    // Binary bytes, and UTF-8 with one bad byte, load as 8-bit text.
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7919) & 0xFF));
+    const struct {
+        QByteArray Bytes;
+        qsizetype Characters;
+    } cases[] = {{binary, -1}, {"na\xc3\xafve \xff", 8}};
+    for (const auto &c : cases) {
+        WriteFile(dir.filePath("b"), c.Bytes);
+        io.LoadFromFile(dir.filePath("b"));
+        EXPECT_EQ(io.Encoding, TextEncoding::Windows1252);
+        EXPECT_FALSE(core.Modified());
+        if (c.Characters >= 0) {
+            EXPECT_EQ(core.Text().size(), c.Characters);
+        }
+        EXPECT_TRUE(core.Store().CheckConsistency());
+    }
+
+    // A stream loads from its position on.
+    QBuffer buffer;
+    buffer.setData("skipped|a\nb");
+    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(8);
+    io.LoadFromStream(buffer);
+    EXPECT_EQ(core.Text(), "a\rb");
+    EXPECT_EQ(io.SaveFormat, sfUNIX);
+}
+
+namespace {
+
+class TCountingHooks : public TEditCoreHooks {
+public:
+    void Changed(quint8 flags) override { Flags.push_back(flags); }
+    std::vector<quint8> Flags;
+};
+
+} // namespace
+
+// Loading over a text removes it in one change and brings the new text in
+// pieces of at most 8192 characters; the change notification fires once, at
+// the end, and every row awaits highlighting.
+TEST(TextFileIO, LoadReportsRemovalThenPiecesAndOneChange)
+{
+    TSyntaxEditorCore core;
+    TCountingHooks hooks;
+    core.SetHooks(&hooks);
+    core.InsertText(u"old\rtext");
+    std::vector<std::pair<qint64, qint64>> changes;
+    core.OnTextChange = [&](qint64 start, qint64 extent) { changes.emplace_back(start, extent); };
+    QString line(99, QLatin1Char('x'));
+    QByteArray bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += line.toLatin1() + "\n";
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TTextFileIO io(core);
+    io.LoadFromStream(buffer);
+
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_EQ(changes.front(), std::make_pair(qint64(0), qint64(0)));
+    qint64 at = 0;
+    for (size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].first, at);
+        EXPECT_GT(changes[i].second, 0);
+        EXPECT_LE(changes[i].second, 8192);
+        at += changes[i].second;
+    }
+    EXPECT_EQ(at, 100000);
+    ASSERT_EQ(hooks.Flags.size(), 1u);
+    EXPECT_TRUE(hooks.Flags[0] & cfText);
+    EXPECT_FALSE(core.Modified());
+    for (int row = 0; row < core.Store().RowCount(); ++row)
+        ASSERT_TRUE(core.Store().RowFlags(row) & rfRescan) << row;
+    core.SetHooks(nullptr);
+}
+
+// Replacing a file keeps its permissions.
+TEST(TextFileIO, SaveKeepsPermissions)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("f");
+    WriteFile(name, "a\n");
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(name, permissions));
+    TSyntaxEditorCore core;
+    TTextFileIO io(core);
+    io.LoadFromFile(name);
+    core.InsertText(u"b");
+    io.SaveToFile(name);
+    EXPECT_EQ(ReadFile(name), QByteArray("ba\n"));
+    EXPECT_EQ(QFile::permissions(name) & 0x7077, permissions);
+}
