@@ -20,10 +20,12 @@ struct TSpot {
 THighlightScan::THighlightScan(TSyntaxEditorCore &core) : FCore(core)
 {
     FCore.Store().AddAnchor(&FQueued);
+    FCore.Store().AddAnchor(&FResume);
 }
 
 THighlightScan::~THighlightScan()
 {
+    FCore.Store().RemoveAnchor(&FResume);
     FCore.Store().RemoveAnchor(&FQueued);
 }
 
@@ -63,13 +65,17 @@ void THighlightScan::UpdateHighlighting()
     FRunning = true;
     try {
         scanOnce();
-        while (FQueued.Row >= 0) {
+        // A scan cut short by an edit is finished first, then the requests.
+        for (;;) {
+            TRowAnchor &next = FResume.Row >= 0 ? FResume : FQueued;
+            if (next.Row < 0)
+                break;
             // The running scan may have cleared the row's marks on its way.
             TTextStore &store = FCore.Store();
-            const int row = std::min(FQueued.Row, store.RowCount() - 1);
-            FQueued.Row = -1;
+            const int row = std::min(next.Row, store.RowCount() - 1);
+            next.Row = -1;
             if (row < 0)
-                break;
+                continue;
             store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
             if (FCore.RescanStart.Row < 0 || row < FCore.RescanStart.Row)
                 FCore.RescanStart.Row = row;
@@ -78,6 +84,7 @@ void THighlightScan::UpdateHighlighting()
     } catch (...) {
         FRunning = false;
         FQueued.Row = -1;
+        FResume.Row = -1;
         throw;
     }
     FRunning = false;
@@ -88,6 +95,8 @@ void THighlightScan::scanOnce()
     TTextStore &store = FCore.Store();
     const TSchemeTokenizer *scheme = ActiveScheme();
     const int start = FCore.RescanStart.Row;
+    // Cleared first, so that an edit made during the scan asks for its own rows.
+    FCore.RescanStart.Row = -1;
     FTokensRead = 0;
     FRowsTokenized = 0;
     FFirstRow = FLastRow = start;
@@ -97,7 +106,11 @@ void THighlightScan::scanOnce()
         if (!scheme->CustomParseMissing())
             tokenize(*scheme, start);
     }
-    FCore.RescanStart.Row = -1;
+    if (FCore.RescanStart.Row >= 0) {
+        if (FQueued.Row < 0 || FCore.RescanStart.Row < FQueued.Row)
+            FQueued.Row = FCore.RescanStart.Row;
+        FCore.RescanStart.Row = -1;
+    }
     // The spelling pass looks at the rows after the scan still waiting for it.
     if (FLastRow >= 0)
         while (FLastRow + 1 < store.RowCount()
@@ -245,7 +258,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         if (store.Version() != version) {
             // The handler changed the text: what was read no longer lines up
             // with the rows, so scan again from where this scan started.
-            FQueued.Row = FQueued.Row < 0 ? startRow : std::min(FQueued.Row, startRow);
+            FResume.Row = FResume.Row < 0 ? startRow : std::min(FResume.Row, startRow);
             return;
         }
         const quint8 byte = quint8(std::clamp(value, 0, 255));

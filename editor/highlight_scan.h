@@ -59,6 +59,8 @@ private:
     bool FRunning = false;
     // The earliest row asked for while a scan was running; follows edits.
     TRowAnchor FQueued;
+    // The start of a scan that an edit from its token handler cut short.
+    TRowAnchor FResume;
     int FTokensRead = 0;
     int FRowsTokenized = 0;
     int FFirstRow = -1;

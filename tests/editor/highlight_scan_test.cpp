@@ -275,3 +275,20 @@ TEST(HighlightScan, RequestsDuringAScanOfTheSameControlWaitForIt)
     EXPECT_NE(b.Core.Store().RowStyles(0), nullptr);
     EXPECT_FALSE(a.Scan.Scanning());
 }
+
+TEST(HighlightScan, TextChangedByTheTokenHandlerIsScannedAgain)
+{
+    TScanned s;
+    LoadText(s.Core, kPage);
+    bool edited = false;
+    s.Scan.OnTokenSeen = [&](int &value, qint64, qint64) {
+        if (value >= 0 && !edited) {
+            edited = true;
+            s.TypeAt(s.Core.Store().RowStartOffset(3), u"<!-- ");
+        }
+    };
+    s.Scan.RescanAll();
+    EXPECT_TRUE(edited);
+    EXPECT_FALSE(s.Scan.Scanning());
+    EXPECT_EQ(Styles(s.Core), FreshStyles(s.Core.Text()));
+}
