@@ -1,0 +1,83 @@
+// Re-colouring after a change: restarts a scheme's tokenizer at a safe point
+// before the first changed row, writes one token number per character into the
+// rows' style bytes, and stops at the first following row that comes out as it
+// was stored. The stored bytes and the scheme's anchor set are the only resume
+// information.
+#pragma once
+
+#include "editor/edit_core_hooks.h"
+#include "editor/text_store.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class TSchemeTokenizer;
+class TSyntaxEditorCore;
+class TTokenScan;
+
+// TokenValue may be replaced by the handler. Called with -1 before a scan and -2
+// after it; for a token, the end is the offset after its last character.
+using TTokenSeenEvent = std::function<void(int &TokenValue, qint64 ExtentStart, qint64 ExtentEnd)>;
+
+class THighlightScan {
+public:
+    explicit THighlightScan(TSyntaxEditorCore &core);
+    ~THighlightScan();
+    THighlightScan(const THighlightScan &) = delete;
+    THighlightScan &operator=(const THighlightScan &) = delete;
+
+    // The six scheme slots; ActiveParser (1 to 6) picks one, any other value none.
+    std::array<const TSchemeTokenizer *, 6> Parsers{};
+    int ActiveParser = 1;
+    const TSchemeTokenizer *ActiveScheme() const;
+
+    TTokenSeenEvent OnTokenSeen;
+
+    // Scans from the core's rescan start row and clears it. Asked for while a scan
+    // of this control runs, it runs once the running one has ended.
+    void UpdateHighlighting();
+    // Marks the row pending-scan, makes it the start row and scans; nothing for no row.
+    void RescanFrom(int row);
+    void RescanAll() { RescanFrom(0); }
+
+    bool Scanning() const { return FRunning; }
+
+    // What the last scan did, for the spelling pass and for tests.
+    int TokensRead() const { return FTokensRead; }
+    int RowsTokenized() const { return FRowsTokenized; }
+    int FirstScanRow() const { return FFirstRow; }
+    int LastScanRow() const { return FLastRow; }
+    int StartRowIndex() const { return FStartIndex; }
+
+private:
+    void scanOnce();
+    void tokenize(const TSchemeTokenizer &scheme, int startRow);
+    void spellingPass() {}
+
+    TSyntaxEditorCore &FCore;
+    bool FRunning = false;
+    // The earliest row asked for while a scan was running; follows edits.
+    TRowAnchor FQueued;
+    // The start of a scan that an edit from its token handler cut short.
+    TRowAnchor FResume;
+    int FTokensRead = 0;
+    int FRowsTokenized = 0;
+    int FFirstRow = -1;
+    int FLastRow = -1;
+    int FStartIndex = -1;
+};
+
+// Hooks that send the core's highlighting requests to a scan.
+class THighlightHooks : public TEditCoreHooks {
+public:
+    explicit THighlightHooks(THighlightScan &scan) : FScan(scan) {}
+    void UpdateHighlighting(int rescanRow) override
+    {
+        Q_UNUSED(rescanRow);
+        FScan.UpdateHighlighting();
+    }
+
+private:
+    THighlightScan &FScan;
+};

@@ -1,0 +1,294 @@
+#include "editor/highlight_scan.h"
+
+#include "editor/edit_core.h"
+#include "editor/row_blocks.h"
+#include "editor/tokenizer.h"
+
+#include "tests/editor/edit_test_support.h"
+#include "tests/editor/html_like_scheme.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A core whose edits are highlighted by a scan with the tag-and-comment scheme.
+struct TScanned {
+    std::unique_ptr<TSchemeTokenizer> Scheme = htmllike::Scheme();
+    TSyntaxEditorCore Core;
+    THighlightScan Scan{Core};
+    THighlightHooks Hooks{Scan};
+
+    TScanned()
+    {
+        Scan.Parsers[0] = Scheme.get();
+        Core.SetHooks(&Hooks);
+    }
+    ~TScanned() { Core.SetHooks(nullptr); }
+
+    void Load(const QString &text)
+    {
+        LoadText(Core, text);
+        Scan.RescanAll();
+    }
+    void TypeAt(qint64 at, QStringView text)
+    {
+        Core.SetSelection(at, at, true);
+        Core.UndoGroupBegin(ugTyping);
+        Core.InsertText(text);
+        Core.UndoGroupEnd(ugTyping);
+    }
+    void Erase(qint64 start, qint64 end)
+    {
+        Core.SetSelection(start, end, true);
+        Core.UndoGroupBegin(ugTyping);
+        Core.InsertText(u"");
+        Core.UndoGroupEnd(ugTyping);
+    }
+};
+
+// Every row's style bytes; an unscanned row gives an empty list.
+std::vector<std::vector<quint8>> Styles(const TSyntaxEditorCore &core)
+{
+    const TTextStore &store = core.Store();
+    std::vector<std::vector<quint8>> rows;
+    for (int r = 0; r < store.RowCount(); ++r) {
+        const quint8 *bytes = store.RowStyles(r);
+        rows.emplace_back();
+        if (bytes)
+            rows.back().assign(bytes, bytes + store.RowLength(r));
+    }
+    return rows;
+}
+
+// The bytes a scan of the text from nothing gives.
+std::vector<std::vector<quint8>> FreshStyles(const QString &text)
+{
+    TScanned fresh;
+    fresh.Load(text);
+    return Styles(fresh.Core);
+}
+
+const QString kPage = QStringLiteral(
+    "<html>\r"
+    "<p class=\"a\">first words here</p>\r"
+    "<p>second row of words</p>\r"
+    "<p>third row</p>\r"
+    "<p>fourth row</p>\r"
+    "<p>last</p>");
+
+} // namespace
+
+TEST(HighlightScan, LoadedTextIsScannedThroughEveryRow)
+{
+    TScanned s;
+    s.Load(kPage);
+    const auto rows = Styles(s.Core);
+    ASSERT_EQ(rows.size(), 6u);
+    for (int r = 0; r < 6; ++r) {
+        ASSERT_EQ(int(rows[size_t(r)].size()), s.Core.Store().RowLength(r)) << r;
+        EXPECT_EQ(s.Core.Store().RowFlags(r) & (rfRescan | rfScanPending), 0) << r;
+    }
+    // "<p class=" : tag opener, name, blank, name.
+    const std::vector<quint8> head(rows[1].begin(), rows[1].begin() + 9);
+    using namespace htmllike;
+    EXPECT_EQ(head, (std::vector<quint8>{tkTagOpen, tkName, tkBlank, tkName, tkName, tkName, tkName, tkName,
+                                         rows[1][8]}));
+    EXPECT_EQ(rows[2][3], tkWord);
+    EXPECT_EQ(s.Core.RescanStart.Row, -1);
+}
+
+TEST(HighlightScan, OneCharacterInAWordRescansThreeRows)
+{
+    struct TCase {
+        int Row;
+        int Column;
+        const char16_t *Text;
+    };
+    const TCase cases[] = {
+        {2, 8, u"x"},  // inside "second"
+        {3, 5, u"i"},  // inside "third"
+        {1, 20, u"z"}, // inside "words"
+    };
+    for (const TCase &c : cases) {
+        TScanned s;
+        s.Load(kPage);
+        const qint64 at = s.Core.Store().RowStartOffset(c.Row) + c.Column;
+        s.TypeAt(at, c.Text);
+        EXPECT_EQ(s.Scan.RowsTokenized(), 3) << c.Row;
+        EXPECT_EQ(s.Scan.FirstScanRow(), c.Row - 1) << c.Row;
+        EXPECT_EQ(Styles(s.Core), FreshStyles(s.Core.Text())) << c.Row;
+    }
+}
+
+TEST(HighlightScan, EditsLeaveTheStylesOfAFullScan)
+{
+    // Each step edits the text left by the steps before it.
+    struct TStep {
+        int Row;
+        int Column;
+        int Erase; // characters removed before the insertion
+        const char16_t *Text;
+    };
+    const TStep steps[] = {
+        {1, 0, 0, u"<!-- "},        // a comment running to the end of the text
+        {4, 3, 0, u"x"},            // typing inside it
+        {3, 0, 0, u" -->"},         // closed again
+        {2, 2, 1, u""},             // a tag opener loses its letter
+        {2, 5, 0, u"\r"},           // a row broken in two
+        {1, 0, 5, u""},             // the comment opener taken away
+        {0, 3, 0, u" a=\"1\r2\""},  // a string across a row end
+        {5, 0, 3, u"&amp;<b"},      // an unclosed tag
+        {0, 0, 0, u"<"},
+    };
+    TScanned s;
+    s.Load(kPage);
+    for (const TStep &step : steps) {
+        const TTextStore &store = s.Core.Store();
+        const int row = std::min(step.Row, store.RowCount() - 1);
+        const qint64 at = std::min(store.RowStartOffset(row) + step.Column, store.CharCount());
+        if (step.Erase)
+            s.Erase(at, std::min(at + step.Erase, store.CharCount()));
+        if (*step.Text)
+            s.TypeAt(at, step.Text);
+        ASSERT_EQ(Styles(s.Core), FreshStyles(s.Core.Text())) << QString::fromUtf16(step.Text).toStdString()
+                                                              << " at row " << step.Row;
+    }
+    // Undo and redo go through the same path.
+    while (s.Core.CanUndo()) {
+        s.Core.Undo();
+        ASSERT_EQ(Styles(s.Core), FreshStyles(s.Core.Text()));
+    }
+}
+
+TEST(HighlightScan, CommentOpenedAndClosedRecoloursTheRowsAfter)
+{
+    TScanned s;
+    s.Load(kPage);
+    const auto before = Styles(s.Core);
+    s.TypeAt(s.Core.Store().RowStartOffset(2), u"<!--");
+    EXPECT_EQ(s.Scan.RowsTokenized(), 5); // rows 1 to 5
+    for (int r = 3; r < 6; ++r)
+        EXPECT_EQ(s.Core.Store().RowStyles(r)[0], htmllike::tkComment) << r;
+    s.Erase(s.Core.Store().RowStartOffset(2), s.Core.Store().RowStartOffset(2) + 4);
+    EXPECT_EQ(Styles(s.Core), before);
+}
+
+TEST(HighlightScan, TokenSeenBracketsTheScanAndMayReplaceTokens)
+{
+    TScanned s;
+    LoadText(s.Core, QStringLiteral("ab cd\ref"));
+    std::vector<std::array<qint64, 3>> calls;
+    s.Scan.OnTokenSeen = [&calls](int &value, qint64 start, qint64 end) {
+        calls.push_back({value, start, end});
+        if (value == htmllike::tkWord)
+            value = 40;
+    };
+    s.Scan.RescanAll();
+    const std::vector<std::array<qint64, 3>> expected = {
+        {-1, -1, -1}, {16, 0, 2}, {15, 2, 3}, {16, 3, 5}, {15, 5, 6}, {16, 6, 8}, {-2, -2, -2}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(Styles(s.Core), (std::vector<std::vector<quint8>>{{40, 40, 15, 40, 40, 15}, {40, 40}}));
+}
+
+TEST(HighlightScan, NothingIsReadWithoutTheCustomHandlerTheSchemeNeeds)
+{
+    TScanned s;
+    s.Scheme->Tables.NeedsCustomParse = 1;
+    LoadText(s.Core, QStringLiteral("ab cd\ref"));
+    int tokens = 0;
+    s.Scan.OnTokenSeen = [&tokens](int &value, qint64, qint64) { tokens += value >= 0; };
+    s.Scan.RescanAll();
+    EXPECT_EQ(tokens, 0);
+    EXPECT_EQ(s.Core.Store().RowStyles(0), nullptr);
+    EXPECT_EQ(s.Core.Store().RowStyles(1), nullptr);
+    EXPECT_EQ(s.Core.RescanStart.Row, -1);
+
+    s.Scheme->OnCustomParse = [](QObject *, int, TCustomEdStream &, qint64 &, int &) { return false; };
+    s.Scan.RescanAll();
+    EXPECT_EQ(tokens, 5);
+    EXPECT_NE(s.Core.Store().RowStyles(1), nullptr);
+}
+
+TEST(HighlightScan, AHandlerThatConsumesNothingDoesNotStallTheScan)
+{
+    TScanned s;
+    TTokenizerTables &t = s.Scheme->Tables;
+    TTokenDefinition stall;
+    stall.StartPart.Kind = 1;
+    stall.StartPart.Custom = 1;
+    stall.StartPart.Number = 3;
+    stall.ValidStates = {0};
+    stall.Token = 30;
+    htmllike::Enter(t.DefaultTable, "[a-z]", stall);
+    s.Scheme->OnCustomParse = [](QObject *, int, TCustomEdStream &, qint64 &, int &value) {
+        value = 30;
+        return true; // matched, but nothing read
+    };
+    LoadText(s.Core, QStringLiteral("abc de\rfg"));
+    s.Scan.RescanAll();
+    const auto rows = Styles(s.Core);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size(), 7u);
+    EXPECT_EQ(rows[1].size(), 2u);
+    EXPECT_LE(s.Scan.TokensRead(), 9);
+}
+
+TEST(HighlightScan, RequestsDuringAScanOfTheSameControlWaitForIt)
+{
+    TScanned a;
+    TScanned b;
+    LoadText(a.Core, QStringLiteral("ab\rcd"));
+    LoadText(b.Core, QStringLiteral("xy"));
+    std::vector<int> order;
+    int depth = 0;
+    int deepest = 0;
+    bool asked = false;
+    a.Scan.OnTokenSeen = [&](int &value, qint64, qint64) {
+        if (value == -1)
+            deepest = std::max(deepest, ++depth);
+        if (value == -2)
+            --depth;
+        order.push_back(value);
+        if (value >= 0 && !asked) {
+            asked = true;
+            a.Scan.RescanFrom(1); // queued behind this scan
+            b.Scan.RescanAll();   // another control: runs inside this one
+        }
+    };
+    b.Scan.OnTokenSeen = [&](int &value, qint64, qint64) {
+        if (value < 0)
+            order.push_back(100 + value);
+    };
+    a.Scan.RescanAll();
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(depth, 0);
+    ASSERT_GE(order.size(), 6u);
+    EXPECT_EQ(order[0], -1);
+    EXPECT_EQ(order[2], 99);  // b's scan nested inside a's
+    EXPECT_EQ(order[3], 98);
+    // a's own request ran after its running scan, as a second scan.
+    EXPECT_EQ(std::count(order.begin(), order.end(), -1), 2);
+    EXPECT_EQ(order.back(), -2);
+    EXPECT_NE(b.Core.Store().RowStyles(0), nullptr);
+    EXPECT_FALSE(a.Scan.Scanning());
+}
+
+TEST(HighlightScan, TextChangedByTheTokenHandlerIsScannedAgain)
+{
+    TScanned s;
+    LoadText(s.Core, kPage);
+    bool edited = false;
+    s.Scan.OnTokenSeen = [&](int &value, qint64, qint64) {
+        if (value >= 0 && !edited) {
+            edited = true;
+            s.TypeAt(s.Core.Store().RowStartOffset(3), u"<!-- ");
+        }
+    };
+    s.Scan.RescanAll();
+    EXPECT_TRUE(edited);
+    EXPECT_FALSE(s.Scan.Scanning());
+    EXPECT_EQ(Styles(s.Core), FreshStyles(s.Core.Text()));
+}
