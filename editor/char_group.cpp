@@ -1,4 +1,4 @@
-// Character groups, their shared store and the parser of character specifications.
+// Character groups, their shared store and the parser of character descriptions.
 #include "editor/char_group.h"
 
 #include "editor/scheme_stream.h"
@@ -90,7 +90,7 @@ void TSM_CharGroupManager::LoadFromStream(QIODevice &stream)
 
 namespace {
 
-// One character of a specification, with its escape resolved.
+// One character of a group description, with its escape resolved.
 struct SpecChar {
     quint8 value = 0;
     bool escaped = false;

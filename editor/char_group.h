@@ -65,7 +65,7 @@ private:
     std::vector<std::unique_ptr<TSM_CharGroup>> FGroups;
 };
 
-// Parses one character specification of text, from the 1-based position, into the
+// Parses one character description of text, from the 1-based position, into the
 // group (cleared first): a single character, a range "c-d", or a bracketed class
 // that may start with "^". On return the position is the first character after it.
 // A descending range raises ESyntaxEditor.

@@ -107,7 +107,7 @@ private:
     void CompileStateClauses(TTokenRecord &record);
     void Finish();
 
-    // Specifiers and character specifications.
+    // Specifiers and character descriptions.
     TSM_CharGroup SingleSpec(const QString &raw);
     void EndSpecs(const QString &raw, TParserEndPart &end);
     bool AtSpecifierStart() const { return FToken == tkString || FToken == tkMatch || AtTermStart(); }
@@ -613,7 +613,7 @@ void TScriptCompiler::CompileTemplates()
     }
 }
 
-// ---- character specifications and specifiers ----
+// ---- character descriptions and specifiers ----
 
 TSM_CharGroup TScriptCompiler::SingleSpec(const QString &raw)
 {
@@ -649,7 +649,7 @@ qint32 TScriptCompiler::ParseMatch()
     return number;
 }
 
-// A start or body part: one character specification, a custom handler, or a handler
+// A start or body part: one character description, a custom handler, or a handler
 // number, which must lie in 0 to maxPosition.
 TParserPart TScriptCompiler::ParsePart(int maxPosition)
 {

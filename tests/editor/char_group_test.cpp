@@ -26,7 +26,7 @@ TEST(ParseCharGroup, Specifications)
         int start;
         TByteSet chars;
         quint8 negate;
-        int end; // position after the specification
+        int end; // position after the description
     };
     const Case cases[] = {
         {"single character", "a", 1, TByteSet{'a'}, 0, 2},

@@ -12,11 +12,11 @@
 
 namespace htmllike {
 
-inline TSM_CharGroup GroupOf(const char *specification)
+inline TSM_CharGroup GroupOf(const char *groupText)
 {
     TSM_CharGroup group;
     int position = 1;
-    ParseCharGroup(QString::fromUtf8(specification), position, group);
+    ParseCharGroup(QString::fromUtf8(groupText), position, group);
     return group;
 }
 

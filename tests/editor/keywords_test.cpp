@@ -14,12 +14,12 @@
 
 namespace {
 
-TSM_CharGroup groupOf(const QString &specification)
+TSM_CharGroup groupOf(const QString &groupText)
 {
     TSM_CharGroup group;
     int position = 1;
-    if (!specification.isEmpty())
-        ParseCharGroup(specification, position, group);
+    if (!groupText.isEmpty())
+        ParseCharGroup(groupText, position, group);
     return group;
 }
 

@@ -19,11 +19,11 @@ static void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-TSM_CharGroup groupOf(const char *specification)
+TSM_CharGroup groupOf(const char *groupText)
 {
     TSM_CharGroup group;
     int position = 1;
-    ParseCharGroup(QString::fromUtf8(specification), position, group);
+    ParseCharGroup(QString::fromUtf8(groupText), position, group);
     return group;
 }
 
@@ -60,22 +60,22 @@ public:
     TSchemeTokenizer &tokenizer() { return *FTokenizer; }
     TTokenizerTables &tables() { return FTokenizer->Tables; }
 
-    quint16 group(const char *specification) { return tables().AddGroup(groupOf(specification)); }
+    quint16 group(const char *groupText) { return tables().AddGroup(groupOf(groupText)); }
 
-    TParserPart chars(const char *specification, bool endFirst = false)
+    TParserPart chars(const char *groupText, bool endFirst = false)
     {
         TParserPart part;
-        part.Group = group(specification);
+        part.Group = group(groupText);
         part.EndFirst = endFirst ? 1 : 0;
         return part;
     }
 
-    TParserEndPart ends(std::initializer_list<const char *> specifications, bool include)
+    TParserEndPart ends(std::initializer_list<const char *> groupTexts, bool include)
     {
         TParserEndPart end;
         end.Include = include ? 1 : 0;
-        for (const char *specification : specifications)
-            end.Groups[end.Count++] = group(specification);
+        for (const char *groupText : groupTexts)
+            end.Groups[end.Count++] = group(groupText);
         return end;
     }
 
