@@ -3,10 +3,14 @@
 #include "editor/scheme_settings.h"
 
 #include "editor/char_group.h"
+#include "editor/display_metrics.h"
 #include "editor/editor_commands.h"
 #include "editor/scheme_stream.h"
 #include "editor/scheme_strings.h"
 #include "platform/delphi_format.h"
+#include "platform/font_names.h"
+
+#include <QFontDatabase>
 
 #include <algorithm>
 
@@ -200,10 +204,33 @@ void TSM_Settings::FreeFonts()
         font.reset();
 }
 
-void TSM_Settings::CreateFonts()
+void TSM_Settings::CreateFonts(const QPaintDevice *printer)
 {
-    // The style fonts, the show-all-characters glyphs and the painter's buffers come
-    // with the display metrics; until then no style has a font of its own.
+    const bool forPrinter = Printing != 0;
+    for (int i = 0; i < StyleCount; ++i) {
+        const TStyleRecord &style = FStyles[size_t(i)];
+        if (style.Defined)
+            FStyleFonts[size_t(i)] = CreateStyleFont(FontName, FontSize, style.FontStyle, forPrinter, FontCharSet,
+                                                     printer);
+    }
+    for (QImage &glyph : FGlyphs)
+        glyph = QImage();
+    if (!(Options & ShowAllCharactersOption))
+        return;
+    const QPaintDevice *device = forPrinter ? printer : nullptr;
+    QFont variable = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    variable.setPixelSize(PointsToPixels(FontSize, device));
+    QFont symbol = variable;
+    symbol.setFamily(orv::ResolveFontFamily(QStringLiteral("Symbol")));
+    FGlyphs[0] = CreateGlyphBitmap(variable, QChar(182), device);
+    FGlyphs[1] = CreateGlyphBitmap(symbol, QChar(174), device);
+    FGlyphs[2] = CreateGlyphBitmap(symbol, QChar(191), device);
+}
+
+const QImage *TSM_Settings::Glyph(int n) const
+{
+    checkIndex(n, int(FGlyphs.size()));
+    return FGlyphs[size_t(n)].isNull() ? nullptr : &FGlyphs[size_t(n)];
 }
 
 const QFont *TSM_Settings::StyleFont(int index) const

@@ -12,6 +12,7 @@
 #include "platform/win_colors.h"
 
 #include <QFont>
+#include <QImage>
 #include <QString>
 
 #include <array>
@@ -69,6 +70,8 @@ public:
     virtual void Invalidate() = 0;
 };
 
+class QPaintDevice;
+
 class TSM_Settings : public TSM_Base {
 public:
     static constexpr int StyleCount = 256;
@@ -120,9 +123,13 @@ public:
     // While editors are attached: the fonts made anew.
     void RefreshFonts();
     void FreeFonts();
-    void CreateFonts();
+    // The style fonts, and the show-all-characters glyphs when that option is on;
+    // measured on `printer` while Printing is set (the screen when it is null).
+    void CreateFonts(const QPaintDevice *printer = nullptr);
     // The font made for a defined style; null while none is made.
     const QFont *StyleFont(int index) const;
+    // Show-all-characters glyph n (0 to 2); null while none is made.
+    const QImage *Glyph(int n) const;
 
     // Adds a table, or replaces the one with the same states; an empty state set
     // means state 0. Overlapping states raise EKeywords "Ambigious key table state
@@ -199,6 +206,7 @@ private:
     std::array<TEditableStyle, EditableStyleCount> FEditableStyles;
     std::array<TStyleRecord, StyleCount> FStyles;
     std::array<std::optional<QFont>, StyleCount> FStyleFonts;
+    std::array<QImage, 3> FGlyphs;
     std::array<quint8, StyleCount> FTokenStyles{};
     std::array<qint32, TabColumnCount> FTabColumns{};
     std::vector<TKeywordDefinitions> FKeywordTables;

@@ -40,6 +40,9 @@ void ParseTabColumns(const QString &text, TTabColumnArray &columns)
             throw ESyntaxEditor(QStringLiteral("Tab columns must be in order and unique"));
         if (value <= 1)
             throw ESyntaxEditor(QStringLiteral("Tab column must be > 1"));
+        // Wider rows than this cannot be expanded in bounded room.
+        if (value > MaxTabStopColumn)
+            throw ESyntaxEditor(QStringLiteral("Tab column must be <= %1").arg(MaxTabStopColumn));
         parsed[size_t(count++)] = qint32(value - 1);
         previous = value;
     }

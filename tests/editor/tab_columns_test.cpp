@@ -24,6 +24,13 @@ TEST(TabColumns, TextForm)
         {"1", {}, "Tab column must be > 1"},
         {"x", {}, "Tab stop column value expected"},
         {"5x", {}, "Tab stop column value expected"},
+        {"-5", {}, "Tab stop column value expected"},
+        {"2 2047", {1, 2046}, nullptr},
+        {"2048", {}, "Tab column must be <= 2047"},
+        {"5 99999999999999999999", {}, "Tab column must be <= 2047"},
+        // Order comes before the bounds: a smaller second entry is out of order.
+        {"9 1", {}, "Tab columns must be in order and unique"},
+        {"3000 2", {}, "Tab column must be <= 2047"},
     };
     for (const Case &c : cases) {
         TTabColumnArray columns;
@@ -49,6 +56,13 @@ TEST(TabColumns, TextForm)
     EXPECT_THROW(ParseTabColumns(many, columns), ESyntaxEditor);
     try {
         ParseTabColumns(many, columns);
+    } catch (const ESyntaxEditor &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Too many tab stops - maximum of 32"));
+    }
+    // The count is checked before the entry itself.
+    try {
+        ParseTabColumns(many.left(many.lastIndexOf(u' ', many.size() - 2) + 1) + u'x', columns);
+        ADD_FAILURE();
     } catch (const ESyntaxEditor &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Too many tab stops - maximum of 32"));
     }

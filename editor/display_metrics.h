@@ -1,0 +1,145 @@
+// TDisplayMetrics: an editor control's measures (character width, row height,
+// fixed-pitch advances, visible columns and rows) and the expansion of one row's
+// TABs into display columns, with the maps between character index and column.
+#pragma once
+
+#include "editor/tab_columns.h"
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+class QPaintDevice;
+class TSM_Settings;
+class TTextStore;
+
+// Tab widths and tab columns beyond this count as this: settings read from streams,
+// style strings and scripts are not checked, and a row must expand in bounded room.
+constexpr qint32 MaxTabColumn = 2047;
+
+// The option bit that shows blanks, TABs and line ends as glyphs.
+constexpr quint32 ShowAllCharactersOption = 0x4000000;
+
+// Vertical pixels per inch of the device, the screen's when it is null.
+int DevicePixelsPerInchY(const QPaintDevice *device);
+// The pixel height of a font of `points` on the device (the screen when null); at least 1.
+int PointsToPixels(qint32 points, const QPaintDevice *device);
+
+// A font for a display style: pixel height pointSize * dpi / 72 of the printer when
+// `printer` is set (the screen's when printerDevice is null), else of the screen.
+// Style bits fsBold, fsItalic, fsUnderline, fsStrikeOut.
+QFont CreateStyleFont(const QString &faceName, qint32 pointSize, quint8 styleBits, bool printer,
+                      quint8 charSet, const QPaintDevice *printerDevice = nullptr);
+
+// One show-all-characters glyph: `ch` of `font` measured on `device` (the screen when
+// null), drawn black on white at the top left and then inverted.
+QImage CreateGlyphBitmap(const QFont &font, QChar ch, const QPaintDevice *device);
+
+// The TabColumns property: the text form of the settings' tab columns. Writing
+// raises ESyntaxEditor and leaves the settings unchanged on a bad text.
+QString GetTabColumns(const TSM_Settings &settings);
+void SetTabColumns(TSM_Settings &settings, const QString &text);
+// The TabDefault property: 1 to MaxTabColumn, else ESyntaxEditor and no change.
+void SetTabDefault(TSM_Settings &settings, qint32 value);
+
+// One row as the expansion reads it.
+struct TDisplayRowRef {
+    QStringView Text;
+    // One per character; null while the row is not scanned.
+    const quint8 *Styles = nullptr;
+    // The row's TAB flag.
+    bool HasTab = false;
+    // Another row follows this one.
+    bool RowFollows = false;
+
+    bool EndsInCR() const { return !Text.isEmpty() && Text.back() == u'\r'; }
+    // Row `row` of the store; Text stays valid until the store changes.
+    static TDisplayRowRef FromStore(const TTextStore &store, int row);
+};
+
+// What the measuring needs of the control and its device.
+struct TMetricsDevice {
+    // The control's font; its style is ignored.
+    QFont Font;
+    // Without a parent window nothing can be measured: the fallback sizes hold.
+    bool HasParent = true;
+    // The printer while a print run is under way, else null for the screen.
+    const QPaintDevice *Printer = nullptr;
+    // The printable page, used while Printer is set.
+    int PageWidth = 0;
+    int PageHeight = 0;
+    int GutterWidth = 0;
+    // Margin width, plus the gutter width while the gutter is shown.
+    int TextOrigin = 0;
+};
+
+class TDisplayMetrics {
+public:
+    static constexpr int InitialCapacity = 2049;
+    static constexpr int CapacityStep = 2048;
+    static constexpr int AdvanceTableSize = 301;
+
+    TDisplayMetrics();
+
+    // Recomputes every metric field for the device described.
+    void RecalcMetrics(const TMetricsDevice &device);
+    // Rebuilds the settings' style fonts and glyphs, for the printer when one is given.
+    static void CreateFonts(TSM_Settings &settings, const QPaintDevice *printer = nullptr);
+
+    // The width of `count` characters of a fixed-pitch font, by arithmetic; the
+    // advances of the run are written into AdvanceTable, which grows to hold them.
+    int MeasureFixedRun(int count);
+
+    // Fills the display description for one row; `row` null is no row.
+    void ExpandDisplayRow(const TDisplayRowRef *row, qint64 selStart, qint64 selEnd, qint64 rowStart,
+                          const TSM_Settings &settings);
+    void GrowDisplayBuffers();
+
+    // The column at which the character after a TAB at `column` is drawn; always
+    // right of `column`, whatever the settings hold.
+    static int NextTabStop(int column, const TSM_Settings &settings);
+    static int CharToColumn(int index, const TDisplayRowRef *row, const TSM_Settings &settings);
+    static int ColumnToChar(int column, const TDisplayRowRef *row, const TSM_Settings &settings);
+
+    int GetLineHeight() const { return LineHeight; }
+
+    // Metrics.
+    int CharWidth = 7;
+    int TextHeight = 17;
+    int ExtraLeading = 0;
+    int LineHeight = 17;
+    bool FixedPitch = false;
+    int FixedAdvance = 8;
+    // Empty unless FixedPitch.
+    std::vector<int> AdvanceTable;
+    int VisibleColumns = 80;
+    int VisibleRows = 40;
+    int ViewWidth = 0;
+    int ViewHeight = 0;
+
+    // The current expansion. Pointers stay valid until the next expansion or growth.
+    int DisplayCapacity() const { return FCapacity; }
+    const char16_t *DisplayText = nullptr;
+    const quint8 *DisplayStyles = nullptr;
+    int DisplayLength = 0;
+    const qint32 *ColumnToCharMap = nullptr;
+    const qint32 *CharToColumnMap = nullptr;
+    // The selection bounds as display columns of this row; bounds outside the row
+    // are kept one place before or after it.
+    int SelStartColumn = 0;
+    int SelEndColumn = 0;
+
+private:
+    void ensureCapacity(qint64 entries);
+    void pointAtBuffers(bool expanded);
+
+    int FCapacity = 0;
+    std::vector<char16_t> FText;
+    std::vector<quint8> FStyles;
+    std::vector<qint32> FColumnToChar;
+    std::vector<qint32> FCharToColumn;
+    std::vector<qint32> FIdentity;
+};
