@@ -211,6 +211,11 @@ void TDisplayMetrics::CreateFonts(TSM_Settings &settings, const QPaintDevice *pr
     settings.CreateFonts(printer);
 }
 
+qint64 TDisplayMetrics::GetTextSize(const TTextStore *store)
+{
+    return store ? store->CharCount() : 0;
+}
+
 int TDisplayMetrics::MeasureFixedRun(int count)
 {
     if (count <= 0)

@@ -105,6 +105,8 @@ public:
     static int ColumnToChar(int column, const TDisplayRowRef *row, const TSM_Settings &settings);
 
     int GetLineHeight() const { return LineHeight; }
+    // The characters in the store; 0 without one.
+    static qint64 GetTextSize(const TTextStore *store);
 
     // Metrics.
     int CharWidth = 7;

@@ -252,6 +252,8 @@ TEST(DisplayMetrics, RowsOfTheStore)
     const QString text = QStringLiteral("a\tb\rplain");
     store.PlacePiece(0, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
     ASSERT_EQ(store.RowCount(), 2);
+    EXPECT_EQ(TDisplayMetrics::GetTextSize(&store), text.size());
+    EXPECT_EQ(TDisplayMetrics::GetTextSize(nullptr), 0);
     const TDisplayRowRef first = TDisplayRowRef::FromStore(store, 0);
     const TDisplayRowRef last = TDisplayRowRef::FromStore(store, 1);
     EXPECT_TRUE(first.HasTab);
