@@ -51,7 +51,9 @@ TCustomSyntaxEditor::TCustomSyntaxEditor(QWidget *parent) : QAbstractScrollArea(
     FHighlightStream = std::make_unique<TEdStream>(FCore.get());
     FLines = std::make_unique<TSyntaxEditorStrings>(*FCore);
     FFileIO = std::make_unique<TTextFileIO>(*FCore, FLines.get());
+    // The text is in: the scheme is back and highlights it.
     FFileIO->OnSettingsChanged = [this] {
+        FNoHighlighting = false;
         if (Parser(FActiveSlot))
             SettingsChanged();
     };
