@@ -193,3 +193,25 @@ TEST(SyntaxEditorFrame, StyleEntryAndMargin)
     editor.SetMargin(editor.CharWidth() + 1);
     EXPECT_EQ(editor.Margin(), editor.CharWidth());
 }
+
+// With a scheme in the active slot a load re-applies the scheme's settings once
+// the text is in, and the one change notification reports both.
+TEST(SyntaxEditorFrame, LoadWithSchemeReappliesSettings)
+{
+    for (bool withScheme : {false, true}) {
+        SCOPED_TRACE(withScheme);
+        TFakeScheme scheme;
+        TSyntaxEditor editor;
+        if (withScheme)
+            editor.SetParser1(&scheme);
+        std::vector<quint8> flags;
+        editor.OnChange = [&](TCustomSyntaxEditor &sender) { flags.push_back(sender.ChangeFlags()); };
+        const QString text = QStringLiteral("<p>one</p>\n<p>two</p>\n");
+        editor.SetTextMessage(&text);
+        ASSERT_EQ(flags.size(), 1u);
+        EXPECT_TRUE(flags[0] & cfText);
+        EXPECT_EQ(bool(flags[0] & cfSettings), withScheme);
+        EXPECT_EQ(editor.Text(), QStringLiteral("<p>one</p>\r<p>two</p>\r"));
+        editor.SetParser1(nullptr);
+    }
+}
