@@ -1,0 +1,664 @@
+#include "editor/syntax_editor.h"
+
+#include "platform/delphi_format.h"
+#include "platform/win_colors.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QStringList>
+
+namespace {
+
+// The core of a control: the change notification also waits while the control
+// is loaded from its form or destroyed.
+class TControlCore : public TSyntaxEditorCore {
+public:
+    explicit TControlCore(const bool &held) : FHeld(held) {}
+    void Changed() override
+    {
+        if (FHeld)
+            return;
+        TSyntaxEditorCore::Changed();
+    }
+
+private:
+    const bool &FHeld;
+};
+
+} // namespace
+
+TCustomSyntaxEditor::TCustomSyntaxEditor(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    FCore = std::make_unique<TControlCore>(FHoldChanges);
+    FCore->SetHooks(this);
+    FOwnSettings = std::make_unique<TSM_Settings>();
+    FSettings = FOwnSettings.get();
+    FSettings->AttachEditor(this);
+    FLastOptions = FSettings->Options;
+    FLastWrapColumn = FSettings->WrapColumn;
+
+    FCore->SetUpdateLock(true, true);
+    FCore->SetSelection(0, 0, true);
+    FCore->OnTextChange = [this](qint64 start, qint64 extent) {
+        if (OnTextChange)
+            OnTextChange(*this, start, extent);
+    };
+    FCaretControl = std::make_unique<TSM_CaretControl>(*this);
+    FHighlightStream = std::make_unique<TEdStream>(FCore.get());
+    FLines = std::make_unique<TSyntaxEditorStrings>(*FCore);
+    FFileIO = std::make_unique<TTextFileIO>(*FCore, FLines.get());
+    // The text is in: the scheme is back and highlights it.
+    FFileIO->OnSettingsChanged = [this] {
+        FNoHighlighting = false;
+        if (Parser(FActiveSlot))
+            SettingsChanged();
+    };
+    FFileIO->RichWriter = [this](int format) { return RichText(format); };
+
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    FCore->SetUpdateLock(false, true);
+    FCore->FullRepaint = true;
+    FCore->UndoBracket(ubRecordingOn);
+    FCore->UndoBracket(ubEmptyLog);
+
+    QFont font(QStringLiteral("Courier New"));
+    font.setPointSize(10);
+    setFont(font);
+    FSettings->FontName = font.family();
+    FSettings->FontSize = 10;
+    RecreateWindow();
+    setGeometry(0, 0, 185, 89);
+}
+
+TCustomSyntaxEditor::~TCustomSyntaxEditor()
+{
+    FDestroying = true;
+    FHoldChanges = true;
+    for (int slot = 1; slot <= 6; ++slot) {
+        if (FSlots[size_t(slot - 1)])
+            FSlots[size_t(slot - 1)]->DetachEditor(this);
+    }
+    FSettings->DetachMemo(this);
+    FCore->UndoBracket(ubEmptyLog);
+    FCore->OnTextChange = nullptr;
+    FCore->SetHooks(nullptr);
+    FCaretControl.reset();
+    FFileIO.reset();
+    FLines.reset();
+    FHighlightStream.reset();
+    FCore.reset();
+    if (FSettings == FOwnSettings.get())
+        FSettings = nullptr;
+    FOwnSettings.reset();
+}
+
+// ---- change notification -------------------------------------------------------
+
+void TCustomSyntaxEditor::Changed()
+{
+    FCore->Changed();
+}
+
+void TCustomSyntaxEditor::Changed(quint8 changeFlags)
+{
+    Q_UNUSED(changeFlags);
+    if (OnChange)
+        OnChange(*this);
+}
+
+// ---- properties --------------------------------------------------------------
+
+void TCustomSyntaxEditor::SetLines(const QStringList &lines)
+{
+    FLines->BeginUpdate();
+    FLines->Clear();
+    for (const QString &line : lines)
+        FLines->Add(line);
+    FLines->EndUpdate();
+}
+
+void TCustomSyntaxEditor::SetBorderStyle(TBorderStyle value)
+{
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    RecreateWindow();
+}
+
+void TCustomSyntaxEditor::SetScrollBars(TScrollStyle value)
+{
+    if (value == FScrollBars)
+        return;
+    FScrollBars = value;
+    RecreateWindow();
+}
+
+void TCustomSyntaxEditor::RecreateWindow()
+{
+    setFrameShape(FBorderStyle == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+    const bool horizontal = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
+    const bool vertical = FScrollBars == ssVertical || FScrollBars == ssBoth;
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+orv::TColor TCustomSyntaxEditor::def_TextColor() const
+{
+    return FSettings->GetStyle(0).Foreground;
+}
+
+void TCustomSyntaxEditor::Setdef_TextColor(orv::TColor value)
+{
+    TStyleRecord style = FSettings->GetStyle(0);
+    if (style.Foreground == value)
+        return;
+    style.Foreground = value;
+    FSettings->SetStyle(0, style);
+    FCore->ChangeFlags |= cfSettings;
+    ApplySettingsChange(false);
+}
+
+orv::TColor TCustomSyntaxEditor::def_BackColor() const
+{
+    return FSettings->GetStyle(0).Background;
+}
+
+void TCustomSyntaxEditor::Setdef_BackColor(orv::TColor value)
+{
+    TStyleRecord style = FSettings->GetStyle(0);
+    if (style.Background == value && !style.DefaultBackground)
+        return;
+    style.Background = value;
+    style.DefaultBackground = 0;
+    FSettings->SetStyle(0, style);
+    ApplySettingsChange(false);
+}
+
+quint8 TCustomSyntaxEditor::def_FontStyle() const
+{
+    return FSettings->GetStyle(0).FontStyle;
+}
+
+void TCustomSyntaxEditor::Setdef_FontStyle(quint8 value)
+{
+    TStyleRecord style = FSettings->GetStyle(0);
+    if (style.FontStyle == value && !style.DefaultForeground)
+        return;
+    style.FontStyle = value;
+    style.DefaultForeground = 0;
+    FSettings->SetStyle(0, style);
+    ApplySettingsChange(false);
+}
+
+QFont TCustomSyntaxEditor::EditorFont() const
+{
+    return font();
+}
+
+void TCustomSyntaxEditor::SetEditorFont(const QFont &value)
+{
+    setFont(value);
+    FSettings->FontName = value.family();
+    FSettings->FontSize = value.pointSize() > 0 ? value.pointSize() : FSettings->FontSize;
+    FCore->ChangeFlags |= cfDisplay;
+    ApplySettingsChange(true);
+}
+
+void TCustomSyntaxEditor::SetGutter(int value)
+{
+    if (value == FSettings->GutterWidth)
+        return;
+    // A gutter narrower than its glyphs, or wider than a fifth of the view, is refused.
+    if (FViewWidth == 0 || value < 0 || (value >= 1 && value <= 33) || value * 100 / FViewWidth > 20)
+        return;
+    FSettings->GutterWidth = value;
+    ApplySettingsChange(true);
+}
+
+void TCustomSyntaxEditor::SetGutterColor(orv::TColor value)
+{
+    if (value == FSettings->GutterColor)
+        return;
+    FSettings->GutterColor = value;
+    ApplySettingsChange(true);
+}
+
+void TCustomSyntaxEditor::SetIndentStep(int value)
+{
+    if (value == FSettings->IndentStep)
+        return;
+    FSettings->IndentStep = qBound(0, value, 255);
+    ApplySettingsChange(false);
+}
+
+void TCustomSyntaxEditor::SetMargin(int value)
+{
+    if (value == FSettings->MarginWidth || value > CharWidth())
+        return;
+    FSettings->MarginWidth = value;
+    ApplySettingsChange(false);
+}
+
+void TCustomSyntaxEditor::SetMarginColor(orv::TColor value)
+{
+    if (value == FSettings->MarginColor)
+        return;
+    FSettings->MarginColor = value;
+    ApplySettingsChange(false);
+}
+
+void TCustomSyntaxEditor::SetRightMargin(int value)
+{
+    if (value == FSettings->RightMargin)
+        return;
+    FSettings->RightMargin = value;
+    ApplySettingsChange(false);
+}
+
+void TCustomSyntaxEditor::SetSelTextColor(orv::TColor value)
+{
+    if (value == FSettings->SelTextColor)
+        return;
+    FSettings->SelTextColor = value;
+    ApplySettingsChange(false);
+}
+
+void TCustomSyntaxEditor::SetSelTextBack(orv::TColor value)
+{
+    if (value == FSettings->SelTextBack)
+        return;
+    FSettings->SelTextBack = value;
+    ApplySettingsChange(false);
+}
+
+void TCustomSyntaxEditor::SetShowFocusLine(bool value)
+{
+    if (value == FShowFocusLine)
+        return;
+    FShowFocusLine = value;
+    Redraw();
+}
+
+QString TCustomSyntaxEditor::TabColumns() const
+{
+    QStringList columns;
+    for (int n = 0; n < TSM_Settings::TabColumnCount; ++n) {
+        const qint32 column = FSettings->GetTabColumn(n);
+        if (column < 0)
+            break;
+        columns << QString::number(column);
+    }
+    return columns.join(QLatin1Char(' '));
+}
+
+void TCustomSyntaxEditor::SetTabColumns(const QString &value)
+{
+    const QStringList parts = value.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
+    for (int n = 0; n < TSM_Settings::TabColumnCount; ++n) {
+        bool ok = false;
+        const int column = n < parts.size() ? parts[n].toInt(&ok) : -1;
+        FSettings->SetTabColumn(n, ok && column > 0 ? column : -1);
+    }
+    ApplySettingsChange(false);
+}
+
+void TCustomSyntaxEditor::SetTabDefault(int value)
+{
+    if (value == FSettings->TabDefault || value < 1)
+        return;
+    FSettings->TabDefault = value;
+    ApplySettingsChange(false);
+}
+
+void TCustomSyntaxEditor::SetOptions(quint32 value)
+{
+    const quint32 old = FSettings->Options;
+    FSettings->Options = value;
+    if ((old ^ value) & smoWordWrap) {
+        FLeftColumn = 0;
+        FCore->Store().SetLongestRow(0);
+        Rewrap(0, FCore->Store().RowCount() - 1);
+    }
+    FLastOptions = value;
+    FLastWrapColumn = FSettings->WrapColumn;
+    ScrollCaretIntoView(FCore->SelCaret());
+    FCore->ChangeFlags |= cfOptions;
+    FCore->FullRepaint = true;
+    ApplySettingsChange(false);
+    Changed();
+}
+
+void TCustomSyntaxEditor::SetWordWrap(bool value)
+{
+    if (value == WordWrap())
+        return;
+    SetOptions(value ? FSettings->Options | smoWordWrap : FSettings->Options & ~quint32(smoWordWrap));
+}
+
+void TCustomSyntaxEditor::SetWrapAtColumn(int value)
+{
+    if (value == FSettings->WrapColumn || value < 0 || value > 0xFFFF)
+        return;
+    FSettings->WrapColumn = value;
+    ApplySettingsChange(false);
+}
+
+void TCustomSyntaxEditor::SetWrapOverride(const QString &value)
+{
+    if (value == FSettings->WrapOverride)
+        return;
+    FSettings->WrapOverride = value;
+    ApplySettingsChange(false);
+}
+
+void TCustomSyntaxEditor::ApplySettingsChange(bool fullRepaint)
+{
+    if (fullRepaint)
+        FCore->FullRepaint = true;
+    const bool rescan = FRescanOnSettingsChange;
+    FRescanOnSettingsChange = false;
+    // Every control using the same settings shows the change.
+    const std::vector<TAttachedEditor *> editors = FSettings->Editors();
+    for (TAttachedEditor *editor : editors) {
+        if (auto *control = dynamic_cast<TCustomSyntaxEditor *>(editor); control && control != this)
+            control->SettingsChanged();
+    }
+    SettingsChanged();
+    FRescanOnSettingsChange = rescan;
+}
+
+// ---- caret ---------------------------------------------------------------------
+
+void TCustomSyntaxEditor::SetCaretPos(QPoint point)
+{
+    FCaretControl->SetPos(point.x(), point.y());
+}
+
+void TCustomSyntaxEditor::GetCaretPos(QPoint &point) const
+{
+    point = QPoint(FCaretControl->CaretDisplayColumn(), FCaretControl->GetLine());
+}
+
+// ---- loading and saving ---------------------------------------------------------
+
+void TCustomSyntaxEditor::LoadFromFile(const QString &fileName)
+{
+    FFileIO->TitleAsFilename = (FSettings->Options & smoTitleAsFilename) != 0;
+    TextComingIn([&] { FFileIO->LoadFromFile(fileName); });
+}
+
+void TCustomSyntaxEditor::LoadFromStream(QIODevice &stream)
+{
+    TextComingIn([&] { FFileIO->LoadFromStream(stream); });
+}
+
+void TCustomSyntaxEditor::SaveToFile(const QString &fileName)
+{
+    FFileIO->TitleAsFilename = (FSettings->Options & smoTitleAsFilename) != 0;
+    FFileIO->SaveToFile(fileName);
+}
+
+void TCustomSyntaxEditor::SaveToStream(QIODevice *stream)
+{
+    FFileIO->SaveToStream(stream);
+}
+
+void TCustomSyntaxEditor::TextComingIn(const std::function<void()> &load)
+{
+    // No highlighting runs while the text comes in; the scheme rescans after it.
+    const bool held = FNoHighlighting;
+    FNoHighlighting = true;
+    try {
+        load();
+    } catch (...) {
+        FNoHighlighting = held;
+        throw;
+    }
+    FNoHighlighting = held;
+}
+
+void TCustomSyntaxEditor::SetTextMessage(const QString *text)
+{
+    TextComingIn([&] { FFileIO->LoadText(text ? QStringView(*text) : QStringView()); });
+}
+
+qsizetype TCustomSyntaxEditor::GetTextBuffer(qsizetype size, char16_t *buffer)
+{
+    if (size <= 0 || !buffer)
+        return 0;
+    QString text = FCore->Store().Text();
+    if (FCore->Store().SelLineStyle == lsCRLF)
+        text.replace(QChar(u'\r'), QStringLiteral("\r\n"));
+    const qsizetype count = std::min(size - 1, text.size());
+    std::copy_n(reinterpret_cast<const char16_t *>(text.constData()), count, buffer);
+    buffer[count] = 0;
+    return count;
+}
+
+void TCustomSyntaxEditor::LoadStream(TCustomEdStream &stream, bool quiet)
+{
+    FCore->InsertStream(stream);
+    if (quiet)
+        return;
+    FCore->ChangeFlags |= cfText | cfSelection;
+    Changed();
+    FCore->SetSelection(FCore->SelAnchor(), FCore->SelCaret());
+    ScrollCaretIntoView(FCore->SelCaret());
+    Repaint();
+}
+
+QString TCustomSyntaxEditor::SaveStream(int format) const
+{
+    if (format & 2)
+        return QString::fromUtf8(RichText(2));
+    if (format & 4)
+        return QString::fromUtf8(RichText(4));
+    if (format & 8)
+        return FCore->WriteSelection(wfLF);
+    return FCore->WriteSelection(format & 1 ? wfCRLF : wfStored);
+}
+
+void TCustomSyntaxEditor::SettingsChanged()
+{
+    if (FDestroying)
+        return;
+    if (!FInFontChange) {
+        const bool differs = font().family() != FSettings->FontName
+                             || (FSettings->FontSize > 0 && font().pointSize() != FSettings->FontSize);
+        if (differs && !FSettings->FontName.isEmpty()) {
+            QFont f(FSettings->FontName);
+            if (FSettings->FontSize > 0)
+                f.setPointSize(FSettings->FontSize);
+            FInFontChange = true;
+            setFont(f);
+            FInFontChange = false;
+        }
+    }
+    FCore->FullRepaint = true;
+    FSettings->RefreshFonts();
+    TTextStore &store = FCore->Store();
+    if (FRescanOnSettingsChange) {
+        for (int row = 0; row < store.RowCount(); ++row) {
+            store.DropRowStyles(row);
+            store.SetRowFlags(row, store.RowFlags(row) | rfRescan);
+        }
+        SpellingRecheck();
+        if (store.RowCount() > 0 && !FNoHighlighting)
+            UpdateHighlighting(FCore->RescanStart.Row >= 0 ? FCore->RescanStart.Row : 0);
+    }
+    if (FNeedsRewrap) {
+        FNeedsRewrap = false;
+        Rewrap(0, store.RowCount() - 1);
+    }
+    FCore->ChangeFlags |= cfSettings;
+    Changed();
+    UpdateScrollBars();
+    Repaint();
+}
+
+void TCustomSyntaxEditor::Redraw()
+{
+    FCore->FullRepaint = true;
+    Repaint();
+}
+
+// ---- virtual operations ------------------------------------------------------------
+
+void TCustomSyntaxEditor::BreakpointFreed(const TSM_BreakpointData &data)
+{
+    if (OnBreakpointFree)
+        OnBreakpointFree(*this, data);
+}
+
+void TCustomSyntaxEditor::BreakpointStateChanged(const TSM_BreakpointData &data)
+{
+    if (OnBreakpointStateChange)
+        OnBreakpointStateChange(*this, data);
+}
+
+// ---- scheme slots -------------------------------------------------------------------
+
+TCustomSyntaxEditorParser *TCustomSyntaxEditor::Parser(int slot) const
+{
+    if (slot < 1 || slot > 6)
+        return nullptr;
+    return FSlots[size_t(slot - 1)];
+}
+
+void TCustomSyntaxEditor::SetParser(int slot, TCustomSyntaxEditorParser *scheme)
+{
+    if (slot < 1 || slot > 6)
+        return;
+    TCustomSyntaxEditorParser *&held = FSlots[size_t(slot - 1)];
+    if (held != scheme) {
+        if (held)
+            held->DetachEditor(this);
+        held = scheme;
+        if (scheme && !scheme->Reading())
+            scheme->AttachEditor(this);
+    }
+    if (slot == FActiveSlot)
+        UseSettings(scheme ? &scheme->Settings() : FOwnSettings.get());
+}
+
+void TCustomSyntaxEditor::UseSettings(TSM_Settings *settings)
+{
+    TSM_Settings *previous = FSettings;
+    if (previous != settings) {
+        previous->DetachMemo(this);
+        FSettings = settings;
+    }
+    if (FLoading || FDestroying) {
+        if (previous != settings)
+            FSettings->AttachEditor(this);
+        return;
+    }
+    if (previous != settings)
+        FSettings->AttachEditor(this);
+    if (hasFocus())
+        BindSchemeCallbacks();
+    if (((FLastOptions ^ FSettings->Options) & smoWordWrap) || FLastWrapColumn != FSettings->WrapColumn)
+        FNeedsRewrap = true;
+    FLastOptions = FSettings->Options;
+    FLastWrapColumn = FSettings->WrapColumn;
+    SettingsChanged();
+}
+
+void TCustomSyntaxEditor::SetActiveParser(int slot)
+{
+    if (slot < 1 || slot > 6)
+        throw ESyntaxEditor(QString::fromLatin1(SParserIndexOutOfRange));
+    FActiveSlot = slot;
+    SetParser(slot, FSlots[size_t(slot - 1)]);
+}
+
+void TCustomSyntaxEditor::SchemeRemoved(TCustomSyntaxEditorParser *scheme)
+{
+    if (!scheme)
+        return;
+    for (int slot = 1; slot <= 6; ++slot) {
+        if (FSlots[size_t(slot - 1)] == scheme) {
+            // The scheme is going: no detach call reaches it.
+            FSlots[size_t(slot - 1)] = nullptr;
+            if (slot == FActiveSlot) {
+                if (FSettings == &scheme->Settings()) {
+                    FSettings->DetachMemo(this);
+                    FSettings = FOwnSettings.get();
+                    FSettings->AttachEditor(this);
+                }
+                UseSettings(FOwnSettings.get());
+            }
+            return;
+        }
+    }
+}
+
+void TCustomSyntaxEditor::Loaded()
+{
+    FLoading = false;
+    FHoldChanges = false;
+    FCore->FullRepaint = true;
+    Repaint();
+    FCore->SetModified(false);
+    UseSettings(Parser(FActiveSlot) ? &Parser(FActiveSlot)->Settings() : FOwnSettings.get());
+    Invalidate();
+}
+
+void TCustomSyntaxEditor::Invalidate()
+{
+    viewport()->update();
+}
+
+// ---- widget events ----------------------------------------------------------------
+
+void TCustomSyntaxEditor::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    FViewWidth = viewport()->width();
+    const int width = FViewWidth;
+    const int height = viewport()->height();
+    if (CharWidth() > 0 && LineHeight() > 0) {
+        FVisibleColumns = std::max(1, width / CharWidth());
+        FVisibleRows = std::max(1, height / LineHeight());
+    } else {
+        FVisibleColumns = 80;
+        FVisibleRows = 40;
+    }
+    TTextStore &store = FCore->Store();
+    for (int row = 0; row < store.RowCount(); ++row)
+        store.SetRowFlags(row, store.RowFlags(row) | rfRepaint);
+    FCore->ChangeFlags |= cfDisplay;
+}
+
+void TCustomSyntaxEditor::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    BindSchemeCallbacks();
+    Redraw();
+}
+
+void TCustomSyntaxEditor::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    Redraw();
+}
+
+void TCustomSyntaxEditor::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::EnabledChange) {
+        FCore->ChangeFlags |= cfDisplay;
+        Redraw();
+    }
+}
+
+void TCustomSyntaxEditor::Beep()
+{
+    QApplication::beep();
+}

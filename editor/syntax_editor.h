@@ -1,0 +1,399 @@
+// The editing control: a scroll area that owns the edit core, its settings, the
+// Lines adaptor and the caret control, holds the six scheme slots and fires the
+// control's events. Loading and saving run through the control's text file IO.
+#pragma once
+
+#include "editor/caret_control.h"
+#include "editor/edit_core.h"
+#include "editor/edit_core_hooks.h"
+#include "editor/edit_streams.h"
+#include "editor/editor_strings.h"
+#include "editor/scheme_settings.h"
+#include "editor/text_file_io.h"
+#include "platform/win_colors.h"
+
+#include <QAbstractScrollArea>
+#include <QByteArray>
+#include <QCursor>
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class QMimeData;
+class QPainter;
+#include <QStringList>
+class TCustomSyntaxEditor;
+class TCustomEdStream;
+
+inline const char *const SParserIndexOutOfRange = "Parser index out of range"; // 4198
+inline const char *const SEditorVersion = "3.00.39";
+
+// Editor option bits (the word of the settings in use).
+enum TSyntaxEditorOption : quint32 {
+    smoLineNumbers = 0x1,
+    smoSyntaxHighlight = 0x10,
+    smoPrintWrap = 0x20,
+    smoPrintLineNos = 0x40,
+    smoPrintFilename = 0x80,
+    smoPrintDate = 0x100,
+    smoPrintPageNos = 0x200,
+    smoWordWrap = 0x400,
+    smoAutoIndent = 0x800,
+    smoTabToColumn = 0x1000,
+    smoWrapOverride = 0x2000,
+    smoWordSelect = 0x4000,
+    smoShowRMargin = 0x8000,
+    smoShowGutter = 0x10000,
+    smoShowWrapColumn = 0x20000,
+    smoTitleAsFilename = 0x40000,
+    smoProcessDroppedFiles = 0x80000,
+    smoBlockOverwriteCursor = 0x100000,
+    smoShowWrapGlyph = 0x200000,
+    smoColumnTrack = 0x400000,
+    smoUseTAB = 0x800000,
+    smoSmartFill = 0x1000000,
+    smoOLEDragSource = 0x2000000,
+    smoShowAllChars = 0x4000000,
+    smoCaretAfterEOL = 0x8000000,
+};
+
+enum TClipCopyFormat : quint8 { smTEXT = 0x1, smRTF = 0x2 };
+enum TFlatScrollBarStyle : quint8 { fssEncarta, fssFLAT, fssREGULAR };
+enum TBorderStyle : quint8 { bsNone, bsSingle };
+enum TScrollStyle : quint8 { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TPropEdPage : quint8 {
+    ppOPTIONS = 0x1,
+    ppHIGHLIGHTING = 0x2,
+    ppKEYS = 0x4,
+    ppAUTOCORRECT = 0x8,
+    ppTEMPLATES = 0x10,
+};
+
+// What the control needs of a scheme component: its settings, and being told
+// which controls use it. The scheme component itself derives from this.
+class TCustomSyntaxEditorParser {
+public:
+    virtual ~TCustomSyntaxEditorParser() = default;
+    virtual TSM_Settings &Settings() = 0;
+    virtual void AttachEditor(TCustomSyntaxEditor *editor) = 0;
+    virtual void DetachEditor(TCustomSyntaxEditor *editor) = 0;
+    // While its stream form is being read, a scheme is not attached to.
+    virtual bool Reading() const { return false; }
+};
+
+// A breakpoint's identity as its events report it.
+struct TSM_BreakpointData {
+    int Line = 0;
+    int State = 0;
+    void *Data = nullptr;
+};
+
+class TCustomSyntaxEditor : public QAbstractScrollArea,
+                            protected TEditCoreHooks,
+                            public TAttachedEditor {
+    Q_OBJECT
+
+public:
+    explicit TCustomSyntaxEditor(QWidget *parent = nullptr);
+    ~TCustomSyntaxEditor() override;
+
+    // ---- owned parts
+    TSyntaxEditorCore &Core() { return *FCore; }
+    const TSyntaxEditorCore &Core() const { return *FCore; }
+    TTextStore &Store() { return FCore->Store(); }
+    TSyntaxEditorStrings &Lines() { return *FLines; }
+    // Assigning copies into the control's text.
+    void SetLines(const QStringList &lines);
+    TSM_CaretControl &CaretControl() { return *FCaretControl; }
+    TEdStream &HighlightStream() { return *FHighlightStream; }
+    TTextFileIO &FileIO() { return *FFileIO; }
+    // The settings in use: the own ones, or the active scheme's.
+    TSM_Settings &Settings() { return *FSettings; }
+    TSM_Settings &OwnSettings() { return *FOwnSettings; }
+    TKeyboardActionContoller &KeyMap() { return FSettings->KeyMap(); }
+
+    // ---- change notification
+    quint8 ChangeFlags() const { return FCore->ChangeFlags; }
+    void AddChangeFlags(quint8 flags) { FCore->ChangeFlags |= flags; }
+    virtual void Changed();
+
+    // ---- properties
+    QString About() const { return FAbout; }
+    void SetAbout(const QString &value) { FAbout = value; }
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    quint8 ClipCopyFormats = smTEXT | smRTF;
+    bool FlatScrollBars() const { return FFlatScrollBars; }
+    void SetFlatScrollBars(bool value) { FFlatScrollBars = value; }
+    TFlatScrollBarStyle FlatScrollBarStyle = fssFLAT;
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    virtual void SetScrollBars(TScrollStyle value);
+
+    orv::TColor def_TextColor() const;
+    void Setdef_TextColor(orv::TColor value);
+    orv::TColor def_BackColor() const;
+    void Setdef_BackColor(orv::TColor value);
+    quint8 def_FontStyle() const;
+    void Setdef_FontStyle(quint8 value);
+
+    QFont EditorFont() const;
+    void SetEditorFont(const QFont &font);
+    int Gutter() const { return FSettings->GutterWidth; }
+    void SetGutter(int value);
+    orv::TColor GutterColor() const { return FSettings->GutterColor; }
+    void SetGutterColor(orv::TColor value);
+    TSchemeFont &GutterFont() { return FSettings->GutterFont(); }
+    bool HideSelection = true;
+    QCursor HyperCursor() const { return FHyperCursor; }
+    void SetHyperCursor(const QCursor &cursor) { FHyperCursor = cursor; }
+    int IndentStep() const { return FSettings->IndentStep; }
+    void SetIndentStep(int value);
+    int Margin() const { return FSettings->MarginWidth; }
+    void SetMargin(int value);
+    orv::TColor MarginColor() const { return FSettings->MarginColor; }
+    void SetMarginColor(orv::TColor value);
+    bool Modified() const { return FCore->Modified(); }
+    void SetModified(bool value) { FCore->SetModified(value); }
+    bool MonoPrint = true;
+    quint32 Options() const { return FSettings->Options; }
+    void SetOptions(quint32 value);
+    bool ReadOnly = false;
+    int RightMargin() const { return FSettings->RightMargin; }
+    void SetRightMargin(int value);
+    TSaveFormat SaveFormat() const { return FFileIO->SaveFormat; }
+    void SetSaveFormat(TSaveFormat value) { FFileIO->SaveFormat = value; }
+    TSelLineStyle SelLineStyle() const { return FCore->Store().SelLineStyle; }
+    void SetSelLineStyle(TSelLineStyle value) { FCore->Store().SelLineStyle = value; }
+    orv::TColor SelTextColor() const { return FSettings->SelTextColor; }
+    void SetSelTextColor(orv::TColor value);
+    orv::TColor SelTextBack() const { return FSettings->SelTextBack; }
+    void SetSelTextBack(orv::TColor value);
+    bool ShowFocusLine() const { return FShowFocusLine; }
+    void SetShowFocusLine(bool value);
+    QString TabColumns() const;
+    void SetTabColumns(const QString &value);
+    int TabDefault() const { return FSettings->TabDefault; }
+    void SetTabDefault(int value);
+    QString Version() const { return QString::fromLatin1(SEditorVersion); }
+    void SetVersion(const QString &) {}
+    quint8 VisiblePropEdPages = ppOPTIONS | ppHIGHLIGHTING | ppKEYS | ppAUTOCORRECT | ppTEMPLATES;
+    bool WantReturns = true;
+    bool WantTab = true;
+    bool WordWrap() const override { return (FSettings->Options & smoWordWrap) != 0; }
+    void SetWordWrap(bool value);
+    int WrapAtColumn() const { return FSettings->WrapColumn; }
+    void SetWrapAtColumn(int value);
+    QString WrapOverride() const { return FSettings->WrapOverride; }
+    void SetWrapOverride(const QString &value);
+    std::function<bool(QChar c)> fn_CharIsInWord;
+    std::function<bool(QChar c)> fn_CharStartsWord;
+
+    // ---- selection and text
+    qint64 SelStart() const { return FCore->GetSelStart(); }
+    void SetSelStart(qint64 value) { FCore->SetSelStart(value); }
+    qint64 SelLength() const { return FCore->GetSelLength(); }
+    void SetSelLength(qint64 value) { FCore->SetSelLength(value); }
+    QString GetSelText() const { return FCore->GetSelText(); }
+    void SetSelText(QStringView text) { FCore->SetSelText(text); }
+    void SelectAll() { FCore->SelectAll(); }
+    qint64 GetTextLength() const { return FCore->GetTextLength(); }
+    virtual void Clear() { FCore->Clear(); }
+    QString Text() const { return FCore->Text(); }
+
+    // The caret as display column and line, both from 1.
+    void SetCaretPos(QPoint point);
+    void GetCaretPos(QPoint &point) const;
+
+    // ---- loading and saving
+    void LoadFromFile(const QString &fileName);
+    virtual void LoadFromStream(QIODevice &stream);
+    void SaveToFile(const QString &fileName);
+    virtual void SaveToStream(QIODevice *stream);
+    // The name of the last file loaded or saved with smoTitleAsFilename on.
+    QString TitleFileName() const { return FFileIO->TitleFileName; }
+    // The text-setting and text-reading messages: a missing text empties the
+    // control; GetTextBuffer copies at most size - 1 characters and a NUL, and
+    // nothing at all for size 0.
+    void SetTextMessage(const QString *text);
+    qsizetype GetTextBuffer(qsizetype size, char16_t *buffer);
+    qint64 GetTextLengthMessage() const { return FCore->GetTextLength(); }
+
+    // ---- effects of the control's messages, for the message interface
+    // Sets the selection; quiet: no repaint, scrolling or change notification.
+    void SetSelectionQuiet(qint64 anchor, qint64 caret) { FCore->SetSelection(anchor, caret, true); }
+    void SetSelection(qint64 anchor, qint64 caret, bool quiet = false) { FCore->SetSelection(anchor, caret, quiet); }
+    // Inserts the stream's characters at the selection.
+    void LoadStream(TCustomEdStream &stream, bool quiet);
+    // The selection in a writer format (0 stored, 1 CR LF, 8 LF, 2 RTF, 4 HTML).
+    QString SaveStream(int format) const;
+    bool UpdateLock() const { return FCore->UpdateLock(); }
+    void SetUpdateLock(bool lock, bool quiet = false) { FCore->SetUpdateLock(lock, quiet); }
+    bool Painting() const { return FCore->Painting(); }
+    void SetRedraw(bool on) { FCore->SetPainting(on); }
+    // The settings were re-applied: rescan, re-measure and repaint.
+    void SettingsChanged();
+    void Redraw();
+
+    // ---- virtual operations of later areas
+    // Sends a message to the control itself and returns its result.
+    virtual qintptr PerformMessage(quint32 msg, quintptr wParam, qintptr lParam);
+    virtual void BreakpointFreed(const TSM_BreakpointData &data);
+    virtual void BreakpointStateChanged(const TSM_BreakpointData &data);
+    virtual void ExecuteCommand(int command, int value, bool extend);
+
+    // ---- view state other areas maintain
+    int TopRow() const { return FTopRow; }
+    int LeftColumn() const { return FLeftColumn; }
+    // The top row; the scroll position moves with it (repaint unless quiet).
+    void SetTopRow(int row, bool quiet = false);
+    void SetLeftColumn(int column, bool quiet = false);
+    int CharWidth() const;
+    int LineHeight() const;
+    // The client width recorded at the last resize.
+    int ViewWidth() const { return FViewWidth; }
+
+    // ---- events
+    std::function<void(TCustomSyntaxEditor &sender)> OnChange;
+    std::function<void(TCustomSyntaxEditor &sender, qint64 start, qint64 extent)> OnTextChange;
+    std::function<void(TCustomSyntaxEditor &sender, int lineNo)> OnGutterClick;
+    std::function<void(TCustomSyntaxEditor &sender, QPoint clickPos, qint64 charOffset)> OnTripleClick;
+    std::function<void(TCustomSyntaxEditor &sender, QPainter *painter, QRect *rect, int mark)> OnDrawMark;
+    std::function<int(TCustomSyntaxEditor &sender, void *lineDrawData)> OnDrawLine;
+    std::function<void(TCustomSyntaxEditor &sender, int &sourceTypes)> OnDataDrop;
+    std::function<void(TCustomSyntaxEditor &sender, const QStringList &fileList, QPoint atPoint)> OnFilesDropped;
+    std::function<void(TCustomSyntaxEditor &sender, int &actionCode)> OnCommandRecognised;
+    std::function<void(TCustomSyntaxEditor &sender, const QString &templateName, QString &replacement)>
+        OnTemplateEvent;
+    std::function<void(TCustomSyntaxEditor &sender, TEdStream &stream, const QString &replaceItem,
+                       QString &replaceWith, bool &canReplace)>
+        OnAutoReplace;
+    std::function<void(TCustomSyntaxEditor &sender)> OnHyperlinkHover;
+    std::function<void(TCustomSyntaxEditor &sender, const QString &hyperData, int hyperType)> OnHyperlinkClick;
+    std::function<void(TCustomSyntaxEditor &sender, int index)> OnBookmarkSet;
+    std::function<void(TCustomSyntaxEditor &sender, int index)> OnBookmarkClear;
+    std::function<void(TCustomSyntaxEditor &sender, const QString &bmName)> OnCustomBookmarkFree;
+    std::function<void(TCustomSyntaxEditor &sender, int mark)> OnMarkFree;
+    std::function<void(TCustomSyntaxEditor &sender, int mark)> OnMarkChange;
+    std::function<void(TCustomSyntaxEditor &sender, const TSM_BreakpointData &data)> OnBreakpointFree;
+    std::function<void(TCustomSyntaxEditor &sender, const TSM_BreakpointData &data)> OnBreakpointStateChange;
+    std::function<void(TCustomSyntaxEditor &sender, int &tokenValue, qint64 extentStart, qint64 extentEnd)>
+        OnTokenSeen;
+    std::function<void(TCustomSyntaxEditor &sender, const QString &searchString)> OnSearchFail;
+    std::function<void(TCustomSyntaxEditor &sender, const QMimeData *data, QPoint atPoint, int &effect)>
+        OnOLEDragOver;
+    std::function<void(TCustomSyntaxEditor &sender, QPainter *renderCanvas, QRect &renderRect,
+                       bool &transparentText)>
+        OnPrintHeaderFooter;
+    std::function<int(TCustomSyntaxEditor &sender, const char16_t *lpch, int ichCurrent, int cch, int code)>
+        OnWordBreakProc;
+
+    // ---- scheme slots (1 to 6)
+    TCustomSyntaxEditorParser *Parser(int slot) const;
+    void SetParser(int slot, TCustomSyntaxEditorParser *scheme);
+    int ActiveParser() const { return FActiveSlot; }
+    // Outside 1 to 6 raises ESyntaxEditor "Parser index out of range".
+    void SetActiveParser(int slot);
+    // A scheme is going away: the first slot holding it is emptied.
+    void SchemeRemoved(TCustomSyntaxEditorParser *scheme);
+    // The control's form finished loading: schemes attached, not modified.
+    void Loaded();
+
+    // TAttachedEditor
+    void Invalidate() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+    // TEditCoreHooks
+    void Rewrap(int fromRow, int toRow) override;
+    int CharToColumn(int row, int charIndex) override;
+    void UpdateHighlighting(int rescanRow) override;
+    int VisibleRows() const override { return FVisibleRows; }
+    void ReestablishTopRow() override;
+    void ScrollCaretIntoView(qint64 offset) override;
+    void UpdateScrollBars() override;
+    void Repaint() override;
+    void Changed(quint8 changeFlags) override;
+    void Beep() override;
+    void SpellingRecheck() override;
+
+private:
+    // The settings in use changed: the own ones or a scheme's.
+    void UseSettings(TSM_Settings *settings);
+    // Settings-backed properties: the settings were written.
+    void ApplySettingsChange(bool fullRepaint);
+    void BindSchemeCallbacks();
+    // The window must be made anew (border, scroll bars).
+    void RecreateWindow();
+    // Runs a load with the highlighting held back until the text is in.
+    void TextComingIn(const std::function<void()> &load);
+    // The RTF (2) or HTML (4) form of the selection.
+    QByteArray RichText(int format) const;
+
+    // While set the change notification waits: loading from a form, destroying.
+    bool FHoldChanges = false;
+    bool FNoHighlighting = false;
+    bool FRescanOnSettingsChange = true;
+    bool FInFontChange = false;
+    std::unique_ptr<TSyntaxEditorCore> FCore;
+    std::unique_ptr<TSM_Settings> FOwnSettings;
+    TSM_Settings *FSettings = nullptr;
+    std::unique_ptr<TSyntaxEditorStrings> FLines;
+    std::unique_ptr<TEdStream> FHighlightStream;
+    std::unique_ptr<TTextFileIO> FFileIO;
+    std::unique_ptr<TSM_CaretControl> FCaretControl;
+
+    std::array<TCustomSyntaxEditorParser *, 6> FSlots{};
+    int FActiveSlot = 1;
+    bool FLoading = false;
+    bool FDestroying = false;
+    bool FNeedsRewrap = false;
+    quint32 FLastOptions = 0;
+    int FLastWrapColumn = 0;
+
+    QString FAbout;
+    TBorderStyle FBorderStyle = bsSingle;
+    TScrollStyle FScrollBars = ssBoth;
+    bool FFlatScrollBars = false;
+    bool FShowFocusLine = false;
+    QCursor FHyperCursor;
+
+    int FTopRow = 0;
+    int FLeftColumn = 0;
+    qint64 FTopRowOffset = 0;
+    int FVisibleRows = 1;
+    int FVisibleColumns = 1;
+    int FViewWidth = 0;
+    int FCharWidth = 8;
+};
+
+// The control as forms place it.
+class TSyntaxEditor : public TCustomSyntaxEditor {
+    Q_OBJECT
+
+public:
+    explicit TSyntaxEditor(QWidget *parent = nullptr) : TCustomSyntaxEditor(parent) {}
+
+    TCustomSyntaxEditorParser *Parser1() const { return Parser(1); }
+    TCustomSyntaxEditorParser *Parser2() const { return Parser(2); }
+    TCustomSyntaxEditorParser *Parser3() const { return Parser(3); }
+    TCustomSyntaxEditorParser *Parser4() const { return Parser(4); }
+    TCustomSyntaxEditorParser *Parser5() const { return Parser(5); }
+    TCustomSyntaxEditorParser *Parser6() const { return Parser(6); }
+    void SetParser1(TCustomSyntaxEditorParser *p) { SetParser(1, p); }
+    void SetParser2(TCustomSyntaxEditorParser *p) { SetParser(2, p); }
+    void SetParser3(TCustomSyntaxEditorParser *p) { SetParser(3, p); }
+    void SetParser4(TCustomSyntaxEditorParser *p) { SetParser(4, p); }
+    void SetParser5(TCustomSyntaxEditorParser *p) { SetParser(5, p); }
+    void SetParser6(TCustomSyntaxEditorParser *p) { SetParser(6, p); }
+};
