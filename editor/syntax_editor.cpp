@@ -215,7 +215,8 @@ void TCustomSyntaxEditor::SetGutter(int value)
     if (value == FSettings->GutterWidth)
         return;
     // A gutter narrower than its glyphs, or wider than a fifth of the view, is refused.
-    if (FViewWidth == 0 || value < 0 || (value >= 1 && value <= 33) || value * 100 / FViewWidth > 20)
+    const int viewWidth = FMetrics.ViewWidth;
+    if (viewWidth == 0 || value < 0 || (value >= 1 && value <= 33) || value * 100 / viewWidth > 20)
         return;
     FSettings->GutterWidth = value;
     ApplySettingsChange(true);
@@ -287,32 +288,22 @@ void TCustomSyntaxEditor::SetShowFocusLine(bool value)
 
 QString TCustomSyntaxEditor::TabColumns() const
 {
-    QStringList columns;
-    for (int n = 0; n < TSM_Settings::TabColumnCount; ++n) {
-        const qint32 column = FSettings->GetTabColumn(n);
-        if (column < 0)
-            break;
-        columns << QString::number(column);
-    }
-    return columns.join(QLatin1Char(' '));
+    return GetTabColumns(*FSettings);
 }
 
 void TCustomSyntaxEditor::SetTabColumns(const QString &value)
 {
-    const QStringList parts = value.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
-    for (int n = 0; n < TSM_Settings::TabColumnCount; ++n) {
-        bool ok = false;
-        const int column = n < parts.size() ? parts[n].toInt(&ok) : -1;
-        FSettings->SetTabColumn(n, ok && column > 0 ? column : -1);
-    }
+    if (value == TabColumns())
+        return;
+    ::SetTabColumns(*FSettings, value);
     ApplySettingsChange(false);
 }
 
 void TCustomSyntaxEditor::SetTabDefault(int value)
 {
-    if (value == FSettings->TabDefault || value < 1)
+    if (value == FSettings->TabDefault)
         return;
-    FSettings->TabDefault = value;
+    ::SetTabDefault(*FSettings, value);
     ApplySettingsChange(false);
 }
 
@@ -482,6 +473,7 @@ void TCustomSyntaxEditor::SettingsChanged()
     }
     FCore->FullRepaint = true;
     FSettings->RefreshFonts();
+    RecalcMetrics();
     TTextStore &store = FCore->Store();
     if (FRescanOnSettingsChange) {
         for (int row = 0; row < store.RowCount(); ++row) {
@@ -620,20 +612,45 @@ void TCustomSyntaxEditor::Invalidate()
 void TCustomSyntaxEditor::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    FViewWidth = viewport()->width();
-    const int width = FViewWidth;
-    const int height = viewport()->height();
-    if (CharWidth() > 0 && LineHeight() > 0) {
-        FVisibleColumns = std::max(1, width / CharWidth());
-        FVisibleRows = std::max(1, height / LineHeight());
+    FMetrics.ViewWidth = viewport()->width();
+    FMetrics.ViewHeight = viewport()->height();
+    if (FMeasured) {
+        RecalcMetrics();
     } else {
-        FVisibleColumns = 80;
-        FVisibleRows = 40;
+        FMetrics.VisibleColumns = 80;
+        FMetrics.VisibleRows = 40;
     }
     TTextStore &store = FCore->Store();
     for (int row = 0; row < store.RowCount(); ++row)
         store.SetRowFlags(row, store.RowFlags(row) | rfRepaint);
     FCore->ChangeFlags |= cfDisplay;
+}
+
+int TCustomSyntaxEditor::TextOrigin() const
+{
+    return FSettings->MarginWidth + ((FSettings->Options & smoShowGutter) ? FSettings->GutterWidth : 0);
+}
+
+void TCustomSyntaxEditor::RecalcMetrics(const QPaintDevice *printer, int pageWidth, int pageHeight)
+{
+    TMetricsDevice device;
+    device.Font = font();
+    device.Printer = printer;
+    device.PageWidth = pageWidth;
+    device.PageHeight = pageHeight;
+    device.GutterWidth = FSettings->GutterWidth;
+    device.TextOrigin = TextOrigin();
+    FMetrics.RecalcMetrics(device);
+    FMeasured = true;
+}
+
+int TCustomSyntaxEditor::CharToColumn(int row, int charIndex)
+{
+    const TTextStore &store = FCore->Store();
+    if (row < 0 || row >= store.RowCount())
+        return charIndex;
+    const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
+    return TDisplayMetrics::CharToColumn(charIndex, &ref, *FSettings);
 }
 
 void TCustomSyntaxEditor::focusInEvent(QFocusEvent *event)
@@ -653,6 +670,8 @@ void TCustomSyntaxEditor::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::EnabledChange) {
+        if (event->type() == QEvent::FontChange)
+            RecalcMetrics();
         FCore->ChangeFlags |= cfDisplay;
         Redraw();
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/caret_control.h"
+#include "editor/display_metrics.h"
 #include "editor/edit_core.h"
 #include "editor/edit_core_hooks.h"
 #include "editor/edit_streams.h"
@@ -253,10 +254,20 @@ public:
     // The top row; the scroll position moves with it (repaint unless quiet).
     void SetTopRow(int row, bool quiet = false);
     void SetLeftColumn(int column, bool quiet = false);
-    int CharWidth() const;
-    int LineHeight() const;
+    // The measures of the control's font and view; every part measures through them.
+    TDisplayMetrics &Metrics() { return FMetrics; }
+    const TDisplayMetrics &Metrics() const { return FMetrics; }
+    // Measures the font anew (on the printer while a print run is under way).
+    void RecalcMetrics(const QPaintDevice *printer = nullptr, int pageWidth = 0, int pageHeight = 0);
+    int CharWidth() const { return FMetrics.CharWidth; }
+    int LineHeight() const { return FMetrics.LineHeight; }
+    int GetLineHeight() const { return FMetrics.LineHeight; }
+    qint64 GetTextSize() const { return TDisplayMetrics::GetTextSize(&FCore->Store()); }
+    // The pixel column where the text begins: the margin, plus the gutter when shown.
+    int TextOrigin() const;
     // The client width recorded at the last resize.
-    int ViewWidth() const { return FViewWidth; }
+    int ViewWidth() const { return FMetrics.ViewWidth; }
+    int VisibleColumns() const { return FMetrics.VisibleColumns; }
 
     // ---- events
     std::function<void(TCustomSyntaxEditor &sender)> OnChange;
@@ -318,7 +329,7 @@ protected:
     void Rewrap(int fromRow, int toRow) override;
     int CharToColumn(int row, int charIndex) override;
     void UpdateHighlighting(int rescanRow) override;
-    int VisibleRows() const override { return FVisibleRows; }
+    int VisibleRows() const override { return FMetrics.VisibleRows; }
     void ReestablishTopRow() override;
     void ScrollCaretIntoView(qint64 offset) override;
     void UpdateScrollBars() override;
@@ -371,10 +382,9 @@ private:
     int FTopRow = 0;
     int FLeftColumn = 0;
     qint64 FTopRowOffset = 0;
-    int FVisibleRows = 1;
-    int FVisibleColumns = 1;
-    int FViewWidth = 0;
-    int FCharWidth = 8;
+    TDisplayMetrics FMetrics;
+    // A resize before the first measurement leaves the view counts at 80 by 40.
+    bool FMeasured = false;
 };
 
 // The control as forms place it.

@@ -23,19 +23,6 @@ void TCustomSyntaxEditor::ExecuteCommand(int command, int value, bool extend)
     Q_UNUSED(extend);
 }
 
-// Display metrics: the width of a character of the default font.
-int TCustomSyntaxEditor::CharWidth() const { return 7; }
-
-// Display metrics: the height of a row.
-int TCustomSyntaxEditor::LineHeight() const { return 17; }
-
-// Display metrics: the display column of a character within its row.
-int TCustomSyntaxEditor::CharToColumn(int row, int charIndex)
-{
-    Q_UNUSED(row);
-    return charIndex;
-}
-
 // Display metrics: the scheme's callbacks bound to the focused control.
 void TCustomSyntaxEditor::BindSchemeCallbacks() {}
 

@@ -215,3 +215,34 @@ TEST(SyntaxEditorFrame, LoadWithSchemeReappliesSettings)
         editor.SetParser1(nullptr);
     }
 }
+
+// The control measures through its metrics: the font's width, the view size less
+// the text origin, and TAB columns from the tab settings.
+TEST(SyntaxEditorFrame, MeasuresFollowFontViewAndTabs)
+{
+    TSyntaxEditor editor;
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSize(12);
+    editor.SetEditorFont(font);
+    const int regularWidth = QFontMetrics(editor.font()).averageCharWidth();
+    EXPECT_TRUE(editor.Metrics().FixedPitch);
+    EXPECT_EQ(editor.CharWidth(), regularWidth);
+    EXPECT_GE(editor.LineHeight(), QFontMetrics(editor.font()).height());
+
+    editor.resize(600, 300);
+    editor.show();
+    const int origin = editor.TextOrigin();
+    EXPECT_EQ(editor.VisibleColumns(), (editor.ViewWidth() - origin) / editor.CharWidth());
+    EXPECT_EQ(editor.Core().Hooks().VisibleRows(), editor.viewport()->height() / editor.LineHeight());
+
+    editor.SetSelText(u"\tx\r\n");
+    editor.SetTabDefault(3);
+    EXPECT_EQ(editor.Core().Hooks().CharToColumn(0, 1), 3);
+    editor.SetTabColumns(QStringLiteral("6 10"));
+    EXPECT_EQ(editor.TabColumns(), QStringLiteral("6 10"));
+    EXPECT_EQ(editor.Core().Hooks().CharToColumn(0, 1), 5);
+    EXPECT_THROW(editor.SetTabColumns(QStringLiteral("6 4")), ESyntaxEditor);
+    EXPECT_EQ(editor.TabColumns(), QStringLiteral("6 10"));
+    EXPECT_THROW(editor.SetTabDefault(3000), ESyntaxEditor);
+    EXPECT_EQ(editor.TabDefault(), 3);
+}
