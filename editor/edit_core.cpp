@@ -138,20 +138,23 @@ QString TSyntaxEditorCore::WriteSelection(int format) const
     if (format & (2 | 4))
         return QString();
     const auto [start, end] = SelRange();
-    const QString stored = FStore->Text(start, end);
+    QString stored = FStore->Text(start, end);
     if (format & wfLF) {
-        QString text = stored;
-        text.replace(QChar(CR), QChar(LF));
-        return text;
+        // In place: the copy is ours alone.
+        stored.replace(QChar(CR), QChar(LF));
+        return stored;
     }
     if (!(format & wfCRLF))
         return stored;
-    QString text;
-    text.reserve(stored.size() + stored.count(QChar(CR)));
-    for (QChar c : stored) {
-        text.append(c);
+    const qsizetype crs = stored.count(QChar(CR));
+    if (crs == 0)
+        return stored;
+    QString text(stored.size() + crs, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const QChar c : stored) {
+        *out++ = c.unicode();
         if (c == QChar(CR))
-            text.append(QChar(LF));
+            *out++ = LF;
     }
     return text;
 }

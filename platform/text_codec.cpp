@@ -151,37 +151,62 @@ DecodedText DecodeText(const QByteArray &bytes)
 
 EncodedText EncodeText(const QString &text, TextEncoding encoding, bool bom)
 {
+    // Each form measures first and then writes through a raw pointer: appending
+    // byte by byte costs several times the memory traffic on large documents.
     EncodedText r;
     const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     switch (encoding) {
     case TextEncoding::Utf8: {
-        if (bom)
-            r.bytes.append("\xEF\xBB\xBF", 3);
-        r.bytes.reserve(r.bytes.size() + n);
+        auto isHigh = [](char16_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+        auto isLow = [](char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+        qsizetype size = bom ? 3 : 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = s[i];
+            if (u < 0x80) {
+                ++size;
+            } else if (u < 0x800) {
+                size += 2;
+            } else if (isHigh(u) && i + 1 < n && isLow(s[i + 1])) {
+                size += 4;
+                ++i;
+            } else if (isHigh(u) || isLow(u)) {
+                r.unencodable.append(i);
+            } else {
+                size += 3;
+            }
+        }
+        r.bytes.resize(size);
+        char *out = r.bytes.data();
+        if (bom) {
+            *out++ = char(0xEF);
+            *out++ = char(0xBB);
+            *out++ = char(0xBF);
+        }
         for (qsizetype i = 0; i < n; ++i) {
             char32_t cp = s[i];
-            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            if (cp < 0x80) {
+                *out++ = char(cp);
+                continue;
+            }
+            if (isHigh(char16_t(cp)) && i + 1 < n && isLow(s[i + 1])) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
                 ++i;
             } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-                r.unencodable.append(i);
                 continue;
             }
-            if (cp < 0x80) {
-                r.bytes.append(char(cp));
-            } else if (cp < 0x800) {
-                r.bytes.append(char(0xC0 | cp >> 6));
-                r.bytes.append(char(0x80 | (cp & 0x3F)));
+            if (cp < 0x800) {
+                *out++ = char(0xC0 | cp >> 6);
+                *out++ = char(0x80 | (cp & 0x3F));
             } else if (cp < 0x10000) {
-                r.bytes.append(char(0xE0 | cp >> 12));
-                r.bytes.append(char(0x80 | (cp >> 6 & 0x3F)));
-                r.bytes.append(char(0x80 | (cp & 0x3F)));
+                *out++ = char(0xE0 | cp >> 12);
+                *out++ = char(0x80 | (cp >> 6 & 0x3F));
+                *out++ = char(0x80 | (cp & 0x3F));
             } else {
-                r.bytes.append(char(0xF0 | cp >> 18));
-                r.bytes.append(char(0x80 | (cp >> 12 & 0x3F)));
-                r.bytes.append(char(0x80 | (cp >> 6 & 0x3F)));
-                r.bytes.append(char(0x80 | (cp & 0x3F)));
+                *out++ = char(0xF0 | cp >> 18);
+                *out++ = char(0x80 | (cp >> 12 & 0x3F));
+                *out++ = char(0x80 | (cp >> 6 & 0x3F));
+                *out++ = char(0x80 | (cp & 0x3F));
             }
         }
         break;
@@ -189,14 +214,15 @@ EncodedText EncodeText(const QString &text, TextEncoding encoding, bool bom)
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE: {
         const bool be = encoding == TextEncoding::Utf16BE;
-        r.bytes.reserve(2 * n + 2);
+        r.bytes.resize(2 * (n + (bom ? 1 : 0)));
+        char *out = r.bytes.data();
         auto put = [&](char16_t u) {
             if (be) {
-                r.bytes.append(char(u >> 8));
-                r.bytes.append(char(u & 0xFF));
+                *out++ = char(u >> 8);
+                *out++ = char(u & 0xFF);
             } else {
-                r.bytes.append(char(u & 0xFF));
-                r.bytes.append(char(u >> 8));
+                *out++ = char(u & 0xFF);
+                *out++ = char(u >> 8);
             }
         };
         if (bom)
@@ -207,16 +233,19 @@ EncodedText EncodeText(const QString &text, TextEncoding encoding, bool bom)
             put(s[i]);
         break;
     }
-    case TextEncoding::Windows1252:
-        r.bytes.reserve(n);
+    case TextEncoding::Windows1252: {
+        r.bytes.resize(n);
+        char *out = r.bytes.data();
         for (qsizetype i = 0; i < n; ++i) {
-            int b = Windows1252Byte(s[i]);
+            const int b = s[i] < 0x80 ? int(s[i]) : Windows1252Byte(s[i]);
             if (b < 0)
                 r.unencodable.append(i);
             else
-                r.bytes.append(char(b));
+                *out++ = char(b);
         }
+        r.bytes.truncate(out - r.bytes.constData());
         break;
+    }
     }
     return r;
 }
