@@ -404,4 +404,192 @@ TEST(ShippedSchemes, KeyMaps)
     EXPECT_EQ(bindingsOf(TShipped(QStringLiteral("PlainTextParser")).Settings), plain);
 }
 
+
+// ---- golden style sequences
+
+// A run of characters shown in one style.
+struct TRun {
+    QString Text;
+    int Style;
+    bool operator==(const TRun &) const = default;
+};
+
+[[maybe_unused]] void PrintTo(const TRun &run, std::ostream *os)
+{
+    *os << '{' << run.Text.toStdString() << '|' << run.Style << '}';
+}
+
+// Tokenizes the whole text from the scheme's start and merges neighbouring tokens
+// of the same style.
+std::vector<TRun> styleRuns(const TShipped &scheme, const QString &text)
+{
+    StringEdStream stream(text);
+    TTokenScan scan = scheme.Tokenizer.StartFromToken(0);
+    std::vector<TRun> runs;
+    while (!stream.AtEnd()) {
+        const qint64 start = stream.GetCharPos();
+        qint64 length = 0;
+        const int token = scheme.Tokenizer.NextToken(scan, nullptr, stream, length);
+        const int style = scheme.Settings.GetTokenStyle(token);
+        const QString piece = text.mid(start, length);
+        if (!runs.empty() && runs.back().Style == style)
+            runs.back().Text += piece;
+        else
+            runs.push_back({piece, style});
+    }
+    return runs;
+}
+
+
+struct TGoldenRun {
+    const char16_t *Text;
+    int Style;
+};
+
+struct TGoldenCase {
+    const char *Component;
+    const char *Construct;
+    const char16_t *Text;
+    std::vector<TGoldenRun> Runs;
+};
+
+// Small real-world snippets and the styles they show in, run by run.
+TEST(ShippedSchemes, GoldenStyleSequences)
+{
+    const std::vector<TGoldenCase> cases = {
+        {"HTMLParser", "a comment",
+         u"<!-- a comment --> text",
+         {{u"<!-- a comment -->", 12}, {u" text", 0}}},
+        {"HTMLParser", "a tag with a string and a number",
+         u"<p class=\"intro\" width=20>Hi &amp; bye</p>",
+         {{u"<", 4}, {u"p", 7}, {u" ", 0}, {u"class", 7}, {u"=", 0}, {u"\"intro\"", 2}, {u" ", 0}, {u"width", 7}, {u"=", 0}, {u"20", 1}, {u">", 4}, {u"Hi &amp; bye", 0}, {u"</", 4}, {u"p", 7}, {u">", 4}}},
+        {"HTMLParser", "table tags",
+         u"<table border=1><tr><td align=\"left\">Cell</td></tr></table>",
+         {{u"<table", 60}, {u" ", 0}, {u"border", 60}, {u"=", 0}, {u"1><tr><td", 60}, {u" ", 0}, {u"align", 60}, {u"=", 0}, {u"\"left\">", 60}, {u"Cell", 0}, {u"</td></tr></table>", 60}}},
+        {"HTMLParser", "an anchor and an image tag",
+         u"<a href=\"page.html\">link</a> <img src=\"x.gif\" width=120>",
+         {{u"<a", 50}, {u" ", 0}, {u"href", 50}, {u"=", 0}, {u"\"page.html\">", 50}, {u"link", 0}, {u"</a>", 50}, {u" ", 0}, {u"<img", 70}, {u" ", 0}, {u"src", 70}, {u"=", 0}, {u"\"x.gif\"", 70}, {u" ", 0}, {u"width", 70}, {u"=", 0}, {u"120>", 70}}},
+        {"HTMLParser", "Cold Fusion, its comment, SSI and ASP",
+         u"<cfset x = \"y\"> <!--- cf note ---> <!--#include file=\"a.inc\" --> <% Response.Write(\"x\") %>",
+         {{u"<cfset", 80}, {u" ", 0}, {u"x", 80}, {u" = ", 0}, {u"\"y\">", 80}, {u" ", 0}, {u"<!--- cf note --->", 12}, {u" ", 0}, {u"<!--#include file=\"a.inc\" -->", 107}, {u" ", 0}, {u"<% Response.Write(\"x\") %>", 104}}},
+        {"HTMLParser", "ESI, DTML, WebPlus and a declaration",
+         u"<esi:include src=\"a\"/> <dtml-var name> <webdate> <!DOCTYPE html>",
+         {{u"<esi:include src=\"a\"/>", 53}, {u" ", 0}, {u"<dtml-var name>", 57}, {u" ", 0}, {u"<webdate>", 56}, {u" ", 0}, {u"<!", 4}, {u"DOCTYPE", 7}, {u" ", 0}, {u"html", 7}, {u">", 4}}},
+        {"HTMLParser", "a script element",
+         u"<script language=\"JavaScript\">\r<!--\rfunction hello(name) { var n = 0x1F + 2.5; alert(\"Hi \" + name); /* c */ document.write(n); // done\r//-->\r</script>\r<p>",
+         {{u"<script language=\"JavaScript\">", 9}, {u"\r", 0}, {u"<!--", 12}, {u"\r", 0}, {u"function", 30}, {u" ", 0}, {u"hello", 36}, {u"(", 38}, {u"name", 36}, {u")", 38}, {u" ", 0}, {u"{", 38}, {u" ", 0}, {u"var", 30}, {u" ", 0}, {u"n", 36}, {u" ", 0}, {u"=", 38}, {u" ", 0}, {u"0x1F", 37}, {u" ", 0}, {u"+", 38}, {u" ", 0}, {u"2.5", 37}, {u";", 38}, {u" ", 0}, {u"alert", 39}, {u"(", 38}, {u"\"Hi \"", 34}, {u" ", 0}, {u"+", 38}, {u" ", 0}, {u"name", 36}, {u");", 38}, {u" ", 0}, {u"/* c */", 12}, {u" ", 0}, {u"document", 39}, {u".", 38}, {u"write", 39}, {u"(", 38}, {u"n", 36}, {u");", 38}, {u" ", 0}, {u"// done", 12}, {u"\r", 0}, {u"//-->", 12}, {u"\r", 0}, {u"</script>", 9}, {u"\r", 0}, {u"<", 4}, {u"p", 7}, {u">", 4}}},
+        {"HTMLParser", "a short script",
+         u"<script>if (a < b) x = 'q';</script>after",
+         {{u"<script>", 9}, {u"if", 30}, {u" ", 0}, {u"(", 38}, {u"a", 36}, {u" ", 0}, {u"<", 38}, {u" ", 0}, {u"b", 36}, {u")", 38}, {u" ", 0}, {u"x", 36}, {u" ", 0}, {u"=", 38}, {u" '", 0}, {u"q", 36}, {u"'", 0}, {u";", 38}, {u"</script>", 9}, {u"after", 0}}},
+        {"HTMLParser", "a style element",
+         u"<style type=\"text/css\">\r<!--\rh1.title, p { color: #FF0000; font-family: Arial, sans-serif; } /* note */\r-->\r</style>\r<p>",
+         {{u"<style", 120}, {u" ", 0}, {u"type", 131}, {u"=\"", 0}, {u"text", 131}, {u"/", 0}, {u"css", 131}, {u"\"", 0}, {u">", 120}, {u"\r", 0}, {u"<!--", 12}, {u"\r", 0}, {u"h1.title", 131}, {u", ", 0}, {u"p", 131}, {u" ", 0}, {u"{", 150}, {u" ", 0}, {u"color", 133}, {u":", 150}, {u" ", 0}, {u"#FF0000", 1}, {u";", 150}, {u" ", 0}, {u"font-family", 133}, {u":", 150}, {u" ", 0}, {u"Arial", 134}, {u", ", 0}, {u"sans-serif", 134}, {u";", 150}, {u" ", 0}, {u"}", 150}, {u" ", 0}, {u"/* note */", 12}, {u"\r", 0}, {u"-->", 12}, {u"\r", 0}, {u"</style", 120}, {u">", 4}, {u"\r", 0}, {u"<", 4}, {u"p", 7}, {u">", 4}}},
+        {"JavascriptParser", "keywords, methods, numbers, strings, comments",
+         u"function f(a) { return a.length + 0x1f * 2.5e3; } // end\rvar s = \"a\\\"b\" + 'c'; /* block\rcomment */ alert(s);",
+         {{u"function", 1}, {u" ", 30}, {u"f", 7}, {u"(", 9}, {u"a", 7}, {u")", 9}, {u" ", 30}, {u"{", 9}, {u" ", 30}, {u"return", 1}, {u" ", 30}, {u"a", 7}, {u".", 9}, {u"length", 10}, {u" ", 30}, {u"+", 9}, {u" ", 30}, {u"0x1f", 8}, {u" ", 30}, {u"*", 9}, {u" ", 30}, {u"2.5e3", 8}, {u";", 9}, {u" ", 30}, {u"}", 9}, {u" ", 30}, {u"// end", 2}, {u"\r", 30}, {u"var", 1}, {u" ", 30}, {u"s", 7}, {u" ", 30}, {u"=", 9}, {u" ", 30}, {u"\"a\\\"b\"", 5}, {u" ", 30}, {u"+", 9}, {u" ", 30}, {u"'c'", 5}, {u";", 9}, {u" ", 30}, {u"/* block\rcomment */", 2}, {u" ", 30}, {u"alert", 10}, {u"(", 9}, {u"s", 7}, {u");", 9}}},
+        {"PerlParser", "code, strings, variables, escapes and the end",
+         u"#!/usr/bin/perl\rmy $name = \"Hi $user and @list\\n\"; # greet\rprint 'it\\'s', `ls -l`, 0xFF + 3.5;\rmy %h = (a => 1); $x = $#arr % 2; $! eq $0;\r__END__\ranything $here",
+         {{u"#!/usr/bin/perl", 10}, {u"\r", 0}, {u"my", 12}, {u" ", 0}, {u"$name", 14}, {u" ", 0}, {u"=", 7}, {u" ", 0}, {u"\"Hi ", 21}, {u"$user", 15}, {u" and ", 21}, {u"@list", 15}, {u"\\n", 19}, {u"\"", 21}, {u";", 11}, {u" ", 0}, {u"# greet", 10}, {u"\r", 0}, {u"print", 12}, {u" ", 0}, {u"'it\\'s'", 21}, {u",", 7}, {u" ", 0}, {u"`ls -l`", 21}, {u",", 7}, {u" ", 0}, {u"0xFF", 5}, {u" ", 0}, {u"+", 7}, {u" ", 0}, {u"3.5", 5}, {u";", 11}, {u"\r", 0}, {u"my", 12}, {u" ", 0}, {u"%h", 14}, {u" ", 0}, {u"=", 7}, {u" ", 0}, {u"(", 11}, {u"a ", 0}, {u"=>", 7}, {u" ", 0}, {u"1", 5}, {u");", 11}, {u" ", 0}, {u"$x", 14}, {u" ", 0}, {u"=", 7}, {u" ", 0}, {u"$#arr", 14}, {u" ", 0}, {u"%", 7}, {u" ", 0}, {u"2", 5}, {u";", 11}, {u" ", 0}, {u"$!", 14}, {u" ", 0}, {u"eq", 12}, {u" ", 0}, {u"$0", 14}, {u";", 11}, {u"\r", 0}, {u"__END__\ranything $here", 11}}},
+        {"PlainTextParser", "a comment after a word",
+         u"a note /// a comment\rnext line\r",
+         {{u"a note ", 0}, {u"/// a comment", 3}, {u"\rnext line\r", 0}}},
+    };
+    for (const TGoldenCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Component) + ": " + c.Construct);
+        TShipped scheme(QString::fromLatin1(c.Component));
+        std::vector<TRun> expected;
+        for (const TGoldenRun &run : c.Runs)
+            expected.push_back({QString::fromUtf16(run.Text), run.Style});
+        EXPECT_EQ(styleRuns(scheme, QString::fromUtf16(c.Text)), expected);
+    }
+}
+
+// ---- the highlighting scan with the shipped schemes
+
+// A core highlighted by a scan with one shipped scheme.
+struct TScannedText {
+    TSyntaxEditorCore Core;
+    THighlightScan Scan{Core};
+    THighlightHooks Hooks{Scan};
+
+    TScannedText(const TShipped &scheme, const QString &text)
+    {
+        Scan.Parsers[0] = &scheme.Tokenizer;
+        Core.SetHooks(&Hooks);
+        LoadText(Core, text);
+        Scan.RescanAll();
+    }
+    ~TScannedText() { Core.SetHooks(nullptr); }
+
+    void Replace(qint64 start, qint64 end, QStringView text)
+    {
+        Core.SetSelection(start, end, true);
+        Core.InsertText(text);
+    }
+
+    // Every row's style bytes.
+    std::vector<std::vector<quint8>> Styles() const
+    {
+        const TTextStore &store = Core.Store();
+        std::vector<std::vector<quint8>> rows;
+        for (int r = 0; r < store.RowCount(); ++r) {
+            const quint8 *bytes = store.RowStyles(r);
+            rows.emplace_back();
+            if (bytes)
+                rows.back().assign(bytes, bytes + store.RowLength(r));
+        }
+        return rows;
+    }
+};
+
+QString textOf(const TSyntaxEditorCore &core)
+{
+    const TTextStore &store = core.Store();
+    QString text;
+    // A row holds its line end.
+    for (int r = 0; r < store.RowCount(); ++r)
+        text += store.RowText(r);
+    return text;
+}
+
+// Typing a character anywhere and taking it out again leaves every row as a scan of
+// the whole new text from nothing colours it: the anchors are true restart points.
+TEST(ShippedSchemes, RescansAfterTypingAgreeWithAFullScan)
+{
+    struct Case {
+        const char *Component;
+        const char16_t *Text;
+    };
+    const Case cases[] = {
+        {"HTMLParser", u"<p class=\"a\">Text &amp; <a href=\"x.html\">link</a></p>\r"
+                       u"<table width=100><tr><td>1</td></tr></table>\r"
+                       u"<script>\r<!--\rvar s = \"<b>\"; // note\r//-->\r</script>\r"
+                       u"<style>\rh1 { color: #0F0; } /* c */\r</style>\r"
+                       u"<!-- end --> <% x %> <img src=\"y.gif\">"},
+        {"JavascriptParser", u"function f(a) {\r  return a + 0x1F; // add\r}\r"
+                             u"/* block\r comment */ var s = \"x\" + 'y';"},
+        {"PerlParser", u"my $x = \"a $b\\n\";\rprint 'c', `d`; # e\r"
+                       u"my @l = (1, 0x2);\r$h{k} = \"q\\\"r\";\r__END__\rdata"},
+        {"PlainTextParser", u"one /// two\rthree\r/// four"},
+    };
+    const char16_t typed[] = {u'x', u'"', u'<', u'\\', u'/', u'\''};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Component);
+        const TShipped scheme(QString::fromLatin1(c.Component));
+        const QString text = QString::fromUtf16(c.Text);
+        TScannedText scanned(scheme, text);
+        const auto original = scanned.Styles();
+        for (qint64 at = 0; at <= text.size(); ++at) {
+            for (char16_t ch : typed) {
+                SCOPED_TRACE(testing::Message() << "at " << at << " typed " << char(ch));
+                scanned.Replace(at, at, QStringView(&ch, 1));
+                EXPECT_EQ(scanned.Styles(), TScannedText(scheme, textOf(scanned.Core)).Styles());
+                scanned.Replace(at, at + 1, u"");
+                ASSERT_EQ(textOf(scanned.Core), text);
+                EXPECT_EQ(scanned.Styles(), original);
+            }
+        }
+    }
+}
+
 } // namespace
