@@ -118,6 +118,35 @@ TEST(ShippedSchemes, NamesGiveTheirCompiledFormsAndNothingElse)
     EXPECT_THROW(LoadShippedScheme(QStringLiteral("NoSuchParser"), tables, settings), ESyntaxEditor);
 }
 
+QByteArray writtenForm(TShipped &scheme, const QString &name)
+{
+    QByteArray written;
+    QBuffer out(&written);
+    out.open(QIODevice::WriteOnly);
+    WriteParserData(out, scheme.Tables(), scheme.Settings, name);
+    return written;
+}
+
+// A shipped scheme read back and written again reads back to the same tables: its
+// second writing equals its first. (The first differs from the embedded bytes only in
+// the context states, which read back empty where they equalled the start states.)
+TEST(ShippedSchemes, ReadingBackLosesNothing)
+{
+    for (const QString &name : ShippedSchemeNames()) {
+        SCOPED_TRACE(name.toStdString());
+        TShipped first(name);
+        const QByteArray once = writtenForm(first, name);
+        TShipped second(name);
+        QByteArray copy = once;
+        QBuffer in(&copy);
+        in.open(QIODevice::ReadOnly);
+        TParserDataContext context;
+        context.Name = name;
+        ReadParserData(in, second.Tokenizer.Tables, second.Settings, context);
+        EXPECT_EQ(writtenForm(second, name), once);
+    }
+}
+
 TEST(ShippedSchemes, EachSchemeHoldsItsRowOfTheTable)
 {
     for (const TSchemeRow &row : schemeRows()) {
