@@ -1,0 +1,148 @@
+// Full highlighting of a 50 MB HTML page with embedded scripts and style blocks by
+// the shipped HTML scheme: once with ordinary lines, once with lines of a megabyte
+// (minified pages). Next to it, in the same run, a loop that only counts the "<" of
+// the same text gives the floor to compare with.
+#include "editor/edit_core.h"
+#include "editor/highlight_scan.h"
+#include "editor/scheme_settings.h"
+#include "editor/schemes/shipped_schemes.h"
+#include "editor/text_store.h"
+#include "editor/tokenizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr qsizetype kSize = 50 * 1024 * 1024;
+constexpr qsizetype kLongLine = 1024 * 1024;
+
+// One screen of a real-world-like page: markup, tables, links, images, comments,
+// server-side blocks, a script and a style sheet.
+const QString &pageChunk()
+{
+    static const QString chunk = QStringLiteral(
+        "<!DOCTYPE html>\r"
+        "<html>\r<head>\r<title>Orders and prices</title>\r"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r"
+        "<style type=\"text/css\">\r"
+        "body { margin: 0; font-family: Verdana, Arial, sans-serif; color: #333333; }\r"
+        "h1.title, h2 { font-size: 18px; color: #0000CC; } /* headings */\r"
+        "table.grid td { padding: 2px 4px; border: 1px solid #C0C0C0; }\r"
+        "</style>\r"
+        "<script language=\"JavaScript\" type=\"text/javascript\">\r"
+        "<!--\r"
+        "function showPrice(id, price) {\r"
+        "  var cell = document.getElementById(id); // the price cell\r"
+        "  if (cell != null && price > 0x10) { cell.innerHTML = \"$\" + price.toString(); }\r"
+        "  else { alert(\"No price for \" + id); }\r"
+        "  /* keep the old value */ return false;\r"
+        "}\r"
+        "//-->\r"
+        "</script>\r"
+        "</head>\r<body onload=\"showPrice('p1', 12.5)\">\r"
+        "<!-- the order table -->\r"
+        "<h1 class=\"title\">Orders for this week</h1>\r"
+        "<p>Every order placed before Friday ships on Monday. See <a href=\"terms.html\">the terms</a> "
+        "&amp; <a href=\"help.html#orders\">help</a>.</p>\r"
+        "<table class=\"grid\" width=\"100%\" cellpadding=2 border=0>\r"
+        "  <tr><th>Item</th><th>Count</th><th>Price</th></tr>\r"
+        "  <tr><td align=\"left\">Garden chair</td><td>4</td><td id=\"p1\">12.50</td></tr>\r"
+        "  <tr><td align=\"left\">Table lamp</td><td>1</td><td id=\"p2\">31.00</td></tr>\r"
+        "</table>\r"
+        "<img src=\"images/logo.gif\" width=120 height=40 alt=\"Logo\">\r"
+        "<!--#include virtual=\"/footer.inc\" -->\r"
+        "<% Response.Write(\"Served at \" & Now()) %>\r"
+        "<cfoutput>#DateFormat(Now())#</cfoutput>\r"
+        "</body>\r</html>\r");
+    return chunk;
+}
+
+QString pageText(bool longLines)
+{
+    QString chunk = pageChunk();
+    if (longLines)
+        chunk.replace(u'\r', u' ');
+    QString text;
+    text.reserve(kSize + chunk.size() + 1);
+    qsizetype lineStart = 0;
+    while (text.size() < kSize) {
+        text += chunk;
+        if (longLines && text.size() - lineStart >= kLongLine) {
+            text += u'\r';
+            lineStart = text.size();
+        }
+    }
+    text.truncate(kSize);
+    return text;
+}
+
+struct TLoadedPage {
+    TSchemeTokenizer Scheme;
+    TSM_Settings Settings;
+    QString Text;
+    TSyntaxEditorCore Core;
+    THighlightScan Scan{Core};
+    THighlightHooks Hooks{Scan};
+
+    explicit TLoadedPage(bool longLines) : Text(pageText(longLines))
+    {
+        LoadShippedScheme(QStringLiteral("HTMLParser"), Scheme.Tables, Settings);
+        Core.SetSelection(-1, 0, true);
+        Core.InsertText(Text);
+        Core.SetSelection(0, 0, true);
+        Scan.Parsers[0] = &Scheme;
+        Core.SetHooks(&Hooks);
+    }
+    ~TLoadedPage() { Core.SetHooks(nullptr); }
+
+    void Forget()
+    {
+        TTextStore &store = Core.Store();
+        for (int r = 0; r < store.RowCount(); ++r)
+            store.DropRowStyles(r);
+    }
+
+    qsizetype CountTagOpeners() const
+    {
+        qsizetype count = 0;
+        for (const QChar c : Text)
+            count += c == u'<';
+        return count;
+    }
+};
+
+void highlightPage(benchmark::State &state, bool longLines)
+{
+    TLoadedPage page(longLines);
+    const double megabytes = double(kSize) / (1024 * 1024);
+    double countSeconds = 0;
+    qsizetype openers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.Forget();
+        const auto countStart = std::chrono::steady_clock::now();
+        openers = page.CountTagOpeners();
+        benchmark::DoNotOptimize(openers);
+        countSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - countStart).count();
+        state.ResumeTiming();
+        page.Scan.RescanAll();
+    }
+    state.counters["MB/s"] = benchmark::Counter(megabytes * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["count_lt_MB/s"] = megabytes * double(state.iterations()) / countSeconds;
+    state.counters["rows"] = page.Core.Store().RowCount();
+    state.counters["rows_scanned"] = page.Scan.RowsTokenized();
+    state.counters["lt"] = double(openers);
+}
+
+void BM_HtmlFullHighlightOrdinaryLines(benchmark::State &state) { highlightPage(state, false); }
+BENCHMARK(BM_HtmlFullHighlightOrdinaryLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HtmlFullHighlightMegabyteLines(benchmark::State &state) { highlightPage(state, true); }
+BENCHMARK(BM_HtmlFullHighlightMegabyteLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
