@@ -74,7 +74,10 @@ inline int Search(TCustomSyntaxEditor &e, int searchFlags, const QString &text)
 }
 inline void ReplaceDialog(TCustomSyntaxEditor &e, quint8 flags) { Send(e, SEM_REPLACEDIALOG, flags); }
 // The length of the selection in a writer format.
-inline qint64 GetSelTextLength(TCustomSyntaxEditor &e, int format) { return Send(e, SEM_GETSELTEXT, quintptr(format)); }
+inline qint64 GetSelTextLength(TCustomSyntaxEditor &e, int format)
+{
+    return Send(e, SEM_GETSELTEXT, quintptr(format));
+}
 // Copies at most size - 1 characters and a NUL; the characters copied.
 inline qint64 GetSelText(TCustomSyntaxEditor &e, int format, char16_t *buffer, qint64 size)
 {
@@ -134,11 +137,17 @@ inline QString Version(TCustomSyntaxEditor &e)
 {
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(Send(e, SEM_VERSION)));
 }
-inline void SpellWordAt(TCustomSyntaxEditor &e, int position1) { Send(e, SEM_SPELLWORDAT, quintptr(qMax(0, position1))); }
+inline void SpellWordAt(TCustomSyntaxEditor &e, int position1)
+{
+    Send(e, SEM_SPELLWORDAT, quintptr(qMax(0, position1)));
+}
 inline void SpellNextRow(TCustomSyntaxEditor &e) { Send(e, SEM_SPELLNEXTROW); }
 
 // ---- standard messages
-inline void Size(TCustomSyntaxEditor &e, int width, int height) { Send(e, WM_SIZE, 0, qintptr(MakeParam(width, height))); }
+inline void Size(TCustomSyntaxEditor &e, int width, int height)
+{
+    Send(e, WM_SIZE, 0, qintptr(MakeParam(width, height)));
+}
 inline void SetFocus(TCustomSyntaxEditor &e) { Send(e, WM_SETFOCUS); }
 inline void KillFocus(TCustomSyntaxEditor &e) { Send(e, WM_KILLFOCUS); }
 inline void SetRedraw(TCustomSyntaxEditor &e, bool on) { Send(e, WM_SETREDRAW, on ? 1 : 0); }
@@ -172,7 +181,10 @@ inline bool GetModify(TCustomSyntaxEditor &e) { return Send(e, EM_GETMODIFY) != 
 inline int GetLineCount(TCustomSyntaxEditor &e) { return int(Send(e, EM_GETLINECOUNT)); }
 // Row -1: the caret's row.
 inline qint64 LineIndex(TCustomSyntaxEditor &e, int row) { return Send(e, EM_LINEINDEX, quintptr(qintptr(row))); }
-inline int LineLength(TCustomSyntaxEditor &e, qint64 offset) { return int(Send(e, EM_LINELENGTH, quintptr(qintptr(offset)))); }
+inline int LineLength(TCustomSyntaxEditor &e, qint64 offset)
+{
+    return int(Send(e, EM_LINELENGTH, quintptr(qintptr(offset))));
+}
 inline void ReplaceSel(TCustomSyntaxEditor &e, const QString &text) { Send(e, EM_REPLACESEL, 0, Ptr(text.utf16())); }
 // At most maxChars characters of the row, without its CR.
 inline QString GetLine(TCustomSyntaxEditor &e, int row, int maxChars)
@@ -186,7 +198,10 @@ inline QString GetLine(TCustomSyntaxEditor &e, int row, int maxChars)
 inline bool CanUndo(TCustomSyntaxEditor &e) { return Send(e, EM_CANUNDO) != 0; }
 inline void Undo(TCustomSyntaxEditor &e) { Send(e, EM_UNDO); }
 // Offset -1: the caret.
-inline int LineFromChar(TCustomSyntaxEditor &e, qint64 offset) { return int(Send(e, EM_LINEFROMCHAR, quintptr(qintptr(offset)))); }
+inline int LineFromChar(TCustomSyntaxEditor &e, qint64 offset)
+{
+    return int(Send(e, EM_LINEFROMCHAR, quintptr(qintptr(offset))));
+}
 inline void EmptyUndoBuffer(TCustomSyntaxEditor &e) { Send(e, EM_EMPTYUNDOBUFFER); }
 inline int GetFirstVisibleLine(TCustomSyntaxEditor &e) { return int(Send(e, EM_GETFIRSTVISIBLELINE)); }
 inline QPoint PosFromChar(TCustomSyntaxEditor &e, qint64 offset)
@@ -198,8 +213,14 @@ inline QPoint PosFromChar(TCustomSyntaxEditor &e, qint64 offset)
 // -1 outside the text area.
 inline qint64 CharFromPos(TCustomSyntaxEditor &e, QPoint point) { return Send(e, EM_CHARFROMPOS, 0, Ptr(&point)); }
 inline bool CanPaste(TCustomSyntaxEditor &e, quintptr format = 0) { return Send(e, EM_CANPASTE, format) != 0; }
-inline void HScroll(TCustomSyntaxEditor &e, int code, int position = 0) { Send(e, WM_HSCROLL, MakeParam(code, position)); }
-inline void VScroll(TCustomSyntaxEditor &e, int code, int position = 0) { Send(e, WM_VSCROLL, MakeParam(code, position)); }
+inline void HScroll(TCustomSyntaxEditor &e, int code, int position = 0)
+{
+    Send(e, WM_HSCROLL, MakeParam(code, position));
+}
+inline void VScroll(TCustomSyntaxEditor &e, int code, int position = 0)
+{
+    Send(e, WM_VSCROLL, MakeParam(code, position));
+}
 inline void LButtonDblClk(TCustomSyntaxEditor &e, QPoint point)
 {
     Send(e, WM_LBUTTONDBLCLK, 0, qintptr(MakeParam(point.x(), point.y())));

@@ -491,3 +491,46 @@ TEST(SyntaxEditorMessages, SaveStreamForms)
         EXPECT_EQ(device.data(), c.Bytes);
     }
 }
+
+// The view messages: the background message marks rows only while the control is
+// shown, a size is recorded with a display reason, and a paint asks for every row.
+TEST(SyntaxEditorMessages, ViewMessages)
+{
+    auto editor = EditorWith(SmallText);
+    TTextStore &store = editor->Store();
+    const auto clearMarks = [&] {
+        for (int row = 0; row < store.RowCount(); ++row)
+            store.SetRowFlags(row, store.RowFlags(row) & quint16(~rfRescan));
+    };
+    const auto marked = [&] {
+        int count = 0;
+        for (int row = 0; row < store.RowCount(); ++row)
+            count += (store.RowFlags(row) & rfRescan) ? 1 : 0;
+        return count;
+    };
+
+    clearMarks();
+    EXPECT_FALSE(EditorMsg::EraseBackground(*editor));
+    EXPECT_EQ(marked(), 0);
+    editor->show();
+    EXPECT_TRUE(EditorMsg::EraseBackground(*editor));
+    EXPECT_EQ(marked(), 3);
+
+    clearMarks();
+    editor->Core().ChangeFlags = 0;
+    EditorMsg::Size(*editor, 400, 170);
+    EXPECT_EQ(editor->ViewWidth(), 400);
+    EXPECT_EQ(marked(), 3);
+    EXPECT_TRUE(editor->ChangeFlags() & cfDisplay);
+
+    editor->Core().FullRepaint = false;
+    EditorMsg::Paint(*editor);
+    EXPECT_TRUE(editor->Core().FullRepaint);
+
+    editor->Core().FullRepaint = false;
+    EditorMsg::EnabledChanged(*editor);
+    EXPECT_TRUE(editor->Core().FullRepaint);
+
+    EditorMsg::SetScanStart(*editor, 2);
+    EXPECT_EQ(editor->Core().RescanStart.Row, 2);
+}
