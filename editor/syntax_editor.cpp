@@ -612,21 +612,10 @@ void TCustomSyntaxEditor::Invalidate()
 void TCustomSyntaxEditor::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    FMetrics.ViewWidth = viewport()->width();
-    FMetrics.ViewHeight = viewport()->height();
-    if (FMeasured) {
-        RecalcMetrics();
-    } else {
-        FMetrics.VisibleColumns = 80;
-        FMetrics.VisibleRows = 40;
-    }
-    TTextStore &store = FCore->Store();
-    for (int row = 0; row < store.RowCount(); ++row)
-        store.SetRowFlags(row, store.RowFlags(row) | rfRepaint);
-    FCore->ChangeFlags |= cfDisplay;
+    SizeMessage(viewport()->width(), viewport()->height());
 }
 
-int TCustomSyntaxEditor::TextOrigin() const
+int TCustomSyntaxEditor::TextLeft() const
 {
     return FSettings->MarginWidth + ((FSettings->Options & smoShowGutter) ? FSettings->GutterWidth : 0);
 }
@@ -639,9 +628,10 @@ void TCustomSyntaxEditor::RecalcMetrics(const QPaintDevice *printer, int pageWid
     device.PageWidth = pageWidth;
     device.PageHeight = pageHeight;
     device.GutterWidth = FSettings->GutterWidth;
-    device.TextOrigin = TextOrigin();
+    device.TextOrigin = TextLeft();
     FMetrics.RecalcMetrics(device);
     FMeasured = true;
+    FMetricsStale = false;
 }
 
 int TCustomSyntaxEditor::CharToColumn(int row, int charIndex)

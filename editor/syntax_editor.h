@@ -8,6 +8,7 @@
 #include "editor/edit_core.h"
 #include "editor/edit_core_hooks.h"
 #include "editor/edit_streams.h"
+#include "editor/editor_messages.h"
 #include "editor/editor_strings.h"
 #include "editor/scheme_settings.h"
 #include "editor/text_file_io.h"
@@ -248,6 +249,35 @@ public:
     virtual void BreakpointStateChanged(const TSM_BreakpointData &data);
     virtual void ExecuteCommand(int command, int value, bool extend);
 
+    // ---- operations of later areas that the messages call
+    void ScrollTo(int column, int row, bool followMouse, bool repaint);
+    // The client point of an offset's top-left corner; (-1, -1) above the view.
+    QPoint OffsetToPoint(qint64 offset);
+    qint64 PointToOffset(QPoint point);
+    // Rows per step of the vertical scroll bar.
+    int VerticalScrollScale() const;
+    void DestroyCaret();
+    int DoSearch(int flags, const QString &text);
+    void ReplaceDialog(quint8 flags);
+    void IndentBlock(int width, bool useTabs);
+    void UnindentBlock(int width);
+    void CheckSpelling();
+    // The spelling checker's reports: its word starts at a row index; the next row.
+    void SpellWordAt(int index);
+    void SpellNextRow();
+    // The control takes another control's text store.
+    void ShareTextStore(TTextStore *store);
+    // The last row the latest highlighting scan reached.
+    int LastScannedRow() const;
+    void SelectWordAtCaret();
+    // The bodies of cut, copy and paste through the clipboard.
+    void ClipboardCut();
+    void ClipboardCopy();
+    void ClipboardPaste();
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+
     // ---- view state other areas maintain
     int TopRow() const { return FTopRow; }
     int LeftColumn() const { return FLeftColumn; }
@@ -264,7 +294,7 @@ public:
     int GetLineHeight() const { return FMetrics.LineHeight; }
     qint64 GetTextSize() const { return TDisplayMetrics::GetTextSize(&FCore->Store()); }
     // The pixel column where the text begins: the margin, plus the gutter when shown.
-    int TextOrigin() const;
+    int TextLeft() const;
     // The client width recorded at the last resize.
     int ViewWidth() const { return FMetrics.ViewWidth; }
     int VisibleColumns() const { return FMetrics.VisibleColumns; }
@@ -319,6 +349,9 @@ public:
     void Invalidate() override;
 
 protected:
+    // The message handler: the standard and the private messages.
+    virtual qintptr WndProc(quint32 msg, quintptr wParam, qintptr lParam);
+
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -350,6 +383,17 @@ private:
     void TextComingIn(const std::function<void()> &load);
     // The RTF (2) or HTML (4) form of the selection.
     QByteArray RichText(int format) const;
+    // Message handlers with more than a line or two.
+    void SelectionMessage(qint64 anchor, qint64 caret, bool quiet);
+    void OptionsMessage(quint32 options, bool quiet);
+    void UpdateLockMessage(bool lock, bool quiet);
+    qintptr GetSelTextMessage(int format, TTextBuffer *buffer);
+    qintptr StyleBytesMessage(bool set, const TRowRange *range, TStyleByteBuffer *buffer);
+    qintptr SizeMessage(int width, int height);
+    void ScrollMessage(bool vertical, quintptr wParam);
+    qintptr CharFromPosMessage(QPoint point);
+    void FontChangedMessage();
+    void MarkAllRows(quint16 flag);
 
     // While set the change notification waits: loading from a form, destroying.
     bool FHoldChanges = false;
@@ -385,6 +429,8 @@ private:
     TDisplayMetrics FMetrics;
     // A resize before the first measurement leaves the view counts at 80 by 40.
     bool FMeasured = false;
+    // A resize asked for the metrics to be measured again.
+    bool FMetricsStale = false;
 };
 
 // The control as forms place it.

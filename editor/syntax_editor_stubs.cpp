@@ -6,15 +6,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-// Messages: the message interface routes them to the control's operations.
-qintptr TCustomSyntaxEditor::PerformMessage(quint32 msg, quintptr wParam, qintptr lParam)
-{
-    Q_UNUSED(msg);
-    Q_UNUSED(wParam);
-    Q_UNUSED(lParam);
-    return 0;
-}
-
 // Editor commands: run by the command table.
 void TCustomSyntaxEditor::ExecuteCommand(int command, int value, bool extend)
 {
@@ -85,3 +76,75 @@ void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), orv::ColorToQColor(def_BackColor(), palette()));
     FCore->FullRepaint = false;
 }
+
+// Scrolling: the view moves to a left column and a top row.
+void TCustomSyntaxEditor::ScrollTo(int column, int row, bool followMouse, bool repaint)
+{
+    Q_UNUSED(followMouse);
+    SetLeftColumn(column, true);
+    SetTopRow(row, !repaint);
+}
+
+// Scrolling: rows per step of the vertical scroll bar.
+int TCustomSyntaxEditor::VerticalScrollScale() const { return 1; }
+
+// Coordinates: the client point of an offset.
+QPoint TCustomSyntaxEditor::OffsetToPoint(qint64 offset)
+{
+    Q_UNUSED(offset);
+    return QPoint(-1, -1);
+}
+
+// Coordinates: the offset nearest to a client point.
+qint64 TCustomSyntaxEditor::PointToOffset(QPoint point)
+{
+    Q_UNUSED(point);
+    return 0;
+}
+
+// Caret: the caret goes with the focus.
+void TCustomSyntaxEditor::DestroyCaret() {}
+
+// Search: a search with flags from the selection on; the offset found or -1.
+int TCustomSyntaxEditor::DoSearch(int flags, const QString &text)
+{
+    Q_UNUSED(flags);
+    Q_UNUSED(text);
+    return -1;
+}
+
+// Find and replace: the control's replace dialog.
+void TCustomSyntaxEditor::ReplaceDialog(quint8 flags) { Q_UNUSED(flags); }
+
+// Block indent: width blanks (or TABs) in front of each selected row.
+void TCustomSyntaxEditor::IndentBlock(int width, bool useTabs)
+{
+    Q_UNUSED(width);
+    Q_UNUSED(useTabs);
+}
+
+// Block indent: at most width leading blanks off each selected row.
+void TCustomSyntaxEditor::UnindentBlock(int width) { Q_UNUSED(width); }
+
+// Spelling marks: a check of the whole text.
+void TCustomSyntaxEditor::CheckSpelling() {}
+
+// Spelling marks: the checker's word starts at this index of its row.
+void TCustomSyntaxEditor::SpellWordAt(int index) { Q_UNUSED(index); }
+
+// Spelling marks: the checker moves on to the next row awaiting a check.
+void TCustomSyntaxEditor::SpellNextRow() {}
+
+// Scrolling: the control shows another control's text store.
+void TCustomSyntaxEditor::ShareTextStore(TTextStore *store) { Q_UNUSED(store); }
+
+// Highlighting scan: the last row the latest scan reached.
+int TCustomSyntaxEditor::LastScannedRow() const { return -1; }
+
+// Mouse input: the word at the caret selected.
+void TCustomSyntaxEditor::SelectWordAtCaret() {}
+
+// Clipboard: the selection cut, copied, or replaced by the clipboard's text.
+void TCustomSyntaxEditor::ClipboardCut() {}
+void TCustomSyntaxEditor::ClipboardCopy() {}
+void TCustomSyntaxEditor::ClipboardPaste() {}

@@ -231,7 +231,7 @@ TEST(SyntaxEditorFrame, MeasuresFollowFontViewAndTabs)
 
     editor.resize(600, 300);
     editor.show();
-    const int origin = editor.TextOrigin();
+    const int origin = editor.TextLeft();
     EXPECT_EQ(editor.VisibleColumns(), (editor.ViewWidth() - origin) / editor.CharWidth());
     EXPECT_EQ(editor.Core().Hooks().VisibleRows(), editor.viewport()->height() / editor.LineHeight());
 
