@@ -532,7 +532,12 @@ void TCustomSyntaxEditor::SetParser(int slot, TCustomSyntaxEditorParser *scheme)
         if (held)
             held->DetachEditor(this);
         held = scheme;
-        if (scheme && !scheme->Reading())
+    }
+    if (scheme) {
+        // Asked for even while the scheme is read: a slot must never outlive its scheme.
+        connect(scheme, &TCustomSyntaxEditorParser::Removing, this, &TCustomSyntaxEditor::SchemeRemoved,
+                Qt::UniqueConnection);
+        if (!scheme->Reading())
             scheme->AttachEditor(this);
     }
     if (slot == FActiveSlot)
@@ -570,23 +575,16 @@ void TCustomSyntaxEditor::SetActiveParser(int slot)
     SetParser(slot, FSlots[size_t(slot - 1)]);
 }
 
-void TCustomSyntaxEditor::SchemeRemoved(TCustomSyntaxEditorParser *scheme)
+void TCustomSyntaxEditor::Notification(QObject *component, TOperation operation)
 {
-    if (!scheme)
+    if (operation != opRemove || !component)
         return;
     for (int slot = 1; slot <= 6; ++slot) {
-        if (FSlots[size_t(slot - 1)] == scheme) {
-            // The scheme is going: no detach call reaches it.
-            FSlots[size_t(slot - 1)] = nullptr;
-            if (slot == FActiveSlot) {
-                if (FSettings == &scheme->Settings()) {
-                    FSettings->DetachMemo(this);
-                    FSettings = FOwnSettings.get();
-                    FSettings->AttachEditor(this);
-                }
-                UseSettings(FOwnSettings.get());
-            }
-            return;
+        TCustomSyntaxEditorParser *&held = FSlots[size_t(slot - 1)];
+        if (held && static_cast<QObject *>(held) == component) {
+            // Emptied first: no detach call reaches the scheme that is going.
+            held = nullptr;
+            SetParser(slot, nullptr);
         }
     }
 }
@@ -598,6 +596,10 @@ void TCustomSyntaxEditor::Loaded()
     FCore->FullRepaint = true;
     Repaint();
     FCore->SetModified(false);
+    for (TCustomSyntaxEditorParser *scheme : FSlots) {
+        if (scheme)
+            scheme->AttachEditor(this);
+    }
     UseSettings(Parser(FActiveSlot) ? &Parser(FActiveSlot)->Settings() : FOwnSettings.get());
     Invalidate();
 }

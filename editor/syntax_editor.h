@@ -11,6 +11,7 @@
 #include "editor/editor_messages.h"
 #include "editor/editor_strings.h"
 #include "editor/scheme_settings.h"
+#include "editor/syntax_editor_parser.h"
 #include "editor/text_file_io.h"
 #include "platform/win_colors.h"
 
@@ -75,18 +76,6 @@ enum TPropEdPage : quint8 {
     ppKEYS = 0x4,
     ppAUTOCORRECT = 0x8,
     ppTEMPLATES = 0x10,
-};
-
-// What the control needs of a scheme component: its settings, and being told
-// which controls use it. The scheme component itself derives from this.
-class TCustomSyntaxEditorParser {
-public:
-    virtual ~TCustomSyntaxEditorParser() = default;
-    virtual TSM_Settings &Settings() = 0;
-    virtual void AttachEditor(TCustomSyntaxEditor *editor) = 0;
-    virtual void DetachEditor(TCustomSyntaxEditor *editor) = 0;
-    // While its stream form is being read, a scheme is not attached to.
-    virtual bool Reading() const { return false; }
 };
 
 // A breakpoint's identity as its events report it.
@@ -340,8 +329,10 @@ public:
     int ActiveParser() const { return FActiveSlot; }
     // Outside 1 to 6 raises ESyntaxEditor "Parser index out of range".
     void SetActiveParser(int slot);
-    // A scheme is going away: the first slot holding it is emptied.
-    void SchemeRemoved(TCustomSyntaxEditorParser *scheme);
+    // A scheme in a slot is going away: every slot holding it is emptied, and the
+    // control falls back to its own settings when it was the active one.
+    void Notification(QObject *component, TOperation operation);
+    void SchemeRemoved(TCustomSyntaxEditorParser *scheme) { Notification(scheme, opRemove); }
     // The control's form finished loading: schemes attached, not modified.
     void Loaded();
 
