@@ -1,0 +1,374 @@
+// The shared routines that open, find, activate and save documents.
+#include "shell/document_routines.h"
+
+#include "editor/syntax_editor.h"
+#include "editor/text_file_io.h"
+#include "platform/ini_file.h"
+#include "platform/message_dlg.h"
+#include "platform/text_codec.h"
+#include "platform/translation.h"
+#include "shell/css_editor_bridge.h"
+#include "shell/document_host.h"
+#include "shell/editor_entry.h"
+#include "shell/file_names.h"
+#include "shell/file_types.h"
+#include "shell/message_lists.h"
+#include "shell/program_start.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace orv {
+
+namespace {
+
+// IgnoreTextChanges is set for the whole of an open and cleared on every way out.
+class TIgnoreTextChanges {
+public:
+    explicit TIgnoreTextChanges(TDocumentHost &host) : FHost(host), FBefore(host.IgnoreTextChanges)
+    {
+        host.IgnoreTextChanges = true;
+    }
+    ~TIgnoreTextChanges() { FHost.IgnoreTextChanges = FBefore; }
+
+private:
+    TDocumentHost &FHost;
+    bool FBefore;
+};
+
+QString namePart(const QString &name)
+{
+    return QFileInfo(name).fileName();
+}
+
+QString folderPart(const QString &name)
+{
+    return QFileInfo(name).path();
+}
+
+int indexOfEntry(const TDocumentHost &host, const TEditorEntry &entry)
+{
+    for (int i = 0; i < host.TabCount(); ++i)
+        if (host.TabEntry(i) == &entry)
+            return i;
+    return -1;
+}
+
+// Selects the tab, remembering the one selected before, and runs the tab-change handler.
+void selectTab(TDocumentHost &host, int index)
+{
+    host.SetTabTag(host.TabIndex());
+    host.SetTabIndex(index);
+    host.UpperPCChange();
+}
+
+bool isModified(const TEditorEntry &entry)
+{
+    return entry.Modified || (entry.Memo && entry.Memo->Modified());
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+bool IsUntitled(const TDocumentHost &host, const QString &name)
+{
+    const QString prefix = host.UntitledPrefix();
+    return !prefix.isEmpty() && name.size() >= 9 && name.startsWith(prefix);
+}
+
+int FindOpenDocument(const TDocumentHost &host, const QString &name, bool *namesDiffer)
+{
+    if (namesDiffer)
+        *namesDiffer = false;
+    const bool untitled = IsUntitled(host, name);
+    for (int i = 0; i < host.TabCount(); ++i) {
+        const TEditorEntry *entry = host.TabEntry(i);
+        if (!entry)
+            continue;
+        const bool same = untitled || IsUntitled(host, entry->FileName) ? entry->FileName == name
+                                                                        : SameFile(entry->FileName, name);
+        if (same) {
+            if (namesDiffer)
+                *namesDiffer = entry->FileName != name;
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool ActivateDocument(TDocumentHost &host, const QString &name, bool openIfMissing)
+{
+    const int index = FindOpenDocument(host, name);
+    if (index >= 0) {
+        if (index != host.TabIndex())
+            selectTab(host, index);
+        return true;
+    }
+    if (!openIfMissing)
+        return false;
+    if (QFileInfo(name).isFile()) {
+        // The tab is selected only when the open made one for the file: a picture
+        // goes to the preview and gives none.
+        if (!OpenFile(host, name, false, false, false))
+            return false;
+        const int opened = FindOpenDocument(host, name);
+        return opened >= 0 && opened == host.TabIndex();
+    }
+    host.ShowStatusMessage(TranslateFormat(QStringLiteral("File \"%s\" not found"), {name}));
+    host.Beep();
+    return false;
+}
+
+bool OpenFile(TDocumentHost &host, const QString &name, bool readOnly, bool moreFollow, bool background)
+{
+    TIgnoreTextChanges ignoring(host);
+
+    bool namesDiffer = false;
+    const int open = FindOpenDocument(host, name, &namesDiffer);
+    if (open >= 0) {
+        ActivateDocument(host, name, false);
+        TEditorEntry *entry = host.TabEntry(open);
+        if (namesDiffer && entry) {
+            const QString text =
+                TranslateFormat(QStringLiteral("The file \"%0:s\" is currently open under the name \"%1:s\"."),
+                                {name, entry->FileName})
+                + QLatin1Char(' ')
+                + TranslateFormat(QStringLiteral("Should Orvane HTML internally use \"%s\" as the filename for this file?"),
+                                  {name});
+            if (host.MessageDlg(text, mtConfirmation, mbYesNo) == mrYes) {
+                entry->FileName = name;
+                host.SetTabCaption(open, namePart(name));
+            }
+        }
+        host.UpdateMainCaption();
+        return true;
+    }
+
+    const QFileInfo info(name);
+    if (!info.isFile()) {
+        host.ShowStatusMessage(QLatin1Char('"') + name + QLatin1Char('"') + Translate(QStringLiteral(" not found")));
+        host.Beep();
+        return false;
+    }
+    const int type = GetFileType(host.Ini(), name);
+
+    // With no outside style-sheet editor, a style sheet opens as text below.
+    if (info.suffix().toLower() == QLatin1String("css")
+        && host.Ini().ReadBool(QStringLiteral("General"), QStringLiteral("TopStyleSupport"), true)
+        && TopStyleAvailable(QString::fromUtf8(kProgramTitle)) && TopStyleEditSheet(name, QString()))
+        return true;
+
+    if (type == FileTypeUnsupported) {
+        host.MessageDlg(info.fileName()
+                            + Translate(QStringLiteral(
+                                ": Unsupported file extension. You may add this extensions in the settings.")),
+                        mtConfirmation, mbOK);
+        return false;
+    }
+    if (type == FileTypeImage) {
+        host.ShowImagePreview(name);
+        return false;
+    }
+
+    // A new document replaces the one empty, untouched untitled tab.
+    if (!background && host.TabCount() == 1) {
+        const TEditorEntry *only = host.TabEntry(0);
+        if (only && IsUntitled(host, only->FileName) && !isModified(*only))
+            host.CloseTab(0, mrNone, false, false, false);
+    }
+
+    TEditorEntry *entry = host.CreateDocumentTab(name, QString(), type, moreFollow, background);
+    if (!entry)
+        return false;
+    if (background)
+        return true;
+
+    // A file without its write bit counts as read-only also for a user who may write anyway.
+    if (entry->Memo && (readOnly || !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
+        entry->Memo->ReadOnly = true;
+        host.RepaintTabs();
+        host.UpdateMainCaption();
+    }
+    if (!moreFollow) {
+        host.RefreshTodoList();
+        if (entry->Memo) {
+            host.EditorChange(*entry->Memo);
+            entry->Memo->setFocus();
+        }
+    }
+
+    host.StopCodeQuickTimer();
+    if (entry->Memo) {
+        entry->Memo->Lines().BeginUpdate();
+        for (int kind : {mkSearchResults, mkLinkCheckResults, mkValidateResults, mkEsiMessages})
+            RestoreLineMarkers(host.MessageLists(), *entry, kind);
+        entry->Memo->Lines().EndUpdate();
+    }
+    host.StopCodeQuickTimer();
+    return true;
+}
+
+int SaveDocument(TDocumentHost &host, TEditorEntry &entry, bool forceDialog)
+{
+    const auto save = [&host, &entry](const QString &fileName) {
+        try {
+            return host.SaveToFile(entry, fileName);
+        } catch (const std::exception &e) {
+            host.MessageDlg(errorText(e), mtError, mbOK);
+            return false;
+        }
+    };
+
+    const bool untitled = IsUntitled(host, entry.FileName) || entry.FileName.isEmpty();
+    if (!untitled && !forceDialog)
+        return save(entry.FileName) ? mrYes : mrCancel;
+
+    const int index = indexOfEntry(host, entry);
+    if (index >= 0 && index != host.TabIndex())
+        selectTab(host, index);
+
+    TSaveDialogSetup setup;
+    setup.DefaultExt = host.Ini().ReadString(QStringLiteral("General"), QStringLiteral("DefExt"), QStringLiteral("htm"));
+    if (untitled) {
+        setup.InitialFolder = entry.VirtualFolder;
+        const QString bare = entry.FileName.mid(1, entry.FileName.size() - 2);
+        setup.ProposedName = (bare.isEmpty() ? QStringLiteral("noname") : bare) + QLatin1Char('.') + setup.DefaultExt;
+    } else {
+        setup.InitialFolder = folderPart(entry.FileName);
+        setup.ProposedName = namePart(entry.FileName);
+    }
+    setup.Filter = BuildFileFilter(host.Ini());
+
+    const QString chosen = host.ExecuteSaveDialog(setup);
+    if (chosen.isEmpty())
+        return mrCancel;
+
+    const QString oldName = entry.FileName;
+    const int tab = indexOfEntry(host, entry);
+    entry.FileName = chosen;
+    if (tab >= 0)
+        host.SetTabCaption(tab, namePart(chosen));
+    if (!save(chosen)) {
+        // Nothing was written: the document keeps the name it had.
+        entry.FileName = oldName;
+        if (tab >= 0)
+            host.SetTabCaption(tab, namePart(oldName));
+        return mrCancel;
+    }
+    // A name of no edited type keeps the scheme the document had.
+    const int type = GetFileType(host.Ini(), chosen);
+    if (entry.Memo && (type == FileTypeHtml || type == FileTypeJavascript || type == FileTypePerl))
+        entry.Memo->SetActiveParser(type);
+    return mrYes;
+}
+
+void CheckFileChanged(TDocumentHost &host)
+{
+    // The prompt can activate the application again; one question at a time.
+    static bool asking = false;
+    if (asking)
+        return;
+    const int index = host.TabIndex();
+    TEditorEntry *entry = index >= 0 ? host.TabEntry(index) : nullptr;
+    if (!entry || IsUntitled(host, entry->FileName))
+        return;
+    const qint64 age = FileAgeOf(entry->FileName);
+    if (age < 0 || age == entry->FileAge)
+        return;
+    if (entry->FileAge < 0) { // never known: nothing to compare with
+        entry->FileAge = age;
+        return;
+    }
+    asking = true;
+    const int answer = host.MessageDlg(
+        QStringLiteral("This file has changed on disk. Do you want to reload this file? (Changes will be lost!)"),
+        mtConfirmation, mbYesNo);
+    asking = false;
+    if (answer == mrYes)
+        host.ExecuteCommand(17);
+    else
+        entry->FileAge = age;
+}
+
+QString GetActiveFileName(const TDocumentHost &host)
+{
+    const int index = host.TabIndex();
+    const TEditorEntry *entry = index >= 0 ? host.TabEntry(index) : nullptr;
+    if (!entry)
+        return QString();
+    if (IsUntitled(host, entry->FileName))
+        return AddSlash(entry->VirtualFolder) + QLatin1String("noname.htm");
+    return entry->FileName;
+}
+
+void SaveMemoToFile(TCustomSyntaxEditor &editor, const QString &fileName)
+{
+    QString text = editor.Store().Text();
+    text.replace(QLatin1Char('\r'), QLatin1String("\r\n"));
+    const TTextFileIO &io = editor.FileIO();
+    EncodedText encoded = EncodeText(text, io.Encoding, io.Bom);
+    if (!encoded.ok())
+        encoded = EncodeText(text, TextEncoding::Utf8, false);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded.bytes) != encoded.bytes.size() || !file.commit())
+        throw EFileSaveError(QStringLiteral("Could not write \"%1\": %2").arg(fileName, file.errorString()));
+}
+
+QString GetLongFileName(const QString &name)
+{
+    return name;
+}
+
+bool HasUnixLineBreaks(const QString &fileName)
+{
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.peek(2);
+    const bool utf16LE = head == QByteArray("\xFF\xFE", 2);
+    const bool utf16BE = head == QByteArray("\xFE\xFF", 2);
+    constexpr qint64 kChunk = 1 << 16;
+    if (utf16LE || utf16BE) {
+        file.skip(2);
+        for (;;) {
+            const QByteArray bytes = file.read(kChunk);
+            for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+                const quint8 low = quint8(bytes[utf16LE ? i : i + 1]);
+                const quint8 high = quint8(bytes[utf16LE ? i + 1 : i]);
+                if (high == 0 && (low == '\n' || low == '\r'))
+                    return low == '\n';
+            }
+            if (bytes.size() < kChunk)
+                return false;
+        }
+    }
+    // UTF-8 and Windows-1252 hold CR and LF only as those bytes.
+    for (;;) {
+        const QByteArray bytes = file.read(kChunk);
+        for (const char c : bytes)
+            if (c == '\n' || c == '\r')
+                return c == '\n';
+        if (bytes.size() < kChunk)
+            return false;
+    }
+}
+
+bool CheckSavedFirst(TDocumentHost &host, const QString &name, const QString &action)
+{
+    if (!IsUntitled(host, name))
+        return false;
+    host.MessageDlg(TranslateFormat(QStringLiteral("The file \"%s\" is a new, unsaved file. Please save it before "),
+                                    {namePart(name)})
+                        + action,
+                    mtConfirmation, mbOK);
+    return true;
+}
+
+} // namespace orv

@@ -1,0 +1,364 @@
+// The message lists, their line format, and the line marks their lines lay.
+#include "shell/message_lists.h"
+
+#include "editor/syntax_editor.h"
+#include "shell/document_host.h"
+#include "shell/document_routines.h"
+#include "shell/editor_entry.h"
+#include "shell/named_marks.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+constexpr int kFirstKind = mkSearchResults;
+constexpr int kLastKind = mkPerlMessages;
+
+QString markPrefix(int kind)
+{
+    return QString::number(kind) + QLatin1String("linemark");
+}
+
+// The file whose editor a located text points into: the second name of a
+// two-name location, else the file part. Empty when the text has no location.
+bool markTarget(const QString &text, QString &file, int &line)
+{
+    QString filePart;
+    if (!ParseMessageLine(text, line, filePart))
+        return false;
+    const qsizetype bar = filePart.indexOf(QLatin1Char('|'));
+    file = bar >= 0 ? filePart.mid(bar + 1) : filePart;
+    return true;
+}
+
+bool isTwoNameLine(const QString &text)
+{
+    int line = 0;
+    QString filePart;
+    return ParseMessageLine(text, line, filePart) && filePart.contains(QLatin1Char('|'));
+}
+
+void deleteMarksOfKind(TCustomSyntaxEditor &editor, int kind)
+{
+    TNamedMarks &marks = NamedMarks(editor);
+    const QString prefix = markPrefix(kind);
+    for (const QString &name : marks.GetBookmarkNames())
+        if (name.startsWith(prefix))
+            marks.DeleteNamedBookmark(name);
+}
+
+TCustomSyntaxEditor *editorOfFile(TDocumentHost &host, const QString &fileName)
+{
+    const int index = FindOpenDocument(host, fileName);
+    TEditorEntry *entry = index >= 0 ? host.TabEntry(index) : nullptr;
+    return entry ? entry->Memo.data() : nullptr;
+}
+
+QList<int> kindsFor(int kind)
+{
+    if (kind == 0)
+        return {2, 3, 4, 5, 6};
+    if (kind >= kFirstKind && kind <= kLastKind)
+        return {kind};
+    return {};
+}
+
+// Removes the lines and hands back the removed ones.
+QStringList takeLinesOf(const QString &fileName, QStringList &list)
+{
+    QStringList removed;
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (fileName.isEmpty() || MessageBelongsTo(MessageText(list[i]), fileName))
+            removed.prepend(list.takeAt(i));
+    return removed;
+}
+
+} // namespace
+
+QStringList *TMessageLists::GetMessageList(int kind)
+{
+    switch (kind) {
+    case mkSearchResults: return &SearchResults;
+    case mkLinkCheckResults: return &LinkCheckResults;
+    case mkValidateResults: return &ValidateResults;
+    case mkEsiMessages: return &EsiMessages;
+    case mkPerlMessages: return &PerlMessages;
+    default: return nullptr;
+    }
+}
+
+int TMessageLists::KindOf(const QStringList *list) const
+{
+    for (int kind = kFirstKind; kind <= kLastKind; ++kind)
+        if (const_cast<TMessageLists *>(this)->GetMessageList(kind) == list)
+            return kind;
+    return 0;
+}
+
+void TMessageLists::AddMarker(const QString &line, int kind)
+{
+    QStringList *list = GetMessageList(kind);
+    if (!list)
+        return;
+    MarkersChanged = true;
+    list->append(line);
+    ListChanged(kind);
+}
+
+void TMessageLists::ListChanged(int kind)
+{
+    if (OnListChanged)
+        OnListChanged(kind);
+}
+
+QString MessageText(const QString &line)
+{
+    return line.mid(line.indexOf(QLatin1Char('~')) + 1);
+}
+
+QString MessageHead(const QString &line)
+{
+    const qsizetype tilde = line.indexOf(QLatin1Char('~'));
+    return tilde < 0 ? line : line.left(tilde);
+}
+
+bool ParseMessageLine(const QString &text, int &line, QString &filePart)
+{
+    static const QRegularExpression location(QStringLiteral("\\([0-9-]+\\):"));
+    const QRegularExpressionMatch match = location.match(text);
+    if (!match.hasMatch())
+        return false;
+    filePart = text.left(match.capturedStart());
+    const QString number = match.captured().mid(1, match.capturedLength() - 3);
+    bool ok = false;
+    const int value = number.toInt(&ok);
+    line = number.contains(QLatin1Char('-')) || !ok ? -1 : value;
+    return true;
+}
+
+TMessageLineParts SplitMessageLine(const QString &line, int kind)
+{
+    TMessageLineParts parts;
+    const QString text = MessageText(line);
+    const qsizetype end = text.indexOf(QLatin1String("): "));
+    if (end >= 0) {
+        parts.Location = text.left(end + 3);
+        parts.Message = text.mid(end + 3);
+        if (kind == mkEsiMessages) {
+            const qsizetype bar = parts.Location.indexOf(QLatin1Char('|'));
+            if (bar >= 0)
+                parts.Location.remove(0, bar + 1);
+        }
+    } else {
+        parts.Message = text;
+    }
+    parts.Alarm = parts.Message.contains(QLatin1String(" * "));
+    const QStringList range = MessageHead(line).split(QLatin1Char(','));
+    if (range.size() == 2 && !parts.Alarm) {
+        bool okA = false, okB = false;
+        const int a = range[0].toInt(&okA);
+        const int b = range[1].toInt(&okB);
+        if (okA && okB && a >= 1 && b > a && a <= parts.Message.size()) {
+            parts.BoldStart = a - 1;
+            parts.BoldLength = int(std::min<qsizetype>(b - a, parts.Message.size() - parts.BoldStart));
+        }
+    }
+    return parts;
+}
+
+TColor LocationColor(int kind)
+{
+    switch (kind) {
+    case mkSearchResults: return 0x800000;    // navy
+    case mkLinkCheckResults: return 0xFF0000; // blue
+    case mkValidateResults: return 0x000080;  // maroon
+    case mkEsiMessages: return 0x808000;      // teal
+    default: return clWindowText;
+    }
+}
+
+QString LineMarkName(int kind, int line)
+{
+    return markPrefix(kind) + QString::number(line);
+}
+
+qint64 LineStartOffset(TCustomSyntaxEditor &editor, int line)
+{
+    const TTextStore &store = editor.Store();
+    int current = 1;
+    int row = 0;
+    const int rows = store.RowCount();
+    int lastLineStart = 0;
+    // Rows end at a line end or at the row cap; only the line ends count.
+    while (current < line && row < rows) {
+        if (store.RowEndsInCR(row)) {
+            ++current;
+            lastLineStart = row + 1;
+        }
+        ++row;
+    }
+    if (lastLineStart >= rows)
+        return store.CharCount(); // the empty line after a final line end
+    return store.RowStartOffset(lastLineStart);
+}
+
+void SetLineMarker(int kind, TCustomSyntaxEditor &editor, int line)
+{
+    TNamedMarks &marks = NamedMarks(editor);
+    const QString name = LineMarkName(kind, line);
+    if (marks.FindNamedBookmark(name) >= 0)
+        return;
+    marks.SetNamedBookmark(name, LineStartOffset(editor, line));
+}
+
+void MarkErrorLine(TDocumentHost &host, int line, const QString &fileName)
+{
+    if (TCustomSyntaxEditor *editor = editorOfFile(host, fileName))
+        SetLineMarker(mkPerlMessages, *editor, line);
+}
+
+bool MessageBelongsTo(const QString &text, const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return true;
+    if (text.size() <= fileName.size() || !text.startsWith(fileName))
+        return false;
+    const QChar next = text[fileName.size()];
+    return next == QLatin1Char('(') || next == QLatin1Char(':') || next == QLatin1Char('|');
+}
+
+void RestoreLineMarkers(TMessageLists &lists, TEditorEntry &entry, int kind)
+{
+    QStringList *list = lists.GetMessageList(kind);
+    if (!list || !entry.Memo)
+        return;
+    for (qsizetype i = list->size() - 1; i >= 0; --i) {
+        const QString text = MessageText(list->at(i));
+        int line = 0;
+        QString target;
+        if (isTwoNameLine(text)) {
+            if (markTarget(text, target, line) && target == entry.FileName)
+                SetLineMarker(kind, *entry.Memo, line);
+        } else if (MessageBelongsTo(text, entry.FileName) && !entry.FileName.isEmpty()) {
+            QString filePart;
+            if (ParseMessageLine(list->at(i), line, filePart))
+                SetLineMarker(kind, *entry.Memo, line);
+        }
+    }
+}
+
+bool RemoveMessagesOf(TMessageLists &lists, const QString &fileName, QStringList &list)
+{
+    const bool removed = !takeLinesOf(fileName, list).isEmpty();
+    if (removed)
+        lists.ListChanged(lists.KindOf(&list));
+    return removed;
+}
+
+bool RemoveMessages(TDocumentHost &host, const QString &fileName, int kind)
+{
+    TMessageLists &lists = host.MessageLists();
+    bool any = false;
+    for (int k : kindsFor(kind)) {
+        QStringList &list = *lists.GetMessageList(k);
+        const QStringList removed = takeLinesOf(fileName, list);
+        // The file's marks of the kind go with its lines, so the next run lays fresh ones.
+        if (fileName.isEmpty()) {
+            for (int i = 0; i < host.TabCount(); ++i)
+                if (TEditorEntry *entry = host.TabEntry(i); entry && entry->Memo)
+                    deleteMarksOfKind(*entry->Memo, k);
+        } else if (TCustomSyntaxEditor *editor = editorOfFile(host, fileName)) {
+            deleteMarksOfKind(*editor, k);
+        }
+        if (removed.isEmpty())
+            continue;
+        any = true;
+        lists.ListChanged(k);
+        if (fileName.isEmpty())
+            continue;
+        // Two-name lines laid their marks in the file they show; a mark that a
+        // line still listed uses stays.
+        QSet<QString> stillUsed;
+        for (const QString &line : list) {
+            QString target;
+            int n = 0;
+            if (markTarget(MessageText(line), target, n))
+                stillUsed.insert(target + QLatin1Char('\n') + QString::number(n));
+        }
+        for (const QString &line : removed) {
+            const QString text = MessageText(line);
+            QString target;
+            int n = 0;
+            if (!isTwoNameLine(text) || !markTarget(text, target, n) || target == fileName
+                || stillUsed.contains(target + QLatin1Char('\n') + QString::number(n)))
+                continue;
+            if (TCustomSyntaxEditor *editor = editorOfFile(host, target))
+                NamedMarks(*editor).DeleteNamedBookmark(LineMarkName(k, n));
+        }
+    }
+    return any;
+}
+
+void ClearMessages(TDocumentHost &host, int kind)
+{
+    QStringList *list = host.MessageLists().GetMessageList(kind);
+    if (!list)
+        return;
+    for (int i = 0; i < host.TabCount(); ++i)
+        if (TEditorEntry *entry = host.TabEntry(i); entry && entry->Memo)
+            deleteMarksOfKind(*entry->Memo, kind);
+    list->clear();
+    host.MessageLists().ListChanged(kind);
+}
+
+bool JumpToMessageLine(TDocumentHost &host, const QString &line, int kind)
+{
+    const QString text = MessageText(line);
+    int lineNo = 0;
+    QString file;
+    if (!ParseMessageLine(text, lineNo, file))
+        return false;
+    if (kind == mkEsiMessages) {
+        const qsizetype bar = file.indexOf(QLatin1Char('|'));
+        if (bar >= 0)
+            file.remove(0, bar + 1);
+    }
+    if (!ActivateDocument(host, file, true))
+        return false;
+    const int index = host.TabIndex();
+    TEditorEntry *entry = index >= 0 ? host.TabEntry(index) : nullptr;
+    if (!entry || !entry->Memo)
+        return false;
+    TCustomSyntaxEditor &editor = *entry->Memo;
+    bool found = lineNo <= 0;
+    if (lineNo > 0) {
+        TNamedMarks &marks = NamedMarks(editor);
+        for (int k = kFirstKind; k <= kLastKind && !found; ++k) {
+            const qint64 offset = marks.FindNamedBookmark(LineMarkName(k, lineNo));
+            if (offset < 0)
+                continue;
+            found = true;
+            const QStringList range = MessageHead(line).split(QLatin1Char(','));
+            bool okA = false, okB = false;
+            const int a = range.size() == 2 ? range[0].toInt(&okA) : 0;
+            const int b = range.size() == 2 ? range[1].toInt(&okB) : 0;
+            if (okA && okB && a >= 1 && b >= a)
+                editor.SetSelection(offset + a - 1, offset + b - 1);
+            else
+                editor.SetSelStart(offset);
+        }
+        if (!found) {
+            host.ShowStatusMessage(QStringLiteral("Refered line not found."));
+            host.Beep();
+        }
+    }
+    editor.setFocus();
+    return found;
+}
+
+} // namespace orv

@@ -1,0 +1,331 @@
+#include "shell/message_lists.h"
+
+#include "fake_document_host.h"
+#include "shell/named_marks.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::testing;
+
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+void setText(TCustomSyntaxEditor &editor, const QString &text)
+{
+    editor.SetTextMessage(&text);
+}
+
+QStringList marksOf(TCustomSyntaxEditor &editor)
+{
+    return NamedMarks(editor).GetBookmarkNames();
+}
+
+} // namespace
+
+TEST(MessageLists, ListsByKind)
+{
+    TMessageLists lists;
+    QList<int> changed;
+    lists.OnListChanged = [&changed](int kind) { changed << kind; };
+    EXPECT_EQ(lists.GetMessageList(2), &lists.SearchResults);
+    EXPECT_EQ(lists.GetMessageList(3), &lists.LinkCheckResults);
+    EXPECT_EQ(lists.GetMessageList(4), &lists.ValidateResults);
+    EXPECT_EQ(lists.GetMessageList(5), &lists.EsiMessages);
+    EXPECT_EQ(lists.GetMessageList(6), &lists.PerlMessages);
+    for (int other : {-1, 0, 1, 7})
+        EXPECT_EQ(lists.GetMessageList(other), nullptr);
+
+    lists.AddMarker("3~x", 9);
+    EXPECT_FALSE(lists.MarkersChanged);
+    lists.AddMarker("3~a(1): x", 3);
+    lists.AddMarker("3~a(1): x", 3); // duplicates stay, in order of arrival
+    EXPECT_TRUE(lists.MarkersChanged);
+    EXPECT_EQ(lists.LinkCheckResults, (QStringList{"3~a(1): x", "3~a(1): x"}));
+    EXPECT_EQ(changed, (QList<int>{3, 3}));
+}
+
+TEST(MessageLists, ParseMessageLineFindsTheFirstLocation)
+{
+    struct Case {
+        const char *text;
+        bool parsed;
+        int line;
+        const char *filePart;
+    } cases[] = {
+        {"3~/site/a.htm(12): Not found", true, 12, "3~/site/a.htm"},
+        {"/site/a.htm(12): Not found", true, 12, "/site/a.htm"},
+        {"2~x(1-2): y", true, -1, "2~x"},
+        {"x(-5): y", true, -1, "x"},
+        {"note (5): in /site/a.htm(9): text", true, 5, "note "},
+        {"x(0): whole file", true, 0, "x"},
+        {"x(99999999999): too big", true, -1, "x"},
+        {"5~/a.htm|/inc.htm(7): esi", true, 7, "5~/a.htm|/inc.htm"},
+        {"x(12) : no colon right after", false, 0, ""},
+        {"x(): empty", false, 0, ""},
+        {"x(1a): letters", false, 0, ""},
+        {"3~/site/a.htm: FILE NOT FOUND", false, 0, ""},
+        {"", false, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        int line = 4242;
+        QString filePart = "untouched";
+        EXPECT_EQ(ParseMessageLine(c.text, line, filePart), c.parsed);
+        EXPECT_EQ(line, c.parsed ? c.line : 4242);
+        EXPECT_EQ(filePart, c.parsed ? QString(c.filePart) : QString("untouched"));
+    }
+}
+
+TEST(MessageLists, LinePartsForDrawing)
+{
+    struct Case {
+        const char *line;
+        int kind;
+        const char *location, *message;
+        int boldStart, boldLength;
+        bool alarm;
+    } cases[] = {
+        {"5,8~/a.htm(3): <b>bold</b>", 2, "/a.htm(3): ", "<b>bold</b>", 4, 3, false},
+        {"1,99~/a.htm(3): hit", 2, "/a.htm(3): ", "hit", 0, 3, false},        // cut at the message's end
+        {"3~/a.htm(3): Broken link * x.gif", 3, "/a.htm(3): ", "Broken link * x.gif", 0, 0, true},
+        {"1,3~/a.htm(3): x * y", 2, "/a.htm(3): ", "x * y", 0, 0, true},      // an alarm is never bold
+        {"2~/a.htm|/inc.htm(7): esi", 5, "/inc.htm(7): ", "esi", 0, 0, false},
+        {"2~/a.htm|/inc.htm(7): esi", 3, "/a.htm|/inc.htm(7): ", "esi", 0, 0, false},
+        {"3~/a.htm: FILE NOT FOUND", 3, "", "/a.htm: FILE NOT FOUND", 0, 0, false},
+        {"no head at all", 4, "", "no head at all", 0, 0, false},
+        {"x,y~/a.htm(1): z", 2, "/a.htm(1): ", "z", 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const TMessageLineParts parts = SplitMessageLine(c.line, c.kind);
+        EXPECT_EQ(parts.Location, c.location);
+        EXPECT_EQ(parts.Message, c.message);
+        EXPECT_EQ(parts.BoldStart, c.boldStart);
+        EXPECT_EQ(parts.BoldLength, c.boldLength);
+        EXPECT_EQ(parts.Alarm, c.alarm);
+    }
+    EXPECT_EQ(LocationColor(2), 0x800000);
+    EXPECT_EQ(LocationColor(5), 0x808000);
+    EXPECT_EQ(LocationColor(6), clWindowText);
+}
+
+TEST(MessageLists, RemovalTakesOnlyTheFilesOwnLines)
+{
+    TMessageLists lists;
+    const QStringList lines = {
+        "3~/site/a.htm(1): one",
+        "3~/site/a.html(2): other file",
+        "3~/site/a.htm: FILE NOT FOUND",
+        "5~/site/a.htm|/site/inc.htm(4): esi",
+        "3~/site/A.htm(5): another letter case",
+        "3~/site/a.htm.bak(6): longer name",
+        "3~/site/a.htm",
+        "3~ /site/a.htm(7): leading blank",
+    };
+    QStringList list = lines;
+    EXPECT_TRUE(RemoveMessagesOf(lists, "/site/a.htm", list));
+    EXPECT_EQ(list, (QStringList{lines[1], lines[4], lines[5], lines[6], lines[7]}));
+    EXPECT_FALSE(RemoveMessagesOf(lists, "/site/a.htm", list));
+    EXPECT_TRUE(RemoveMessagesOf(lists, "/site/a.html", list));
+    EXPECT_TRUE(RemoveMessagesOf(lists, "", list));
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_FALSE(RemoveMessagesOf(lists, "", list));
+}
+
+TEST(MessageLists, LineMarksLandOnTheLineAcrossLongRows)
+{
+    TFakeDocumentHost host;
+    TEditorEntry &doc = host.AddUntitled();
+    const QString longLine(5000, 'x'); // several rows of the store
+    setText(*doc.Memo, "one\r\n" + longLine + "\r\nthree\r\n" + longLine + longLine + "\r\nlast");
+    const qint64 three = 4 + 5001;
+    const qint64 last = three + 6 + 10001;
+    struct Case {
+        int line;
+        qint64 offset;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 0}, {2, 4}, {3, three}, {4, three + 6}, {5, last}, {6, last}, {99, last}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(LineStartOffset(*doc.Memo, c.line), c.offset) << c.line;
+        SetLineMarker(3, *doc.Memo, c.line);
+        EXPECT_EQ(NamedMarks(*doc.Memo).FindNamedBookmark(LineMarkName(3, c.line)), c.offset) << c.line;
+    }
+    // A mark that exists is not laid again.
+    doc.Memo->SetSelStart(0);
+    doc.Memo->Core().InsertText(u"new\r");
+    SetLineMarker(3, *doc.Memo, 3);
+    EXPECT_EQ(NamedMarks(*doc.Memo).FindNamedBookmark("3linemark3"), three + 4);
+
+    TEditorEntry &empty = host.AddUntitled();
+    EXPECT_EQ(LineStartOffset(*empty.Memo, 3), 0);
+}
+
+TEST(MessageLists, NamedMarksFollowTheText)
+{
+    TFakeDocumentHost host;
+    TCustomSyntaxEditor &editor = *host.AddUntitled().Memo;
+    setText(editor, "0123456789");
+    TNamedMarks &marks = NamedMarks(editor);
+    marks.SetNamedBookmark("a", 2);
+    marks.SetNamedBookmark("b", 5);
+    marks.SetNamedBookmark("c", 8);
+    editor.SetSelStart(5);
+    editor.Core().InsertText(u"++"); // at b: b moves with the text after it
+    EXPECT_EQ(marks.FindNamedBookmark("a"), 2);
+    EXPECT_EQ(marks.FindNamedBookmark("b"), 7);
+    EXPECT_EQ(marks.FindNamedBookmark("c"), 10);
+    editor.SetSelection(1, 8);
+    editor.Core().InsertText(u""); // a and b lay inside the deleted range
+    EXPECT_EQ(marks.FindNamedBookmark("a"), 1);
+    EXPECT_EQ(marks.FindNamedBookmark("b"), 1);
+    EXPECT_EQ(marks.FindNamedBookmark("c"), 3);
+    marks.DeleteNamedBookmark("b");
+    EXPECT_EQ(marks.FindNamedBookmark("b"), -1);
+    EXPECT_EQ(&NamedMarks(editor), &marks);
+    EXPECT_EQ(marks.GetBookmarkNames(), (QStringList{"a", "c"}));
+}
+
+TEST(MessageLists, RestoreLaysMarksOfTheDocumentsLines)
+{
+    TFakeDocumentHost host;
+    const QString a = host.Put("a.htm", "1\n2\n3\n4\n5\n");
+    const QString inc = host.Put("inc.htm", "i1\ni2\ni3\n");
+    host.Lists.EsiMessages = {
+        "2~" + a + "(2): own line",
+        "2~" + a + "|" + inc + "(3): included file",
+        "2~" + inc + "|" + a + "(4): compiled elsewhere, shown here",
+        "2~" + a + "l(5): another file",
+    };
+    ASSERT_TRUE(OpenFile(host, a, false, false, false));
+    ASSERT_TRUE(OpenFile(host, inc, false, false, false));
+    EXPECT_EQ(marksOf(*host.TabEntry(0)->Memo), (QStringList{"5linemark2", "5linemark4"}));
+    EXPECT_EQ(marksOf(*host.TabEntry(1)->Memo), QStringList{"5linemark3"});
+}
+
+TEST(MessageLists, ARerunReplacesStaleMarks)
+{
+    TFakeDocumentHost host;
+    const QString a = host.Put("a.htm", "one\ntwo\nthree\n");
+    const QString b = host.Put("b.htm", "b1\nb2\n");
+    ASSERT_TRUE(OpenFile(host, a, false, false, false));
+    ASSERT_TRUE(OpenFile(host, b, false, false, false));
+    TCustomSyntaxEditor &editorA = *host.TabEntry(0)->Memo;
+    TCustomSyntaxEditor &editorB = *host.TabEntry(1)->Memo;
+
+    // First run.
+    host.Lists.AddMarker("3~" + a + "(3): broken link", 3);
+    SetLineMarker(3, editorA, 3);
+    host.Lists.AddMarker("3~" + b + "(2): broken link", 3);
+    SetLineMarker(3, editorB, 2);
+    SetLineMarker(2, editorA, 3);
+    // An edit moves the mark with its line.
+    editorA.SetSelStart(0);
+    editorA.Core().InsertText(u"inserted\r");
+    EXPECT_EQ(NamedMarks(editorA).FindNamedBookmark("3linemark3"), 17);
+
+    // The rerun on a.htm drops its lines and their marks; b.htm and other kinds keep theirs.
+    EXPECT_TRUE(RemoveMessages(host, a, 3));
+    EXPECT_EQ(host.Lists.LinkCheckResults, QStringList{"3~" + b + "(2): broken link"});
+    EXPECT_EQ(marksOf(editorA), QStringList{"2linemark3"});
+    EXPECT_EQ(marksOf(editorB), QStringList{"3linemark2"});
+    host.Lists.AddMarker("3~" + a + "(3): broken link", 3);
+    SetLineMarker(3, editorA, 3);
+    EXPECT_EQ(NamedMarks(editorA).FindNamedBookmark("3linemark3"), 13);
+
+    // Kind 0 takes every list and every kind's marks.
+    host.Lists.AddMarker("6~" + a + "(1): perl", 6);
+    SetLineMarker(6, editorA, 1);
+    EXPECT_TRUE(RemoveMessages(host, a, 0));
+    EXPECT_TRUE(marksOf(editorA).isEmpty());
+    EXPECT_EQ(marksOf(editorB), QStringList{"3linemark2"});
+    EXPECT_FALSE(RemoveMessages(host, a, 0));
+    // An empty name takes the kind's lines of every file and their marks in every editor.
+    EXPECT_TRUE(RemoveMessages(host, "", 3));
+    EXPECT_TRUE(host.Lists.LinkCheckResults.isEmpty());
+    EXPECT_TRUE(marksOf(editorB).isEmpty());
+}
+
+TEST(MessageLists, RemovingCompiledLinesDropsTheirMarksInShownFiles)
+{
+    TFakeDocumentHost host;
+    const QString a = host.Put("a.htm", "1\n2\n3\n");
+    const QString c = host.Put("c.htm", "1\n2\n3\n");
+    const QString inc = host.Put("inc.htm", "i1\ni2\ni3\n");
+    host.Lists.EsiMessages = {
+        "2~" + a + "|" + inc + "(2): from a",
+        "2~" + a + "|" + inc + "(3): from a",
+        "2~" + c + "|" + inc + "(3): from c",
+    };
+    ASSERT_TRUE(OpenFile(host, inc, false, false, false));
+    TCustomSyntaxEditor &editorInc = *host.Current().Memo;
+    ASSERT_EQ(marksOf(editorInc), (QStringList{"5linemark2", "5linemark3"}));
+    EXPECT_TRUE(RemoveMessages(host, a, 5));
+    // Line 3 is still named by c.htm's line.
+    EXPECT_EQ(marksOf(editorInc), QStringList{"5linemark3"});
+    (void)c;
+}
+
+TEST(MessageLists, ClearMessagesRemovesOneKindsMarks)
+{
+    TFakeDocumentHost host;
+    TCustomSyntaxEditor &first = *host.AddUntitled().Memo;
+    TCustomSyntaxEditor &second = *host.AddUntitled().Memo;
+    setText(first, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n");
+    setText(second, "1\r\n2\r\n");
+    SetLineMarker(3, first, 7);
+    SetLineMarker(2, first, 9);
+    SetLineMarker(2, first, 7);
+    SetLineMarker(2, second, 1);
+    NamedMarks(first).SetNamedBookmark("2other", 0);
+    host.Lists.SearchResults = {"1,2~x(7): y"};
+    host.Lists.LinkCheckResults = {"3~x(7): y"};
+    ClearMessages(host, 2);
+    EXPECT_EQ(marksOf(first), (QStringList{"2other", "3linemark7"}));
+    EXPECT_TRUE(marksOf(second).isEmpty());
+    EXPECT_TRUE(host.Lists.SearchResults.isEmpty());
+    EXPECT_EQ(host.Lists.LinkCheckResults.size(), 1);
+}
+
+TEST(MessageLists, MarkErrorLineOnlyInOpenDocuments)
+{
+    TFakeDocumentHost host;
+    const QString a = host.Put("a.pl", "print 1;\nprint 2;\n");
+    MarkErrorLine(host, 2, a); // not open: nothing to mark
+    ASSERT_TRUE(OpenFile(host, a, false, false, false));
+    MarkErrorLine(host, 2, a);
+    EXPECT_EQ(NamedMarks(*host.Current().Memo).FindNamedBookmark("6linemark2"), 9);
+}
+
+TEST(MessageLists, JumpSelectsTheHitThroughItsMark)
+{
+    TFakeDocumentHost host;
+    const QString a = host.Put("a.htm", "first\nsecond line\nthird\n");
+    const QString inc = host.Put("inc.htm", "i1\ni2\n");
+    ASSERT_TRUE(OpenFile(host, a, false, false, false));
+    TCustomSyntaxEditor &editor = *host.Current().Memo;
+    SetLineMarker(2, editor, 2);
+    editor.SetSelStart(0);
+    editor.Core().InsertText(u"new top\r");
+
+    EXPECT_TRUE(JumpToMessageLine(host, "8,12~" + a + "(2): second line", 2));
+    EXPECT_EQ(editor.SelStart(), 8 + 6 + 7);
+    EXPECT_EQ(editor.GetSelText(), "line");
+
+    // Without a mark for the line the jump says so.
+    EXPECT_FALSE(JumpToMessageLine(host, "3~" + a + "(3): x", 3));
+    EXPECT_EQ(host.Status, QStringList{"Refered line not found."});
+    EXPECT_EQ(host.Beeps, 1);
+    // Line 0 is the whole file: activating it is the jump.
+    EXPECT_TRUE(JumpToMessageLine(host, "3~" + a + "(0): x", 3));
+    EXPECT_FALSE(JumpToMessageLine(host, "3~" + a + ": FILE NOT FOUND", 3));
+
+    // On the ESI tab the shown file is the second name; it opens when needed.
+    host.Lists.EsiMessages = {"2~" + a + "|" + inc + "(2): included"};
+    EXPECT_TRUE(JumpToMessageLine(host, host.Lists.EsiMessages[0], 5));
+    EXPECT_EQ(host.Current().FileName, inc);
+    EXPECT_EQ(host.Current().Memo->SelStart(), 3);
+}
