@@ -28,10 +28,12 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -119,7 +121,13 @@ QString TMainForm::settingsFolder() const
 void TMainForm::FormCreate()
 {
     setWindowTitle(QString::fromLatin1(kCaptionPrefix));
-    resize(1000, 700);
+    // A first start takes most of the screen; a stored placement overrides it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(qMax(800, area.width() * 9 / 10), qMax(600, area.height() * 9 / 10));
+    } else {
+        resize(1000, 700);
+    }
     createTimers();
 
     // 1. The translation dictionary.
@@ -281,6 +289,12 @@ void TMainForm::createPanes()
     for (int c = 1; c < DirModel->columnCount(); ++c)
         DirTree->hideColumn(c);
     DirTree->setHeaderHidden(true);
+    // Folders arrive from a background reader: keep the selection in view as they do.
+    connect(DirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+        const QString folder = QDir::cleanPath(CurrentDir);
+        if (folder == path || folder.startsWith(path.endsWith(u'/') ? path : path + u'/'))
+            selectDirTreeFolder(folder);
+    });
     connect(DirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 const QString path = DirModel->filePath(current);
@@ -635,6 +649,8 @@ void TMainForm::FormShow()
     for (int i = 0; i < params.size(); ++i)
         OpenFile(params[i], false, i + 1 < params.size(), false);
     LowerPCChange();
+    // The panes have their sizes only now: bring the folder into view again.
+    QTimer::singleShot(0, this, [this] { selectDirTreeFolder(CurrentDir); });
     if (FSetup.Instance) {
         connect(FSetup.Instance, &TSingleInstance::HandedOver, this, &TMainForm::WMDropFiles);
         FSetup.Instance->StartDelivery();
@@ -974,8 +990,13 @@ void TMainForm::selectDirTreeFolder(const QString &folder)
     const QModelIndex index = DirModel->index(folder);
     if (!index.isValid())
         return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        DirTree->expand(up);
     DirTree->setCurrentIndex(index);
-    DirTree->scrollTo(index);
+    // The view lays out the rows the reader just added only later.
+    QTimer::singleShot(50, DirTree, [this] {
+        DirTree->scrollTo(DirTree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
 }
 
 void TMainForm::setLeftPaneMaximized(bool maximized)

@@ -318,8 +318,8 @@ void TMainForm::LoadWindowLayout(int n)
         FileList->setColumnWidth(c, paneSize(*Ini, cols, QString::fromLatin1(keys[c]), defaults[c]));
 
     const QString sizes = QStringLiteral("Sizes") + suffix;
-    const QSize client = centralWidget()->size().isValid() && centralWidget()->width() > 0 ? centralWidget()->size()
-                                                                                            : size();
+    // Before the first show the panes are not laid out yet; the window's size stands in.
+    const QSize client = isVisible() ? centralWidget()->size() : size();
     FLeftRestore = paneSize(*Ini, sizes, QStringLiteral("LPWidth"), client.width() / 5);
     setLeftPaneMaximized(Ini->ReadBool(sizes, QStringLiteral("SplitVertMax"), false));
     FLowerRestore = paneSize(*Ini, sizes, QStringLiteral("LPCHeight"), client.height() / 5);
@@ -337,7 +337,8 @@ void TMainForm::applyPaneSizes()
     SplitHor->setSizes({height - FLowerRestore, FLowerMax ? 0 : FLowerRestore});
     const int leftHeight = qMax(DFSSplitter3->height(), FFileListHeight + 100);
     DFSSplitter3->setSizes({leftHeight - FFileListHeight, FFileListHeight});
-    topleftpanel->setFixedWidth(FTopLeftWidth);
+    // The small bars never cut their buttons off; the stored width is the least they get.
+    topleftpanel->setMinimumWidth(FTopLeftWidth);
 }
 
 void TMainForm::paneSizesChanged()

@@ -34,6 +34,7 @@ void TBtnPanel::SetNumButs(int count)
     while (FButtons.size() < count) {
         auto *button = new QToolButton(this);
         button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         button->setFocusPolicy(Qt::NoFocus);
         const int index = int(FButtons.size());
         connect(button, &QToolButton::clicked, this, [this, index] {
