@@ -85,6 +85,49 @@ TEST_F(MainFormFixture, StartsInOrderWithTheTimersOffUntilTheSettingsAreRead)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+TEST_F(MainFormFixture, MenusAndTagBarsComeFromTheCommandDefinitions)
+{
+    auto form = create();
+    struct Case {
+        int command;
+        QKeySequence key;
+    };
+    const Case cases[] = {
+        {1, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {6, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {8, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {7, QKeySequence()},
+    };
+    for (const Case &c : cases) {
+        QAction *item = form->MenuItemOf(c.command);
+        ASSERT_NE(item, nullptr) << c.command;
+        EXPECT_EQ(item->shortcut(), c.key) << c.command;
+    }
+    // What stays in the list are the short-cuts of commands no menu item carries.
+    for (const TShortcutEntry &entry : form->ShortcutList)
+        EXPECT_EQ(form->MenuItemOf(entry.Command), nullptr) << entry.Command;
+
+    TIniFile ini(iniName());
+    EXPECT_EQ(form->BtnPanel1->NumButs(), ini.ReadInteger(QStringLiteral("panel0"), QStringLiteral("num"), -1));
+    EXPECT_EQ(form->BtnPanel->NumButs(), ini.ReadInteger(QStringLiteral("panel2"), QStringLiteral("num"), -1));
+    EXPECT_GT(form->BtnPanel1->NumButs(), 0);
+    // Switching the tag-bar tab shows that tab's bar.
+    form->Buttontab->setCurrentIndex(1);
+    EXPECT_EQ(form->BtnPanel->Panel(), 3);
+    EXPECT_EQ(form->BtnPanel->NumButs(), ini.ReadInteger(QStringLiteral("panel3"), QStringLiteral("num"), -1));
+
+    // Check marks turn when their command runs by number.
+    const bool before = form->ESIDebugmode->isChecked();
+    form->ExecuteCommand(210);
+    EXPECT_NE(form->ESIDebugmode->isChecked(), before);
+    form->ExecuteCommand(206);
+    EXPECT_EQ(form->ProjectTimerState, 0);
+    EXPECT_FALSE(form->WorkTimer->IsRunning());
+    form->ExecuteCommand(206);
+    EXPECT_EQ(form->ProjectTimerState, 1);
+    EXPECT_TRUE(form->WorkTimer->IsRunning());
+}
+
 TEST_F(MainFormFixture, StoredTimerAndSecurityStatesAreReadAsARunStartsThem)
 {
     struct Case {
