@@ -2,8 +2,10 @@
 
 #include "platform/ini_file.h"
 #include "shell/project_tree.h"
+#include "shell/shared_routines.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -344,6 +346,65 @@ TEST_F(MainFormFixture, StatusMessagesAreMarkedUntilTheNextCommand)
         EXPECT_EQ(form->StatusPanelText(3), QLatin1String(c.text)) << c.ticks;
         EXPECT_EQ(form->ProjectTimerTicks, c.ticks); // a run without the timer adds no tick
     }
+}
+
+TEST_F(MainFormFixture, ColourListsKeepTheNewestFortyNineColours)
+{
+    auto form = create();
+    for (int i = 1; i <= 60; ++i) {
+        form->Ini->WriteString(QStringLiteral("LastColors"), QStringLiteral("c%1").arg(i), QString::number(i));
+        form->Ini->WriteString(QStringLiteral("LastColors"), QStringLiteral("cn%1").arg(i), QStringLiteral("colour %1").arg(i));
+    }
+    form->Ini->WriteInteger(QStringLiteral("LastColors"), QStringLiteral("num"), 60);
+    QComboBox box;
+    form->LoadColorList(&box);
+    ASSERT_EQ(box.count(), 61);
+    EXPECT_EQ(box.itemText(0), QStringLiteral("default"));
+    EXPECT_EQ(box.itemData(1).toInt(), 1);
+    form->SaveColorList(&box);
+    EXPECT_EQ(form->Ini->ReadInteger(QStringLiteral("LastColors"), QStringLiteral("num"), 0), 49);
+    form->LoadColorList(&box);
+    EXPECT_EQ(box.count(), 50);
+    EXPECT_EQ(box.itemText(49), QStringLiteral("colour 49"));
+
+    // The tag dialog's colour boxes take a new colour unless they hold it or opt out.
+    QWidget dialog;
+    auto *a = new QComboBox(&dialog);
+    auto *b = new QComboBox(&dialog);
+    auto *fixed = new QComboBox(&dialog);
+    auto *other = new QComboBox(&dialog);
+    for (QComboBox *box : {a, b, fixed})
+        box->setProperty("ColorBox", true);
+    a->addItems({QStringLiteral("default"), QStringLiteral("red")});
+    b->addItems({QStringLiteral("default")});
+    fixed->setProperty("Tag", 100);
+    AddTagFormColor(&dialog, QStringLiteral("red"), 255, 1);
+    AddTagFormColor(&dialog, QStringLiteral("blue"), 0xFF0000, 99);
+    EXPECT_EQ(a->count(), 3);
+    EXPECT_EQ(a->itemText(2), QStringLiteral("blue"));
+    EXPECT_EQ(b->itemText(1), QStringLiteral("red"));
+    EXPECT_EQ(b->itemData(1).toInt(), 255);
+    EXPECT_EQ(fixed->count(), 0);
+    EXPECT_EQ(other->count(), 0);
+    EXPECT_EQ(PrimaryMouseButtonKey(), 1);
+    EXPECT_EQ(SecondaryMouseButtonKey(), 2);
+}
+
+TEST_F(MainFormFixture, AHandOverBringsAMinimisedWindowBack)
+{
+    auto form = create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->setWindowState(form->windowState() | Qt::WindowMinimized);
+    QStringList dropped = {QStringLiteral("<none>")};
+    QObject::connect(form.get(), &TMainForm::FilesDropped, [&](const QStringList &names) { dropped = names; });
+    form->WMDropFiles({});
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(dropped.isEmpty());
+    EXPECT_TRUE(form->RequestedFiles.isEmpty());
+    form->WMDropFiles({QStringLiteral("/srv/one.htm"), QStringLiteral("two.htm")});
+    EXPECT_EQ(form->RequestedFiles,
+              QStringList({QStringLiteral("/srv/one.htm"), QDir::current().absoluteFilePath(QStringLiteral("two.htm"))}));
 }
 
 // ---------------------------------------------------------------------------
