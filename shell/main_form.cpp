@@ -4,6 +4,7 @@
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
 #include "platform/single_instance.h"
+#include "platform/translate_window.h"
 #include "shell/command_index.h"
 #include "shell/config_folder.h"
 #include "shell/file_types.h"
@@ -305,9 +306,9 @@ void TMainForm::createPanes()
             });
     FileList = new QTreeWidget(DFSSplitter3);
     FileList->setRootIsDecorated(false);
-    FileList->setHeaderLabels({Translate(QStringLiteral("File Name")), Translate(QStringLiteral("Size")),
-                               Translate(QStringLiteral("Date")), Translate(QStringLiteral("Type")),
-                               Translate(QStringLiteral("Attributes"))});
+    FileList->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Size"),
+                               QStringLiteral("Date"), QStringLiteral("Type"),
+                               QStringLiteral("Attributes")});
     left->addWidget(DFSSplitter3);
 
     // Right: document tabs above the lower tab row.
@@ -337,7 +338,7 @@ void TMainForm::createPanes()
     LowerPC = new QTabBar(Panel1);
     LowerPC->setExpanding(false);
     for (const char *caption : {"Project", "Browser", "Search results", "Link check", "Validation", "ESI", "Perl"})
-        LowerPC->addTab(Translate(QString::fromLatin1(caption)));
+        LowerPC->addTab(QString::fromLatin1(caption));
     LowerStack = new QStackedWidget(Panel1);
     projecttree = new THETreeView(LowerStack);
     projecttree->SetImages(ImageList1);
@@ -365,7 +366,7 @@ void TMainForm::createPanes()
 QAction *TMainForm::addCommand(QMenu *menu, int command, const QString &caption)
 {
     const QString text = caption.isEmpty() ? commandName(command) : caption;
-    QAction *action = menu->addAction(Translate(text));
+    QAction *action = menu->addAction(text);
     action->setData(command);
     connect(action, &QAction::triggered, this, [this, action] { OpClick(action); });
     FCommandActions << action;
@@ -382,11 +383,11 @@ QAction *TMainForm::addCheck(QMenu *menu, int command, const QString &caption)
 void TMainForm::createMenus()
 {
     QMenuBar *bar = menuBar();
-    QMenu *file = bar->addMenu(Translate(QStringLiteral("&File")));
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
     addCommand(file, 1, QStringLiteral("&New"));
     addCommand(file, 13, QStringLiteral("New from &template..."));
     addCommand(file, 2, QStringLiteral("&Open..."));
-    Reopen1 = file->addMenu(Translate(QStringLiteral("&Reopen")));
+    Reopen1 = file->addMenu(QStringLiteral("&Reopen"));
     addCommand(file, 15, QStringLiteral("Re&load"));
     file->addSeparator();
     addCommand(file, 6, QStringLiteral("&Save"));
@@ -403,10 +404,10 @@ void TMainForm::createMenus()
     file->addSeparator();
     addCommand(file, 4, QStringLiteral("E&xit"));
 
-    QMenu *edit = bar->addMenu(Translate(QStringLiteral("&Edit")));
+    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
     addCommand(edit, 20, QStringLiteral("&Undo"));
     addCommand(edit, 21, QStringLiteral("&Redo"));
-    GroupUndo1 = edit->addAction(Translate(QStringLiteral("&Group undo")));
+    GroupUndo1 = edit->addAction(QStringLiteral("&Group undo"));
     GroupUndo1->setCheckable(true);
     edit->addSeparator();
     addCommand(edit, 24, QStringLiteral("Cu&t"));
@@ -428,7 +429,7 @@ void TMainForm::createMenus()
     addCheck(edit, 29, QStringLiteral("Read &only"));
     addCheck(edit, 34, QStringLiteral("Uni&x file mode"));
 
-    QMenu *search = bar->addMenu(Translate(QStringLiteral("&Search")));
+    QMenu *search = bar->addMenu(QStringLiteral("&Search"));
     addCommand(search, 80, QStringLiteral("&Find..."));
     addCommand(search, 81, QStringLiteral("Find &again"));
     addCommand(search, 82, QStringLiteral("&Replace..."));
@@ -437,7 +438,7 @@ void TMainForm::createMenus()
     addCommand(search, 84, QStringLiteral("Remove search &marks"));
     addCommand(search, 251, QStringLiteral("Jump to &matching tag"));
 
-    QMenu *view = bar->addMenu(Translate(QStringLiteral("&View")));
+    QMenu *view = bar->addMenu(QStringLiteral("&View"));
     addCheck(view, 40, QStringLiteral("&Word wrap"));
     addCommand(view, 41, QStringLiteral("&Refresh file list"));
     view->addSeparator();
@@ -448,13 +449,13 @@ void TMainForm::createMenus()
     addCommand(view, 67, QStringLiteral("Edit and &file window"));
     addCommand(view, 68, QStringLiteral("Edit and &message window"));
     addCommand(view, 69, QStringLiteral("Edit, file and message window"));
-    QMenu *layouts = view->addMenu(Translate(QStringLiteral("&Layouts")));
+    QMenu *layouts = view->addMenu(QStringLiteral("&Layouts"));
     for (int i = 1; i <= 5; ++i)
         addCommand(layouts, 60 + i, QStringLiteral("Load layout &%1").arg(i));
     layouts->addSeparator();
     addCommand(layouts, 60, QStringLiteral("Save current as..."));
 
-    QMenu *tools = bar->addMenu(Translate(QStringLiteral("&Tools")));
+    QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
     CodeQuickenabled1 = addCheck(tools, 204, QStringLiteral("Code Quick enabled"));
     addCommand(tools, 208, QStringLiteral("Code &Quick now"));
     addCommand(tools, 241, QStringLiteral("&Snippet library..."));
@@ -476,7 +477,7 @@ void TMainForm::createMenus()
     tools->addSeparator();
     addCommand(tools, 12, QStringLiteral("&General settings..."));
 
-    QMenu *esi = bar->addMenu(Translate(QStringLiteral("E&SI")));
+    QMenu *esi = bar->addMenu(QStringLiteral("E&SI"));
     ESIAutocompile = addCheck(esi, 209, QStringLiteral("Autocompile on save"));
     ESIDebugmode = addCheck(esi, 210, QStringLiteral("Debug mode"));
     esipri = addCheck(esi, 215, QStringLiteral("Evaluate <esipriority ...>"));
@@ -489,7 +490,7 @@ void TMainForm::createMenus()
     ESIsenabled1->setCheckable(true);
     ESIsenabled1->setVisible(false);
 
-    QMenu *tasks = bar->addMenu(Translate(QStringLiteral("T&asks")));
+    QMenu *tasks = bar->addMenu(QStringLiteral("T&asks"));
     addCommand(tasks, 301, QStringLiteral("&Validate"));
     addCommand(tasks, 311, QStringLiteral("Check &links"));
     addCommand(tasks, 321, QStringLiteral("Check &spelling"));
@@ -499,23 +500,23 @@ void TMainForm::createMenus()
     addCommand(tasks, 361, QStringLiteral("Document info/dependencies"));
     addCommand(tasks, 391, QStringLiteral("&Multi"));
 
-    QMenu *experts = bar->addMenu(Translate(QStringLiteral("E&xperts")));
+    QMenu *experts = bar->addMenu(QStringLiteral("E&xperts"));
     experts->setObjectName(QStringLiteral("Experts1"));
 
-    QMenu *macros = bar->addMenu(Translate(QStringLiteral("&Macros")));
+    QMenu *macros = bar->addMenu(QStringLiteral("&Macros"));
     addCommand(macros, 600, QStringLiteral("&Play"));
     addCommand(macros, 601, QStringLiteral("Play &several times..."));
     addCommand(macros, 602, QStringLiteral("&Record / stop"));
     addCommand(macros, 604, QStringLiteral("&Load..."));
     addCommand(macros, 605, QStringLiteral("Sa&ve..."));
 
-    QMenu *help = bar->addMenu(Translate(QStringLiteral("&Help")));
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     addCommand(help, 651, QStringLiteral("&Help"));
     addCommand(help, 652, QStringLiteral("Help on tag (&WDG)"));
     addCommand(help, 653, QStringLiteral("Help on tag (&Selfhtml)"));
     addCommand(help, 253, QStringLiteral("Orvane HTML on the &web"));
     help->addSeparator();
-    QAction *about = help->addAction(Translate(QStringLiteral("&About/Check for update...")));
+    QAction *about = help->addAction(QStringLiteral("&About/Check for update..."));
     connect(about, &QAction::triggered, this, [] {
         ShowMessageDlg(Translate(QStringLiteral("Orvane HTML 0.8")), mtInformation, mbOK);
     });
@@ -528,9 +529,9 @@ void TMainForm::createMenus()
     Projectpopup = new QMenu(this);
     addCommand(Projectpopup, 213, QStringLiteral("Compile &ESIs"));
     Projectpopup->addSeparator();
-    SortByFileAge = Projectpopup->addAction(Translate(QStringLiteral("Sort by file age")));
-    SortByName = Projectpopup->addAction(Translate(QStringLiteral("Sort by name")));
-    SortByType = Projectpopup->addAction(Translate(QStringLiteral("Sort by type")));
+    SortByFileAge = Projectpopup->addAction(QStringLiteral("Sort by file age"));
+    SortByName = Projectpopup->addAction(QStringLiteral("Sort by name"));
+    SortByType = Projectpopup->addAction(QStringLiteral("Sort by type"));
     auto *sortGroup = new QActionGroup(this);
     for (QAction *a : {SortByFileAge, SortByName, SortByType}) {
         a->setCheckable(true);
@@ -576,6 +577,11 @@ void TMainForm::applyLanguage()
     const int language = Ini->ReadInteger(QStringLiteral("Options"), QStringLiteral("Language"), 1);
     if (language != FDictionary.Language())
         FDictionary.SetLanguage(language);
+    // Texts that their owners fill (file names, messages, settings) stay out of the pass.
+    for (QWidget *owned : std::initializer_list<QWidget *>{BtnPanel1, BtnPanel2, BtnPanel, Buttontab, UpperPC,
+                                                           DirTree, projecttree, tagtree, Messages, statusBar()})
+        owned->setProperty("orvNoTranslate", true);
+    TranslateWindow(this);
     logStep(QStringLiteral("language"));
 }
 
@@ -594,10 +600,10 @@ void TMainForm::buildPluginMenus()
         if (row.Placement == 1 && !row.Group.isEmpty()) {
             QMenu *&group = groups[row.Group];
             if (!group)
-                group = experts->addMenu(Translate(row.Group));
+                group = experts->addMenu(row.Group);
             menu = group;
         }
-        addCommand(menu, row.ID, Translate(row.Caption));
+        addCommand(menu, row.ID, row.Caption);
         if (!row.Tag.isEmpty() && !row.EditName.isEmpty()) {
             const QString prefix = PluginTagPrefix(row.Tag);
             if (!ExpertTagPrefixes.contains(prefix))

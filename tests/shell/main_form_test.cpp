@@ -2,6 +2,7 @@
 
 #include "platform/ini_file.h"
 #include "shell/project_tree.h"
+#include "shell/settings_defaults.h"
 #include "shell/shared_routines.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -85,6 +87,28 @@ TEST_F(MainFormFixture, StartsInOrderWithTheTimersOffUntilTheSettingsAreRead)
     EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("project1"));
     EXPECT_TRUE(QFileInfo::exists(configDir() + QStringLiteral("projects/project1.dat")));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(MainFormFixture, TheStoredLanguageTranslatesMenusTabsAndNames)
+{
+    QFile dictionary(programDir.path() + QStringLiteral("/german.mld"));
+    ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
+    // The tag-bar tabs are one setting, translated as a whole.
+    dictionary.write(QByteArray("[2 Deutsch]\n&File=&Datei\n<Untitled=<Unbenannt\nFile Name=Dateiname\nProject=Projekt\n") +
+                     kDefaultButtonTabs + "=Allgemein,Schrift\n");
+    dictionary.close();
+    presetIni({{QStringLiteral("Options"), QStringLiteral("Language"), QStringLiteral("2")}});
+    auto form = create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->menuBar()->actions().value(0)->text(), QStringLiteral("&Datei"));
+    ASSERT_EQ(form->Buttontab->count(), 2);
+    EXPECT_EQ(form->Buttontab->tabText(0), QStringLiteral("Allgemein"));
+    EXPECT_EQ(form->UpperPC->tabText(0), QStringLiteral("<Unbenannt1>"));
+    EXPECT_EQ(form->FileList->headerItem()->text(0), QStringLiteral("Dateiname"));
+    EXPECT_EQ(form->LowerPC->tabText(0), QStringLiteral("Projekt"));
+    // The project's own name is the user's text, not the program's.
+    EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("project1"));
 }
 
 TEST_F(MainFormFixture, MenusAndTagBarsComeFromTheCommandDefinitions)
