@@ -130,6 +130,7 @@ void TMainForm::FormCreate()
         resize(1000, 700);
     }
     createTimers();
+    qApp->installEventFilter(this);
 
     // 1. The translation dictionary.
     FDictionary.LoadFromFile(FProgramDir + QStringLiteral("/german.mld"));
@@ -934,6 +935,19 @@ void TMainForm::WorkTimerTimer(TTimerEvent *sender)
     }
     if (QLabel *panel = StatusPanels.value(3))
         panel->setText(text);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Any key counts as work: a paused project clock runs again and the idle wait starts over.
+    if (event->type() == QEvent::KeyPress && !AppClosing) {
+        if (ProjectTimerState == 2) {
+            ProjectTimerState = 1;
+            WorkTimer->SetEnabled(true);
+        }
+        SnoozeTimer->Restart();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::snoozeTimerTimer(TTimerEvent *)

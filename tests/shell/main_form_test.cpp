@@ -343,6 +343,21 @@ TEST_F(MainFormFixture, WindowLayoutsAreStoredAndLoadedByNumber)
     EXPECT_TRUE(ini.SectionExists(QStringLiteral("Sizes3")));
 }
 
+TEST_F(MainFormFixture, AnIdlePauseOfTheProjectClockEndsWithTheNextKey)
+{
+    auto form = create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->SnoozeTimer->SetInterval(30);
+    ASSERT_EQ(form->ProjectTimerState, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ProjectTimerState == 2; }, 5000));
+    EXPECT_FALSE(form->WorkTimer->IsRunning());
+    form->SnoozeTimer->SetInterval(60000);
+    QTest::keyClick(form->projecttree, Qt::Key_Down);
+    EXPECT_EQ(form->ProjectTimerState, 1);
+    EXPECT_TRUE(form->WorkTimer->IsRunning());
+}
+
 TEST_F(MainFormFixture, StatusMessagesAreMarkedUntilTheNextCommand)
 {
     auto form = create();
