@@ -17,9 +17,6 @@ const char *const kProgramTitle = "Orvane HTML";
 
 int ProgramMain(int argc, char **argv, const TProgramStart &start)
 {
-    if (start.SingleInstanceCheck && !start.SingleInstanceCheck(argc, argv))
-        return 0;
-
     QString logFile = start.CrashLogFile;
     if (logFile.isEmpty())
         logFile = CrashLogFileFor(ProgramDir());
@@ -30,6 +27,12 @@ int ProgramMain(int argc, char **argv, const TProgramStart &start)
     QCoreApplication::setApplicationName(QStringLiteral("orvanehtml"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.8"));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
+
+    if (start.SingleInstanceCheck) {
+        const int rc = start.SingleInstanceCheck(QCoreApplication::arguments().mid(1));
+        if (rc >= 0)
+            return rc;
+    }
 
     if (!start.CreateMainWindow)
         return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -9,8 +10,10 @@ class QWidget;
 namespace orv {
 
 struct TProgramStart {
-    // Runs before anything else; false ends the start at once (another instance took over).
-    std::function<bool(int argc, char **argv)> SingleInstanceCheck;
+    // Runs as soon as the application object exists (a hand-over needs its
+    // event loop machinery), before any window: a result of 0 or more ends the
+    // start at once with that exit code, a negative one goes on.
+    std::function<int(const QStringList &params)> SingleInstanceCheck;
     // Creates the main window (owned by the caller of the factory from then on).
     std::function<QWidget *()> CreateMainWindow;
     // Created after the main window.

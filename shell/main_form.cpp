@@ -1,0 +1,1118 @@
+// The main window: panes, tab rows, menus, status bar; start-up and shut-down.
+#include "shell/main_form.h"
+
+#include "platform/key_table.h"
+#include "platform/message_dlg.h"
+#include "platform/single_instance.h"
+#include "platform/translate_window.h"
+#include "shell/command_index.h"
+#include "shell/config_folder.h"
+#include "shell/file_types.h"
+#include "shell/plugin_table.h"
+#include "shell/program_paths.h"
+#include "shell/project_tree.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+const QString kGeneral = QStringLiteral("General");
+
+// Status bar panel widths; the last one takes what is left.
+constexpr int kPanelWidths[6] = {100, 80, 50, 110, 1, 50};
+
+QString commandName(int command)
+{
+    for (const TCommandInfo &info : kBuiltInCommands)
+        if (info.number == command)
+            return QString::fromLatin1(info.name);
+    return QString::number(command);
+}
+
+// Cuts one image after another out of a strip; the strip's mask colour
+// (olive, 0x008080 as a stored colour) becomes transparent.
+QList<QIcon> splitStrip(const QString &resource, int width)
+{
+    QList<QIcon> icons;
+    QImage strip(resource);
+    if (strip.isNull() || width <= 0)
+        return icons;
+    strip = strip.convertToFormat(QImage::Format_ARGB32);
+    const QRgb mask = qRgb(0x80, 0x80, 0x00);
+    for (int y = 0; y < strip.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(strip.scanLine(y));
+        for (int x = 0; x < strip.width(); ++x)
+            if ((line[x] & 0xFFFFFFu) == (mask & 0xFFFFFFu))
+                line[x] = 0;
+    }
+    for (int x = 0; x + width <= strip.width(); x += width)
+        icons << QIcon(QPixmap::fromImage(strip.copy(x, 0, width, strip.height())));
+    return icons;
+}
+
+} // namespace
+
+QStringList AbsoluteFileNames(const QStringList &names, const QString &baseDir)
+{
+    QStringList result;
+    const QDir base(baseDir);
+    for (const QString &name : names)
+        if (!name.isEmpty())
+            result << QDir::cleanPath(base.absoluteFilePath(name));
+    return result;
+}
+
+TMainForm::TMainForm(const TMainFormSetup &setup, QWidget *parent) : QMainWindow(parent), FSetup(setup)
+{
+    FProgramDir = setup.ProgramDir.isEmpty() ? ProgramDir() : setup.ProgramDir;
+    CloseAllStub = [] { return true; };
+    ReportError = setup.ReportError ? setup.ReportError
+                                    : [](const QString &message) { ShowMessageDlg(message, mtError, mbOK); };
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    if (ActiveDictionary() == &FDictionary)
+        SetActiveDictionary(nullptr);
+}
+
+void TMainForm::logStep(const QString &step)
+{
+    StartupLog << step + (Timerlist && Timerlist->Active() ? QStringLiteral(" [timers on]")
+                                                            : QStringLiteral(" [timers off]"));
+}
+
+QString TMainForm::settingsFolder() const
+{
+    return QFileInfo(Ini->FileName()).absolutePath();
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+void TMainForm::FormCreate()
+{
+    setWindowTitle(QString::fromLatin1(kCaptionPrefix));
+    // A first start takes most of the screen; a stored placement overrides it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(qMax(800, area.width() * 9 / 10), qMax(600, area.height() * 9 / 10));
+    } else {
+        resize(1000, 700);
+    }
+    createTimers();
+    qApp->installEventFilter(this);
+
+    // 1. The translation dictionary.
+    FDictionary.LoadFromFile(FProgramDir + QStringLiteral("/german.mld"));
+    SetActiveDictionary(&FDictionary);
+    logStep(QStringLiteral("dictionary"));
+
+    // 3. The shared lists start empty; the temporary-file list keeps one entry per name.
+    ShortcutList.clear();
+    logStep(QStringLiteral("shared lists"));
+
+    // 4. The configuration folder and the settings file.
+    const TConfigFolder folder = InitSettings(FProgramDir, FSetup.SystemDataDir);
+    ConfigDir = folder.ConfigDir;
+    CurrentDir = folder.CurrentDir;
+    Ini = std::make_unique<TIniFile>(folder.IniFileName);
+    logStep(QStringLiteral("InitSettings"));
+
+    // 5. Images.
+    loadImageLists();
+    createPanes();
+    createMenus();
+    createStatusBar();
+    logStep(QStringLiteral("images"));
+
+    // 6.
+    BatchMode = false;
+    IgnoreTextChanges = false;
+    StatusMessageShown = false;
+    selectDirTreeFolder(CurrentDir);
+    restorePlacement(QStringLiteral("placement"));
+    EsiEnabled = true;
+    ESIsenabled1->setChecked(true);
+    buildPluginMenus();
+    logStep(QStringLiteral("plug-in menus"));
+
+    // 7. Language.
+    applyLanguage();
+
+    // 8. Settings; the timers fire from here on.
+    LoadSettings();
+    logStep(QStringLiteral("LoadSettings"));
+
+    // 9.
+    UntitledPrefix = Translate(QStringLiteral("<Untitled"));
+
+    // 11.
+    ThumbFormOpen = FindFormOpen = TodoFormOpen = PublishFormOpen = InfoFormOpen = false;
+    MacroFile.clear();
+    MacroState = 0;
+    LastWrapBefore.clear();
+    LastWrapAfter.clear();
+    EsiOutput.clear();
+    CQTagName.clear();
+    CQAttrName.clear();
+    CQMode.clear();
+    CQWrapTrack = -999;
+    EsiRedirectCounter = 1;
+
+    // 12.
+    SpellConfigFile = ConfigDir + QStringLiteral("settings/addict.cfg");
+    BrowserHidFilePane = BrowserHidMsgPane = false;
+    RedirectFile.clear();
+
+    // 13.
+    setAcceptDrops(true);
+
+    // 14.
+    BtnPanel->SetNumButs(Ini->ReadInteger(QStringLiteral("panel2"), QStringLiteral("num"), 0));
+    logStep(QStringLiteral("created"));
+}
+
+void TMainForm::createTimers()
+{
+    Timerlist = new TTimerList(this);
+    HTTPTimeout = Timerlist->Add(QStringLiteral("HTTPTimeout"), 30000, true, false);
+    OneTimer = Timerlist->Add(QStringLiteral("OneTimer"), 100, false, false);
+    WorkTimer = Timerlist->Add(QStringLiteral("WorkTimer"), 10000, true, false);
+    CQTimer = Timerlist->Add(QStringLiteral("CQTimer"), 800, false, false);
+    SnoozeTimer = Timerlist->Add(QStringLiteral("SnoozeTimer"), 60000, true, false);
+    CloseAppEvent = Timerlist->Add(QStringLiteral("CloseAppEvent"), 1000, false, false);
+    timeouttimer = Timerlist->Add(QStringLiteral("timeouttimer"), 30000, true, false);
+    WorkTimer->OnTimer = [this](TTimerEvent *sender) { WorkTimerTimer(sender); };
+    SnoozeTimer->OnTimer = [this](TTimerEvent *sender) { snoozeTimerTimer(sender); };
+    CloseAppEvent->OnTimer = [this](TTimerEvent *sender) { closeAppEventTimer(sender); };
+    OneTimer->OnTimer = [](TTimerEvent *sender) { sender->Tag = 0; };
+}
+
+void TMainForm::loadImageLists()
+{
+    // The strips are part of the program; "loadicons.txt" beside it is not
+    // needed to find them and changes nothing.
+    ImageList2 = splitStrip(QStringLiteral(":/orv/icons.png"), 20);
+    ImageList1 = splitStrip(QStringLiteral(":/orv/sicons.png"), 16);
+    if (!ImageList1.isEmpty())
+        setWindowIcon(ImageList2.value(0));
+}
+
+void TMainForm::createPanes()
+{
+    auto *central = new QWidget(this);
+    auto *mainLayout = new QVBoxLayout(central);
+    mainLayout->setContentsMargins(2, 2, 2, 2);
+    mainLayout->setSpacing(2);
+
+    // Top: the two small tag bars, then the tab row with the large bar.
+    TopPanel = new QWidget(central);
+    auto *top = new QHBoxLayout(TopPanel);
+    top->setContentsMargins(0, 0, 0, 0);
+    topleftpanel = new QWidget(TopPanel);
+    auto *topLeft = new QVBoxLayout(topleftpanel);
+    topLeft->setContentsMargins(0, 0, 0, 0);
+    topLeft->setSpacing(0);
+    BtnPanel1 = new TBtnPanel(0, topleftpanel);
+    BtnPanel2 = new TBtnPanel(1, topleftpanel);
+    topLeft->addWidget(BtnPanel1);
+    topLeft->addWidget(BtnPanel2);
+    top->addWidget(topleftpanel);
+    auto *tabArea = new QWidget(TopPanel);
+    auto *tabLayout = new QVBoxLayout(tabArea);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    tabLayout->setSpacing(0);
+    Buttontab = new QTabBar(tabArea);
+    Buttontab->setExpanding(false);
+    Buttontab->setDrawBase(true);
+    BtnPanel = new TBtnPanel(2, tabArea);
+    tabLayout->addWidget(Buttontab);
+    tabLayout->addWidget(BtnPanel);
+    top->addWidget(tabArea, 1);
+    browserctrls = new QWidget(TopPanel);
+    browserctrls->hide();
+    top->addWidget(browserctrls);
+    mainLayout->addWidget(TopPanel);
+    for (TBtnPanel *panel : {BtnPanel1, BtnPanel2, BtnPanel}) {
+        panel->SetImages(ImageList2, QSize(20, 20));
+        panel->OnGetButtonInfo = [this](TBtnPanel *p, int i, TBtnInfo &info) { btnPanelGetButtonInfo(p, i, info); };
+        panel->OnGetButtonHint = [this](TBtnPanel *p, int i) { return btnPanelGetButtonHint(p, i); };
+        panel->OnClick = [this](TBtnPanel *p, int i) { btnPanelClick(p, i); };
+    }
+    connect(Buttontab, &QTabBar::currentChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        BtnPanel->SetPanel(2 + index);
+        BtnPanel->SetNumButs(Ini->ReadInteger(QStringLiteral("panel") + QString::number(2 + index),
+                                              QStringLiteral("num"), 0));
+    });
+
+    // Left: the folder tree above the file list.
+    Splitvert = new QSplitter(Qt::Horizontal, central);
+    LeftPanel = new QWidget(Splitvert);
+    auto *left = new QVBoxLayout(LeftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
+    DFSSplitter3 = new QSplitter(Qt::Vertical, LeftPanel);
+    DirTree = new QTreeView(DFSSplitter3);
+    DirModel = new QFileSystemModel(this);
+    DirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    DirModel->setRootPath(QStringLiteral("/"));
+    DirTree->setModel(DirModel);
+    for (int c = 1; c < DirModel->columnCount(); ++c)
+        DirTree->hideColumn(c);
+    DirTree->setHeaderHidden(true);
+    // Folders arrive from a background reader: keep the selection in view as they do.
+    connect(DirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+        const QString folder = QDir::cleanPath(CurrentDir);
+        if (folder == path || folder.startsWith(path.endsWith(u'/') ? path : path + u'/'))
+            selectDirTreeFolder(folder);
+    });
+    connect(DirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                const QString path = DirModel->filePath(current);
+                if (!path.isEmpty() && path != CurrentDir) {
+                    CurrentDir = path;
+                    dirsChange();
+                }
+            });
+    FileList = new QTreeWidget(DFSSplitter3);
+    FileList->setRootIsDecorated(false);
+    FileList->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Size"),
+                               QStringLiteral("Date"), QStringLiteral("Type"),
+                               QStringLiteral("Attributes")});
+    left->addWidget(DFSSplitter3);
+
+    // Right: document tabs above the lower tab row.
+    RightPanel = new QWidget(Splitvert);
+    auto *right = new QVBoxLayout(RightPanel);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    SplitHor = new QSplitter(Qt::Vertical, RightPanel);
+    auto *upper = new QWidget(SplitHor);
+    auto *upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->setSpacing(0);
+    UpperPC = new QTabBar(upper);
+    UpperPC->setExpanding(false);
+    UpperPC->setProperty("Tag", -1);
+    DocumentStack = new QStackedWidget(upper);
+    DocumentStack->setFrameShape(QFrame::StyledPanel);
+    upperLayout->addWidget(UpperPC);
+    upperLayout->addWidget(DocumentStack, 1);
+    connect(UpperPC, &QTabBar::currentChanged, DocumentStack, &QStackedWidget::setCurrentIndex);
+
+    Panel1 = new QWidget(SplitHor);
+    Panel1->setProperty("Tag", 100);
+    auto *lower = new QVBoxLayout(Panel1);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(0);
+    LowerPC = new QTabBar(Panel1);
+    LowerPC->setExpanding(false);
+    for (const char *caption : {"Project", "Browser", "Search results", "Link check", "Validation", "ESI", "Perl"})
+        LowerPC->addTab(QString::fromLatin1(caption));
+    LowerStack = new QStackedWidget(Panel1);
+    projecttree = new THETreeView(LowerStack);
+    projecttree->SetImages(ImageList1);
+    projecttree->setIconSize(QSize(16, 14));
+    OlePanel = new QWidget(LowerStack);
+    Messages = new QListWidget(LowerStack);
+    tagtree = new THETreeView(Panel1);
+    tagtree->hide();
+    LowerStack->addWidget(projecttree);
+    LowerStack->addWidget(OlePanel);
+    LowerStack->addWidget(Messages);
+    lower->addWidget(LowerPC);
+    lower->addWidget(LowerStack, 1);
+    connect(LowerPC, &QTabBar::currentChanged, this, [this] { LowerPCChange(); });
+    right->addWidget(SplitHor);
+
+    for (QSplitter *splitter : {Splitvert, SplitHor, DFSSplitter3})
+        connect(splitter, &QSplitter::splitterMoved, this, [this] { paneSizesChanged(); });
+    Splitvert->setStretchFactor(1, 1);
+    SplitHor->setStretchFactor(0, 1);
+    mainLayout->addWidget(Splitvert, 1);
+    setCentralWidget(central);
+}
+
+QAction *TMainForm::addCommand(QMenu *menu, int command, const QString &caption)
+{
+    const QString text = caption.isEmpty() ? commandName(command) : caption;
+    QAction *action = menu->addAction(text);
+    action->setData(command);
+    connect(action, &QAction::triggered, this, [this, action] { OpClick(action); });
+    FCommandActions << action;
+    return action;
+}
+
+QAction *TMainForm::addCheck(QMenu *menu, int command, const QString &caption)
+{
+    QAction *action = addCommand(menu, command, caption);
+    action->setCheckable(true);
+    return action;
+}
+
+void TMainForm::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    addCommand(file, 1, QStringLiteral("&New"));
+    addCommand(file, 13, QStringLiteral("New from &template..."));
+    addCommand(file, 2, QStringLiteral("&Open..."));
+    Reopen1 = file->addMenu(QStringLiteral("&Reopen"));
+    addCommand(file, 15, QStringLiteral("Re&load"));
+    file->addSeparator();
+    addCommand(file, 6, QStringLiteral("&Save"));
+    addCommand(file, 7, QStringLiteral("Save &as..."));
+    addCommand(file, 8, QStringLiteral("Save a&ll"));
+    addCommand(file, 14, QStringLiteral("Save as te&mplate..."));
+    addCommand(file, 16, QStringLiteral("Restore &backup..."));
+    file->addSeparator();
+    addCommand(file, 3, QStringLiteral("&Close"));
+    addCommand(file, 5, QStringLiteral("Close a&ll"));
+    file->addSeparator();
+    addCommand(file, 9, QStringLiteral("P&rinter setup..."));
+    addCommand(file, 10, QStringLiteral("&Print"));
+    file->addSeparator();
+    addCommand(file, 4, QStringLiteral("E&xit"));
+
+    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
+    addCommand(edit, 20, QStringLiteral("&Undo"));
+    addCommand(edit, 21, QStringLiteral("&Redo"));
+    GroupUndo1 = edit->addAction(QStringLiteral("&Group undo"));
+    GroupUndo1->setCheckable(true);
+    edit->addSeparator();
+    addCommand(edit, 24, QStringLiteral("Cu&t"));
+    addCommand(edit, 22, QStringLiteral("&Copy"));
+    addCommand(edit, 23, QStringLiteral("&Paste"));
+    addCommand(edit, 25, QStringLiteral("&Delete"));
+    addCommand(edit, 26, QStringLiteral("Select &all"));
+    edit->addSeparator();
+    addCommand(edit, 27, QStringLiteral("&Indent"));
+    addCommand(edit, 28, QStringLiteral("U&nindent"));
+    addCommand(edit, 31, QStringLiteral("Upper&case"));
+    addCommand(edit, 32, QStringLiteral("&Lowercase"));
+    addCommand(edit, 33, QStringLiteral("Capi&talize"));
+    edit->addSeparator();
+    addCommand(edit, 200, QStringLiteral("&Edit tag..."));
+    addCommand(edit, 30, QStringLiteral("&Strip this tag"));
+    addCommand(edit, 35, QStringLiteral("Repeat last ta&g"));
+    addCommand(edit, 36, QStringLiteral("Insert &from file(s)..."));
+    addCheck(edit, 29, QStringLiteral("Read &only"));
+    addCheck(edit, 34, QStringLiteral("Uni&x file mode"));
+
+    QMenu *search = bar->addMenu(QStringLiteral("&Search"));
+    addCommand(search, 80, QStringLiteral("&Find..."));
+    addCommand(search, 81, QStringLiteral("Find &again"));
+    addCommand(search, 82, QStringLiteral("&Replace..."));
+    addCommand(search, 85, QStringLiteral("Find in f&iles..."));
+    addCommand(search, 83, QStringLiteral("&Go to line..."));
+    addCommand(search, 84, QStringLiteral("Remove search &marks"));
+    addCommand(search, 251, QStringLiteral("Jump to &matching tag"));
+
+    QMenu *view = bar->addMenu(QStringLiteral("&View"));
+    addCheck(view, 40, QStringLiteral("&Word wrap"));
+    addCommand(view, 41, QStringLiteral("&Refresh file list"));
+    view->addSeparator();
+    addCommand(view, 42, QStringLiteral("&Internal browser"));
+    addCommand(view, 46, QStringLiteral("Browser re&direction"));
+    view->addSeparator();
+    addCommand(view, 66, QStringLiteral("&Edit window"));
+    addCommand(view, 67, QStringLiteral("Edit and &file window"));
+    addCommand(view, 68, QStringLiteral("Edit and &message window"));
+    addCommand(view, 69, QStringLiteral("Edit, file and message window"));
+    QMenu *layouts = view->addMenu(QStringLiteral("&Layouts"));
+    for (int i = 1; i <= 5; ++i)
+        addCommand(layouts, 60 + i, QStringLiteral("Load layout &%1").arg(i));
+    layouts->addSeparator();
+    addCommand(layouts, 60, QStringLiteral("Save current as..."));
+
+    QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
+    CodeQuickenabled1 = addCheck(tools, 204, QStringLiteral("Code Quick enabled"));
+    addCommand(tools, 208, QStringLiteral("Code &Quick now"));
+    addCommand(tools, 241, QStringLiteral("&Snippet library..."));
+    addCommand(tools, 242, QStringLiteral("&To-do list..."));
+    addCommand(tools, 243, QStringLiteral("Add To-Do item..."));
+    tools->addSeparator();
+    addCommand(tools, 650, QStringLiteral("New or change &project..."));
+    ShowTimer1 = addCheck(tools, 205, QStringLiteral("Show timer"));
+    addCommand(tools, 206, QStringLiteral("Start/stop project timer"));
+    addCommand(tools, 250, QStringLiteral("Set project timer..."));
+    tools->addSeparator();
+    addCommand(tools, 201, QStringLiteral("T&hesaurus..."));
+    addCheck(tools, 202, QStringLiteral("Spell check as you type"));
+    addCommand(tools, 325, QStringLiteral("Spelling options..."));
+    tools->addSeparator();
+    addCommand(tools, 655, QStringLiteral("Edit style block"));
+    addCommand(tools, 701, QStringLiteral("Run &perl script..."));
+    addCommand(tools, 702, QStringLiteral("Run perl script again"));
+    tools->addSeparator();
+    addCommand(tools, 12, QStringLiteral("&General settings..."));
+
+    QMenu *esi = bar->addMenu(QStringLiteral("E&SI"));
+    ESIAutocompile = addCheck(esi, 209, QStringLiteral("Autocompile on save"));
+    ESIDebugmode = addCheck(esi, 210, QStringLiteral("Debug mode"));
+    esipri = addCheck(esi, 215, QStringLiteral("Evaluate <esipriority ...>"));
+    esinl = addCheck(esi, 230, QStringLiteral("Insert new line"));
+    esi->addSeparator();
+    addCommand(esi, 211, QStringLiteral("Compile &ESIs"));
+    addCommand(esi, 221, QStringLiteral("Clear &all ESIs"));
+    addCommand(esi, 214, QStringLiteral("Edit esca&ped ESI tag"));
+    ESIsenabled1 = esi->addAction(QStringLiteral("ESI's enabled"));
+    ESIsenabled1->setCheckable(true);
+    ESIsenabled1->setVisible(false);
+
+    QMenu *tasks = bar->addMenu(QStringLiteral("T&asks"));
+    addCommand(tasks, 301, QStringLiteral("&Validate"));
+    addCommand(tasks, 311, QStringLiteral("Check &links"));
+    addCommand(tasks, 321, QStringLiteral("Check &spelling"));
+    addCommand(tasks, 331, QStringLiteral("&Convert characters"));
+    addCommand(tasks, 341, QStringLiteral("&Reassign image dimensions"));
+    addCommand(tasks, 351, QStringLiteral("&Publish"));
+    addCommand(tasks, 361, QStringLiteral("Document info/dependencies"));
+    addCommand(tasks, 391, QStringLiteral("&Multi"));
+
+    QMenu *experts = bar->addMenu(QStringLiteral("E&xperts"));
+    experts->setObjectName(QStringLiteral("Experts1"));
+
+    QMenu *macros = bar->addMenu(QStringLiteral("&Macros"));
+    addCommand(macros, 600, QStringLiteral("&Play"));
+    addCommand(macros, 601, QStringLiteral("Play &several times..."));
+    addCommand(macros, 602, QStringLiteral("&Record / stop"));
+    addCommand(macros, 604, QStringLiteral("&Load..."));
+    addCommand(macros, 605, QStringLiteral("Sa&ve..."));
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    addCommand(help, 651, QStringLiteral("&Help"));
+    addCommand(help, 652, QStringLiteral("Help on tag (&WDG)"));
+    addCommand(help, 653, QStringLiteral("Help on tag (&Selfhtml)"));
+    addCommand(help, 253, QStringLiteral("Orvane HTML on the &web"));
+    help->addSeparator();
+    QAction *about = help->addAction(QStringLiteral("&About/Check for update..."));
+    connect(about, &QAction::triggered, this, [] {
+        ShowMessageDlg(Translate(QStringLiteral("Orvane HTML 0.8")), mtInformation, mbOK);
+    });
+
+    // The hidden item through which commands run by number.
+    MIdoactionnum = new QAction(QStringLiteral("MIdoactionnum"), this);
+    MIdoactionnum->setVisible(false);
+    MIdoactionnum->setData(0);
+
+    Projectpopup = new QMenu(this);
+    addCommand(Projectpopup, 213, QStringLiteral("Compile &ESIs"));
+    Projectpopup->addSeparator();
+    SortByFileAge = Projectpopup->addAction(QStringLiteral("Sort by file age"));
+    SortByName = Projectpopup->addAction(QStringLiteral("Sort by name"));
+    SortByType = Projectpopup->addAction(QStringLiteral("Sort by type"));
+    auto *sortGroup = new QActionGroup(this);
+    for (QAction *a : {SortByFileAge, SortByName, SortByType}) {
+        a->setCheckable(true);
+        sortGroup->addAction(a);
+    }
+    Filelistpopup = new QMenu(this);
+    addCommand(Filelistpopup, 41, QStringLiteral("&Refresh"));
+    EPopup = new QMenu(this);
+    addCommand(EPopup, 3, QStringLiteral("C&lose"));
+    addCommand(EPopup, 200, QStringLiteral("&Edit tag"));
+    addCommand(EPopup, 30, QStringLiteral("&Strip this tag"));
+    addCommand(EPopup, 243, QStringLiteral("Add To-Do item..."));
+    projecttree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(projecttree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { Projectpopup->popup(projecttree->viewport()->mapToGlobal(at)); });
+    FileList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FileList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { Filelistpopup->popup(FileList->viewport()->mapToGlobal(at)); });
+}
+
+void TMainForm::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setSizeGripEnabled(true);
+    for (int i = 0; i < 6; ++i) {
+        auto *label = new QLabel(bar);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setAutoFillBackground(true);
+        if (i < 5) {
+            label->setFixedWidth(kPanelWidths[i]);
+            bar->addWidget(label);
+        } else {
+            label->setMinimumWidth(kPanelWidths[i]);
+            bar->addWidget(label, 1);
+        }
+        StatusPanels << label;
+    }
+}
+
+void TMainForm::applyLanguage()
+{
+    const int language = Ini->ReadInteger(QStringLiteral("Options"), QStringLiteral("Language"), 1);
+    if (language != FDictionary.Language())
+        FDictionary.SetLanguage(language);
+    // Texts that their owners fill (file names, messages, settings) stay out of the pass.
+    for (QWidget *owned : std::initializer_list<QWidget *>{BtnPanel1, BtnPanel2, BtnPanel, Buttontab, UpperPC,
+                                                           DirTree, projecttree, tagtree, Messages, statusBar()})
+        owned->setProperty("orvNoTranslate", true);
+    TranslateWindow(this);
+    logStep(QStringLiteral("language"));
+}
+
+void TMainForm::buildPluginMenus()
+{
+    QMenu *experts = menuBar()->findChild<QMenu *>(QStringLiteral("Experts1"));
+    if (!experts)
+        return;
+    experts->clear();
+    ExpertTagPrefixes.clear();
+    QHash<QString, QMenu *> groups;
+    for (const TPluginRow &row : ReadPluginTable(*Ini)) {
+        if (!row.PlacementOk || row.Caption.isEmpty())
+            continue;
+        QMenu *menu = experts;
+        if (row.Placement == 1 && !row.Group.isEmpty()) {
+            QMenu *&group = groups[row.Group];
+            if (!group)
+                group = experts->addMenu(row.Group);
+            menu = group;
+        }
+        addCommand(menu, row.ID, row.Caption);
+        if (!row.Tag.isEmpty() && !row.EditName.isEmpty()) {
+            const QString prefix = PluginTagPrefix(row.Tag);
+            if (!ExpertTagPrefixes.contains(prefix))
+                ExpertTagPrefixes << prefix;
+        }
+    }
+    ExpertTagPrefixes.sort();
+}
+
+void TMainForm::applyShortcuts()
+{
+    auto apply = [this](QAction *action) {
+        bool ok = false;
+        const int command = action->data().toInt(&ok);
+        if (!ok || command <= 0)
+            return;
+        for (TShortcutEntry &entry : ShortcutList) {
+            if (entry.Command != command)
+                continue;
+            const QKeyCombination key = ShortCutToKey(entry.ShortCut);
+            if (key.key() != Qt::Key_unknown)
+                action->setShortcut(QKeySequence(key));
+            entry.Used = 1;
+            break;
+        }
+    };
+    for (QAction *action : std::as_const(FCommandActions))
+        apply(action);
+    ShortcutList.removeIf([](const TShortcutEntry &e) { return e.Used != 0; });
+}
+
+// ---------------------------------------------------------------------------
+// Showing, dropping, closing
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    ExecuteCommand(1);
+    WorkTimerTimer(nullptr);
+    const QStringList params = AbsoluteFileNames(FSetup.Params, QDir::currentPath());
+    for (int i = 0; i < params.size(); ++i)
+        OpenFile(params[i], false, i + 1 < params.size(), false);
+    LowerPCChange();
+    // The panes have their sizes only now: bring the folder into view again.
+    QTimer::singleShot(0, this, [this] { selectDirTreeFolder(CurrentDir); });
+    if (FSetup.Instance) {
+        connect(FSetup.Instance, &TSingleInstance::HandedOver, this, &TMainForm::WMDropFiles);
+        FSetup.Instance->StartDelivery();
+    }
+}
+
+void TMainForm::WMDropFiles(const QStringList &fileNames)
+{
+    // A later start brings this window to the front, restored when minimised.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    const QStringList names = AbsoluteFileNames(fileNames, QDir::currentPath());
+    for (int i = 0; i < names.size(); ++i)
+        OpenFile(names[i], false, i + 1 < names.size(), false);
+    emit FilesDropped(names);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    QStringList names;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    if (!names.isEmpty())
+        WMDropFiles(names);
+    event->acceptProposedAction();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (FClosed) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery() || !FormClose()) {
+        event->ignore();
+        return;
+    }
+    FClosed = true;
+    event->accept();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    if (MacroState == 1 || MacroState == 2)
+        return false;
+    if (VersionCheck.Running && VersionCheck.Running()) {
+        if (VersionCheck.Abort)
+            VersionCheck.Abort();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        CloseAppEvent->SetInterval(1000);
+        CloseAppEvent->SetEnabled(true);
+        Timerlist->SetActive(true);
+        return false;
+    }
+    return true;
+}
+
+bool TMainForm::FormClose()
+{
+    TempFiles.DeleteAll();
+
+    // What a cancelled close gives back.
+    const bool cqWasEnabled = CQTimer->Enabled();
+    const bool cqWasSuppressed = CQSuppressed;
+
+    WorkTimer->SetEnabled(false);
+    CQTimer->SetEnabled(false);
+    CQSuppressed = true;
+    CQItems.clear();
+    AppClosing = true;
+    ExecuteCommand(5);
+    if (!CloseAllDone) {
+        AppClosing = false;
+        // The window stays fully usable: the project clock runs on where it ran.
+        WorkTimer->SetEnabled(ProjectTimerState == 1);
+        CQTimer->SetEnabled(cqWasEnabled);
+        CQSuppressed = cqWasSuppressed;
+        return false;
+    }
+
+    SaveSettings();
+    Timerlist->SetActive(false);
+    ShortcutList.clear();
+    PerlMessages.clear();
+    EsiMessages.clear();
+    SearchResults.clear();
+    ValidateResults.clear();
+    LinkCheckResults.clear();
+    CommandStateCache.clear();
+    TagDatabase.clear();
+    ExpertTagPrefixes.clear();
+    return true;
+}
+
+void TMainForm::closeAppEventTimer(TTimerEvent *)
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    close();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+QAction *TMainForm::MenuItemOf(int command) const
+{
+    for (QAction *action : FCommandActions)
+        if (action->data().toInt() == command)
+            return action;
+    return nullptr;
+}
+
+void TMainForm::ExecuteCommand(int n)
+{
+    MIdoactionnum->setData(n);
+    OpClick(MIdoactionnum);
+}
+
+void TMainForm::OpClick(QAction *sender)
+{
+    if (!sender)
+        return;
+    ResetStatusFlag();
+    const int n = sender->data().toInt();
+    auto toggled = [sender, this](QAction *item) {
+        // A visible item has turned its mark already; a run by number turns it here.
+        if (sender == MIdoactionnum)
+            item->setChecked(!item->isChecked());
+        return item->isChecked();
+    };
+    switch (n) {
+    case 1: {
+        const QString name = NewUntitledName();
+        auto *page = new QWidget(DocumentStack);
+        page->setAutoFillBackground(true);
+        page->setBackgroundRole(QPalette::Base);
+        DocumentStack->addWidget(page);
+        const int index = UpperPC->addTab(name);
+        UpperPC->setCurrentIndex(index);
+        break;
+    }
+    case 4:
+        close();
+        break;
+    case 5:
+        CloseAllDone = CloseAllStub ? CloseAllStub() : true;
+        break;
+    case 60: {
+        bool ok = false;
+        const int k = QInputDialog::getInt(this, QStringLiteral("Orvane HTML"),
+                                           Translate(QStringLiteral("Please enter a number between 1 and 5")), 1, 1,
+                                           5, 1, &ok);
+        if (ok && k >= 1 && k <= 5)
+            SaveWindowLayout(k);
+        break;
+    }
+    case 61: case 62: case 63: case 64: case 65:
+        LoadWindowLayout(n - 60);
+        break;
+    case 204:
+        toggled(CodeQuickenabled1);
+        ShowStatusMessage(Translate(CodeQuickenabled1->isChecked() ? QStringLiteral("CodeQuick enabled")
+                                                                   : QStringLiteral("CodeQuick disabled")));
+        break;
+    case 205:
+        toggled(ShowTimer1);
+        WorkTimerTimer(nullptr);
+        break;
+    case 206:
+        WorkTimer->SetEnabled(!WorkTimer->Enabled());
+        ProjectTimerState = WorkTimer->Enabled() ? 1 : 0;
+        WorkTimerTimer(nullptr);
+        break;
+    case 209: toggled(ESIAutocompile); break;
+    case 210: toggled(ESIDebugmode); break;
+    case 215: toggled(esipri); break;
+    case 230: toggled(esinl); break;
+    default:
+        ShowStatusMessage(Translate(QStringLiteral("Not available yet: %1")).arg(Translate(commandName(n))));
+        break;
+    }
+}
+
+void TMainForm::btnPanelGetButtonInfo(TBtnPanel *panel, int index, TBtnInfo &info)
+{
+    const int command = Ini->ReadInteger(QStringLiteral("panel") + QString::number(panel->Panel()),
+                                         QStringLiteral("id") + QString::number(index), -1);
+    const TIniFile functionDat(FunctionDatFileFor(Ini->FileName()));
+    info.ImageIndex = command < 0 ? -1 : GetButtonGlyph(command, functionDat);
+    info.Caption = command < 0 ? QString() : GetButtonCaption(command, functionDat);
+    if (QAction *item = MenuItemOf(command)) {
+        info.Disabled = !item->isEnabled();
+        info.Down = item->isCheckable() && item->isChecked();
+    }
+}
+
+QString TMainForm::btnPanelGetButtonHint(TBtnPanel *panel, int index)
+{
+    const int command = Ini->ReadInteger(QStringLiteral("panel") + QString::number(panel->Panel()),
+                                         QStringLiteral("id") + QString::number(index), -1);
+    if (command < 0)
+        return QString();
+    return GetButtonHint(command, TIniFile(FunctionDatFileFor(Ini->FileName())));
+}
+
+void TMainForm::btnPanelClick(TBtnPanel *panel, int index)
+{
+    const int command = Ini->ReadInteger(QStringLiteral("panel") + QString::number(panel->Panel()),
+                                         QStringLiteral("id") + QString::number(index), -1);
+    if (command >= 0)
+        ExecuteCommand(command);
+    panel->Refresh();
+}
+
+// ---------------------------------------------------------------------------
+// Status bar
+
+void TMainForm::ShowStatusMessage(const QString &text)
+{
+    QLabel *panel = StatusPanels.value(5);
+    if (!panel)
+        return;
+    panel->setText(QStringLiteral(" ") + text);
+    StatusMessageShown = true;
+    QFont font = panel->font();
+    font.setBold(true);
+    panel->setFont(font);
+    panel->setBackgroundRole(QPalette::Dark);
+    panel->repaint();
+}
+
+void TMainForm::ResetStatusFlag()
+{
+    if (!StatusMessageShown)
+        return;
+    StatusMessageShown = false;
+    QLabel *panel = StatusPanels.value(5);
+    QFont font = panel->font();
+    font.setBold(false);
+    panel->setFont(font);
+    panel->setBackgroundRole(QPalette::Window);
+    panel->repaint();
+}
+
+QString TMainForm::StatusPanelText(int panel) const
+{
+    const QLabel *label = StatusPanels.value(panel);
+    return label ? label->text() : QString();
+}
+
+// ---------------------------------------------------------------------------
+// Timers
+
+void TMainForm::WorkTimerTimer(TTimerEvent *sender)
+{
+    if (sender == WorkTimer && ProjectTimerState == 1)
+        ++ProjectTimerTicks;
+    QString text;
+    if (ShowTimer1 && ShowTimer1->isChecked()) {
+        if (ProjectTimerTicks / 360 >= 1)
+            text = TranslateFormat(QStringLiteral("%d hours, "), {int(ProjectTimerTicks / 360)});
+        text += TranslateFormat(QStringLiteral("%2d mins."), {int((ProjectTimerTicks % 360) / 6)});
+    }
+    if (QLabel *panel = StatusPanels.value(3))
+        panel->setText(text);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Any key counts as work: a paused project clock runs again and the idle wait starts over.
+    if (event->type() == QEvent::KeyPress && !AppClosing) {
+        if (ProjectTimerState == 2) {
+            ProjectTimerState = 1;
+            WorkTimer->SetEnabled(true);
+        }
+        SnoozeTimer->Restart();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::snoozeTimerTimer(TTimerEvent *)
+{
+    // No key for a while: a running project clock pauses until the next key.
+    if (ProjectTimerState == 1) {
+        ProjectTimerState = 2;
+        WorkTimer->SetEnabled(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Documents and panes
+
+QString TMainForm::NewUntitledName()
+{
+    return Translate(QStringLiteral("<Untitled")) + QString::number(++FUntitledCounter) + u'>';
+}
+
+void TMainForm::OpenFile(const QString &fileName, bool, bool, bool)
+{
+    // Documents open once the document tabs exist; until then the request is noted.
+    RequestedFiles << fileName;
+    ShowStatusMessage(Translate(QStringLiteral("Requested: %1")).arg(fileName));
+}
+
+void TMainForm::LowerPCChange()
+{
+    const int tab = LowerPC->currentIndex();
+    LowerStack->setCurrentIndex(tab <= 0 ? 0 : tab == 1 ? 1 : 2);
+    if (tab >= 2) {
+        const QStringList *lists[] = {&SearchResults, &LinkCheckResults, &ValidateResults, &EsiMessages,
+                                      &PerlMessages};
+        Messages->clear();
+        Messages->addItems(*lists[qMin(tab - 2, 4)]);
+    }
+}
+
+void TMainForm::dirsChange()
+{
+    FileList->clear();
+    QDir dir(CurrentDir);
+    QStringList masks;
+    for (const QString &mask : FileFilter.split(u';', Qt::SkipEmptyParts))
+        masks << (mask == QLatin1String("*.*") ? QStringLiteral("*") : mask);
+    const QFileInfoList entries =
+        dir.entryInfoList(masks.isEmpty() ? QStringList{QStringLiteral("*")} : masks, QDir::Files, QDir::Name);
+    QList<QTreeWidgetItem *> items;
+    for (const QFileInfo &info : entries) {
+        items << new QTreeWidgetItem(QStringList{info.fileName(), QLocale().toString(info.size()),
+                                                 QLocale().toString(info.lastModified(), QLocale::ShortFormat),
+                                                 info.suffix().toUpper(),
+                                                 info.isWritable() ? QString() : QStringLiteral("R")});
+    }
+    FileList->addTopLevelItems(items);
+}
+
+void TMainForm::selectDirTreeFolder(const QString &folder)
+{
+    const QModelIndex index = DirModel->index(folder);
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        DirTree->expand(up);
+    DirTree->setCurrentIndex(index);
+    // The view lays out the rows the reader just added only later.
+    QTimer::singleShot(50, DirTree, [this] {
+        DirTree->scrollTo(DirTree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+}
+
+void TMainForm::setLeftPaneMaximized(bool maximized)
+{
+    FLeftMax = maximized;
+    DFSSplitter3->setVisible(!maximized);
+    if (maximized)
+        BrowserHidFilePane = false;
+}
+
+void TMainForm::setLowerPaneMaximized(bool maximized)
+{
+    FLowerMax = maximized;
+    Panel1->setVisible(!maximized);
+    if (maximized)
+        BrowserHidMsgPane = false;
+}
+
+void TMainForm::RestoreHorizontalSplitter()
+{
+    if (FLowerMax)
+        setLowerPaneMaximized(false);
+}
+
+bool TMainForm::IsEditorFocused() const
+{
+    // No document editor exists yet.
+    return false;
+}
+
+void TMainForm::updateMainCaption()
+{
+    setWindowTitle(QString::fromLatin1(kCaptionPrefix) + UpperPC->tabText(UpperPC->currentIndex()));
+}
+
+void TMainForm::AddTempFile(const QString &fileName)
+{
+    TempFiles.AddTempFile(fileName);
+}
+
+// ---------------------------------------------------------------------------
+// Project tree
+
+QString TMainForm::ProjectFileName() const
+{
+    return ConfigDir + QStringLiteral("projects/") +
+           Ini->ReadString(kGeneral, QStringLiteral("Lastproject"), QStringLiteral("project1")) +
+           QStringLiteral(".dat");
+}
+
+void TMainForm::InitProjectTree()
+{
+    if (QTreeWidgetItem *root = projecttree->topLevelItem(0)) {
+        const TProjectRootText split = SplitProjectRootText(root->text(0));
+        ProjectTimerTicks = split.Ticks;
+        root->setText(0, split.Name);
+    } else {
+        ProjectTimerTicks = 0;
+    }
+    if (ProjectTimerState == 2) {
+        ProjectTimerState = 1;
+        WorkTimer->SetEnabled(true);
+    }
+    SnoozeTimer->Restart();
+    Timerlist->Refresh();
+    WorkTimerTimer(nullptr);
+    SetProjectTreeImages(*projecttree);
+    projecttree->expandAll();
+    projecttree->viewport()->update();
+}
+
+void TMainForm::RefreshProjectTree(QTreeWidgetItem *node)
+{
+    orv::RefreshProjectTree(*projecttree, node);
+}
+
+void TMainForm::CollectProjectFiles(QStringList &list, bool htmlOnly)
+{
+    orv::CollectProjectFiles(*projecttree, list, htmlOnly,
+                             [this](const QString &name) { return IsHtmlFile(*Ini, name); });
+}
+
+void TMainForm::AddNodeFiles(QTreeWidgetItem *group, QStringList &list, bool htmlOnly)
+{
+    orv::AddNodeFiles(group, list, htmlOnly, [this](const QString &name) { return IsHtmlFile(*Ini, name); });
+}
+
+int TMainForm::GetEsiPriority(const QString &fileName)
+{
+    // Until documents exist no file is open in a tab.
+    return orv::GetEsiPriority(fileName, *Ini, {});
+}
+
+QTreeWidgetItem *TMainForm::FindChildNode(QTreeWidgetItem *node, const QString &name)
+{
+    return orv::FindChildNode(node, name);
+}
+
+} // namespace orv

@@ -1,0 +1,148 @@
+// What the tools read of the active project: its files, its working time, a file's ESI priority.
+#include "shell/project_tree.h"
+
+#include "platform/text_codec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace orv {
+
+TProjectRootText SplitProjectRootText(const QString &stored)
+{
+    const qsizetype semi = stored.indexOf(u';');
+    if (semi < 0)
+        return {0, stored};
+    bool ok = false;
+    const qulonglong ticks = stored.left(semi).trimmed().toULongLong(&ok);
+    TProjectRootText result;
+    result.Ticks = ok && ticks <= 0xFFFFFFFFull ? quint32(ticks) : 0;
+    result.Name = stored.mid(semi + 1);
+    return result;
+}
+
+QString JoinProjectRootText(quint32 ticks, const QString &name)
+{
+    return QString::number(ticks) + u';' + name;
+}
+
+void SetProjectTreeImages(THETreeView &tree)
+{
+    QTreeWidgetItemIterator it(&tree);
+    for (; *it; ++it) {
+        QTreeWidgetItem *node = *it;
+        const int level = THETreeView::Level(node);
+        const int image = level == 0 ? kProjectRootImage : level == 1 ? kProjectGroupImage : kProjectFileImage;
+        node->setData(0, kNodeStateImageRole, -1);
+        tree.SetImageIndex(node, image);
+        node->setData(0, kNodeSelectedImageRole, image);
+    }
+}
+
+void RefreshProjectTree(THETreeView &tree, QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QTreeWidgetItem *child = node->child(i);
+        if (THETreeView::Level(child) == 2)
+            tree.SetImageIndex(child, QFileInfo::exists(child->text(0)) ? kProjectFileImage
+                                                                        : kProjectMissingFileImage);
+        child->setData(0, kNodeSelectedImageRole, THETreeView::ImageIndex(child));
+    }
+    tree.SortAll();
+}
+
+void AddNodeFiles(const QTreeWidgetItem *group, QStringList &list, bool htmlOnly, const TIsHtmlFile &isHtml)
+{
+    if (!group)
+        return;
+    for (int i = 0; i < group->childCount(); ++i) {
+        const QString name = group->child(i)->text(0);
+        if (name.isEmpty() || list.contains(name, Qt::CaseInsensitive) || !QFileInfo(name).isFile())
+            continue;
+        if (htmlOnly && !(isHtml && isHtml(name)))
+            continue;
+        list << name;
+    }
+}
+
+void CollectProjectFiles(const THETreeView &tree, QStringList &list, bool htmlOnly, const TIsHtmlFile &isHtml)
+{
+    const QTreeWidgetItem *selected = tree.currentItem();
+    if (!selected || !selected->isSelected())
+        return;
+    switch (THETreeView::Level(selected)) {
+    case 0: {
+        const QTreeWidgetItem *root = tree.topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            AddNodeFiles(root->child(i), list, htmlOnly, isHtml);
+        break;
+    }
+    case 1:
+        AddNodeFiles(selected, list, htmlOnly, isHtml);
+        break;
+    case 2: {
+        const QString name = selected->text(0);
+        if (!list.contains(name) && QFileInfo(name).isFile())
+            list << name;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QTreeWidgetItem *FindChildNode(const QTreeWidgetItem *node, const QString &name)
+{
+    if (!node)
+        return nullptr;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QTreeWidgetItem *child = node->child(i);
+        const QString text = child->text(0);
+        const qsizetype tilde = text.indexOf(u'~');
+        if (QString::compare(tilde < 0 ? text : text.left(tilde), name, Qt::CaseInsensitive) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+int EsiPriorityOfText(const QString &text, int def)
+{
+    const QString lower = text.toLower();
+    qsizetype at = lower.indexOf(QLatin1String("<esipriority "));
+    if (at < 0)
+        return def;
+    QString tag = lower.mid(at + 13);
+    const qsizetype close = tag.indexOf(u'>');
+    if (close >= 0)
+        tag.truncate(close);
+    at = tag.indexOf(QLatin1String("value="));
+    if (at < 0)
+        return def;
+    QString value = tag.mid(at + 6);
+    value.remove(u'"');
+    value = value.trimmed();
+    const qsizetype blank = value.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    if (blank >= 0)
+        value.truncate(blank);
+    bool ok = false;
+    const int n = value.toInt(&ok, 10);
+    return ok ? n : def;
+}
+
+int GetEsiPriority(const QString &fileName, const TIniFile &ini, const TOpenDocumentText &openText)
+{
+    const int def = ini.ReadInteger(QStringLiteral("ESI"), QStringLiteral("DefaultPriority"), 0);
+    QString text;
+    if (!(openText && openText(fileName, &text))) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return def;
+        text = DecodeText(file.readAll()).text;
+    }
+    return EsiPriorityOfText(text, def);
+}
+
+} // namespace orv

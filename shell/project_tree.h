@@ -1,0 +1,58 @@
+// What the tools read of the active project: its files, its working time, a file's ESI priority.
+//
+// Level 0 of the project tree is the project root, level 1 the groups, level 2
+// the files (full paths).
+#pragma once
+
+#include "platform/ini_file.h"
+#include "shell/indented_tree_view.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace orv {
+
+// Images of the project tree's nodes in the menu image strip.
+inline constexpr int kProjectRootImage = 28;
+inline constexpr int kProjectGroupImage = 3;
+inline constexpr int kProjectFileImage = 4;
+inline constexpr int kProjectMissingFileImage = 5;
+
+struct TProjectRootText {
+    quint32 Ticks = 0; // working time in 10-second ticks
+    QString Name;
+};
+// "<ticks>;<name>". Without a ";" the text is the name and the count 0; a
+// count that is no decimal number (or too large) counts as 0, the name kept.
+TProjectRootText SplitProjectRootText(const QString &stored);
+QString JoinProjectRootText(quint32 ticks, const QString &name);
+
+// Every node gets the image of its level (also as its selected image) and no state image.
+void SetProjectTreeImages(THETreeView &tree);
+
+// Files below the node get the image of a present or missing file; then the
+// whole tree is sorted.
+void RefreshProjectTree(THETreeView &tree, QTreeWidgetItem *node);
+
+using TIsHtmlFile = std::function<bool(const QString &fileName)>;
+
+// The existing files of one group, added in order when not listed yet (names
+// compared without regard to case); with htmlOnly only the HTML files.
+void AddNodeFiles(const QTreeWidgetItem *group, QStringList &list, bool htmlOnly, const TIsHtmlFile &isHtml);
+
+// The files of the selected part of the project: one selected file (whatever
+// its type), a group's files, or for the root the files of every group.
+void CollectProjectFiles(const THETreeView &tree, QStringList &list, bool htmlOnly, const TIsHtmlFile &isHtml);
+
+// The first child whose text up to its first "~" equals the name without regard to case.
+QTreeWidgetItem *FindChildNode(const QTreeWidgetItem *node, const QString &name);
+
+// A document's <esipriority value=n>, from the open document's text when
+// openText gives one, else from the file; [ESI] DefaultPriority for anything else.
+using TOpenDocumentText = std::function<bool(const QString &fileName, QString *text)>;
+int GetEsiPriority(const QString &fileName, const TIniFile &ini, const TOpenDocumentText &openText);
+// The priority a text names, or def.
+int EsiPriorityOfText(const QString &text, int def);
+
+} // namespace orv

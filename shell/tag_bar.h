@@ -1,0 +1,50 @@
+// A tag bar: a row of command buttons whose look its owner supplies.
+//
+// A small stand-in until the full button bar is built: the owner answers
+// OnGetButtonInfo and OnGetButtonHint for each button, OnClick runs one.
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class QToolButton;
+class QHBoxLayout;
+
+namespace orv {
+
+struct TBtnInfo {
+    bool Disabled = false;
+    bool Down = false;
+    QString Caption;
+    int ImageIndex = -1;
+};
+
+class TBtnPanel : public QWidget {
+    Q_OBJECT
+public:
+    TBtnPanel(int panel, QWidget *parent = nullptr);
+
+    int Panel() const { return FPanel; }
+    void SetPanel(int panel);
+    int NumButs() const { return FNumButs; }
+    void SetNumButs(int count);
+    // Asks the owner for every button again.
+    void Refresh();
+    void DrawButton(int index);
+    void SetImages(const QList<QIcon> &images, QSize size);
+
+    std::function<void(TBtnPanel *, int index, TBtnInfo &info)> OnGetButtonInfo;
+    std::function<QString(TBtnPanel *, int index)> OnGetButtonHint;
+    std::function<void(TBtnPanel *, int index)> OnClick;
+
+private:
+    int FPanel;
+    int FNumButs = 0;
+    QList<QIcon> FImages;
+    QSize FImageSize{20, 20};
+    QHBoxLayout *FLayout;
+    QList<QToolButton *> FButtons;
+};
+
+} // namespace orv

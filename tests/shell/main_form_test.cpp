@@ -1,0 +1,539 @@
+#include "shell/main_form.h"
+
+#include "platform/ini_file.h"
+#include "shell/project_tree.h"
+#include "shell/settings_defaults.h"
+#include "shell/shared_routines.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLockFile>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orv;
+
+namespace {
+
+// A main window on a program folder of its own, so its configuration folder is fresh.
+class MainFormFixture : public ::testing::Test {
+protected:
+    QTemporaryDir programDir;
+    QStringList errors;
+
+    std::unique_ptr<TMainForm> create()
+    {
+        TMainFormSetup setup;
+        setup.ProgramDir = programDir.path();
+        setup.SystemDataDir = QStringLiteral(ORV_DATA_DIR);
+        setup.ReportError = [this](const QString &message) { errors << message; };
+        return std::make_unique<TMainForm>(setup);
+    }
+    QString configDir() const { return programDir.path() + QStringLiteral("/configs/config1/"); }
+    QString iniName() const { return configDir() + QStringLiteral("settings/ORVHTML.ini"); }
+    // Writes settings before the window exists (the first start writes the defaults).
+    void presetIni(const QList<std::tuple<QString, QString, QString>> &values)
+    {
+        create().reset();
+        TIniFile ini(iniName());
+        for (const auto &[section, key, value] : values)
+            ini.WriteString(section, key, value);
+    }
+};
+
+TEST_F(MainFormFixture, StartsInOrderWithTheTimersOffUntilTheSettingsAreRead)
+{
+    auto form = create();
+    const QStringList steps = {QStringLiteral("dictionary"),    QStringLiteral("shared lists"),
+                               QStringLiteral("InitSettings"),  QStringLiteral("images"),
+                               QStringLiteral("plug-in menus"), QStringLiteral("language"),
+                               QStringLiteral("LoadSettings begins"), QStringLiteral("timer list on"),
+                               QStringLiteral("LoadSettings"),  QStringLiteral("created")};
+    QStringList seen;
+    bool timersOn = false;
+    for (const QString &entry : form->StartupLog) {
+        const QString step = entry.section(QStringLiteral(" ["), 0, 0);
+        if (!steps.contains(step))
+            continue;
+        seen << step;
+        const bool on = entry.endsWith(QLatin1String("[timers on]"));
+        if (step == QLatin1String("timer list on"))
+            timersOn = true;
+        EXPECT_EQ(on, timersOn) << entry.toStdString();
+    }
+    EXPECT_EQ(seen, steps);
+    EXPECT_TRUE(form->Timerlist->Active());
+    EXPECT_TRUE(form->WorkTimer->IsRunning());
+    EXPECT_TRUE(form->SnoozeTimer->IsRunning());
+    EXPECT_FALSE(form->CQTimer->IsRunning());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Orvane HTML - "));
+    EXPECT_EQ(form->StatusPanels.size(), 6);
+    EXPECT_EQ(form->Buttontab->count(), 11);
+    EXPECT_EQ(form->Buttontab->tabText(2), QStringLiteral("Tables && lists"));
+    EXPECT_GE(form->ImageList1.size(), 31);
+    EXPECT_GE(form->ImageList2.size(), 31);
+    ASSERT_NE(form->projecttree->topLevelItem(0), nullptr);
+    EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("project1"));
+    EXPECT_TRUE(QFileInfo::exists(configDir() + QStringLiteral("projects/project1.dat")));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(MainFormFixture, TheStoredLanguageTranslatesMenusTabsAndNames)
+{
+    QFile dictionary(programDir.path() + QStringLiteral("/german.mld"));
+    ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
+    // The tag-bar tabs are one setting, translated as a whole.
+    dictionary.write(QByteArray("[2 Deutsch]\n&File=&Datei\n<Untitled=<Unbenannt\nFile Name=Dateiname\nProject=Projekt\n") +
+                     kDefaultButtonTabs + "=Allgemein,Schrift\n");
+    dictionary.close();
+    presetIni({{QStringLiteral("Options"), QStringLiteral("Language"), QStringLiteral("2")}});
+    auto form = create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->menuBar()->actions().value(0)->text(), QStringLiteral("&Datei"));
+    ASSERT_EQ(form->Buttontab->count(), 2);
+    EXPECT_EQ(form->Buttontab->tabText(0), QStringLiteral("Allgemein"));
+    EXPECT_EQ(form->UpperPC->tabText(0), QStringLiteral("<Unbenannt1>"));
+    EXPECT_EQ(form->FileList->headerItem()->text(0), QStringLiteral("Dateiname"));
+    EXPECT_EQ(form->LowerPC->tabText(0), QStringLiteral("Projekt"));
+    // The project's own name is the user's text, not the program's.
+    EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("project1"));
+}
+
+TEST_F(MainFormFixture, MenusAndTagBarsComeFromTheCommandDefinitions)
+{
+    auto form = create();
+    struct Case {
+        int command;
+        QKeySequence key;
+    };
+    const Case cases[] = {
+        {1, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {6, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {8, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {7, QKeySequence()},
+    };
+    for (const Case &c : cases) {
+        QAction *item = form->MenuItemOf(c.command);
+        ASSERT_NE(item, nullptr) << c.command;
+        EXPECT_EQ(item->shortcut(), c.key) << c.command;
+    }
+    // What stays in the list are the short-cuts of commands no menu item carries.
+    for (const TShortcutEntry &entry : form->ShortcutList)
+        EXPECT_EQ(form->MenuItemOf(entry.Command), nullptr) << entry.Command;
+
+    TIniFile ini(iniName());
+    EXPECT_EQ(form->BtnPanel1->NumButs(), ini.ReadInteger(QStringLiteral("panel0"), QStringLiteral("num"), -1));
+    EXPECT_EQ(form->BtnPanel->NumButs(), ini.ReadInteger(QStringLiteral("panel2"), QStringLiteral("num"), -1));
+    EXPECT_GT(form->BtnPanel1->NumButs(), 0);
+    // Switching the tag-bar tab shows that tab's bar.
+    form->Buttontab->setCurrentIndex(1);
+    EXPECT_EQ(form->BtnPanel->Panel(), 3);
+    EXPECT_EQ(form->BtnPanel->NumButs(), ini.ReadInteger(QStringLiteral("panel3"), QStringLiteral("num"), -1));
+
+    // Check marks turn when their command runs by number.
+    const bool before = form->ESIDebugmode->isChecked();
+    form->ExecuteCommand(210);
+    EXPECT_NE(form->ESIDebugmode->isChecked(), before);
+    form->ExecuteCommand(206);
+    EXPECT_EQ(form->ProjectTimerState, 0);
+    EXPECT_FALSE(form->WorkTimer->IsRunning());
+    form->ExecuteCommand(206);
+    EXPECT_EQ(form->ProjectTimerState, 1);
+    EXPECT_TRUE(form->WorkTimer->IsRunning());
+}
+
+TEST_F(MainFormFixture, StoredTimerAndSecurityStatesAreReadAsARunStartsThem)
+{
+    struct Case {
+        const char *workTimerState, *esiSec;
+        quint8 state;
+        bool workTimerRuns;
+        quint16 security;
+    };
+    const Case cases[] = {
+        {"0", "0", 0, false, 0},
+        {"1", "1", 1, true, 1},
+        {"2", "2", 1, true, 1}, // a run that ended paused starts running; "allow" lasts one run
+        {"junk", "7", 1, true, 1},
+    };
+    for (const Case &c : cases) {
+        presetIni({{QStringLiteral("General"), QStringLiteral("WorkTimerState"), QLatin1String(c.workTimerState)},
+                   {QStringLiteral("ESI"), QStringLiteral("sec"), QLatin1String(c.esiSec)}});
+        auto form = create();
+        EXPECT_EQ(form->ProjectTimerState, c.state) << c.workTimerState;
+        EXPECT_EQ(form->WorkTimer->IsRunning(), c.workTimerRuns) << c.workTimerState;
+        EXPECT_EQ(form->EsiSecurity, c.security) << c.esiSec;
+    }
+}
+
+TEST_F(MainFormFixture, FirstShowOpensAnUntitledDocumentAndAsksForTheCommandLineFiles)
+{
+    TMainFormSetup setup;
+    setup.ProgramDir = programDir.path();
+    setup.SystemDataDir = QStringLiteral(ORV_DATA_DIR);
+    setup.Params = {QStringLiteral("/tmp/a.htm"), QStringLiteral("b.htm")};
+    setup.ReportError = [this](const QString &message) { errors << message; };
+    TMainForm form(setup);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.UpperPC->count(), 1);
+    EXPECT_EQ(form.UpperPC->tabText(0), QStringLiteral("<Untitled1>"));
+    EXPECT_EQ(form.RequestedFiles,
+              QStringList({QStringLiteral("/tmp/a.htm"), QDir::current().absoluteFilePath(QStringLiteral("b.htm"))}));
+}
+
+TEST_F(MainFormFixture, ACancelledCloseKeepsTheWindowItsTimersAndItsState)
+{
+    struct Case {
+        const char *name;
+        int macroState;
+        bool versionCheckRunning;
+        bool closeAllDone;
+        quint8 projectState;
+        bool tempFileDeleted;
+        bool workTimerAfter;
+    };
+    const Case cases[] = {
+        {"close all cancelled, timer running", 0, false, false, 1, true, true},
+        {"close all cancelled, timer stopped", 0, false, false, 0, true, false},
+        {"macro recording", 2, false, true, 1, false, true},
+        {"macro playing", 1, false, true, 1, false, true},
+        {"version check running", 0, true, true, 1, false, true},
+    };
+    for (const Case &c : cases) {
+        auto form = create();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->ProjectTimerState = c.projectState;
+        form->WorkTimer->SetEnabled(c.projectState == 1);
+        form->CQTimer->SetInterval(60000);
+        form->CQTimer->SetEnabled(true);
+        form->MacroState = c.macroState;
+        bool aborted = false;
+        form->VersionCheck.Running = [&c] { return c.versionCheckRunning; };
+        form->VersionCheck.Abort = [&aborted] { aborted = true; };
+        form->CloseAllStub = [&c] { return c.closeAllDone; };
+        const QString temp = programDir.path() + QStringLiteral("/~orvtemp.htm");
+        QFile(temp).open(QIODevice::WriteOnly);
+        form->AddTempFile(temp);
+
+        EXPECT_FALSE(form->close()) << c.name;
+        EXPECT_TRUE(form->isVisible()) << c.name;
+        EXPECT_FALSE(form->AppClosing) << c.name;
+        EXPECT_EQ(!QFileInfo::exists(temp), c.tempFileDeleted) << c.name;
+        EXPECT_EQ(form->WorkTimer->IsRunning(), c.workTimerAfter) << c.name;
+        EXPECT_TRUE(form->CQTimer->IsRunning()) << c.name;
+        EXPECT_EQ(form->ProjectTimerState, c.projectState) << c.name;
+        EXPECT_EQ(aborted, c.versionCheckRunning) << c.name;
+        EXPECT_EQ(form->CloseAppEvent->Enabled(), c.versionCheckRunning) << c.name;
+        form->CloseAppEvent->SetEnabled(false);
+        QFile::remove(temp);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(MainFormFixture, AnAbortedVersionCheckClosesTheWindowOnTheRetry)
+{
+    auto form = create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    bool running = true;
+    form->VersionCheck.Running = [&running] { return running; };
+    form->VersionCheck.Abort = [&running] { running = false; };
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+}
+
+TEST_F(MainFormFixture, SettingsSavedAtCloseAreReadBackAtTheNextStart)
+{
+    const QStringList captions = {QStringLiteral("\"Quoted\" first"), QStringLiteral("Tables && lists"),
+                                  QStringLiteral("Last \"one\"")};
+    {
+        auto form = create();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        while (form->Buttontab->count() > 0)
+            form->Buttontab->removeTab(0);
+        for (const QString &caption : captions)
+            form->Buttontab->addTab(caption);
+        form->ShowTimer1->setChecked(false);
+        form->ESIAutocompile->setChecked(true);
+        form->esinl->setChecked(false);
+        form->CodeQuickenabled1->setChecked(false);
+        form->SortByType->setChecked(true);
+        form->EsiSecurity = 2;
+        form->ProjectTimerTicks = 1234;
+        form->ProjectTimerState = 2;
+        form->PathStyle = 2;
+        form->LowerAllFiles = true;
+        form->FileFilterIndex = 3;
+        form->CurrentDir = programDir.path();
+        form->HTMLParser.SetStyleString(QStringLiteral("Kavrin6:changed#END#"));
+        form->FileList->setColumnWidth(0, 222);
+        EXPECT_TRUE(form->close());
+    }
+    TIniFile ini(iniName());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("General"), QStringLiteral("WorkTimerState"), {}), QStringLiteral("2"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("ESI"), QStringLiteral("sec"), {}), QStringLiteral("1"));
+
+    auto form = create();
+    QStringList read;
+    for (int i = 0; i < form->Buttontab->count(); ++i)
+        read << form->Buttontab->tabText(i);
+    EXPECT_EQ(read, captions);
+    EXPECT_FALSE(form->ShowTimer1->isChecked());
+    EXPECT_TRUE(form->ESIAutocompile->isChecked());
+    EXPECT_FALSE(form->esinl->isChecked());
+    EXPECT_FALSE(form->CodeQuickenabled1->isChecked());
+    EXPECT_TRUE(form->SortByType->isChecked());
+    EXPECT_EQ(form->EsiSecurity, 1);
+    EXPECT_EQ(form->ProjectTimerTicks, 1234u);
+    EXPECT_EQ(form->ProjectTimerState, 1);
+    EXPECT_EQ(form->PathStyle, 2);
+    EXPECT_TRUE(form->LowerAllFiles);
+    EXPECT_EQ(form->FileFilterIndex, 3);
+    EXPECT_EQ(form->CurrentDir, programDir.path());
+    EXPECT_EQ(form->HTMLParser.StyleString(), QStringLiteral("Kavrin6:changed#END#"));
+    EXPECT_EQ(form->FileList->columnWidth(0), 222);
+    ASSERT_NE(form->projecttree->topLevelItem(0), nullptr);
+    EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("project1"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(MainFormFixture, ARefusedSettingsWriteStillSavesTheProjectTimeAndIsReportedOnce)
+{
+    auto form = create();
+    form->ProjectTimerTicks = 777;
+    // A folder in the settings file's place refuses every write, whoever runs the test.
+    ASSERT_TRUE(QFile::remove(iniName()));
+    ASSERT_TRUE(QDir().mkdir(iniName()));
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QLatin1String("Unable to write to"))) << errors[0].toStdString();
+    QFile project(configDir() + QStringLiteral("projects/project1.dat"));
+    ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(project.readAll().startsWith("777;project1\r\n"));
+}
+
+TEST_F(MainFormFixture, WindowLayoutsAreStoredAndLoadedByNumber)
+{
+    auto form = create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->FileList->setColumnWidth(1, 77);
+    form->SaveWindowLayout(3);
+    form->FileList->setColumnWidth(1, 55);
+    form->ExecuteCommand(63);
+    EXPECT_EQ(form->FileList->columnWidth(1), 77);
+    TIniFile ini(iniName());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("FLColswidth3"), QStringLiteral("s"), 0), 77);
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("placement3")));
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("Sizes3")));
+}
+
+TEST_F(MainFormFixture, AnIdlePauseOfTheProjectClockEndsWithTheNextKey)
+{
+    auto form = create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->SnoozeTimer->SetInterval(30);
+    ASSERT_EQ(form->ProjectTimerState, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ProjectTimerState == 2; }, 5000));
+    EXPECT_FALSE(form->WorkTimer->IsRunning());
+    form->SnoozeTimer->SetInterval(60000);
+    QTest::keyClick(form->projecttree, Qt::Key_Down);
+    EXPECT_EQ(form->ProjectTimerState, 1);
+    EXPECT_TRUE(form->WorkTimer->IsRunning());
+}
+
+TEST_F(MainFormFixture, StatusMessagesAreMarkedUntilTheNextCommand)
+{
+    auto form = create();
+    form->ShowStatusMessage(QStringLiteral("Not found"));
+    EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not found"));
+    EXPECT_TRUE(form->StatusMessageShown);
+    EXPECT_TRUE(form->StatusPanels[5]->font().bold());
+    form->ResetStatusFlag();
+    EXPECT_FALSE(form->StatusMessageShown);
+    EXPECT_FALSE(form->StatusPanels[5]->font().bold());
+    EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not found"));
+
+    // The project time in panel 3, while "Show timer" is checked.
+    struct Case {
+        quint32 ticks;
+        bool show;
+        const char *text;
+    };
+    const Case cases[] = {{0, true, " 0 mins."}, {6 * 59, true, "59 mins."}, {360 + 12, true, "1 hours,  2 mins."},
+                          {5000, false, ""}};
+    for (const Case &c : cases) {
+        form->ProjectTimerTicks = c.ticks;
+        form->ShowTimer1->setChecked(c.show);
+        form->WorkTimerTimer(nullptr);
+        EXPECT_EQ(form->StatusPanelText(3), QLatin1String(c.text)) << c.ticks;
+        EXPECT_EQ(form->ProjectTimerTicks, c.ticks); // a run without the timer adds no tick
+    }
+}
+
+TEST_F(MainFormFixture, ColourListsKeepTheNewestFortyNineColours)
+{
+    auto form = create();
+    for (int i = 1; i <= 60; ++i) {
+        form->Ini->WriteString(QStringLiteral("LastColors"), QStringLiteral("c%1").arg(i), QString::number(i));
+        form->Ini->WriteString(QStringLiteral("LastColors"), QStringLiteral("cn%1").arg(i), QStringLiteral("colour %1").arg(i));
+    }
+    form->Ini->WriteInteger(QStringLiteral("LastColors"), QStringLiteral("num"), 60);
+    QComboBox box;
+    form->LoadColorList(&box);
+    ASSERT_EQ(box.count(), 61);
+    EXPECT_EQ(box.itemText(0), QStringLiteral("default"));
+    EXPECT_EQ(box.itemData(1).toInt(), 1);
+    form->SaveColorList(&box);
+    EXPECT_EQ(form->Ini->ReadInteger(QStringLiteral("LastColors"), QStringLiteral("num"), 0), 49);
+    form->LoadColorList(&box);
+    EXPECT_EQ(box.count(), 50);
+    EXPECT_EQ(box.itemText(49), QStringLiteral("colour 49"));
+
+    // The tag dialog's colour boxes take a new colour unless they hold it or opt out.
+    QWidget dialog;
+    auto *a = new QComboBox(&dialog);
+    auto *b = new QComboBox(&dialog);
+    auto *fixed = new QComboBox(&dialog);
+    auto *other = new QComboBox(&dialog);
+    for (QComboBox *box : {a, b, fixed})
+        box->setProperty("ColorBox", true);
+    a->addItems({QStringLiteral("default"), QStringLiteral("red")});
+    b->addItems({QStringLiteral("default")});
+    fixed->setProperty("Tag", 100);
+    AddTagFormColor(&dialog, QStringLiteral("red"), 255, 1);
+    AddTagFormColor(&dialog, QStringLiteral("blue"), 0xFF0000, 99);
+    EXPECT_EQ(a->count(), 3);
+    EXPECT_EQ(a->itemText(2), QStringLiteral("blue"));
+    EXPECT_EQ(b->itemText(1), QStringLiteral("red"));
+    EXPECT_EQ(b->itemData(1).toInt(), 255);
+    EXPECT_EQ(fixed->count(), 0);
+    EXPECT_EQ(other->count(), 0);
+    EXPECT_EQ(PrimaryMouseButtonKey(), 1);
+    EXPECT_EQ(SecondaryMouseButtonKey(), 2);
+}
+
+TEST_F(MainFormFixture, AHandOverBringsAMinimisedWindowBack)
+{
+    auto form = create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->setWindowState(form->windowState() | Qt::WindowMinimized);
+    QStringList dropped = {QStringLiteral("<none>")};
+    QObject::connect(form.get(), &TMainForm::FilesDropped, [&](const QStringList &names) { dropped = names; });
+    form->WMDropFiles({});
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(dropped.isEmpty());
+    EXPECT_TRUE(form->RequestedFiles.isEmpty());
+    form->WMDropFiles({QStringLiteral("/srv/one.htm"), QStringLiteral("two.htm")});
+    EXPECT_EQ(form->RequestedFiles,
+              QStringList({QStringLiteral("/srv/one.htm"), QDir::current().absoluteFilePath(QStringLiteral("two.htm"))}));
+}
+
+// ---------------------------------------------------------------------------
+// Two processes
+
+struct Program {
+    QProcess process;
+    ~Program()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QString line(int timeoutMs = 30000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!process.canReadLine() && !deadline.hasExpired())
+            if (!process.waitForReadyRead(100) && process.state() == QProcess::NotRunning)
+                break;
+        return process.canReadLine() ? QString::fromUtf8(process.readLine()).chopped(1) : QStringLiteral("<none>");
+    }
+};
+
+QProcessEnvironment programEnvironment(const QString &runtimeDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+TEST(MainFormHandOver, ASecondStartHandsItsFilesToTheFirstAndEnds)
+{
+    QTemporaryDir runtime, programDir, work;
+    QDir(work.path()).mkpath(QStringLiteral("sub"));
+    Program first;
+    first.process.setProcessEnvironment(programEnvironment(runtime.path()));
+    first.process.start(QStringLiteral(ORV_MAIN_FORM_PROBE), {programDir.path()});
+    ASSERT_EQ(first.line(), QStringLiteral("first"));
+
+    Program second;
+    second.process.setProcessEnvironment(programEnvironment(runtime.path()));
+    second.process.setWorkingDirectory(work.path());
+    second.process.start(QStringLiteral(ORV_PROGRAM),
+                         {QStringLiteral("a.htm"), QStringLiteral("sub/../sub/b.htm"), QStringLiteral("/srv/c.htm")});
+    ASSERT_TRUE(second.process.waitForFinished(30000));
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
+
+    const QString w = QDir(work.path()).canonicalPath();
+    const QString expected = QStringLiteral("dropped\t%1/a.htm\t%1/sub/b.htm\t/srv/c.htm").arg(work.path());
+    const QString got = first.line();
+    EXPECT_TRUE(got == expected || got == QString(expected).replace(work.path(), w)) << got.toStdString();
+    ASSERT_TRUE(first.process.waitForFinished(30000));
+    EXPECT_EQ(first.process.exitCode(), 0) << first.process.readAllStandardError().toStdString();
+}
+
+TEST(MainFormHandOver, ProgramEndsWithAReasonWhenItCannotStartOrHandOver)
+{
+    QTemporaryDir runtime;
+    // A copy that holds the lock but never answers: as one stuck while starting.
+    QLockFile lock(runtime.path() + QStringLiteral("/ZLV3Semaphore.lock"));
+    lock.setStaleLockTime(0);
+    ASSERT_TRUE(lock.tryLock(0));
+
+    struct Case {
+        const char *name;
+        bool display;
+        int exitCode;
+        const char *stderrHas;
+    };
+    const Case cases[] = {
+        {"no display", false, 2, "xvfb-run"},
+        {"running copy does not answer", true, 1, "could not be handed"},
+    };
+    for (const Case &c : cases) {
+        Program program;
+        QProcessEnvironment env = programEnvironment(runtime.path());
+        if (!c.display) {
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
+        program.process.setProcessEnvironment(env);
+        program.process.start(QStringLiteral(ORV_PROGRAM), {QStringLiteral("x.htm")});
+        ASSERT_TRUE(program.process.waitForFinished(30000)) << c.name;
+        EXPECT_EQ(program.process.exitCode(), c.exitCode) << c.name;
+        EXPECT_TRUE(program.process.readAllStandardError().contains(c.stderrHas)) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "shell/project_tree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+void touch(const QString &name)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+TEST(ProjectTree, RootTextHoldsTheWorkingTimeBeforeTheName)
+{
+    struct Case {
+        const char *stored;
+        quint32 ticks;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"1234;site", 1234, "site"},
+        {"site", 0, "site"},
+        {";site", 0, "site"},          // no number before the ";": the count starts at 0
+        {"abc;site;two", 0, "site;two"}, // only the first ";" splits
+        {"99999999999;big", 0, "big"}, // a count beyond 32 bits is damage, not a wrap-around
+        {"4294967295;max", 4294967295u, "max"},
+    };
+    for (const Case &c : cases) {
+        const TProjectRootText split = SplitProjectRootText(QString::fromLatin1(c.stored));
+        EXPECT_EQ(split.Ticks, c.ticks) << c.stored;
+        EXPECT_EQ(split.Name, QLatin1String(c.name)) << c.stored;
+    }
+    EXPECT_EQ(JoinProjectRootText(7, QStringLiteral("site")), QStringLiteral("7;site"));
+}
+
+TEST(ProjectTree, EsiPriorityIsTheNumberOfTheFirstPriorityTag)
+{
+    struct Case {
+        const char *text;
+        int priority;
+    };
+    const Case cases[] = {
+        {"<html><ESIPRIORITY VALUE=\"5\"></html>", 5},
+        {"<esipriority value=12 other=1>", 12},
+        {"<esipriority value=\" 3 \">", 3},
+        {"<esipriority value=abc>", -1},
+        {"<esipriority other=1>value=4", -1}, // the value must lie inside the tag
+        {"no tag at all", -1},
+        {"<esipriority value=", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(EsiPriorityOfText(QString::fromLatin1(c.text), -1), c.priority) << c.text;
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/p.htm");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<ESIPRIORITY VALUE=\"5\">");
+    f.close();
+    TIniFile ini(dir.path() + QStringLiteral("/s.ini"));
+    ini.WriteInteger(QStringLiteral("ESI"), QStringLiteral("DefaultPriority"), 9);
+    EXPECT_EQ(GetEsiPriority(file, ini, {}), 5);
+    EXPECT_EQ(GetEsiPriority(dir.path() + QStringLiteral("/missing.htm"), ini, {}), 9);
+    // An open document's text counts, not the file's.
+    const auto open = [](const QString &, QString *text) {
+        *text = QStringLiteral("<esipriority value=2>");
+        return true;
+    };
+    EXPECT_EQ(GetEsiPriority(file, ini, open), 2);
+}
+
+class ProjectTreeFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    THETreeView tree;
+    QString a, b, pic, missing;
+
+    void SetUp() override
+    {
+        a = dir.path() + QStringLiteral("/a.htm");
+        b = dir.path() + QStringLiteral("/b.htm");
+        pic = dir.path() + QStringLiteral("/p.gif");
+        missing = dir.path() + QStringLiteral("/gone.htm");
+        touch(a);
+        touch(b);
+        touch(pic);
+        tree.LoadFromStrings({QStringLiteral("site"), QStringLiteral(" pages~x"), QStringLiteral("  ") + b,
+                              QStringLiteral("  ") + a, QStringLiteral("  ") + missing, QStringLiteral(" images"),
+                              QStringLiteral("  ") + pic, QStringLiteral("  ") + a.toUpper()});
+    }
+    static bool html(const QString &name) { return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive); }
+    QStringList collect(QTreeWidgetItem *selected, bool htmlOnly)
+    {
+        tree.clearSelection();
+        tree.setCurrentItem(selected);
+        QStringList list;
+        CollectProjectFiles(tree, list, htmlOnly, html);
+        return list;
+    }
+};
+
+TEST_F(ProjectTreeFiles, CollectsTheExistingFilesOfTheSelectedPart)
+{
+    QTreeWidgetItem *root = tree.topLevelItem(0);
+    QTreeWidgetItem *pages = root->child(0), *images = root->child(1);
+    EXPECT_EQ(collect(root, false), QStringList({b, a, pic}));
+    EXPECT_EQ(collect(root, true), QStringList({b, a}));
+    EXPECT_EQ(collect(pages, false), QStringList({b, a}));
+    EXPECT_EQ(collect(images, true), QStringList());
+    EXPECT_EQ(collect(images->child(0), true), QStringList({pic})); // one selected file, whatever its type
+    EXPECT_EQ(collect(pages->child(2), false), QStringList());      // missing
+    tree.clearSelection();
+    tree.setCurrentItem(nullptr);
+    QStringList none;
+    CollectProjectFiles(tree, none, false, html);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_F(ProjectTreeFiles, FindsChildrenAndMarksMissingFiles)
+{
+    QTreeWidgetItem *root = tree.topLevelItem(0);
+    EXPECT_EQ(FindChildNode(root, QStringLiteral("PAGES")), root->child(0));
+    EXPECT_EQ(FindChildNode(root, QStringLiteral("images")), root->child(1));
+    EXPECT_EQ(FindChildNode(root, QStringLiteral("page")), nullptr);
+    EXPECT_EQ(FindChildNode(nullptr, QStringLiteral("x")), nullptr);
+
+    SetProjectTreeImages(tree);
+    EXPECT_EQ(THETreeView::ImageIndex(root), kProjectRootImage);
+    EXPECT_EQ(THETreeView::ImageIndex(root->child(0)), kProjectGroupImage);
+    QTreeWidgetItem *pages = root->child(0);
+    RefreshProjectTree(tree, pages);
+    // Sorted by text afterwards: a, b, gone.
+    ASSERT_EQ(pages->childCount(), 3);
+    EXPECT_EQ(pages->child(0)->text(0), a);
+    EXPECT_EQ(THETreeView::ImageIndex(pages->child(0)), kProjectFileImage);
+    EXPECT_EQ(pages->child(2)->text(0), missing);
+    EXPECT_EQ(THETreeView::ImageIndex(pages->child(2)), kProjectMissingFileImage);
+}
+
+TEST(IndentedTreeView, LoadsAndSavesIndentedText)
+{
+    struct Case {
+        QStringList lines;
+        bool fails;
+        QStringList saved;
+    };
+    const QChar eof(26);
+    const Case cases[] = {
+        {{"root", " a", "  b", " c"}, false, {"root", " a", "  b", " c"}},
+        {{"root", "\ta", "\t\tb"}, false, {"root", " a", "  b"}},
+        {{"root", "   x"}, true, {"root"}},
+        {{" first", "second"}, true, {"first"}},
+        {{"root", " a", QString(eof), " dropped"}, false, {"root", " a"}},
+        {{"root", " keeps trailing  "}, false, {"root", " keeps trailing  "}},
+    };
+    for (const Case &c : cases) {
+        THETreeView tree;
+        bool failed = false;
+        try {
+            tree.LoadFromStrings(c.lines);
+        } catch (const ETreeViewError &e) {
+            failed = true;
+            EXPECT_EQ(e.text, QStringLiteral("Invalid TreeNode Level"));
+        }
+        EXPECT_EQ(failed, c.fails) << c.lines.join(u'|').toStdString();
+        EXPECT_EQ(tree.SaveToStrings(), c.saved) << c.lines.join(u'|').toStdString();
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/t.dat");
+    THETreeView tree;
+    tree.LoadFromStrings({QStringLiteral("12;root"), QStringLiteral(" grp")});
+    tree.SaveToFile(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("12;root\r\n grp\r\n"));
+    THETreeView back;
+    back.LoadFromFile(file);
+    EXPECT_EQ(back.SaveToStrings(), tree.SaveToStrings());
+    EXPECT_THROW(back.LoadFromFile(dir.path() + QStringLiteral("/none.dat")), std::exception);
+    EXPECT_THROW(tree.SaveToFile(dir.path() + QStringLiteral("/no/such/folder/t.dat")), ETreeViewError);
+}
+
+} // namespace
