@@ -3,6 +3,8 @@
 // that keeps the control consistent.
 #include "editor/syntax_editor.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -13,14 +15,6 @@ qintptr TCustomSyntaxEditor::PerformMessage(quint32 msg, quintptr wParam, qintpt
     Q_UNUSED(wParam);
     Q_UNUSED(lParam);
     return 0;
-}
-
-// Editor commands: run by the command table.
-void TCustomSyntaxEditor::ExecuteCommand(int command, int value, bool extend)
-{
-    Q_UNUSED(command);
-    Q_UNUSED(value);
-    Q_UNUSED(extend);
 }
 
 // Display metrics: the scheme's callbacks bound to the focused control.
@@ -36,30 +30,45 @@ void TCustomSyntaxEditor::Rewrap(int fromRow, int toRow)
 // Highlighting scan: rescanning from a row.
 void TCustomSyntaxEditor::UpdateHighlighting(int rescanRow) { Q_UNUSED(rescanRow); }
 
-// Scrolling: the top-row cache put back after an edit dropped it.
-void TCustomSyntaxEditor::ReestablishTopRow() {}
-
-// Scrolling: the view moved so the caret shows.
-void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset) { Q_UNUSED(offset); }
-
-// Scrolling: the scroll bars follow the text and the view.
-void TCustomSyntaxEditor::UpdateScrollBars() {}
-
-// Scrolling: the view's top row.
-void TCustomSyntaxEditor::SetTopRow(int row, bool quiet)
+// Clipboard: plain text only until the RTF and HTML forms come.
+void TCustomSyntaxEditor::ClipboardCopy()
 {
-    FTopRow = qBound(0, row, qMax(0, FCore->Store().RowCount() - 1));
-    if (!quiet)
-        Repaint();
+    if (FCore->SelAnchor() == FCore->SelCaret())
+        return;
+    QGuiApplication::clipboard()->setText(
+        FCore->WriteSelection(FCore->Store().SelLineStyle == lsLF ? wfLF : wfCRLF));
 }
 
-// Scrolling: the view's left column.
-void TCustomSyntaxEditor::SetLeftColumn(int column, bool quiet)
+void TCustomSyntaxEditor::ClipboardCut()
 {
-    FLeftColumn = qMax(0, column);
-    if (!quiet)
-        Repaint();
+    if (FCore->SelAnchor() == FCore->SelCaret())
+        return;
+    ClipboardCopy();
+    FCore->InsertTextMessage(u"", false);
 }
+
+void TCustomSyntaxEditor::ClipboardPaste()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        FCore->InsertTextMessage(text, false);
+}
+
+// Block indent and un-indent.
+void TCustomSyntaxEditor::IndentBlock(int width, bool useTabs)
+{
+    Q_UNUSED(width);
+    Q_UNUSED(useTabs);
+}
+
+void TCustomSyntaxEditor::UnindentBlock(int width) { Q_UNUSED(width); }
+
+// Bookmarks.
+void TCustomSyntaxEditor::SetBookmark(int index) { Q_UNUSED(index); }
+void TCustomSyntaxEditor::GotoBookmark(int index) { Q_UNUSED(index); }
+
+// Printing.
+void TCustomSyntaxEditor::PrintSelection() {}
 
 // Spelling marks: the live check must look at the text again.
 void TCustomSyntaxEditor::SpellingRecheck() {}
