@@ -247,6 +247,10 @@ void TCustomSyntaxEditor::PageMove(int command, bool extend)
 
 void TCustomSyntaxEditor::DeleteCharacter(bool before, bool fill)
 {
+    // Nothing to delete: no group either, so no empty undo step is left behind.
+    if (!fill && FCore->SelAnchor() == FCore->SelCaret()
+        && (before ? FCore->SelCaret() == 0 : FCore->SelCaret() >= FCore->Store().CharCount()))
+        return;
     TUndoGroup group(*FCore, ugDelete);
     // Beyond the end of its row the caret's blanks go in first, so the next row
     // joins at the caret.

@@ -165,7 +165,7 @@ TEST(SyntaxEditorCaret, LineAndRowConversionsRoundTrip)
                 const QPoint line = editor.RowToLine(row + 1, column);
                 // The line and column the offset lies at.
                 const qint64 offset = start + i;
-                const qint64 lineStart = text.lastIndexOf(u'\r', offset - 1) + 1;
+                const qint64 lineStart = offset == 0 ? 0 : text.lastIndexOf(u'\r', offset - 1) + 1;
                 EXPECT_EQ(line.y(), text.left(offset).count(u'\r') + 1);
                 ASSERT_EQ(line.x(), offset - lineStart + 1);
                 const QPoint back = editor.LineToRow(line.y(), line.x());
@@ -233,8 +233,9 @@ TEST(SyntaxEditorCaret, PixelConversionsOnVisibleRows)
                 const QPoint p = editor.OffsetToPoint(start + i);
                 ASSERT_EQ(p.y(), (row - 2) * height);
                 ASSERT_EQ(editor.PointToOffset(p), start + i);
-                if (i + 1 == store.RowLength(row))
-                    continue; // the CR
+                // The CR; a TAB spans several columns, each with its own halves.
+                if (i + 1 == store.RowLength(row) || store.RowText(row)[i] == u'\t')
+                    continue;
                 const int right = editor.OffsetToPoint(start + i + 1).x();
                 ASSERT_GT(right, p.x());
                 const int half = (right - p.x()) / 2;
