@@ -144,8 +144,9 @@ void TCustomSyntaxEditor::RecreateWindow()
     setFrameShape(FBorderStyle == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
     const bool horizontal = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
     const bool vertical = FScrollBars == ssVertical || FScrollBars == ssBoth;
-    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // A bar with nothing to scroll is disabled, not hidden.
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 orv::TColor TCustomSyntaxEditor::def_TextColor() const
@@ -232,9 +233,9 @@ void TCustomSyntaxEditor::SetGutterColor(orv::TColor value)
 
 void TCustomSyntaxEditor::SetIndentStep(int value)
 {
-    if (value == FSettings->IndentStep)
+    if (value == FSettings->IndentStep || value <= 0 || value >= 20)
         return;
-    FSettings->IndentStep = qBound(0, value, 255);
+    FSettings->IndentStep = value;
     ApplySettingsChange(false);
 }
 

@@ -28,6 +28,7 @@
 #include <memory>
 
 class QIODevice;
+class QWheelEvent;
 class QMimeData;
 class QPainter;
 #include <QStringList>
@@ -239,12 +240,6 @@ public:
     virtual void ExecuteCommand(int command, int value, bool extend);
 
     // ---- operations of later areas that the messages call
-    void ScrollTo(int column, int row, bool followMouse, bool repaint);
-    // The client point of an offset's top-left corner; (-1, -1) above the view.
-    QPoint OffsetToPoint(qint64 offset);
-    qint64 PointToOffset(QPoint point);
-    // Rows per step of the vertical scroll bar.
-    int VerticalScrollScale() const;
     void DestroyCaret();
     int DoSearch(int flags, const QString &text);
     void ReplaceDialog(quint8 flags);
@@ -288,6 +283,46 @@ public:
     int ViewWidth() const { return FMetrics.ViewWidth; }
     int VisibleColumns() const { return FMetrics.VisibleColumns; }
 
+    // ---- coordinates and scrolling
+    int GetViewWidth() const;
+    int GetViewHeight() const;
+    int ScrollBarWidth() const;
+    // The row holding an offset, its index (one past the last row on the empty
+    // line after a final CR) and its start.
+    TRowPos LocateOffset(qint64 offset);
+    TRowPos NodeAtOffset(qint64 offset) { return LocateOffset(offset); }
+    // Row n, or the last row; Index is the number of rows passed.
+    TRowPos RowByIndex(int n) const { return FCore->Store().RowAt(n); }
+    int OffsetColumnInRow(qint64 offset);
+    // The client point of an offset's top-left corner; (-1, -1) above the view.
+    QPoint OffsetToPoint(qint64 offset);
+    // The character boundary nearest to a client point.
+    qint64 PointToOffset(QPoint point);
+    int XToColumn(int x, int row);
+    // -1 left of the view; TextLeft without a row.
+    int ColumnToX(int column, int row);
+    // 1-based line and character column to 1-based row and display column (x: the
+    // column, y: the row), and back (x: the column, y: the line).
+    QPoint LineToRow(int line, int column);
+    QPoint RowToLine(int row, int column);
+    bool RowReachesColumn(int column, int row);
+    bool VirtualSpaceAllowed() const;
+    void ScrollTo(int column, int row, bool followMouse, bool repaint);
+    // Rows per step of the vertical scroll bar.
+    int VerticalScrollScale() const { return FScrollScale; }
+    bool HorzScrollBarShown() const { return FHorzBarShown; }
+    bool VertScrollBarShown() const { return FVertBarShown; }
+    bool CharStartsWord(QChar c) const;
+    bool CharIsInWord(QChar c) const;
+    // The insert (not overwrite) mode of typing.
+    bool InsertMode() const { return FInsertMode; }
+    void SetInsertMode(bool value) { FInsertMode = value; }
+
+    // ---- operations the commands call that later areas fill in
+    void SetBookmark(int index);
+    void GotoBookmark(int index);
+    void PrintSelection();
+
     // ---- events
     std::function<void(TCustomSyntaxEditor &sender)> OnChange;
     std::function<void(TCustomSyntaxEditor &sender, qint64 start, qint64 extent)> OnTextChange;
@@ -322,6 +357,11 @@ public:
         OnPrintHeaderFooter;
     std::function<int(TCustomSyntaxEditor &sender, const char16_t *lpch, int ichCurrent, int cch, int code)>
         OnWordBreakProc;
+    // Offered each wheel notch first; a handler that sets handled stops the scrolling.
+    std::function<void(TCustomSyntaxEditor &sender, Qt::KeyboardModifiers shift, QPoint mousePos, bool &handled)>
+        OnMouseWheelDown;
+    std::function<void(TCustomSyntaxEditor &sender, Qt::KeyboardModifiers shift, QPoint mousePos, bool &handled)>
+        OnMouseWheelUp;
 
     // ---- scheme slots (1 to 6)
     TCustomSyntaxEditorParser *Parser(int slot) const;
@@ -348,6 +388,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
     // TEditCoreHooks
     void Rewrap(int fromRow, int toRow) override;
@@ -422,6 +464,27 @@ private:
     bool FMeasured = false;
     // A resize asked for the metrics to be measured again.
     bool FMetricsStale = false;
+
+    // Scrolling and the caret commands.
+    int FScrollScale = 1;
+    bool FHorzBarShown = false;
+    bool FVertBarShown = false;
+    bool FUpdatingBars = false;
+    int FWheelRemainder = 0;
+    bool FInsertMode = true;
+    // The column vertical moves keep with column tracking, and where they left the caret.
+    int FKeptColumn = -1;
+    qint64 FKeptOffset = -1;
+    // Runs the finishing steps of a caret movement.
+    void FinishMove(qint64 anchor, qint64 caret, bool extend, int startRow, bool startInWord,
+                    int startRowLength);
+    void VerticalMove(int command, bool extend);
+    void PageMove(int command, bool extend);
+    qint64 WordLeftOffset(qint64 caret);
+    qint64 WordRightOffset(qint64 caret);
+    QChar CharAt(qint64 offset) const;
+    int DisplayColumnAt(qint64 offset);
+    void DeleteCharacter(bool before, bool fill);
 };
 
 // The control as forms place it.

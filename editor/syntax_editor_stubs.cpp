@@ -3,16 +3,10 @@
 // that keeps the control consistent.
 #include "editor/syntax_editor.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
-
-// Editor commands: run by the command table.
-void TCustomSyntaxEditor::ExecuteCommand(int command, int value, bool extend)
-{
-    Q_UNUSED(command);
-    Q_UNUSED(value);
-    Q_UNUSED(extend);
-}
 
 // Display metrics: the scheme's callbacks bound to the focused control.
 void TCustomSyntaxEditor::BindSchemeCallbacks() {}
@@ -27,30 +21,45 @@ void TCustomSyntaxEditor::Rewrap(int fromRow, int toRow)
 // Highlighting scan: rescanning from a row.
 void TCustomSyntaxEditor::UpdateHighlighting(int rescanRow) { Q_UNUSED(rescanRow); }
 
-// Scrolling: the top-row cache put back after an edit dropped it.
-void TCustomSyntaxEditor::ReestablishTopRow() {}
-
-// Scrolling: the view moved so the caret shows.
-void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset) { Q_UNUSED(offset); }
-
-// Scrolling: the scroll bars follow the text and the view.
-void TCustomSyntaxEditor::UpdateScrollBars() {}
-
-// Scrolling: the view's top row.
-void TCustomSyntaxEditor::SetTopRow(int row, bool quiet)
+// Clipboard: plain text only until the RTF and HTML forms come.
+void TCustomSyntaxEditor::ClipboardCopy()
 {
-    FTopRow = qBound(0, row, qMax(0, FCore->Store().RowCount() - 1));
-    if (!quiet)
-        Repaint();
+    if (FCore->SelAnchor() == FCore->SelCaret())
+        return;
+    QGuiApplication::clipboard()->setText(
+        FCore->WriteSelection(FCore->Store().SelLineStyle == lsLF ? wfLF : wfCRLF));
 }
 
-// Scrolling: the view's left column.
-void TCustomSyntaxEditor::SetLeftColumn(int column, bool quiet)
+void TCustomSyntaxEditor::ClipboardCut()
 {
-    FLeftColumn = qMax(0, column);
-    if (!quiet)
-        Repaint();
+    if (FCore->SelAnchor() == FCore->SelCaret())
+        return;
+    ClipboardCopy();
+    FCore->InsertTextMessage(u"", false);
 }
+
+void TCustomSyntaxEditor::ClipboardPaste()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        FCore->InsertTextMessage(text, false);
+}
+
+// Block indent and un-indent.
+void TCustomSyntaxEditor::IndentBlock(int width, bool useTabs)
+{
+    Q_UNUSED(width);
+    Q_UNUSED(useTabs);
+}
+
+void TCustomSyntaxEditor::UnindentBlock(int width) { Q_UNUSED(width); }
+
+// Bookmarks.
+void TCustomSyntaxEditor::SetBookmark(int index) { Q_UNUSED(index); }
+void TCustomSyntaxEditor::GotoBookmark(int index) { Q_UNUSED(index); }
+
+// Printing.
+void TCustomSyntaxEditor::PrintSelection() {}
 
 // Spelling marks: the live check must look at the text again.
 void TCustomSyntaxEditor::SpellingRecheck() {}
@@ -77,31 +86,6 @@ void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
     FCore->FullRepaint = false;
 }
 
-// Scrolling: the view moves to a left column and a top row.
-void TCustomSyntaxEditor::ScrollTo(int column, int row, bool followMouse, bool repaint)
-{
-    Q_UNUSED(followMouse);
-    SetLeftColumn(column, true);
-    SetTopRow(row, !repaint);
-}
-
-// Scrolling: rows per step of the vertical scroll bar.
-int TCustomSyntaxEditor::VerticalScrollScale() const { return 1; }
-
-// Coordinates: the client point of an offset.
-QPoint TCustomSyntaxEditor::OffsetToPoint(qint64 offset)
-{
-    Q_UNUSED(offset);
-    return QPoint(-1, -1);
-}
-
-// Coordinates: the offset nearest to a client point.
-qint64 TCustomSyntaxEditor::PointToOffset(QPoint point)
-{
-    Q_UNUSED(point);
-    return 0;
-}
-
 // Caret: the caret goes with the focus.
 void TCustomSyntaxEditor::DestroyCaret() {}
 
@@ -115,16 +99,6 @@ int TCustomSyntaxEditor::DoSearch(int flags, const QString &text)
 
 // Find and replace: the control's replace dialog.
 void TCustomSyntaxEditor::ReplaceDialog(quint8 flags) { Q_UNUSED(flags); }
-
-// Block indent: width blanks (or TABs) in front of each selected row.
-void TCustomSyntaxEditor::IndentBlock(int width, bool useTabs)
-{
-    Q_UNUSED(width);
-    Q_UNUSED(useTabs);
-}
-
-// Block indent: at most width leading blanks off each selected row.
-void TCustomSyntaxEditor::UnindentBlock(int width) { Q_UNUSED(width); }
 
 // Spelling marks: a check of the whole text.
 void TCustomSyntaxEditor::CheckSpelling() {}
@@ -144,7 +118,3 @@ int TCustomSyntaxEditor::LastScannedRow() const { return -1; }
 // Mouse input: the word at the caret selected.
 void TCustomSyntaxEditor::SelectWordAtCaret() {}
 
-// Clipboard: the selection cut, copied, or replaced by the clipboard's text.
-void TCustomSyntaxEditor::ClipboardCut() {}
-void TCustomSyntaxEditor::ClipboardCopy() {}
-void TCustomSyntaxEditor::ClipboardPaste() {}

@@ -1,6 +1,12 @@
 #include "editor/syntax_editor.h"
 
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 // The caret in 1-based columns and lines, on the ends of rows and of the text.
 TEST(SyntaxEditorCaret, ColumnAndLineOfAnOffset)
@@ -96,4 +102,278 @@ TEST(SyntaxEditorCaret, ReportsAndBeyondTheEnd)
     EXPECT_EQ(editor.CaretControl().GetTopLine(), 2);
     editor.CaretControl().SetTopLine(0);
     EXPECT_EQ(editor.CaretControl().GetTopLine(), 1);
+}
+
+namespace {
+
+// A shown control of a known size in a known font, without frame and bars.
+void Prepare(TSyntaxEditor &editor, const QString &family, const QString &text, int width = 300,
+             int height = 170)
+{
+    editor.setFrameShape(QFrame::NoFrame);
+    editor.SetScrollBars(ssNone);
+    QFont font(family);
+    font.setPointSize(10);
+    editor.SetEditorFont(font);
+    editor.resize(width, height);
+    editor.show();
+    editor.SetSelText(text);
+    editor.SetSelection(0, 0);
+}
+
+// A line longer than a row is stored as continuation rows.
+QString LongLine(int length, char16_t first)
+{
+    QString line;
+    for (int i = 0; i < length; ++i)
+        line.append(QChar(char16_t(first + i % 26)));
+    return line;
+}
+
+int DisplayColumn(TSyntaxEditor &editor, int row, int index)
+{
+    const TDisplayRowRef ref = TDisplayRowRef::FromStore(editor.Store(), row);
+    return TDisplayMetrics::CharToColumn(index, &ref, editor.Settings());
+}
+
+} // namespace
+
+// Rows and lines convert both ways on every row start and every character of a
+// row, wrapped or not, with TABs; the line and column agree with the offset.
+TEST(SyntaxEditorCaret, LineAndRowConversionsRoundTrip)
+{
+    const QString texts[] = {
+        QStringLiteral("abc\rde"),
+        QStringLiteral("a\tb\r\r\txyz\r"),
+        LongLine(5000, u'a') + u'\r' + LongLine(3000, u'A'),
+        LongLine(2047, u'a') + u'\r' + LongLine(4094, u'a'), // rows exactly full
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.left(20).toStdString() + " ... " + std::to_string(text.size()));
+        TSyntaxEditor editor;
+        editor.SetSelText(text);
+        const TTextStore &store = editor.Store();
+        for (int row = 0; row < store.RowCount(); ++row) {
+            const int length = store.RowLength(row);
+            const bool open = row == store.RowCount() - 1 && !store.RowEndsInCR(row);
+            const qint64 start = store.RowStartOffset(row);
+            for (int i = 0; i <= length; ++i) {
+                if (i == length && !open)
+                    break;
+                SCOPED_TRACE(testing::Message() << "row " << row << " char " << i);
+                const int column = DisplayColumn(editor, row, i) + 1;
+                const QPoint line = editor.RowToLine(row + 1, column);
+                // The line and column the offset lies at.
+                const qint64 offset = start + i;
+                const qint64 lineStart = offset == 0 ? 0 : text.lastIndexOf(u'\r', offset - 1) + 1;
+                EXPECT_EQ(line.y(), text.left(offset).count(u'\r') + 1);
+                ASSERT_EQ(line.x(), offset - lineStart + 1);
+                const QPoint back = editor.LineToRow(line.y(), line.x());
+                // The end of a last row without a line end maps to its last character.
+                const int expected = i == length ? DisplayColumn(editor, row, length - 1) + 1 : column;
+                ASSERT_EQ(back, QPoint(expected, row + 1));
+            }
+        }
+    }
+    // A column past the end of a line gives the line's last row; a line past the
+    // end of the text column 1.
+    TSyntaxEditor editor;
+    editor.SetSelText(LongLine(3000, u'a') + QStringLiteral("\rxy"));
+    EXPECT_EQ(editor.LineToRow(1, 9000), QPoint(3000 - 2047 + 1, 2));
+    EXPECT_EQ(editor.LineToRow(7, 1), QPoint(1, 4));
+}
+
+// Offsets to rows: the empty line after a final CR is one past the last row at
+// column 0; a column inside a row is cut at its length.
+TEST(SyntaxEditorCaret, OffsetsLocateTheirRows)
+{
+    const struct {
+        const char16_t *Text;
+        qint64 Offset;
+        int Row, Index;
+        qint64 Start;
+        int Column;
+    } cases[] = {
+        {u"abc\rde", 0, 0, 0, 0, 0},  {u"abc\rde", 3, 0, 0, 0, 3}, {u"abc\rde", 4, 1, 1, 4, 0},
+        {u"abc\rde", 6, 1, 1, 4, 2},  {u"abc\r", 4, 0, 1, 0, 0},   {u"abc\r", 3, 0, 0, 0, 3},
+        {u"", 0, -1, 0, 0, 0},        {u"abc\rde", 99, 1, 1, 4, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << QString::fromUtf16(c.Text).toStdString() << " @" << c.Offset);
+        TSyntaxEditor editor;
+        editor.SetSelText(c.Text);
+        const TRowPos pos = editor.LocateOffset(c.Offset);
+        EXPECT_EQ(pos.Row, c.Row);
+        EXPECT_EQ(pos.Index, c.Index);
+        EXPECT_EQ(pos.Start, c.Start);
+        EXPECT_EQ(editor.OffsetColumnInRow(c.Offset), c.Column);
+    }
+}
+
+// Pixels and offsets on the visible rows: every boundary comes back from its
+// point; a click in the left half of a character lands before it, in the right
+// half after it; above the view there is no point.
+TEST(SyntaxEditorCaret, PixelConversionsOnVisibleRows)
+{
+    for (const char *family : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+        SCOPED_TRACE(family);
+        TSyntaxEditor editor;
+        QString text;
+        for (int i = 0; i < 30; ++i)
+            text += QStringLiteral("Wi\tx %1 mm\r").arg(i);
+        Prepare(editor, QString::fromLatin1(family), text);
+        ASSERT_GT(editor.Metrics().VisibleRows, 3);
+        editor.SetTopRow(2);
+        const TTextStore &store = editor.Store();
+        const int height = editor.LineHeight();
+        for (int row = 2; row < 2 + editor.Metrics().VisibleRows; ++row) {
+            const qint64 start = store.RowStartOffset(row);
+            for (int i = 0; i < store.RowLength(row); ++i) {
+                SCOPED_TRACE(testing::Message() << "row " << row << " char " << i);
+                const QPoint p = editor.OffsetToPoint(start + i);
+                ASSERT_EQ(p.y(), (row - 2) * height);
+                ASSERT_EQ(editor.PointToOffset(p), start + i);
+                // The CR; a TAB spans several columns, each with its own halves.
+                if (i + 1 == store.RowLength(row) || store.RowText(row)[i] == u'\t')
+                    continue;
+                const int right = editor.OffsetToPoint(start + i + 1).x();
+                ASSERT_GT(right, p.x());
+                const int half = (right - p.x()) / 2;
+                EXPECT_EQ(editor.PointToOffset(QPoint(p.x() + half - 1 + (half == 0), p.y() + 1)),
+                          start + i + (half == 0));
+                EXPECT_EQ(editor.PointToOffset(QPoint(right - 1, p.y() + height - 1)), start + i + 1);
+            }
+            // Right of the line: before its CR.
+            EXPECT_EQ(editor.PointToOffset(QPoint(5000, (row - 2) * height)), start + store.RowLength(row) - 1);
+        }
+        EXPECT_EQ(editor.OffsetToPoint(store.RowStartOffset(1)), QPoint(-1, -1));
+        EXPECT_EQ(editor.OffsetToPoint(store.RowStartOffset(2)), QPoint(editor.TextLeft(), 0));
+        // Below the last row after a final CR: the end of the text.
+        editor.SetTopRow(store.RowCount() - 1);
+        EXPECT_EQ(editor.PointToOffset(QPoint(40, 5 * height)), store.CharCount());
+        EXPECT_EQ(editor.OffsetToPoint(store.CharCount()).y(), height);
+        // A column left of the view has no x.
+        editor.SetLeftColumn(3);
+        EXPECT_EQ(editor.ColumnToX(2, 0), -1);
+        EXPECT_EQ(editor.ColumnToX(3, 0), editor.TextLeft());
+    }
+}
+
+// The view follows the caret: the least vertical scroll; 8 columns at a time
+// sideways; with word wrap back to column 0 inside the first screen width.
+TEST(SyntaxEditorCaret, ScrollCaretIntoView)
+{
+    TSyntaxEditor editor;
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += LongLine(200, u'a') + u'\r';
+    Prepare(editor, QStringLiteral("DejaVu Sans Mono"), text);
+    const int visibleRows = editor.Metrics().VisibleRows;
+    const int visibleColumns = editor.VisibleColumns();
+    ASSERT_GT(visibleRows, 2);
+    ASSERT_GT(visibleColumns, 10);
+    const TTextStore &store = editor.Store();
+
+    std::vector<quint8> flags;
+    editor.OnChange = [&](TCustomSyntaxEditor &sender) { flags.push_back(sender.ChangeFlags()); };
+    editor.SetSelection(store.RowStartOffset(20), store.RowStartOffset(20));
+    EXPECT_EQ(editor.TopRow(), 20 - visibleRows + 1);
+    ASSERT_FALSE(flags.empty());
+    EXPECT_TRUE(flags.back() & 0x10);
+    editor.SetSelection(store.RowStartOffset(3), store.RowStartOffset(3));
+    EXPECT_EQ(editor.TopRow(), 3);
+    EXPECT_EQ(editor.LeftColumn(), 0);
+
+    // The first column past the right edge, and 3 columns past it.
+    const int pastEdge = (editor.GetViewWidth() - editor.TextLeft() + editor.CharWidth() - 1) / editor.CharWidth();
+    const qint64 row3 = store.RowStartOffset(3);
+    editor.SetSelection(row3 + pastEdge + 2, row3 + pastEdge + 2);
+    EXPECT_EQ(editor.LeftColumn(), 8);
+    editor.SetSelection(row3 + 1, row3 + 1);
+    EXPECT_EQ(editor.LeftColumn(), 0);
+
+    editor.SetSelection(row3 + 150, row3 + 150);
+    EXPECT_GT(editor.LeftColumn(), 0);
+    EXPECT_EQ(editor.LeftColumn() % 8, 0);
+    const QPoint p = editor.OffsetToPoint(row3 + 150);
+    EXPECT_GE(p.x(), editor.TextLeft());
+    EXPECT_LT(p.x(), editor.GetViewWidth());
+
+    editor.SetWordWrap(true);
+    editor.SetSelection(row3 + 150, row3 + 150);
+    editor.SetLeftColumn(16);
+    editor.SetSelection(row3 + 2, row3 + 2);
+    EXPECT_EQ(editor.LeftColumn(), 0);
+}
+
+// The scroll bars: the vertical range scaled to stay within 32000 steps, the
+// horizontal one the longest row; the wheel scrolls by the system's lines; a bar
+// moved by the user moves the view.
+TEST(SyntaxEditorCaret, ScrollBarsAndWheel)
+{
+    TSyntaxEditor editor;
+    editor.resize(300, 200);
+    editor.show();
+    editor.SetSelText(QString(100000, QChar(u'\r')));
+    editor.SetSelection(0, 0);
+    EXPECT_EQ(editor.VerticalScrollScale(), 4);
+    QScrollBar *bar = editor.verticalScrollBar();
+    EXPECT_EQ(bar->maximum() + bar->pageStep() - 1, 25000);
+    editor.SetTopRow(400);
+    EXPECT_EQ(bar->value(), 100);
+    bar->setValue(200);
+    EXPECT_EQ(editor.TopRow(), 800);
+
+    QApplication::setWheelScrollLines(3);
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor.viewport(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(editor.TopRow(), 803);
+    wheel(240);
+    EXPECT_EQ(editor.TopRow(), 797);
+    int offered = 0;
+    editor.OnMouseWheelDown = [&](TCustomSyntaxEditor &, Qt::KeyboardModifiers, QPoint, bool &handled) {
+        ++offered;
+        handled = true;
+    };
+    wheel(-120);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(editor.TopRow(), 797);
+
+    TSyntaxEditor small;
+    small.resize(300, 200);
+    small.show();
+    small.SetSelText(u"abc\rdefgh");
+    EXPECT_EQ(small.VerticalScrollScale(), 1);
+    EXPECT_FALSE(small.horizontalScrollBar()->isEnabled()); // nothing to scroll: disabled
+}
+
+// Properties and word tests.
+TEST(SyntaxEditorCaret, IndentStepAndWordTests)
+{
+    TSyntaxEditor editor;
+    editor.SetIndentStep(4);
+    for (int value : {0, 20, 25, -3})
+        editor.SetIndentStep(value);
+    EXPECT_EQ(editor.IndentStep(), 4);
+    editor.SetIndentStep(19);
+    EXPECT_EQ(editor.IndentStep(), 19);
+
+    const struct {
+        char16_t C;
+        bool Starts, InWord;
+    } cases[] = {{u'a', true, true}, {u'Z', true, true}, {u'_', true, true}, {u'7', false, true},
+                 {u'\'', false, true}, {u'-', false, true}, {u' ', false, false}, {u'\r', false, false},
+                 {u'.', false, false}, {u'\u00e9', false, false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(editor.CharStartsWord(QChar(c.C)), c.Starts) << int(c.C);
+        EXPECT_EQ(editor.CharIsInWord(QChar(c.C)), c.InWord) << int(c.C);
+    }
+    editor.fn_CharIsInWord = [](QChar c) { return c == u'.'; };
+    editor.fn_CharStartsWord = [](QChar c) { return c == u'.'; };
+    EXPECT_TRUE(editor.CharIsInWord(QChar(u'.')));
+    EXPECT_FALSE(editor.CharStartsWord(QChar(u'a')));
 }

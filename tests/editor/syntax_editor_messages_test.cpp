@@ -199,10 +199,11 @@ TEST(SyntaxEditorMessages, MessagesOnASmallText)
          22, same, -2, -2, false},
         {"SEM_LEFTCOLUMN set and get", 0, 0,
          [](TSyntaxEditor &e) {
-             Send(e, SEM_LEFTCOLUMN, semSet | semQuiet, 4);
+             // The column stays within the longest row (four characters here).
+             Send(e, SEM_LEFTCOLUMN, semSet | semQuiet, 9);
              return Send(e, SEM_LEFTCOLUMN);
          },
-         4, same, -2, -2, false},
+         3, same, -2, -2, false},
         {"EM_LINESCROLL and WM_VSCROLL", 0, 0,
          [](TSyntaxEditor &e) {
              Send(e, EM_LINESCROLL, 3, 1);

@@ -1,0 +1,548 @@
+// The control's four ways of addressing text (offsets, rows, lines and pixels)
+// and the conversions between them; the first visible row and column and the
+// rules that scroll them; the scroll bars and the mouse wheel; the word tests.
+#include "editor/syntax_editor.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The view moved: one of the reasons of the change notification.
+constexpr quint8 cfViewMoved = 0x10;
+// Columns per step when the view follows the caret sideways.
+constexpr int HorizontalStep = 8;
+// The vertical scroll range stays within this many steps.
+constexpr int ScrollRangeLimit = 32000;
+// Proportional text is measured in chunks of this many characters first.
+constexpr int ProportionalChunk = 6;
+
+} // namespace
+
+// ---- geometry ------------------------------------------------------------------
+
+int TCustomSyntaxEditor::GetViewWidth() const
+{
+    return viewport()->width();
+}
+
+int TCustomSyntaxEditor::GetViewHeight() const
+{
+    return viewport()->height();
+}
+
+int TCustomSyntaxEditor::ScrollBarWidth() const
+{
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+bool TCustomSyntaxEditor::VirtualSpaceAllowed() const
+{
+    return FMetrics.FixedPitch && (FSettings->Options & smoCaretAfterEOL) != 0;
+}
+
+// ---- offsets and rows -----------------------------------------------------------
+
+void TCustomSyntaxEditor::ReestablishTopRow()
+{
+    TTextStore &store = FCore->Store();
+    TRowAnchor &top = store.TopRowCache;
+    if (store.RowCount() == 0) {
+        FTopRow = 0;
+        FTopRowOffset = 0;
+        top.Row = -1;
+        return;
+    }
+    if (top.Row < 0 || top.Row >= store.RowCount()) {
+        FTopRow = std::clamp(FTopRow, 0, store.RowCount() - 1);
+        top.Row = FTopRow;
+    } else {
+        // The cached row followed the edits made above it.
+        FTopRow = top.Row;
+    }
+    FTopRowOffset = store.RowStartOffset(FTopRow);
+}
+
+TRowPos TCustomSyntaxEditor::LocateOffset(qint64 offset)
+{
+    ReestablishTopRow();
+    return FCore->Store().LocateOffset(std::clamp<qint64>(offset, 0, FCore->Store().CharCount()));
+}
+
+int TCustomSyntaxEditor::OffsetColumnInRow(qint64 offset)
+{
+    const TRowPos pos = LocateOffset(offset);
+    if (pos.Row < 0 || pos.Index != pos.Row)
+        return 0;
+    return int(std::min<qint64>(offset - pos.Start, FCore->Store().RowLength(pos.Row)));
+}
+
+int TCustomSyntaxEditor::DisplayColumnAt(qint64 offset)
+{
+    const TRowPos pos = LocateOffset(offset);
+    if (pos.Row < 0 || pos.Index != pos.Row)
+        return 0;
+    return CharToColumn(pos.Row, int(offset - pos.Start));
+}
+
+QPoint TCustomSyntaxEditor::LineToRow(int line, int column)
+{
+    const TTextStore &store = FCore->Store();
+    const int count = store.RowCount();
+    int row = 0;
+    int counted = 0;
+    // Past line - 1 line ends.
+    for (int lines = 1; lines < line && row < count; ++row, ++counted) {
+        if (store.RowEndsInCR(row))
+            ++lines;
+    }
+    if (row >= count)
+        return QPoint(1, counted + 1);
+    // Along the rows of the line while the column lies at or past a row's end; a
+    // continuation row starts where the row before it ends.
+    int c = std::max(0, column - 1);
+    while (c >= store.RowLength(row) && !store.RowEndsInCR(row) && row + 1 < count) {
+        c -= store.RowLength(row);
+        ++row;
+        ++counted;
+    }
+    const int length = store.RowLength(row);
+    const int index = c < length ? c : std::max(0, length - 1);
+    return QPoint(CharToColumn(row, index) + 1, counted + 1);
+}
+
+QPoint TCustomSyntaxEditor::RowToLine(int row, int column)
+{
+    const TTextStore &store = FCore->Store();
+    const int count = store.RowCount();
+    int lines = 0;
+    qint64 sum = 0;
+    int r = 0;
+    for (; r < row - 1 && r < count; ++r) {
+        if (store.RowEndsInCR(r)) {
+            ++lines;
+            sum = 0;
+        } else {
+            sum += store.RowLength(r);
+        }
+    }
+    int index = 0;
+    if (r < count) {
+        const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, r);
+        index = TDisplayMetrics::ColumnToChar(std::max(0, column - 1), &ref, *FSettings);
+    }
+    return QPoint(int(std::min<qint64>(sum + index + 1, INT_MAX)), lines + 1);
+}
+
+bool TCustomSyntaxEditor::RowReachesColumn(int column, int row)
+{
+    const TTextStore &store = FCore->Store();
+    if (row < 0 || row >= store.RowCount())
+        return column <= 0;
+    const int text = store.RowLength(row) - (store.RowEndsInCR(row) ? 1 : 0);
+    return CharToColumn(row, text) >= column;
+}
+
+// ---- pixels ---------------------------------------------------------------------
+
+namespace {
+
+// The expanded row measured from the view's left column, run by run: runs of one
+// style, and for proportional fonts chunks of a few characters within them.
+class TRowMeasure {
+public:
+    TRowMeasure(TDisplayMetrics &metrics, const TSM_Settings &settings, const QFont &font)
+        : FMetrics(metrics), FSettings(settings), FFont(font)
+    {
+    }
+
+    int Width(int from, int count) const
+    {
+        if (count <= 0)
+            return 0;
+        if (FMetrics.FixedPitch)
+            return FMetrics.MeasureFixedRun(count);
+        const quint8 style = FMetrics.DisplayStyles ? FMetrics.DisplayStyles[from] : 0;
+        const QFont *font = FSettings.StyleFont(style);
+        const QFontMetrics metrics(font ? *font : FFont);
+        return metrics.horizontalAdvance(
+            QString::fromRawData(reinterpret_cast<const QChar *>(FMetrics.DisplayText + from), count));
+    }
+
+    // The end of the piece that starts at `from`.
+    int PieceEnd(int from) const
+    {
+        const int length = FMetrics.DisplayLength;
+        int end = from + 1;
+        const quint8 *styles = FMetrics.DisplayStyles;
+        while (end < length && (!styles || styles[end] == styles[from]))
+            ++end;
+        if (!FMetrics.FixedPitch)
+            end = std::min(end, from + ProportionalChunk);
+        return end;
+    }
+
+private:
+    TDisplayMetrics &FMetrics;
+    const TSM_Settings &FSettings;
+    const QFont &FFont;
+};
+
+} // namespace
+
+int TCustomSyntaxEditor::XToColumn(int x, int row)
+{
+    const TTextStore &store = FCore->Store();
+    if (row < 0 || row >= store.RowCount())
+        return 0;
+    const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
+    FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
+    const QFont editorFont = font();
+    const TRowMeasure measure(FMetrics, *FSettings, editorFont);
+    const int length = FMetrics.DisplayLength;
+    int column = FLeftColumn;
+    int pos = TextLeft();
+    if (x < pos)
+        return std::min(column, length);
+    while (column < length) {
+        const int end = measure.PieceEnd(column);
+        const int width = measure.Width(column, end - column);
+        if (pos + width <= x) {
+            pos += width;
+            column = end;
+            continue;
+        }
+        // The boundary nearest to x: before a character whose left half holds it.
+        int left = pos;
+        for (int k = 1; k <= end - column; ++k) {
+            const int right = pos + measure.Width(column, k);
+            if (right > x)
+                return x - left < right - x ? column + k - 1 : column + k;
+            left = right;
+        }
+        return end;
+    }
+    return length;
+}
+
+int TCustomSyntaxEditor::ColumnToX(int column, int row)
+{
+    if (column < FLeftColumn)
+        return -1;
+    const TTextStore &store = FCore->Store();
+    if (row < 0 || row >= store.RowCount())
+        return TextLeft();
+    const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
+    FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
+    const QFont editorFont = font();
+    const TRowMeasure measure(FMetrics, *FSettings, editorFont);
+    const int length = FMetrics.DisplayLength;
+    int at = FLeftColumn;
+    qint64 pos = TextLeft();
+    while (at < length) {
+        const int end = measure.PieceEnd(at);
+        if (column < end)
+            return int(std::min<qint64>(pos + measure.Width(at, column - at), INT_MAX));
+        pos += measure.Width(at, end - at);
+        at = end;
+    }
+    return int(std::min<qint64>(pos, INT_MAX));
+}
+
+QPoint TCustomSyntaxEditor::OffsetToPoint(qint64 offset)
+{
+    ReestablishTopRow();
+    if (offset < FTopRowOffset)
+        return QPoint(-1, -1);
+    const TRowPos pos = LocateOffset(offset);
+    const int height = std::max(1, LineHeight());
+    // The walk stops once it reaches the bottom of the view.
+    const qint64 rowsDown = std::max(0, pos.Index - FTopRow);
+    const qint64 limit = (qint64(GetViewHeight()) + height - 1) / height;
+    const int y = int(std::min(rowsDown, limit) * height);
+    if (pos.Row < 0 || pos.Index != pos.Row)
+        return QPoint(FLeftColumn > 0 ? -1 : TextLeft(), y);
+    const int x = ColumnToX(CharToColumn(pos.Row, int(offset - pos.Start)), pos.Row);
+    return QPoint(x, y);
+}
+
+qint64 TCustomSyntaxEditor::PointToOffset(QPoint point)
+{
+    ReestablishTopRow();
+    const TTextStore &store = FCore->Store();
+    if (store.RowCount() == 0)
+        return 0;
+    const int height = std::max(1, LineHeight());
+    int row = FTopRow;
+    qint64 start = FTopRowOffset;
+    for (int y = point.y(); y >= height; y -= height) {
+        if (row + 1 < store.RowCount()) {
+            start += store.RowLength(row);
+            ++row;
+        } else {
+            // Below the last row: the empty line after a final CR, or the last row.
+            if (store.RowEndsInCR(row))
+                return store.CharCount();
+            break;
+        }
+    }
+    const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
+    const int column = XToColumn(point.x(), row);
+    return start + TDisplayMetrics::ColumnToChar(column, &ref, *FSettings);
+}
+
+// ---- scrolling ----------------------------------------------------------------------
+
+void TCustomSyntaxEditor::SetTopRow(int row, bool quiet)
+{
+    TTextStore &store = FCore->Store();
+    ReestablishTopRow();
+    row = std::clamp(row, 0, std::max(0, store.RowCount() - 1));
+    if (row != FTopRow) {
+        FTopRow = row;
+        store.TopRowCache.Row = store.RowCount() > 0 ? row : -1;
+        FTopRowOffset = store.RowCount() > 0 ? store.RowStartOffset(row) : 0;
+        FCore->ChangeFlags |= cfViewMoved;
+        FCore->FullRepaint = true;
+    }
+    if (quiet)
+        return;
+    UpdateScrollBars();
+    Repaint();
+}
+
+void TCustomSyntaxEditor::SetLeftColumn(int column, bool quiet)
+{
+    column = std::max(0, column);
+    if (column != FLeftColumn) {
+        FLeftColumn = column;
+        FCore->ChangeFlags |= cfViewMoved;
+        FCore->FullRepaint = true;
+    }
+    if (quiet)
+        return;
+    UpdateScrollBars();
+    Repaint();
+}
+
+void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
+{
+    const int viewWidth = GetViewWidth();
+    const int viewHeight = GetViewHeight();
+    if (TextLeft() >= viewWidth || viewHeight <= 0)
+        return;
+    TTextStore &store = FCore->Store();
+    ReestablishTopRow();
+    const int oldTop = FTopRow;
+    const int oldLeft = FLeftColumn;
+    const int count = store.RowCount();
+    const int height = std::max(1, LineHeight());
+    offset = std::clamp<qint64>(offset, 0, store.CharCount());
+    const TRowPos pos = LocateOffset(offset);
+    const int caretRow = pos.Row < 0 ? 0 : pos.Index;
+    int top = FTopRow;
+    if (caretRow < top) {
+        top = caretRow;
+    } else if (height < viewHeight) {
+        // The least scroll that brings the row's bottom into the view.
+        const int fits = viewHeight / height;
+        const int wanted = caretRow - fits + 1;
+        if (wanted > top)
+            top = std::min(wanted, std::max(0, count - 1));
+    }
+    top = std::clamp(top, 0, std::max(0, count - 1));
+    FTopRow = top;
+    store.TopRowCache.Row = count > 0 ? top : -1;
+    FTopRowOffset = count > 0 ? store.RowStartOffset(top) : 0;
+
+    const bool onRow = pos.Row >= 0 && pos.Index == pos.Row;
+    const bool beyond = FCore->BeyondEnd();
+    const int caretColumn = beyond ? FCore->CaretColumn()
+                                   : (onRow ? CharToColumn(pos.Row, int(offset - pos.Start)) : 0);
+    const int rowLength = onRow ? store.RowLength(pos.Row) : 0;
+    const auto caretX = [&] {
+        if (beyond) {
+            if (caretColumn < FLeftColumn)
+                return -1;
+            return int(std::min<qint64>(TextLeft() + qint64(caretColumn - FLeftColumn) * CharWidth(), INT_MAX));
+        }
+        return ColumnToX(caretColumn, onRow ? pos.Row : -1);
+    };
+    int x = caretX();
+    while (x >= viewWidth && (FLeftColumn < rowLength || (beyond && FLeftColumn <= caretColumn))) {
+        FLeftColumn += HorizontalStep;
+        x = caretX();
+    }
+    if (caretColumn < FLeftColumn || x < 0) {
+        while ((caretColumn < FLeftColumn || x < 0) && FLeftColumn >= 1) {
+            FLeftColumn -= HorizontalStep;
+            x += HorizontalStep * CharWidth();
+        }
+        FLeftColumn = std::max(0, FLeftColumn);
+    }
+    const int visible = VisibleColumns();
+    if (visible > 0) {
+        while (caretColumn >= FLeftColumn + visible)
+            FLeftColumn += HorizontalStep;
+    }
+    if (WordWrap() && caretColumn < visible && FLeftColumn > 0)
+        FLeftColumn = 0;
+
+    if (FTopRow != oldTop || FLeftColumn != oldLeft) {
+        FCore->ChangeFlags |= cfViewMoved;
+        FCore->FullRepaint = true;
+        UpdateScrollBars();
+        Repaint();
+    }
+}
+
+void TCustomSyntaxEditor::ScrollTo(int column, int row, bool followMouse, bool repaint)
+{
+    TTextStore &store = FCore->Store();
+    const auto step = [&](int c, int r) {
+        c = std::max(0, std::min(c, store.LongestRow() - 1));
+        r = std::max(0, std::min(r, store.RowCount() - 1));
+        const bool moved = c != FLeftColumn || r != FTopRow || store.TopRowCache.Row < 0;
+        FLeftColumn = c;
+        if (r != FTopRow || store.TopRowCache.Row < 0) {
+            FTopRow = r;
+            store.TopRowCache.Row = store.RowCount() > 0 ? r : -1;
+            FTopRowOffset = store.RowCount() > 0 ? store.RowStartOffset(r) : 0;
+        }
+        if (moved)
+            FCore->ChangeFlags |= cfViewMoved;
+        if (repaint) {
+            FCore->FullRepaint = true;
+            FCore->ChangeFlags |= cfViewMoved;
+            Changed();
+            UpdateScrollBars();
+            viewport()->repaint();
+        }
+    };
+    step(column, row);
+    if (!followMouse)
+        return;
+    // The view follows the pointer while the left button holds a selection outside it.
+    while (hasFocus() && (QApplication::mouseButtons() & Qt::LeftButton)) {
+        const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+        int c = FLeftColumn;
+        int r = FTopRow;
+        QPoint caretAt;
+        bool outside = false;
+        if (verticalScrollBar()->isVisible() && p.y() < 0 && r > 0) {
+            --r;
+            caretAt = QPoint(0, 0);
+            outside = true;
+        } else if (verticalScrollBar()->isVisible() && p.y() >= GetViewHeight() && r < store.RowCount() - 1) {
+            ++r;
+            caretAt = QPoint(0, GetViewHeight() - 1);
+            outside = true;
+        } else if (horizontalScrollBar()->isVisible() && p.x() < TextLeft() && c > 0) {
+            --c;
+            caretAt = QPoint(TextLeft(), p.y());
+            outside = true;
+        } else if (horizontalScrollBar()->isVisible() && p.x() >= GetViewWidth()
+                   && c < store.LongestRow() - 1) {
+            ++c;
+            caretAt = QPoint(GetViewWidth() - 1, p.y());
+            outside = true;
+        }
+        if (!outside)
+            break;
+        step(c, r);
+        SetSelection(FCore->SelAnchor(), PointToOffset(caretAt));
+        QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers, 20);
+    }
+}
+
+void TCustomSyntaxEditor::UpdateScrollBars()
+{
+    if (!FCore || FDestroying || FLoading || !FCore->Painting() || FUpdatingBars)
+        return;
+    TTextStore &store = FCore->Store();
+    FHorzBarShown = horizontalScrollBar()->isVisible();
+    FVertBarShown = verticalScrollBar()->isVisible();
+    const bool visible = isVisible();
+    FUpdatingBars = true;
+    // Windows-style ranges (maximum, page) to the bar's last position.
+    const auto set = [](QScrollBar *bar, int maximum, int page, int position) {
+        const int last = page > 0 ? std::max(0, maximum - page + 1) : maximum;
+        bar->setRange(0, last);
+        bar->setPageStep(std::max(1, page));
+        bar->setValue(std::clamp(position, 0, last));
+        bar->setEnabled(last > 0);
+    };
+    const bool horizontal = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
+    set(horizontalScrollBar(), WordWrap() || !horizontal ? 0 : store.LongestRow(), visible ? VisibleColumns() : 0,
+        FLeftColumn);
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
+        const int rows = store.RowCount();
+        int page = visible ? VisibleRows() : 0;
+        if (FTopRow > 0 && rows < VisibleRows())
+            page = rows - FTopRow;
+        FScrollScale = rows / ScrollRangeLimit + 1;
+        set(verticalScrollBar(), rows / FScrollScale, page / FScrollScale, FTopRow / FScrollScale);
+    }
+    FUpdatingBars = false;
+}
+
+void TCustomSyntaxEditor::scrollContentsBy(int dx, int dy)
+{
+    Q_UNUSED(dx);
+    Q_UNUSED(dy);
+    if (FUpdatingBars)
+        return;
+    // The user moved a bar: the view follows it.
+    ScrollTo(horizontalScrollBar()->value(), verticalScrollBar()->value() * FScrollScale, false, true);
+}
+
+void TCustomSyntaxEditor::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const auto &handler = delta < 0 ? OnMouseWheelDown : OnMouseWheelUp;
+    if (handler) {
+        bool handled = false;
+        handler(*this, event->modifiers(), event->position().toPoint(), handled);
+        if (handled) {
+            event->accept();
+            return;
+        }
+    }
+    // Whole notches scroll; the rest of a fine-grained wheel waits for more.
+    FWheelRemainder += delta;
+    const int notches = FWheelRemainder / QWheelEvent::DefaultDeltasPerStep;
+    FWheelRemainder -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        SetTopRow(FTopRow - notches * QApplication::wheelScrollLines());
+    event->accept();
+}
+
+// ---- word tests ------------------------------------------------------------------------
+
+bool TCustomSyntaxEditor::CharStartsWord(QChar c) const
+{
+    if (fn_CharStartsWord)
+        return fn_CharStartsWord(c);
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+}
+
+bool TCustomSyntaxEditor::CharIsInWord(QChar c) const
+{
+    if (fn_CharIsInWord)
+        return fn_CharIsInWord(c);
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_'
+           || u == u'\'' || u == u'-';
+}
