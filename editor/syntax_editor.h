@@ -24,10 +24,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class QMimeData;
 class QPainter;
+class QTimer;
 #include <QStringList>
 class TCustomSyntaxEditor;
 class TCustomEdStream;
@@ -86,6 +88,13 @@ public:
     virtual void DetachEditor(TCustomSyntaxEditor *editor) = 0;
     // While its stream form is being read, a scheme is not attached to.
     virtual bool Reading() const { return false; }
+};
+
+// A text track's range as the renderer draws it; Handle identifies the track.
+struct TTrackSpan {
+    qint64 Start = 0;
+    qint64 End = 0;
+    int Handle = 0;
 };
 
 // A breakpoint's identity as its events report it.
@@ -269,6 +278,21 @@ public:
     int ViewWidth() const { return FMetrics.ViewWidth; }
     int VisibleColumns() const { return FMetrics.VisibleColumns; }
 
+    // ---- what painting asks of the caret, scrolling, input and mark areas
+    // The client point of an offset's top-left corner; (-1, -1) above the view.
+    QPoint OffsetToPoint(qint64 offset);
+    // The pixel x of a row's display column; -1 left of LeftColumn.
+    int ColumnToX(int column, int row);
+    // The caret may stand beyond a line's end: fixed pitch and smoCaretAfterEOL.
+    bool VirtualSpaceAllowed() const;
+    bool OverwriteMode() const;
+    // While text is dragged over the control: the point where it would drop.
+    bool DragDropPoint(QPoint &point) const;
+    // The breakpoint or code-break glyph and colours of the row starting at the offset.
+    bool GetLineStyle(qint64 rowOffset, int &glyph, orv::TColor &textColor, orv::TColor &background);
+    // The tracks overlapping start .. end, in start order.
+    std::vector<TTrackSpan> TracksInRange(qint64 start, qint64 end);
+
     // ---- events
     std::function<void(TCustomSyntaxEditor &sender)> OnChange;
     std::function<void(TCustomSyntaxEditor &sender, qint64 start, qint64 extent)> OnTextChange;
@@ -385,6 +409,11 @@ private:
     TDisplayMetrics FMetrics;
     // A resize before the first measurement leaves the view counts at 80 by 40.
     bool FMeasured = false;
+
+    // The blinking caret: where it was last drawn, and whether it shows now.
+    QTimer *FCaretTimer = nullptr;
+    QRect FCaretRect;
+    bool FCaretOn = true;
 };
 
 // The control as forms place it.

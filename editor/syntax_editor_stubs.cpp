@@ -3,8 +3,7 @@
 // that keeps the control consistent.
 #include "editor/syntax_editor.h"
 
-#include <QPaintEvent>
-#include <QPainter>
+#include <QFontMetrics>
 
 // Messages: the message interface routes them to the control's operations.
 qintptr TCustomSyntaxEditor::PerformMessage(quint32 msg, quintptr wParam, qintptr lParam)
@@ -71,17 +70,70 @@ QByteArray TCustomSyntaxEditor::RichText(int format) const
     throw EFileSaveError(QStringLiteral("This save format is not available"));
 }
 
-// Painting: the rows marked for repaint are painted.
-void TCustomSyntaxEditor::Repaint()
+// Caret and scrolling: the client point of an offset, row by row from the top row.
+QPoint TCustomSyntaxEditor::OffsetToPoint(qint64 offset)
 {
-    if (FCore && FCore->Painting())
-        viewport()->update();
+    const TTextStore &store = FCore->Store();
+    const TRowPos pos = store.LocateOffset(offset);
+    if (pos.Row < FTopRow)
+        return {-1, -1};
+    const int y = (pos.Row - FTopRow) * FMetrics.LineHeight;
+    const int column = CharToColumn(pos.Row, int(offset - pos.Start));
+    return {ColumnToX(column, pos.Row), y};
 }
 
-// Painting: the background only; rows come with the line renderer.
-void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
+// Caret and scrolling: columns measured in the style-0 font from LeftColumn.
+int TCustomSyntaxEditor::ColumnToX(int column, int row)
 {
-    QPainter painter(viewport());
-    painter.fillRect(event->rect(), orv::ColorToQColor(def_BackColor(), palette()));
-    FCore->FullRepaint = false;
+    if (column < FLeftColumn)
+        return -1;
+    const TTextStore &store = FCore->Store();
+    if (row < 0 || row >= store.RowCount())
+        return TextOrigin();
+    if (FMetrics.FixedPitch)
+        return TextOrigin() + (column - FLeftColumn) * FMetrics.CharWidth;
+    const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
+    FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
+    const int end = qMin(column, FMetrics.DisplayLength);
+    if (end <= FLeftColumn)
+        return TextOrigin();
+    const QFont *styleFont = FSettings->StyleFont(0);
+    const QFontMetrics metrics(styleFont ? *styleFont : font());
+    const QString text = QString::fromUtf16(FMetrics.DisplayText + FLeftColumn, end - FLeftColumn);
+    return TextOrigin() + metrics.horizontalAdvance(text);
+}
+
+// Caret: beyond a line's end only with a fixed-pitch font and the option on.
+bool TCustomSyntaxEditor::VirtualSpaceAllowed() const
+{
+    return FMetrics.FixedPitch && (FSettings->Options & smoCaretAfterEOL);
+}
+
+// Input: typing inserts until an overwrite mode exists.
+bool TCustomSyntaxEditor::OverwriteMode() const { return false; }
+
+// Drag and drop: no drag is under way.
+bool TCustomSyntaxEditor::DragDropPoint(QPoint &point) const
+{
+    Q_UNUSED(point);
+    return false;
+}
+
+// Breakpoints and the code break: none is set.
+bool TCustomSyntaxEditor::GetLineStyle(qint64 rowOffset, int &glyph, orv::TColor &textColor,
+                                       orv::TColor &background)
+{
+    Q_UNUSED(rowOffset);
+    glyph = 0;
+    textColor = 0;
+    background = 0;
+    return false;
+}
+
+// Text tracks: none is laid.
+std::vector<TTrackSpan> TCustomSyntaxEditor::TracksInRange(qint64 start, qint64 end)
+{
+    Q_UNUSED(start);
+    Q_UNUSED(end);
+    return {};
 }
