@@ -381,11 +381,6 @@ void TRenderPass::drawRowText(int row, int y, qint64 rowStart)
     QColor fore;
     QColor back;
     runColors(0, endSelected, fore, back);
-    if (endSelected && !FBreakStyle && !(FPrinting && FEditor.MonoPrint)) {
-        back = FSettings.SelBackDefault ? FHighlight : color(FSettings.SelTextBack);
-        if (FDisabled)
-            back = color(SilverColor);
-    }
     fillToRightEdge(y, back);
 
     // The row's end glyph.

@@ -48,6 +48,7 @@ void TCustomSyntaxEditor::UpdateScrollBars() {}
 void TCustomSyntaxEditor::SetTopRow(int row, bool quiet)
 {
     FTopRow = qBound(0, row, qMax(0, FCore->Store().RowCount() - 1));
+    FCore->FullRepaint = true;
     if (!quiet)
         Repaint();
 }
@@ -56,6 +57,7 @@ void TCustomSyntaxEditor::SetTopRow(int row, bool quiet)
 void TCustomSyntaxEditor::SetLeftColumn(int column, bool quiet)
 {
     FLeftColumn = qMax(0, column);
+    FCore->FullRepaint = true;
     if (!quiet)
         Repaint();
 }

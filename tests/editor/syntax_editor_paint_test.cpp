@@ -237,7 +237,6 @@ TEST(SyntaxEditorPaint, GutterGlyphIsTheHighestMarkAndPastTheStripDrawsNothing)
         p.Editor.Store().SetRowBookmarkBits(0, c.bits);
         const QImage image = p.Render();
         const int lh = p.Editor.LineHeight();
-        const QRect glyphArea(1, p.Top(0), GutterGlyphWidth, lh);
         if (c.glyph < 0) {
             // Neither a glyph nor the line number: the row carries mark bits.
             EXPECT_TRUE(TPaintedEditor::All(image, QRect(0, p.Top(0), p.Editor.Gutter() - 2, lh),
@@ -257,7 +256,6 @@ TEST(SyntaxEditorPaint, GutterGlyphIsTheHighestMarkAndPastTheStripDrawsNothing)
             }
         }
         EXPECT_GT(compared, 20);
-        Q_UNUSED(glyphArea);
     }
 }
 
