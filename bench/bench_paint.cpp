@@ -194,7 +194,7 @@ void BM_ControlPaintFullView(benchmark::State &state)
         bench.Paint();
         benchmark::DoNotOptimize(bench.Image.constBits());
     }
-    state.counters["rows"] = bench.Editor.VisibleRows();
+    state.counters["rows"] = bench.Editor.Metrics().VisibleRows;
 }
 
 void BM_ControlScrollOneRow(benchmark::State &state)

@@ -4,7 +4,9 @@
 #include "editor/syntax_editor.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QPalette>
 #include <QPen>
 
@@ -60,6 +62,8 @@ struct TRunFont {
     QFont Font;
     int Ascent = 0;
     QFontMetrics Metrics{QFont()};
+    // For a fixed-pitch font: glyphs placed one character width apart, unshaped.
+    QRawFont Raw;
 };
 
 class TRenderPass {
@@ -82,6 +86,7 @@ private:
     void drawMarks(int row, int y, qint64 rowStart, int columns);
     void drawLines(int y);
     void fillToRightEdge(int y, const QColor &color);
+    void drawChars(const TRunFont &font, const QChar *text, int count, QPoint baseline);
 
     const TRunFont &runFont(int style);
     TStyleRecord style(int index) const { return FSettings.GetStyle(index); }
@@ -131,6 +136,7 @@ private:
     QColor FCurrentPen;
     bool FPenSet = false;
 
+    QList<QPointF> FPositions;
     // The characters of the current expansion, with the control characters shown as ".".
     QString FRunText;
 };
@@ -451,7 +457,7 @@ void TRenderPass::drawRun(int from, int to, quint8 styleByte, bool selected, int
     setPen(fore);
     if (FPrinting)
         FPainter.setClipRect(rect);
-    FPainter.drawText(QPoint(FX, y + font.Ascent), QString::fromRawData(FRunText.constData() + from, count));
+    drawChars(font, FRunText.constData() + from, count, QPoint(FX, y + font.Ascent));
     if (FPrinting)
         FPainter.setClipping(false);
     if ((FOptions & smoShowAllChars) && !FPrinting)
@@ -565,6 +571,32 @@ void TRenderPass::drawLines(int y)
     FPenSet = false;
 }
 
+void TRenderPass::drawChars(const TRunFont &font, const QChar *text, int count, QPoint baseline)
+{
+    const QString chars = QString::fromRawData(text, count);
+    if (FMetrics.FixedPitch && font.Raw.isValid()) {
+        // Every character one width on: no shaping, and the advances the caret measures.
+        const QList<quint32> glyphs = font.Raw.glyphIndexesForString(chars);
+        if (!glyphs.contains(0u)) {
+            if (FPositions.size() < count) {
+                const int had = int(FPositions.size());
+                FPositions.resize(count);
+                for (int i = had; i < count; ++i)
+                    FPositions[i] = QPointF(qreal(i) * FMetrics.CharWidth, 0);
+            }
+            QGlyphRun run;
+            run.setRawFont(font.Raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(FPositions.mid(0, count));
+            run.setUnderline(font.Font.underline());
+            run.setStrikeOut(font.Font.strikeOut());
+            FPainter.drawGlyphRun(baseline, run);
+            return;
+        }
+    }
+    FPainter.drawText(baseline, chars);
+}
+
 void TRenderPass::fillToRightEdge(int y, const QColor &color)
 {
     if (FX < FRight)
@@ -624,6 +656,8 @@ const TRunFont &TRenderPass::runFont(int index)
     slot->Font = font;
     slot->Metrics = QFontMetrics(font);
     slot->Ascent = slot->Metrics.ascent();
+    if (FMetrics.FixedPitch)
+        slot->Raw = QRawFont::fromFont(font);
     return *slot;
 }
 

@@ -220,30 +220,36 @@ TEST(SyntaxEditorPaint, GutterGlyphIsTheHighestMarkAndPastTheStripDrawsNothing)
     EXPECT_TRUE(GutterGlyph(GutterGlyphCount()).isNull());
     EXPECT_TRUE(GutterGlyph(-1).isNull());
 
+    constexpr int Wrapped = -2;
     struct Case {
         quint16 bits;
-        int glyph; // strip image expected at x = 1; -1: nothing but the gutter
+        bool showWrapGlyph;
+        int glyph; // strip image expected at x = 1; Wrapped; -1: nothing but the gutter
     };
     const Case cases[] = {
-        {1u << 3 | 1u << 5, 5},
-        {1u << 0, 0},
-        {1u << 9, 9},
-        {1u << 14, -1}, // past the strip
+        {1u << 3 | 1u << 5, false, 5},
+        {1u << 0, false, 0},
+        {1u << 9, false, 9},
+        {1u << 14, false, -1}, // past the strip
+        {bbContinuation, true, Wrapped},
+        {bbContinuation | 1u << 2, false, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "bits " << c.bits);
         TPaintedEditor p(QStringLiteral("one\ntwo"));
-        p.Editor.SetOptions((p.Editor.Options() | smoShowGutter | smoLineNumbers));
+        quint32 options = p.Editor.Options() | smoShowGutter | smoLineNumbers;
+        options = c.showWrapGlyph ? options | smoShowWrapGlyph : options & ~quint32(smoShowWrapGlyph);
+        p.Editor.SetOptions(options);
         p.Editor.Store().SetRowBookmarkBits(0, c.bits);
         const QImage image = p.Render();
         const int lh = p.Editor.LineHeight();
-        if (c.glyph < 0) {
+        if (c.glyph == -1) {
             // Neither a glyph nor the line number: the row carries mark bits.
             EXPECT_TRUE(TPaintedEditor::All(image, QRect(0, p.Top(0), p.Editor.Gutter() - 2, lh),
                                             [&](QColor px) { return is(px, gutter); }));
             continue;
         }
-        const QImage glyph = GutterGlyph(c.glyph);
+        const QImage glyph = c.glyph == Wrapped ? WrappedRowGlyph() : GutterGlyph(c.glyph);
         const int gy = lh > glyph.height() ? (lh - glyph.height()) / 2 : 0;
         int compared = 0;
         for (int y = 0; y < glyph.height() && gy + y < lh; ++y) {
@@ -255,7 +261,7 @@ TEST(SyntaxEditorPaint, GutterGlyphIsTheHighestMarkAndPastTheStripDrawsNothing)
                 ++compared;
             }
         }
-        EXPECT_GT(compared, 20);
+        EXPECT_GT(compared, c.glyph == Wrapped ? 10 : 20);
     }
 }
 
