@@ -21,12 +21,12 @@ constexpr int ViewRows = 60;
 constexpr int ViewColumns = 120;
 constexpr int TextLines = 2000;
 
-struct TStyleSpec {
+struct TStyleColours {
     QColor Fore;
     QColor Back;
     bool Bold;
 };
-const TStyleSpec Styles[] = {
+const TStyleColours Styles[] = {
     {QColor(0, 0, 0), QColor(255, 255, 255), false},     // text
     {QColor(0, 0, 160), QColor(255, 255, 255), true},    // tag names
     {QColor(128, 0, 128), QColor(255, 255, 255), false}, // attributes
@@ -129,11 +129,11 @@ class TRowHighlighter : public QSyntaxHighlighter {
 public:
     explicit TRowHighlighter(QTextDocument *document) : QSyntaxHighlighter(document)
     {
-        for (const TStyleSpec &spec : Styles) {
+        for (const TStyleColours &colours : Styles) {
             QTextCharFormat format;
-            format.setForeground(spec.Fore);
-            format.setBackground(spec.Back);
-            format.setFontWeight(spec.Bold ? QFont::Bold : QFont::Normal);
+            format.setForeground(colours.Fore);
+            format.setBackground(colours.Back);
+            format.setFontWeight(colours.Bold ? QFont::Bold : QFont::Normal);
             FFormats.push_back(format);
         }
     }
