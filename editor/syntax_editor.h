@@ -26,11 +26,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class QWheelEvent;
 class QMimeData;
 class QPainter;
+class QTimer;
 #include <QStringList>
 class TCustomSyntaxEditor;
 class TCustomEdStream;
@@ -77,6 +79,13 @@ enum TPropEdPage : quint8 {
     ppKEYS = 0x4,
     ppAUTOCORRECT = 0x8,
     ppTEMPLATES = 0x10,
+};
+
+// A text track's range as the renderer draws it; Handle identifies the track.
+struct TTrackSpan {
+    qint64 Start = 0;
+    qint64 End = 0;
+    int Handle = 0;
 };
 
 // A breakpoint's identity as its events report it.
@@ -322,6 +331,14 @@ public:
     void SetBookmark(int index);
     void GotoBookmark(int index);
     void PrintSelection();
+    // ---- what painting asks of the input and mark areas
+    bool OverwriteMode() const { return !FInsertMode; }
+    // While text is dragged over the control: the point where it would drop.
+    bool DragDropPoint(QPoint &point) const;
+    // The breakpoint or code-break glyph and colours of the row starting at the offset.
+    bool GetLineStyle(qint64 rowOffset, int &glyph, orv::TColor &textColor, orv::TColor &background);
+    // The tracks overlapping start .. end, in start order.
+    std::vector<TTrackSpan> TracksInRange(qint64 start, qint64 end);
 
     // ---- events
     std::function<void(TCustomSyntaxEditor &sender)> OnChange;
@@ -485,6 +502,11 @@ private:
     QChar CharAt(qint64 offset) const;
     int DisplayColumnAt(qint64 offset);
     void DeleteCharacter(bool before, bool fill);
+
+    // The blinking caret: where it was last drawn, and whether it shows now.
+    QTimer *FCaretTimer = nullptr;
+    QRect FCaretRect;
+    bool FCaretOn = true;
 };
 
 // The control as forms place it.

@@ -71,19 +71,30 @@ QByteArray TCustomSyntaxEditor::RichText(int format) const
     throw EFileSaveError(QStringLiteral("This save format is not available"));
 }
 
-// Painting: the rows marked for repaint are painted.
-void TCustomSyntaxEditor::Repaint()
+// Drag and drop: no drag is under way.
+bool TCustomSyntaxEditor::DragDropPoint(QPoint &point) const
 {
-    if (FCore && FCore->Painting())
-        viewport()->update();
+    Q_UNUSED(point);
+    return false;
 }
 
-// Painting: the background only; rows come with the line renderer.
-void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
+// Breakpoints and the code break: none is set.
+bool TCustomSyntaxEditor::GetLineStyle(qint64 rowOffset, int &glyph, orv::TColor &textColor,
+                                       orv::TColor &background)
 {
-    QPainter painter(viewport());
-    painter.fillRect(event->rect(), orv::ColorToQColor(def_BackColor(), palette()));
-    FCore->FullRepaint = false;
+    Q_UNUSED(rowOffset);
+    glyph = 0;
+    textColor = 0;
+    background = 0;
+    return false;
+}
+
+// Text tracks: none is laid.
+std::vector<TTrackSpan> TCustomSyntaxEditor::TracksInRange(qint64 start, qint64 end)
+{
+    Q_UNUSED(start);
+    Q_UNUSED(end);
+    return {};
 }
 
 // Caret: the caret goes with the focus.

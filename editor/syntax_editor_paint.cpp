@@ -1,0 +1,153 @@
+// The control's paint event and its own blinking caret: the rows a paint
+// touches are drawn by the line renderer, then the caret goes on top.
+#include "editor/line_renderer.h"
+#include "editor/syntax_editor.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+
+// Half the system's flash period; a period of 0 or less means a steady caret.
+int caretBlinkInterval()
+{
+    const int period = QApplication::cursorFlashTime();
+    return period > 0 ? period / 2 : 0;
+}
+
+} // namespace
+
+void TCustomSyntaxEditor::Repaint()
+{
+    if (!FCore || !FCore->Painting() || FDestroying)
+        return;
+    if (FCore->FullRepaint) {
+        viewport()->update();
+        return;
+    }
+    const TTextStore &store = FCore->Store();
+    const int lineHeight = qMax(1, FMetrics.LineHeight);
+    const int width = viewport()->width();
+    const int last = qMin(store.RowCount(), FTopRow + FMetrics.VisibleRows + 2);
+    for (int row = qMax(0, FTopRow); row < last; ++row) {
+        if (store.RowFlags(row) & (rfRepaint | rfRescan))
+            viewport()->update(0, (row - FTopRow) * lineHeight, width, lineHeight);
+    }
+    // The caret leaves its old place and shows at the new one.
+    if (!FCaretRect.isEmpty())
+        viewport()->update(FCaretRect);
+    const QPoint caret = OffsetToPoint(FCore->SelCaret());
+    if (caret.y() >= 0)
+        viewport()->update(0, caret.y(), width, lineHeight);
+}
+
+void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
+{
+    if (!FCore || FDestroying)
+        return;
+    TTextStore &store = FCore->Store();
+    const int lineHeight = qMax(1, FMetrics.LineHeight);
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    const QRegion region = event->region();
+
+    // Every row the paint touches is drawn: the window system does not keep them.
+    std::vector<int> heldBack;
+    if (QRegion(viewport()->rect()).subtracted(region).isEmpty()) {
+        FCore->FullRepaint = true;
+    } else {
+        const int last = qMin(store.RowCount(), FTopRow + height / lineHeight + 2);
+        for (int row = qMax(0, FTopRow); row < last; ++row) {
+            const QRect rect(0, (row - FTopRow) * lineHeight, width, lineHeight);
+            const quint16 flags = store.RowFlags(row);
+            if (region.intersects(rect))
+                store.SetRowFlags(row, flags | rfRepaint);
+            else if (flags & (rfRepaint | rfRescan))
+                heldBack.push_back(row);
+        }
+    }
+    // Locked or loading: the marked rows wait for the next paint.
+    if (!FCore->Painting() || FLoading)
+        return;
+
+    QPainter painter(viewport());
+    TRenderTarget target;
+    target.Area = QRect(0, 0, width, height);
+    target.Canvas = &painter;
+    target.DC = viewport();
+    RenderLines(*this, target);
+    // Rows marked outside this paint's region lost their flags unseen: they come next.
+    for (int row : heldBack) {
+        store.SetRowFlags(row, store.RowFlags(row) | rfRepaint);
+        viewport()->update(0, (row - FTopRow) * lineHeight, width, lineHeight);
+    }
+
+    if (FShowFocusLine)
+        DrawFocusLines(*this, painter);
+
+    // The caret: at the drop point while dragging, else at its column or offset.
+    QPoint point;
+    const bool dragging = DragDropPoint(point);
+    if (!dragging) {
+        const qint64 caret = FCore->SelCaret();
+        point = OffsetToPoint(caret);
+        if (VirtualSpaceAllowed() && FCore->BeyondEnd() && point.y() >= 0)
+            point.setX(TextLeft() + (FCore->CaretColumn() - FLeftColumn) * FMetrics.CharWidth);
+    }
+    const bool inView = point.y() >= 0 && point.y() <= height && point.x() >= TextLeft() && point.x() <= width;
+    if ((hasFocus() || dragging) && inView) {
+        int caretWidth = 2;
+        if (OverwriteMode() && (FSettings->Options & smoBlockOverwriteCursor)) {
+            caretWidth = FMetrics.CharWidth;
+            const TRowPos pos = store.LocateOffset(FCore->SelCaret());
+            if (pos.Row >= 0) {
+                const int column = CharToColumn(pos.Row, pos.Index);
+                const int next = ColumnToX(column + 1, pos.Row);
+                if (next > point.x() && pos.Index < store.RowLength(pos.Row))
+                    caretWidth = next - point.x();
+            }
+        }
+        const QRect caretRect(point.x(), point.y(), caretWidth, lineHeight);
+        if (caretRect != FCaretRect) {
+            // A moved caret starts a new blink period, shown.
+            FCaretOn = true;
+            if (!FCaretRect.isEmpty())
+                viewport()->update(FCaretRect);
+        }
+        FCaretRect = caretRect;
+        if (!FCaretTimer) {
+            FCaretTimer = new QTimer(this);
+            connect(FCaretTimer, &QTimer::timeout, this, [this] {
+                if (!hasFocus() && !FCaretRect.isEmpty()) {
+                    FCaretTimer->stop();
+                    viewport()->update(FCaretRect);
+                    FCaretRect = QRect();
+                    return;
+                }
+                FCaretOn = !FCaretOn;
+                if (!FCaretRect.isEmpty())
+                    viewport()->update(FCaretRect);
+            });
+        }
+        const int interval = caretBlinkInterval();
+        if (interval > 0 && !FCaretTimer->isActive())
+            FCaretTimer->start(interval);
+        if (interval <= 0)
+            FCaretOn = true;
+        if (FCaretOn) {
+            painter.setCompositionMode(QPainter::CompositionMode_Difference);
+            painter.fillRect(caretRect, Qt::white);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+    } else {
+        if (!FCaretRect.isEmpty())
+            viewport()->update(FCaretRect);
+        FCaretRect = QRect();
+        if (FCaretTimer)
+            FCaretTimer->stop();
+    }
+    painter.end();
+    UpdateScrollBars();
+}
