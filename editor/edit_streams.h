@@ -42,19 +42,30 @@ public:
 
 private:
     const TTextStore *Store() const;
-    QStringView RowView();
+    // Brings the current row's characters up to date with the store; false
+    // without a row.
+    inline bool SyncRow();
+    bool LoadRow();
     void Refresh();
 
     TSyntaxEditorCore *FControl;
+    // The control's store; it keeps the same one for its life.
+    const TTextStore *FStore = nullptr;
     qint64 FLastIndex = 0;
     qint64 FSize = 0;
     int FRow = -1;
     qint64 FPosition = 0;
     int FOffsetInRow = 0;
     // The current row's characters, for the row and store version they were taken at.
-    QStringView FRowText;
+    const char16_t *FRowChars = nullptr;
+    int FRowLength = 0;
     int FRowTextRow = -1;
     quint64 FRowVersion = 0;
+    int FRowCount = 0;
+    // Where the current row starts, while it is known to match the store: moves
+    // inside the row and to its neighbours then need no lookup.
+    qint64 FRowStart = 0;
+    bool FRowStartKnown = false;
 };
 
 // A stream laid over a caller's text without copying it; the text must outlive
