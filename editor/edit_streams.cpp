@@ -25,13 +25,6 @@ void TEdStream::Refresh()
     FLastIndex = FSize > 0 ? FSize - 1 : 0;
 }
 
-inline bool TEdStream::SyncRow()
-{
-    if (FRowTextRow == FRow && FStore && FRowVersion == FStore->Version())
-        return FRowLength > 0;
-    return LoadRow();
-}
-
 bool TEdStream::LoadRow()
 {
     FRowChars = nullptr;
@@ -72,12 +65,6 @@ void TEdStream::SetLinePos(int row, int offsetInRow, qint64 rowStart)
     FRowStartKnown = true;
 }
 
-char16_t TEdStream::CurrentChar()
-{
-    SyncRow();
-    return (FOffsetInRow >= 0 && FOffsetInRow < FRowLength) ? FRowChars[FOffsetInRow] : char16_t(0);
-}
-
 void TEdStream::SetCharPos(qint64 position)
 {
     if (FRow < 0 || !FStore)
@@ -110,12 +97,7 @@ void TEdStream::SetCharPos(qint64 position)
     }
 }
 
-bool TEdStream::AtEnd()
-{
-    return FSize == 0 || FPosition > FLastIndex;
-}
-
-void TEdStream::NextChar()
+void TEdStream::StepOverRowEnd()
 {
     if (FRow < 0 || !SyncRow())
         return;
