@@ -7,94 +7,107 @@
 
 // ---- TEdStream -----------------------------------------------------------------
 
-TEdStream::TEdStream(TSyntaxEditorCore *control) : FControl(control)
+TEdStream::TEdStream(TSyntaxEditorCore *control)
+    : FControl(control), FStore(control ? &control->Store() : nullptr)
 {
-    FSize = control ? control->Store().CharCount() : 0;
+    FSize = FStore ? FStore->CharCount() : 0;
     FLastIndex = FSize > 0 ? FSize - 1 : 0;
 }
 
 const TTextStore *TEdStream::Store() const
 {
-    return FControl ? &FControl->Store() : nullptr;
+    return FStore;
 }
 
 void TEdStream::Refresh()
 {
-    FSize = Store() ? Store()->CharCount() : 0;
+    FSize = FStore ? FStore->CharCount() : 0;
     FLastIndex = FSize > 0 ? FSize - 1 : 0;
 }
 
-QStringView TEdStream::RowView()
+bool TEdStream::LoadRow()
 {
-    const TTextStore *store = Store();
-    if (!store || FRow < 0 || FRow >= store->RowCount())
-        return {};
-    if (FRowTextRow != FRow || FRowVersion != store->Version()) {
-        FRowText = store->RowText(FRow);
-        FRowTextRow = FRow;
-        FRowVersion = store->Version();
+    FRowChars = nullptr;
+    FRowLength = 0;
+    FRowTextRow = FRow;
+    if (!FStore) {
+        FRowStartKnown = false;
+        return false;
     }
-    return FRowText;
+    // After an edit the remembered row start may be wrong.
+    if (FRowVersion != FStore->Version())
+        FRowStartKnown = false;
+    FRowVersion = FStore->Version();
+    FRowCount = FStore->RowCount();
+    if (FRow < 0 || FRow >= FRowCount)
+        return false;
+    const QStringView text = FStore->RowText(FRow);
+    FRowChars = text.utf16();
+    FRowLength = int(text.size());
+    return FRowLength > 0;
 }
 
 void TEdStream::SetLinePos(int row, int offsetInRow, qint64 rowStart)
 {
     Refresh();
-    const TTextStore *store = Store();
-    if (!store || store->RowCount() == 0) {
+    if (!FStore || FStore->RowCount() == 0) {
         FRow = -1;
         FOffsetInRow = 0;
         FPosition = 0;
+        FRowStartKnown = false;
         return;
     }
-    FRow = std::clamp(row, 0, store->RowCount() - 1);
-    FOffsetInRow = std::clamp(offsetInRow, 0, store->RowLength(FRow));
+    FRow = std::clamp(row, 0, FStore->RowCount() - 1);
+    SyncRow();
+    FOffsetInRow = std::clamp(offsetInRow, 0, FRowLength);
     FPosition = rowStart + offsetInRow;
-}
-
-char16_t TEdStream::CurrentChar()
-{
-    const QStringView text = RowView();
-    return FOffsetInRow < text.size() ? text[FOffsetInRow].unicode() : 0;
+    FRowStart = FStore->RowStartOffset(FRow);
+    FRowStartKnown = true;
 }
 
 void TEdStream::SetCharPos(qint64 position)
 {
-    if (FRow < 0 || !Store())
+    if (FRow < 0 || !FStore)
         return;
+    SyncRow();
+    FPosition = position;
+    // Most moves stay inside the current row.
+    if (FRowStartKnown && position >= FRowStart && position < FRowStart + FRowLength) {
+        FOffsetInRow = int(position - FRowStart);
+        return;
+    }
     // Where a walk from here would stop: the row holding the position, the first
     // character for a position before the text, one past the last after it.
-    const TTextStore &store = *Store();
+    const TTextStore &store = *FStore;
     if (position <= 0) {
         FRow = 0;
         FOffsetInRow = 0;
+        FRowStart = 0;
+        FRowStartKnown = true;
     } else if (position >= store.CharCount()) {
         FRow = store.RowCount() - 1;
         FOffsetInRow = store.RowLength(FRow);
+        FRowStartKnown = false;
     } else {
         const TRowPos p = store.LocateOffset(position);
         FRow = p.Row;
         FOffsetInRow = int(position - p.Start);
+        FRowStart = p.Start;
+        FRowStartKnown = true;
     }
-    FPosition = position;
 }
 
-bool TEdStream::AtEnd()
+void TEdStream::StepOverRowEnd()
 {
-    return FSize == 0 || FPosition > FLastIndex;
-}
-
-void TEdStream::NextChar()
-{
-    const QStringView text = RowView();
-    if (FRow < 0 || text.isEmpty())
+    if (FRow < 0 || !SyncRow())
         return;
-    if (FOffsetInRow >= text.size() - 1) {
-        if (FRow + 1 < Store()->RowCount()) {
+    if (FOffsetInRow >= FRowLength - 1) {
+        if (FRow + 1 < FRowCount) {
+            FRowStart += FRowLength;
             ++FRow;
             FOffsetInRow = 0;
             ++FPosition;
-        } else if (FOffsetInRow == text.size() - 1) {
+        } else if (FOffsetInRow == FRowLength - 1) {
             ++FOffsetInRow;
             ++FPosition;
         }
@@ -106,13 +119,15 @@ void TEdStream::NextChar()
 
 void TEdStream::PrevChar()
 {
-    if (FRow < 0 || RowView().isEmpty())
+    if (FRow < 0 || !SyncRow())
         return;
     if (FOffsetInRow == 0) {
         if (FRow == 0)
             return;
         --FRow;
-        FOffsetInRow = int(RowView().size()) - 1;
+        SyncRow();
+        FRowStart -= FRowLength;
+        FOffsetInRow = FRowLength - 1;
     } else {
         --FOffsetInRow;
     }
@@ -123,22 +138,23 @@ qint64 TEdStream::Read(char16_t *buffer, qint64 count)
 {
     qint64 copied = 0;
     while (copied < count && FPosition < FSize && FRow >= 0) {
-        const QStringView text = RowView();
-        if (text.isEmpty())
+        if (!SyncRow())
             break;
-        if (FOffsetInRow >= text.size()) {
-            if (FRow + 1 >= Store()->RowCount())
+        if (FOffsetInRow >= FRowLength) {
+            if (FRow + 1 >= FRowCount)
                 break;
+            FRowStart += FRowLength;
             ++FRow;
             FOffsetInRow = 0;
             continue;
         }
-        const qint64 n = std::min<qint64>({count - copied, text.size() - FOffsetInRow, FSize - FPosition});
-        std::memcpy(buffer + copied, text.utf16() + FOffsetInRow, size_t(n) * sizeof(char16_t));
+        const qint64 n = std::min<qint64>({count - copied, FRowLength - FOffsetInRow, FSize - FPosition});
+        std::memcpy(buffer + copied, FRowChars + FOffsetInRow, size_t(n) * sizeof(char16_t));
         copied += n;
         FOffsetInRow += int(n);
         FPosition += n;
-        if (FOffsetInRow == text.size() && FRow + 1 < Store()->RowCount()) {
+        if (FOffsetInRow == FRowLength && FRow + 1 < FRowCount) {
+            FRowStart += FRowLength;
             ++FRow;
             FOffsetInRow = 0;
         }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "editor/ed_stream.h"
+#include "editor/text_store.h"
 
 #include <QStringView>
+
+#include <typeinfo>
 
 class TSyntaxEditorCore;
 class TTextStore;
@@ -27,11 +30,24 @@ public:
     // From the end the position becomes Size - offset.
     qint64 Seek(qint64 offset, TSeekOrigin origin) override;
 
-    char16_t CurrentChar() override;
+    char16_t CurrentChar() override
+    {
+        SyncRow();
+        return (FOffsetInRow >= 0 && FOffsetInRow < FRowLength) ? FRowChars[FOffsetInRow] : char16_t(0);
+    }
     qint64 GetCharPos() override { return FPosition; }
     void SetCharPos(qint64 position) override;
-    bool AtEnd() override;
-    void NextChar() override;
+    bool AtEnd() override { return FSize == 0 || FPosition > FLastIndex; }
+    void NextChar() override
+    {
+        // Inside the row: no row change to look at.
+        if (FRow >= 0 && SyncRow() && FOffsetInRow >= 0 && FOffsetInRow < FRowLength - 1) {
+            ++FOffsetInRow;
+            ++FPosition;
+            return;
+        }
+        StepOverRowEnd();
+    }
     void PrevChar() override;
 
     TSyntaxEditorCore *Control() const { return FControl; }
@@ -42,19 +58,36 @@ public:
 
 private:
     const TTextStore *Store() const;
-    QStringView RowView();
+    // Brings the current row's characters up to date with the store; false
+    // without a row.
+    bool SyncRow()
+    {
+        if (FRowTextRow == FRow && FStore && FRowVersion == FStore->Version())
+            return FRowLength > 0;
+        return LoadRow();
+    }
+    bool LoadRow();
+    void StepOverRowEnd();
     void Refresh();
 
     TSyntaxEditorCore *FControl;
+    // The control's store; it keeps the same one for its life.
+    const TTextStore *FStore = nullptr;
     qint64 FLastIndex = 0;
     qint64 FSize = 0;
     int FRow = -1;
     qint64 FPosition = 0;
     int FOffsetInRow = 0;
     // The current row's characters, for the row and store version they were taken at.
-    QStringView FRowText;
+    const char16_t *FRowChars = nullptr;
+    int FRowLength = 0;
     int FRowTextRow = -1;
     quint64 FRowVersion = 0;
+    int FRowCount = 0;
+    // Where the current row starts, while it is known to match the store: moves
+    // inside the row and to its neighbours then need no lookup.
+    qint64 FRowStart = 0;
+    bool FRowStartKnown = false;
 };
 
 // A stream laid over a caller's text without copying it; the text must outlive
@@ -80,4 +113,44 @@ public:
 private:
     QStringView FText;
     qint64 FPosition = 0;
+};
+
+// Reads a stream through direct calls when it is one of the editor's own
+// streams, so that the per-character steps of a scan need no virtual call.
+class TStreamCursor {
+public:
+    explicit TStreamCursor(TCustomEdStream &stream)
+        : FStream(stream), FEd(typeid(stream) == typeid(TEdStream) ? static_cast<TEdStream *>(&stream) : nullptr)
+    {
+    }
+
+    TCustomEdStream &Stream() const { return FStream; }
+    char16_t CurrentChar() const { return FEd ? FEd->TEdStream::CurrentChar() : FStream.CurrentChar(); }
+    qint64 GetCharPos() const { return FEd ? FEd->TEdStream::GetCharPos() : FStream.GetCharPos(); }
+    bool AtEnd() const { return FEd ? FEd->TEdStream::AtEnd() : FStream.AtEnd(); }
+    void NextChar() const
+    {
+        if (FEd)
+            FEd->TEdStream::NextChar();
+        else
+            FStream.NextChar();
+    }
+    void PrevChar() const
+    {
+        if (FEd)
+            FEd->TEdStream::PrevChar();
+        else
+            FStream.PrevChar();
+    }
+    void SetCharPos(qint64 position) const
+    {
+        if (FEd)
+            FEd->TEdStream::SetCharPos(position);
+        else
+            FStream.SetCharPos(position);
+    }
+
+private:
+    TCustomEdStream &FStream;
+    TEdStream *FEd;
 };

@@ -263,12 +263,18 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         }
         const quint8 byte = quint8(std::clamp(value, 0, 255));
         bool stopAfter = false;
-        for (qint64 k = 0; k < length && !done; ++k) {
-            if (!(wasInBound && byte == 0))
-                work[size_t(fill)] = byte;
-            ++fill;
-            written = true;
-            stopAfter = false;
+        // The token's bytes go in row by row.
+        const bool keepBytes = wasInBound && byte == 0;
+        for (qint64 k = 0; k < length && !done;) {
+            const int n = int(std::min<qint64>(length - k, rowLength - fill));
+            if (n > 0) {
+                if (!keepBytes)
+                    std::memset(work.data() + fill, byte, size_t(n));
+                fill += n;
+                k += n;
+                written = true;
+                stopAfter = false;
+            }
             if (fill >= rowLength)
                 stopAfter = advanceFullRows();
         }

@@ -2,6 +2,7 @@
 #include "editor/keywords.h"
 
 #include "editor/ascii_case.h"
+#include "editor/edit_streams.h"
 #include "editor/scheme_stream.h"
 #include "editor/scheme_strings.h"
 #include "platform/delphi_format.h"
@@ -98,7 +99,8 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
     int parent = -1;
     for (qsizetype i = 0; i < folded.size(); ++i) {
         const quint8 b = CharByte(folded[i].unicode());
-        int &head = (parent < 0) ? FRoot : FNodes[size_t(parent)].Child;
+        // By index, not by reference: a new node may move the others.
+        const int head = (parent < 0) ? FRoot : FNodes[size_t(parent)].Child;
         int previous = -1;
         int current = head;
         while (current >= 0 && FNodes[size_t(current)].Char < b) {
@@ -112,7 +114,7 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
             FNodes.push_back(std::move(fresh));
             current = int(FNodes.size() - 1);
             if (previous < 0)
-                head = current;
+                (parent < 0 ? FRoot : FNodes[size_t(parent)].Child) = current;
             else
                 FNodes[size_t(previous)].Next = current;
         }
@@ -141,7 +143,8 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
                                        const TByteSet &activeStates, qint64 &length,
                                        qint64 &start, bool forward, qint64 *startColumn) const
 {
-    start = stream.GetCharPos();
+    const TStreamCursor cursor(stream);
+    start = cursor.GetCharPos();
     if (startColumn)
         *startColumn = lineOffset(stream);
     length = 0;
@@ -151,9 +154,9 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
 
     // -1 stands for "no character": the stream is past the end of the text.
     auto currentKey = [&]() -> int {
-        if (stream.AtEnd())
+        if (cursor.AtEnd())
             return -1;
-        const char16_t ch = stream.CurrentChar();
+        const char16_t ch = cursor.CurrentChar();
         return CharByte(caseSensitive ? ch : LowerCaseAZ(ch));
     };
 
@@ -167,20 +170,20 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
         char16_t following = 0;
         bool atTextStart = false;
         if (forward) {
-            stream.NextChar();
-            following = stream.CurrentChar();
-        } else if (stream.GetCharPos() <= 0) {
+            cursor.NextChar();
+            following = cursor.CurrentChar();
+        } else if (cursor.GetCharPos() <= 0) {
             atTextStart = true;
         } else {
-            stream.PrevChar();
-            following = stream.CurrentChar();
+            cursor.PrevChar();
+            following = cursor.CurrentChar();
         }
         ++length;
         for (const TKeywordRecord &record : current.Records) {
             if (recordFits(record, activeStates, following)) {
                 best = &record;
                 bestLength = length;
-                bestEnd = stream.GetCharPos();
+                bestEnd = cursor.GetCharPos();
                 break;
             }
         }
@@ -192,18 +195,18 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
 
     if (best) {
         if (forward) {
-            stream.SetCharPos(bestEnd);
+            cursor.SetCharPos(bestEnd);
             length = bestEnd - start;
         } else {
             // The best word, not the walk, decides where the stream stands.
-            stream.SetCharPos(start - bestLength + 1);
+            cursor.SetCharPos(start - bestLength + 1);
             length = bestLength;
         }
         return best;
     }
-    stream.SetCharPos(start);
+    cursor.SetCharPos(start);
     length = 1;
-    stream.NextChar();
+    cursor.NextChar();
     return nullptr;
 }
 

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -98,7 +97,7 @@ private:
     bool recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
                     char16_t following) const;
 
-    std::deque<TKeywordNode> FNodes;
+    std::vector<TKeywordNode> FNodes;
     std::array<int, 256> FFirstChar;
     int FRoot = -1;
     bool FCaseSensitive = false;

@@ -1,6 +1,8 @@
 // The tokenizer's built-in token handlers.
 #include "editor/token_handlers.h"
 
+#include "editor/edit_streams.h"
+
 namespace {
 
 constexpr char16_t LineEnd = u'\r';
@@ -43,6 +45,8 @@ class Reader {
 public:
     Reader(TCustomEdStream &stream, qint64 &length) : FStream(stream), FLength(length) {}
 
+    char16_t Current() { return FStream.CurrentChar(); }
+
     bool AtEnd() { return FStream.AtEnd(); }
     bool Is(char16_t c) { return !FStream.AtEnd() && FStream.CurrentChar() == c; }
     template <class Test>
@@ -71,10 +75,10 @@ public:
         return n;
     }
 
-    TCustomEdStream &Stream() { return FStream; }
+    TCustomEdStream &Stream() { return FStream.Stream(); }
 
 private:
-    TCustomEdStream &FStream;
+    TStreamCursor FStream;
     qint64 &FLength;
 };
 
@@ -100,7 +104,7 @@ bool webChar(Reader &r)
     char16_t last = 0;
     qint64 run = 0;
     while (r.IsA(isWebChar)) {
-        last = r.Stream().CurrentChar();
+        last = r.Current();
         r.Step();
         ++run;
     }
@@ -209,7 +213,7 @@ bool mailUrl(Reader &r)
     bool sawAt = false;
     char16_t last = 0;
     while (r.IsA(isMailChar)) {
-        last = r.Stream().CurrentChar();
+        last = r.Current();
         sawAt = sawAt || last == u'@';
         r.Step();
     }

@@ -1,6 +1,7 @@
 // The run-time tokenizer.
 #include "editor/tokenizer.h"
 
+#include "editor/edit_streams.h"
 #include "editor/keywords.h"
 #include "editor/scheme_strings.h"
 #include "editor/syntax_editor_error.h"
@@ -20,7 +21,7 @@ TByteSet TRTStack::Pop()
 
 // The token being read by one NextToken call.
 struct TSchemeTokenizer::TokenRun {
-    TCustomEdStream &Stream;
+    TStreamCursor Stream;
     qint64 Start = 0;
     // The running length that handlers add to; the length returned is the distance
     // the stream moved, so a handler that miscounts cannot shift the styles.
@@ -113,10 +114,10 @@ bool TSchemeTokenizer::runHandler(TokenRun &run, quint8 custom, qint32 position,
     const int value0 = value;
     bool matched;
     if (custom) {
-        matched = CallCustomParse(position, run.Stream, value, run.Length) && isTokenValue(value);
+        matched = CallCustomParse(position, run.Stream.Stream(), value, run.Length) && isTokenValue(value);
     } else {
         const int builtIn = BuiltInAtPosition(position);
-        matched = builtIn >= 0 && RunBuiltInHandler(builtIn, run.Stream, run.Start, run.Length);
+        matched = builtIn >= 0 && RunBuiltInHandler(builtIn, run.Stream.Stream(), run.Start, run.Length);
     }
     if (!matched) {
         run.Stream.SetCharPos(position0);
@@ -170,12 +171,12 @@ bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
 {
     qint64 length = 0;
     qint64 start = 0;
-    const TKeywordRecord *record = Tables.Keywords.Match(run.Stream, Tables.Keywords.CaseSensitive(),
+    const TKeywordRecord *record = Tables.Keywords.Match(run.Stream.Stream(), Tables.Keywords.CaseSensitive(),
                                                          scan.FActiveStates, length, start, true);
     if (!record) {
         if (const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr) {
             run.Stream.SetCharPos(run.Start);
-            record = tableTrie->Match(run.Stream, Tables.LanguageCase != 0, scan.FActiveStates, length,
+            record = tableTrie->Match(run.Stream.Stream(), Tables.LanguageCase != 0, scan.FActiveStates, length,
                                       start, true);
             run.FromKeywordTable = record != nullptr;
         }
@@ -208,7 +209,7 @@ bool TSchemeTokenizer::runKeywordHandler(TokenRun &run, const THandlerEntry &han
             return true;
         canEnd = hasEnd;
         if (startPart.Kind && !startPart.Custom && IsStartBuiltIn(startPart.Number))
-            return RunBuiltInHandler(startPart.Number, run.Stream, run.Start, run.Length);
+            return RunBuiltInHandler(startPart.Number, run.Stream.Stream(), run.Start, run.Length);
         const qint64 before = run.Position();
         if (!runPart(run, startPart, run.Token))
             return false;
@@ -231,7 +232,7 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
         run.Stream.SetCharPos(run.Start);
         run.Length = 0;
         if (IsStartBuiltIn(definition.StartPart.Number)
-            && RunBuiltInHandler(definition.StartPart.Number, run.Stream, run.Start, run.Length))
+            && RunBuiltInHandler(definition.StartPart.Number, run.Stream.Stream(), run.Start, run.Length))
             run.Token = definition.Token;
         else
             run.ResetToFirstChar();
@@ -324,7 +325,7 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     if (editor && OnAttachEditor)
         OnAttachEditor(editor);
 
-    TokenRun run{stream, stream.GetCharPos()};
+    TokenRun run{TStreamCursor(stream), stream.GetCharPos()};
     if (stream.AtEnd()) {
         // Nothing left to read; a container region cannot reach past here.
         length = 0;
