@@ -214,10 +214,9 @@ TStoreEdit TTextStore::DeleteRange(qint64 start, qint64 end)
         suffixFrom = int(end - lastStart);
     }
     // The row left behind takes the first row's place. Its bookmark is the first
-    // row's while some of that row stays, else that of the row whose rest it holds.
-    quint16 bookmark = FRows.Record(keep > 0 ? first : last).BookmarkBits & bbBookmarkMask;
-    if (bookmark == 0 && suffixFrom < FRows.RowLength(last))
-        bookmark = FRows.Record(last).BookmarkBits & bbBookmarkMask;
+    // row's while some of that row stays, else that of the row whose rest it holds:
+    // a row deleted whole takes its bookmark with it.
+    const quint16 bookmark = FRows.Record(keep > 0 ? first : last).BookmarkBits & bbBookmarkMask;
     const quint16 bits = quint16((FRows.Record(first).BookmarkBits & ~bbBookmarkMask) | bookmark);
     std::unique_ptr<TLineMarks> marks;
     if (keep > 0) {

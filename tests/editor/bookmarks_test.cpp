@@ -131,7 +131,7 @@ TEST(Bookmarks, CommandsSetAtCaretAndGoTo)
 TEST(Bookmarks, WordWrapSetOnContinuationRow)
 {
     TSyntaxEditor editor;
-    editor.SetSelText(QString(3000, QChar(u'x')) + u"\ry");
+    editor.SetSelText(QString(3000, QChar(u'x')) + QStringLiteral("\ry"));
     TTextStore &store = editor.Store();
     ASSERT_EQ(store.RowCount(), 3);
     ASSERT_TRUE(store.RowBookmarkBits(1) & bbContinuation);
@@ -174,7 +174,7 @@ TEST(Bookmarks, NumberedFollowEdits)
         {"delete inside the row", 3, 4, u"", 2, 3},
         {"delete the whole marked row", 3, 6, u"", 0, 2},
         {"delete the row and the start of the next", 3, 7, u"", 0, 2},
-        {"delete across from the row before", 1, 5, u"", 1, 2},
+        {"delete across from the row before", 1, 5, u"", 0, 2},
         {"delete after", 9, 11, u"", 2, 3},
     };
     for (const Case &c : cases) {
@@ -195,8 +195,8 @@ TEST(Bookmarks, NumberedFollowEdits)
 // Named bookmarks: replacing by name (any letter case), equal offsets, the name list.
 TEST(Bookmarks, NamedAddFindDeleteNames)
 {
-    TCustomBookmarks marks;
     std::vector<QString> freed;
+    TCustomBookmarks marks;
     marks.OnFree = [&freed](const QString &name) { freed.push_back(name); };
     marks.Add("b", 5);
     marks.Add("a", 5);

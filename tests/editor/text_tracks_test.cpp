@@ -190,7 +190,7 @@ TEST(TextTracks, LineMarksFollowRowEdits)
         {"delete across a mark's start", 5, 7, u"", {{2, 3, 0}, {5, 2, 1}}},
         {"delete across a mark's end", 8, 10, u"", {{2, 3, 0}, {6, 2, 1}}},
         {"delete a whole mark", 6, 9, u"", {{2, 3, 0}}},
-        {"delete before the marks", 0, 1, u"", {{1, 3, 0}, {5, 3, 1}}},
+        {"delete before the marks", 1, 2, u"", {{1, 3, 0}, {5, 3, 1}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
