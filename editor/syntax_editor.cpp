@@ -35,6 +35,7 @@ TCustomSyntaxEditor::TCustomSyntaxEditor(QWidget *parent) : QAbstractScrollArea(
 {
     FCore = std::make_unique<TControlCore>(FHoldChanges);
     FCore->SetHooks(this);
+    BindTextMarks();
     FOwnSettings = std::make_unique<TSM_Settings>();
     FSettings = FOwnSettings.get();
     FSettings->AttachEditor(this);
@@ -80,6 +81,7 @@ TCustomSyntaxEditor::~TCustomSyntaxEditor()
 {
     FDestroying = true;
     FHoldChanges = true;
+    UnbindTextMarks();
     for (int slot = 1; slot <= 6; ++slot) {
         if (FSlots[size_t(slot - 1)])
             FSlots[size_t(slot - 1)]->DetachEditor(this);

@@ -11,6 +11,7 @@
 #include "editor/editor_messages.h"
 #include "editor/editor_strings.h"
 #include "editor/scheme_settings.h"
+#include "editor/store_marks.h"
 #include "editor/syntax_editor_parser.h"
 #include "editor/text_file_io.h"
 #include "platform/win_colors.h"
@@ -86,13 +87,6 @@ struct TTrackSpan {
     qint64 Start = 0;
     qint64 End = 0;
     int Handle = 0;
-};
-
-// A breakpoint's identity as its events report it.
-struct TSM_BreakpointData {
-    int Line = 0;
-    int State = 0;
-    void *Data = nullptr;
 };
 
 class TCustomSyntaxEditor : public QAbstractScrollArea,
@@ -271,6 +265,48 @@ public:
     void CopyToClipboard();
     void PasteFromClipboard();
 
+    // ---- bookmarks: ten numbered ones on rows, and named offsets
+    // Indexes outside 0 to 9 raise ESyntaxEditor. line -1: at the caret; lines
+    // and columns count from 1.
+    void SetBookmark(int index, int line, int column);
+    bool GetBookmark(int index, int &line, int &column);
+    void GotoBookmark(int index);
+    void ClearBookmark(int index);
+    void SetNamedBookmark(const QString &name, qint64 offset);
+    qint64 FindNamedBookmark(const QString &name);
+    void GotoNamedBookmark(const QString &name);
+    void DeleteNamedBookmark(const QString &name);
+    // The store's list, refilled with every name (sorted) and its offset.
+    const std::vector<TBookmarkName> &GetBookmarkNames();
+    // Runs commands 20 to 29 (set bookmark at the caret) and 30 to 39 (go to
+    // bookmark); false for any other command.
+    bool BookmarkCommand(int command);
+    // For the gutter: the numbered bookmark on a row (-1 for none), and the
+    // breakpoint glyph and colours of a row.
+    int RowBookmark(int row) const;
+    bool RowLineStyle(int row, TLineStyle &style);
+
+    // ---- text tracks: ranges with a data word, handles are integers (0: none)
+    virtual int AddTrack(qint64 start, qint64 length, qint32 data);
+    virtual bool FindTrack(qint64 start, qint64 length, int &track);
+    virtual qint64 GetTrackStart(int track);
+    virtual void SetTrackStart(int track, qint64 position);
+    virtual void SetTrackEnd(int track, qint64 position);
+    virtual qint64 GetTrackEnd(int track);
+    void DeleteTrack(int track);
+    bool IsTrack(int track);
+    int FirstTrack();
+    bool NextTrack(int &track);
+    qint32 GetTrackData(int track);
+    void ClearTracks();
+    // For the renderer: the next track after `after` (0: from the first) that
+    // meets the range; 0 for none.
+    int NextTrackInRange(int after, qint64 rangeStart, qint64 rangeEnd);
+    void SetLiveSpelling(bool on);
+    bool LiveSpelling() const { return FLiveSpelling; }
+    // Named bookmarks, tracks and breakpoints of the text store.
+    TStoreMarks &Marks() { return StoreMarks(Store()); }
+
     // ---- view state other areas maintain
     int TopRow() const { return FTopRow; }
     int LeftColumn() const { return FLeftColumn; }
@@ -328,8 +364,6 @@ public:
     void SetInsertMode(bool value) { FInsertMode = value; }
 
     // ---- operations the commands call that later areas fill in
-    void SetBookmark(int index);
-    void GotoBookmark(int index);
     void PrintSelection();
     // ---- what painting asks of the input and mark areas
     bool OverwriteMode() const { return !FInsertMode; }
@@ -444,6 +478,9 @@ private:
     qintptr CharFromPosMessage(QPoint point);
     void FontChangedMessage();
     void MarkAllRows(quint16 flag);
+    // The store's marks report to this control, or to nobody.
+    void BindTextMarks();
+    void UnbindTextMarks();
 
     // While set the change notification waits: loading from a form, destroying.
     bool FHoldChanges = false;
@@ -471,6 +508,7 @@ private:
     TScrollStyle FScrollBars = ssBoth;
     bool FFlatScrollBars = false;
     bool FShowFocusLine = false;
+    bool FLiveSpelling = false;
     QCursor FHyperCursor;
 
     int FTopRow = 0;

@@ -486,10 +486,7 @@ void TCustomSyntaxEditor::ExecuteCommand(int command, int value, bool extend)
         return;
     }
     default:
-        if (command >= caSETBOOKMARK0 && command <= caSETBOOKMARK0 + 9)
-            SetBookmark(command - caSETBOOKMARK0);
-        else if (command >= caGOTOBOOKMARK0 && command <= caGOTOBOOKMARK0 + 9)
-            GotoBookmark(command - caGOTOBOOKMARK0);
+        BookmarkCommand(command);
         return;
     }
 }

@@ -54,9 +54,6 @@ void TCustomSyntaxEditor::IndentBlock(int width, bool useTabs)
 
 void TCustomSyntaxEditor::UnindentBlock(int width) { Q_UNUSED(width); }
 
-// Bookmarks.
-void TCustomSyntaxEditor::SetBookmark(int index) { Q_UNUSED(index); }
-void TCustomSyntaxEditor::GotoBookmark(int index) { Q_UNUSED(index); }
 
 // Printing.
 void TCustomSyntaxEditor::PrintSelection() {}
@@ -76,25 +73,6 @@ bool TCustomSyntaxEditor::DragDropPoint(QPoint &point) const
 {
     Q_UNUSED(point);
     return false;
-}
-
-// Breakpoints and the code break: none is set.
-bool TCustomSyntaxEditor::GetLineStyle(qint64 rowOffset, int &glyph, orv::TColor &textColor,
-                                       orv::TColor &background)
-{
-    Q_UNUSED(rowOffset);
-    glyph = 0;
-    textColor = 0;
-    background = 0;
-    return false;
-}
-
-// Text tracks: none is laid.
-std::vector<TTrackSpan> TCustomSyntaxEditor::TracksInRange(qint64 start, qint64 end)
-{
-    Q_UNUSED(start);
-    Q_UNUSED(end);
-    return {};
 }
 
 // Caret: the caret goes with the focus.

@@ -213,7 +213,11 @@ TStoreEdit TTextStore::DeleteRange(qint64 start, qint64 end)
         last = FRows.RowAtOffset(end, &lastStart);
         suffixFrom = int(end - lastStart);
     }
-    const quint16 bits = FRows.Record(first).BookmarkBits;
+    // The row left behind takes the first row's place. Its bookmark is the first
+    // row's while some of that row stays, else that of the row whose rest it holds:
+    // a row deleted whole takes its bookmark with it.
+    const quint16 bookmark = FRows.Record(keep > 0 ? first : last).BookmarkBits & bbBookmarkMask;
+    const quint16 bits = quint16((FRows.Record(first).BookmarkBits & ~bbBookmarkMask) | bookmark);
     std::unique_ptr<TLineMarks> marks;
     if (keep > 0) {
         marks = FRows.TakeRowMarks(first);
