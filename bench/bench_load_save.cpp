@@ -2,6 +2,7 @@
 // to, in the same run, QFile::readAll plus QString::fromUtf8 (load) and
 // QString::toUtf8 plus a QFile write (save). The peak resident size is reported
 // after each step; the plain steps run first.
+#include "bench/gui_bench_main.h"
 #include "editor/syntax_editor.h"
 
 #include <benchmark/benchmark.h>
@@ -126,11 +127,5 @@ BENCHMARK(BM_ControlSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv);
 }

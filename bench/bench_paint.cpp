@@ -1,6 +1,7 @@
 // Painting a full view of highlighted text (60 rows of 120 columns), and a view
 // scrolled by one row, by the editor control and by QPlainTextEdit with the same
 // font, text and colours, in the same run. Target: no slower than QPlainTextEdit.
+#include "bench/gui_bench_main.h"
 #include "editor/syntax_editor.h"
 
 #include <benchmark/benchmark.h>
@@ -242,11 +243,5 @@ BENCHMARK(BM_PlainTextEditScrollOneRow)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 
 #include "tests/editor/edit_test_support.h"
 #include "tests/editor/html_like_scheme.h"
+#include "tests/editor/row_styles.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +51,7 @@ struct TScanned {
 };
 
 // Every row's style bytes; an unscanned row gives an empty list.
-std::vector<std::vector<quint8>> Styles(const TSyntaxEditorCore &core)
-{
-    const TTextStore &store = core.Store();
-    std::vector<std::vector<quint8>> rows;
-    for (int r = 0; r < store.RowCount(); ++r) {
-        const quint8 *bytes = store.RowStyles(r);
-        rows.emplace_back();
-        if (bytes)
-            rows.back().assign(bytes, bytes + store.RowLength(r));
-    }
-    return rows;
-}
+std::vector<std::vector<quint8>> Styles(const TSyntaxEditorCore &core) { return StoredStyles(core); }
 
 // The bytes a scan of the text from nothing gives.
 std::vector<std::vector<quint8>> FreshStyles(const QString &text)

@@ -9,6 +9,7 @@
 #include "platform/win_colors.h"
 
 #include "tests/editor/edit_test_support.h"
+#include "tests/editor/row_styles.h"
 #include "tests/editor/string_ed_stream.h"
 
 #include <gtest/gtest.h>
@@ -557,18 +558,7 @@ struct TScannedText {
     }
 
     // Every row's style bytes.
-    std::vector<std::vector<quint8>> Styles() const
-    {
-        const TTextStore &store = Core.Store();
-        std::vector<std::vector<quint8>> rows;
-        for (int r = 0; r < store.RowCount(); ++r) {
-            const quint8 *bytes = store.RowStyles(r);
-            rows.emplace_back();
-            if (bytes)
-                rows.back().assign(bytes, bytes + store.RowLength(r));
-        }
-        return rows;
-    }
+    std::vector<std::vector<quint8>> Styles() const { return StoredStyles(Core); }
 };
 
 QString textOf(const TSyntaxEditorCore &core)

@@ -1,4 +1,5 @@
 #include "editor/syntax_editor.h"
+#include "tests/test_files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,21 +14,6 @@
 using orv::TextEncoding;
 
 namespace {
-
-QByteArray ReadFile(const QString &name)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-void WriteFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // Lines joined with a line end, the last one followed by it when final is set.
 template <class T>

@@ -1,6 +1,7 @@
 #include "editor/text_file_io.h"
 
 #include "editor/edit_core.h"
+#include "tests/test_files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,21 +16,6 @@
 using orv::TextEncoding;
 
 namespace {
-
-QByteArray ReadFile(const QString &name)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-void WriteFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // Every byte value but CR and LF, cut into four lines.
 QList<QByteArray> EightBitLines()
