@@ -1,60 +1,52 @@
-// Named marks of a document's editor, kept beside its text until the control has its own.
+// Named marks of a document's editor: the editor's own named bookmarks, which
+// follow every edit with the rest of its text store's marks.
 #include "shell/named_marks.h"
 
 #include "editor/syntax_editor.h"
 
-#include <algorithm>
-#include <memory>
+#include <QObject>
 
 namespace orv {
 
 namespace {
 
-// Follows the store's edits: a mark at or after an insert moves with the text
-// after it, a mark inside a deleted range goes to its start.
-class TFollowingMarks final : public TTextAnnotations, public TNamedMarks {
+const char *const MarksObjectName = "orv_named_marks";
+
+// Lives as a child of its editor, so it goes when the editor goes.
+class TEditorNamedMarks final : public QObject, public TNamedMarks {
 public:
-    void TextDeleted(qint64 from, qint64 to) override
+    explicit TEditorNamedMarks(TCustomSyntaxEditor &editor) : QObject(&editor), FEditor(editor)
     {
-        for (qint64 &offset : FMarks) {
-            if (offset > to)
-                offset -= to - from;
-            else if (offset > from)
-                offset = from;
-        }
-    }
-    void TextInserted(qint64 at, qint64 count) override
-    {
-        for (qint64 &offset : FMarks)
-            if (offset >= at)
-                offset += count;
-    }
-    void TextEmptied() override
-    {
-        for (qint64 &offset : FMarks)
-            offset = 0;
+        setObjectName(QString::fromLatin1(MarksObjectName));
     }
 
-    void SetNamedBookmark(const QString &name, qint64 offset) override { FMarks.insert(name, std::max<qint64>(0, offset)); }
-    qint64 FindNamedBookmark(const QString &name) const override { return FMarks.value(name, -1); }
-    void DeleteNamedBookmark(const QString &name) override { FMarks.remove(name); }
-    QStringList GetBookmarkNames() const override { return FMarks.keys(); }
+    void SetNamedBookmark(const QString &name, qint64 offset) override
+    {
+        FEditor.SetNamedBookmark(name, std::max<qint64>(0, offset));
+    }
+    qint64 FindNamedBookmark(const QString &name) const override { return FEditor.FindNamedBookmark(name); }
+    void DeleteNamedBookmark(const QString &name) override { FEditor.DeleteNamedBookmark(name); }
+    QStringList GetBookmarkNames() const override
+    {
+        QStringList names;
+        for (const TBookmarkName &entry : FEditor.GetBookmarkNames())
+            names << entry.Name;
+        return names;
+    }
 
 private:
-    QMap<QString, qint64> FMarks;
+    TCustomSyntaxEditor &FEditor;
 };
 
 } // namespace
 
 TNamedMarks &NamedMarks(TCustomSyntaxEditor &editor)
 {
-    TTextStore &store = editor.Store();
-    if (auto *marks = dynamic_cast<TFollowingMarks *>(&store.Annotations()))
-        return *marks;
-    auto marks = std::make_unique<TFollowingMarks>();
-    TFollowingMarks &result = *marks;
-    store.SetAnnotations(std::move(marks));
-    return result;
+    for (QObject *child : editor.children())
+        if (child->objectName() == QLatin1String(MarksObjectName))
+            if (auto *marks = dynamic_cast<TEditorNamedMarks *>(child))
+                return *marks;
+    return *new TEditorNamedMarks(editor);
 }
 
 } // namespace orv

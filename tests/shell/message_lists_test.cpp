@@ -179,14 +179,20 @@ TEST(MessageLists, NamedMarksFollowTheText)
     EXPECT_EQ(marks.FindNamedBookmark("b"), 7);
     EXPECT_EQ(marks.FindNamedBookmark("c"), 10);
     editor.SetSelection(1, 8);
-    editor.Core().InsertText(u""); // a and b lay inside the deleted range
-    EXPECT_EQ(marks.FindNamedBookmark("a"), 1);
-    EXPECT_EQ(marks.FindNamedBookmark("b"), 1);
-    EXPECT_EQ(marks.FindNamedBookmark("c"), 3);
-    marks.DeleteNamedBookmark("b");
+    editor.Core().InsertText(u""); // a and b lay inside the deleted text and go with it
+    EXPECT_EQ(marks.FindNamedBookmark("a"), -1);
     EXPECT_EQ(marks.FindNamedBookmark("b"), -1);
+    EXPECT_EQ(marks.FindNamedBookmark("c"), 3);
+    marks.SetNamedBookmark("d", 1);
+    marks.DeleteNamedBookmark("c");
+    EXPECT_EQ(marks.FindNamedBookmark("c"), -1);
     EXPECT_EQ(&NamedMarks(editor), &marks);
-    EXPECT_EQ(marks.GetBookmarkNames(), (QStringList{"a", "c"}));
+    EXPECT_EQ(marks.GetBookmarkNames(), (QStringList{"d"}));
+    // They are the editor's own named bookmarks, beside its tracks.
+    EXPECT_EQ(editor.FindNamedBookmark("d"), 1);
+    const int track = editor.AddTrack(0, 2, 7);
+    marks.SetNamedBookmark("e", 2);
+    EXPECT_TRUE(editor.IsTrack(track));
 }
 
 TEST(MessageLists, RestoreLaysMarksOfTheDocumentsLines)
