@@ -1,4 +1,5 @@
 #include "editor/syntax_editor.h"
+#include "tests/editor/round_trip_cases.h"
 #include "tests/test_files.h"
 
 #include <QBuffer>
@@ -46,21 +47,8 @@ TEST(SyntaxEditorLoadSave, UneditedFilesRoundTrip)
         bytes8[c / 64].append(char(c));
     }
     unicode[2] += QString::fromUtf8("\u20ac \u4e2d \U0001F600 <p class=\"x\">");
-    const struct {
-        TextEncoding Encoding;
-        bool Bom;
-    } encodings[] = {{TextEncoding::Utf8, false},
-                     {TextEncoding::Utf8, true},
-                     {TextEncoding::Utf16LE, true},
-                     {TextEncoding::Utf16BE, true},
-                     {TextEncoding::Windows1252, false}};
-    const struct {
-        const char *LineEnd;
-        TSaveFormat Format;
-        TSelLineStyle Style;
-    } lineEnds[] = {{"\r\n", sfTEXT, lsCRLF}, {"\n", sfUNIX, lsCRLF}, {"\r", sfTEXT, lsLF}};
-    for (const auto &e : encodings) {
-        for (const auto &l : lineEnds) {
+    for (const TEncodingCase &e : RoundTripEncodings) {
+        for (const TLineEndCase &l : RoundTripLineEnds) {
             for (bool final : {false, true}) {
                 SCOPED_TRACE(testing::Message() << orv::EncodingName(e.Encoding).toStdString() << " bom "
                                                 << e.Bom << " end " << QByteArray(l.LineEnd).toHex().constData()

@@ -1,6 +1,7 @@
 #include "editor/text_file_io.h"
 
 #include "editor/edit_core.h"
+#include "tests/editor/round_trip_cases.h"
 #include "tests/test_files.h"
 
 #include <QBuffer>
@@ -71,21 +72,8 @@ TEST(TextFileIO, RoundTripsEveryEncodingAndLineEnd)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const struct {
-        TextEncoding Encoding;
-        bool Bom;
-    } encodings[] = {{TextEncoding::Utf8, false},
-                     {TextEncoding::Utf8, true},
-                     {TextEncoding::Utf16LE, true},
-                     {TextEncoding::Utf16BE, true},
-                     {TextEncoding::Windows1252, false}};
-    const struct {
-        const char *LineEnd;
-        TSaveFormat Format;
-        TSelLineStyle Style;
-    } lineEnds[] = {{"\r\n", sfTEXT, lsCRLF}, {"\n", sfUNIX, lsCRLF}, {"\r", sfTEXT, lsLF}};
-    for (const auto &e : encodings) {
-        for (const auto &l : lineEnds) {
+    for (const TEncodingCase &e : RoundTripEncodings) {
+        for (const TLineEndCase &l : RoundTripLineEnds) {
             for (bool final : {false, true}) {
                 const TRoundTrip c{e.Encoding, e.Bom, l.LineEnd, final};
                 SCOPED_TRACE(testing::Message()
