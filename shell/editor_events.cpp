@@ -249,10 +249,13 @@ void TEditorEvents::EditorKeyDown(TCustomSyntaxEditor &sender, int &key, Qt::Key
         return;
     const TTextStore &store = sender.Store();
     const qint64 caret = core.SelCaret();
-    if (key == VK_BACK && caret > 0 && store.Text(caret - 1, caret) == u";") {
+    auto charAt = [&store](qint64 offset) {
+        return offset >= 0 && offset < store.CharCount() ? store.Text(offset, offset + 1).front() : QChar();
+    };
+    if (key == VK_BACK && charAt(caret - 1) == u';') {
         if (deleteEntityBefore(sender))
             key = 0;
-    } else if (key == VK_DELETE && caret < store.CharCount() && store.Text(caret, caret + 1) == u"&") {
+    } else if (key == VK_DELETE && charAt(caret) == u'&') {
         if (deleteEntityAfter(sender))
             key = 0;
     }
@@ -296,7 +299,7 @@ void TEditorEvents::EditorKeyPress(TCustomSyntaxEditor &sender, QChar &key)
     const char16_t c = key.unicode();
     if ((c == 169 || c == 174 || (EntityEditing && c >= FirstEntityChar && c <= LastEntityChar)) &&
         !sender.ReadOnly) {
-        sender.SetSelText(QString(EntityOfChar(c) + u';'));
+        sender.SetSelText(QString(EntityOfChar(c) + QLatin1Char(';')));
         key = QChar();
     }
 

@@ -245,7 +245,7 @@ TEST(EditorEvents, TypedLatin1CharactersBecomeEntities)
         }
         EXPECT_TRUE(key.isNull());
         EXPECT_EQ(editor.Text(), QString::fromUtf16(c.After));
-        const QString entity = EntityOfChar(c.Char) + u';';
+        const QString entity = EntityOfChar(c.Char) + QLatin1Char(';');
         EXPECT_EQ(editor.SelStart(), c.Anchor + entity.size());
         editor.Core().Undo();
         EXPECT_EQ(editor.Text(), QString::fromUtf16(c.Text));
@@ -419,8 +419,8 @@ TEST(EditorEvents, ChangeRefreshesStatusAndCodeQuick)
 // lines with ShowUnwrappedRowCol; the line-end panel by the entry's mode.
 TEST(EditorEvents, StatusPanelsFollowTheCaret)
 {
-    const QString wrapped = LongLine(3000) + u'\r' + u"xy"; // rows of 2047, 953 + CR, 2
-    const QString tabbed = LongLine(2047) + u"\tb";         // the TAB opens the second row
+    const QString wrapped = LongLine(3000) + QStringLiteral("\rxy"); // rows of 2047, 953 + CR, 2
+    const QString tabbed = LongLine(2047) + QStringLiteral("\tb");         // the TAB opens the second row
     const struct {
         QString Text;
         qint64 Caret;
@@ -595,7 +595,8 @@ TEST(EditorEvents, DrawMarkInvertsSearchMarksRightOfTheGutter)
                 ASSERT_EQ(image.pixelColor(x, y), in ? inverted : paper) << x << "," << y;
             }
         }
-        if (!c.Inverted.isNull())
+        if (!c.Inverted.isNull()) {
             EXPECT_EQ(rect, c.Inverted);
+        }
     }
 }
