@@ -1,8 +1,9 @@
 // Loading a 50 MB HTML file into an editor control and saving it back, each next
 // to, in the same run, QFile::readAll plus QString::fromUtf8 (load) and
-// QString::toUtf8 plus a QFile write (save). The peak resident size is reported
-// after each step, with the step's own peak and its rise above the resident size
-// at its start; the plain steps run first.
+// QString::toUtf8 plus a QFile write (save). After each step the peak resident
+// size is reported, with the step's own peak and its rise above the resident
+// size at its start; bringing the kernel's peak down for a step lowers the
+// first figure as well. The plain steps run first.
 #include "bench/gui_bench_main.h"
 #include "editor/syntax_editor.h"
 
