@@ -1,7 +1,9 @@
 // Loading a 50 MB HTML file into an editor control and saving it back, each next
 // to, in the same run, QFile::readAll plus QString::fromUtf8 (load) and
-// QString::toUtf8 plus a QFile write (save). The peak resident size is reported
-// after each step; the plain steps run first.
+// QString::toUtf8 plus a QFile write (save). After each step the peak resident
+// size is reported, with the step's own peak and its rise above the resident
+// size at its start; bringing the kernel's peak down for a step lowers the
+// first figure as well. The plain steps run first.
 #include "bench/gui_bench_main.h"
 #include "editor/syntax_editor.h"
 
@@ -52,17 +54,47 @@ const QString &SourceFile()
     return name;
 }
 
-void ReportPeak(benchmark::State &state)
+// A field of /proc/self/status in MB, or -1.
+double StatusMB(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// The resident size when a step starts; the kernel's peak is brought down to it
+// so that the step's own peak can be read afterwards (false when it cannot be).
+struct TStepPeak {
+    double StartMB = StatusMB("VmRSS");
+    bool Reset = []() {
+        QFile f(QStringLiteral("/proc/self/clear_refs"));
+        return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+    }();
+};
+
+void ReportPeak(benchmark::State &state, const TStepPeak &step)
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    if (step.Reset) {
+        // The step's peak, and how far it rose above the resident size at its start.
+        const double peak = StatusMB("VmHWM");
+        state.counters["step_peak_MB"] = peak;
+        state.counters["step_added_MB"] = peak - step.StartMB;
+    }
     state.counters["file_MB"] = double(QFile(SourceFile()).size()) / (1024.0 * 1024.0);
 }
 
 void BM_PlainLoad_ReadAllFromUtf8(benchmark::State &state)
 {
     const QString name = SourceFile();
+    const TStepPeak step;
     for (auto _ : state) {
         QFile f(name);
         if (!f.open(QIODevice::ReadOnly))
@@ -70,7 +102,7 @@ void BM_PlainLoad_ReadAllFromUtf8(benchmark::State &state)
         QString text = QString::fromUtf8(f.readAll());
         benchmark::DoNotOptimize(text.data());
     }
-    ReportPeak(state);
+    ReportPeak(state, step);
 }
 
 void BM_PlainSave_ToUtf8Write(benchmark::State &state)
@@ -80,18 +112,20 @@ void BM_PlainSave_ToUtf8Write(benchmark::State &state)
         std::abort();
     const QString text = QString::fromUtf8(in.readAll());
     const QString out = Dir().filePath("plain.html");
+    const TStepPeak step;
     for (auto _ : state) {
         const QByteArray bytes = text.toUtf8();
         QFile f(out);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             std::abort();
     }
-    ReportPeak(state);
+    ReportPeak(state, step);
 }
 
 void BM_ControlLoad(benchmark::State &state)
 {
     const QString name = SourceFile();
+    const TStepPeak step;
     for (auto _ : state) {
         state.PauseTiming();
         auto editor = std::make_unique<TSyntaxEditor>();
@@ -102,7 +136,7 @@ void BM_ControlLoad(benchmark::State &state)
         editor.reset(); // freeing the text is not part of the load
         state.ResumeTiming();
     }
-    ReportPeak(state);
+    ReportPeak(state, step);
 }
 
 void BM_ControlSave(benchmark::State &state)
@@ -110,9 +144,10 @@ void BM_ControlSave(benchmark::State &state)
     TSyntaxEditor editor;
     editor.LoadFromFile(SourceFile());
     const QString out = Dir().filePath("control.html");
+    const TStepPeak step;
     for (auto _ : state)
         editor.SaveToFile(out);
-    ReportPeak(state);
+    ReportPeak(state, step);
     QFile a(SourceFile()), b(out);
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
         state.SkipWithError("the saved file differs from the loaded one");

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <memory>
+
 namespace {
 
 // Holds the update lock for a write pass, released on every way out.
@@ -27,16 +29,35 @@ private:
 };
 
 // Writes until everything went out or the device takes no more; returns the bytes written.
-qint64 WriteAll(QIODevice &device, const QByteArray &bytes)
+qint64 WriteAll(QIODevice &device, const char *data, qint64 size)
 {
     qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+    while (done < size) {
+        const qint64 n = device.write(data + done, size - done);
         if (n <= 0)
             break;
         done += n;
     }
     return done;
+}
+
+qint64 WriteAll(QIODevice &device, const QByteArray &bytes)
+{
+    return WriteAll(device, bytes.constData(), bytes.size());
+}
+
+// Encoded bytes go out in chunks of this size: large enough that a write costs
+// little per byte, small enough that the buffer stays in the cache and a save
+// needs no copy of the whole text.
+constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
+// Rows lying side by side in the store are encoded as one piece up to this length.
+constexpr qsizetype kPieceChars = 16384;
+static_assert(MaxRowLength <= kPieceChars);
+static_assert(orv::PieceEncoder::MaxBytes(kPieceChars) <= kChunkBytes);
+
+bool IsRichFormat(int format)
+{
+    return format & (2 | 4);
 }
 
 // Puts the device back at start and cuts off what a failed pass left after it,
@@ -207,37 +228,99 @@ void TTextFileIO::LoadText(QStringView text)
     FCore.Hooks().UpdateScrollBars();
 }
 
+int TTextFileIO::WriterFormat() const
+{
+    switch (SaveFormat) {
+    case sfRTF: return 2;
+    case sfHTML: return 4;
+    case sfUNIX: return wfLF;
+    case sfTEXT: break;
+    }
+    return FCore.Store().SelLineStyle == lsCRLF ? wfCRLF : wfStored;
+}
+
+QList<qsizetype> TTextFileIO::EncodeStoredText(
+    int format, const std::function<void(const char *, qsizetype)> &sink)
+{
+    const orv::CrForm cr = format & wfLF      ? orv::CrForm::Lf
+                           : format & wfCRLF ? orv::CrForm::CrLf
+                                             : orv::CrForm::Keep;
+    orv::PieceEncoder encoder(Encoding, Bom, cr);
+    const std::unique_ptr<char[]> chunk(new char[size_t(kChunkBytes)]);
+    char *const begin = chunk.get();
+    char *const end = begin + kChunkBytes;
+    char *out = begin;
+    auto flush = [&] {
+        // Bytes with a character left out are of no use to anyone.
+        if (out != begin && encoder.ok())
+            sink(begin, out - begin);
+        out = begin;
+    };
+    const char16_t *piece = nullptr;
+    qsizetype pieceSize = 0;
+    auto encodePiece = [&] {
+        if (end - out < orv::PieceEncoder::MaxBytes(pieceSize))
+            flush();
+        out = encoder.Add(QStringView(piece, pieceSize), out);
+        pieceSize = 0;
+    };
+
+    // The text is the selection of everything, taken under the update lock as
+    // every text leaving the control is.
+    TUpdateLockScope lock(FCore);
+    const qint64 anchor = FCore.SelAnchor();
+    const qint64 caret = FCore.SelCaret();
+    const bool beyond = FCore.BeyondEnd();
+    const int column = FCore.CaretColumn();
+    FCore.SetSelection(-1, 0, true);
+    auto restore = [&] {
+        FCore.SetSelection(anchor, caret);
+        if (beyond)
+            FCore.SetBeyondEnd(true, column);
+    };
+    try {
+        const TTextStore &store = FCore.Store();
+        store.Rows().ForEachRow(0, store.RowCount(), [&](int, const TRowRecord &, QStringView row) {
+            const char16_t *text = row.utf16();
+            if (pieceSize > 0
+                && (text != piece + pieceSize || pieceSize + row.size() > kPieceChars))
+                encodePiece();
+            if (pieceSize == 0)
+                piece = text;
+            pieceSize += row.size();
+        });
+        if (pieceSize > 0)
+            encodePiece();
+        if (end - out < orv::PieceEncoder::MaxBytes(0))
+            flush();
+        out = encoder.Finish(out);
+        flush();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return encoder.Unencodable();
+}
+
 QByteArray TTextFileIO::SaveBytes()
 {
-    int format = 0;
-    switch (SaveFormat) {
-    case sfRTF: format = 2; break;
-    case sfHTML: format = 4; break;
-    case sfUNIX: format = wfLF; break;
-    case sfTEXT: format = FCore.Store().SelLineStyle == lsCRLF ? wfCRLF : wfStored; break;
-    }
-    if (format & (2 | 4)) {
+    const int format = WriterFormat();
+    if (IsRichFormat(format)) {
         if (!RichWriter)
             throw EFileSaveError(QStringLiteral("This save format is not available"));
         return RichWriter(format);
     }
-    QString text;
-    {
-        TUpdateLockScope lock(FCore);
-        const qint64 anchor = FCore.SelAnchor();
-        const qint64 caret = FCore.SelCaret();
-        const bool beyond = FCore.BeyondEnd();
-        const int column = FCore.CaretColumn();
-        FCore.SetSelection(-1, 0, true);
-        text = FCore.WriteSelection(format);
-        FCore.SetSelection(anchor, caret);
-        if (beyond)
-            FCore.SetBeyondEnd(true, column);
-    }
-    orv::EncodedText encoded = orv::EncodeText(text, Encoding, Bom);
-    if (!encoded.ok())
-        throw EUnencodableText(Encoding, encoded.unencodable);
-    return std::move(encoded.bytes);
+    const TTextStore &store = FCore.Store();
+    const qint64 units = store.CharCount() + (format & wfCRLF ? store.LineEndCount() : 0);
+    const bool wide = Encoding == orv::TextEncoding::Utf16LE || Encoding == orv::TextEncoding::Utf16BE;
+    QByteArray bytes;
+    bytes.reserve(wide ? 2 * units + 2 : units + 3);
+    const QList<qsizetype> unencodable = EncodeStoredText(
+        format, [&](const char *data, qsizetype size) { bytes.append(data, size); });
+    if (!unencodable.isEmpty())
+        throw EUnencodableText(Encoding, unencodable);
+    return bytes;
 }
 
 void TTextFileIO::Saved(const QString &fileName)
@@ -267,17 +350,35 @@ void TTextFileIO::SaveToStream(QIODevice *device)
 
 void TTextFileIO::SaveToFile(const QString &fileName)
 {
-    const QByteArray bytes = SaveBytes();
     // The new text goes to a temporary file that replaces the old one only when
     // complete: a failed write leaves the old file whole. No retry: a short
-    // write to a file means the disk or a limit refused it.
+    // write to a file means the disk or a limit refused it. The text is encoded
+    // to its end also after a failure, so that a character the encoding cannot
+    // hold is reported first, as before any byte is written.
+    const int format = WriterFormat();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileSaveError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    if (WriteAll(file, bytes) != bytes.size() || !file.commit()) {
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        failure = QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString());
+    auto write = [&](const char *data, qsizetype size) {
+        if (failure.isEmpty() && WriteAll(file, data, size) != size)
+            failure = QString::fromLatin1(SCouldNotSave);
+    };
+    if (IsRichFormat(format)) {
+        const QByteArray bytes = SaveBytes();
+        write(bytes.constData(), bytes.size());
+    } else {
+        const QList<qsizetype> unencodable = EncodeStoredText(format, write);
+        if (!unencodable.isEmpty()) {
+            file.cancelWriting();
+            throw EUnencodableText(Encoding, unencodable);
+        }
+    }
+    if (failure.isEmpty() && !file.commit())
+        failure = QString::fromLatin1(SCouldNotSave);
+    if (!failure.isEmpty()) {
         file.cancelWriting();
-        throw EFileSaveError(QString::fromLatin1(SCouldNotSave));
+        throw EFileSaveError(failure);
     }
     Saved(fileName);
 }

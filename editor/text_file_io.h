@@ -92,6 +92,13 @@ public:
     QByteArray SaveBytes();
 
 private:
+    // wfStored, wfCRLF or wfLF for the text forms; 2 and 4 for RTF and HTML.
+    int WriterFormat() const;
+    // Encodes the whole text in the writer format's line ends and hands the bytes
+    // to sink in large chunks while every character so far could be encoded;
+    // returns the offsets of those that could not.
+    QList<qsizetype> EncodeStoredText(int format,
+                                      const std::function<void(const char *, qsizetype)> &sink);
     void ApplyLineEnds(TLineEnds lineEnds);
     void Saved(const QString &fileName);
 

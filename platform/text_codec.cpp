@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orv {
 
 namespace {
@@ -47,6 +51,69 @@ QString decodeWindows1252(const QByteArray &bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         out[i] = Windows1252Char(static_cast<unsigned char>(bytes[i]));
     return s;
+}
+
+constexpr char16_t kCR = 0x0D;
+constexpr char16_t kLF = 0x0A;
+
+bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// A code point from U+0080 up in UTF-8.
+char *putUtf8(char32_t cp, char *out)
+{
+    if (cp < 0x800) {
+        *out++ = char(0xC0 | cp >> 6);
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = char(0xE0 | cp >> 12);
+        *out++ = char(0x80 | (cp >> 6 & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = char(0xF0 | cp >> 18);
+        *out++ = char(0x80 | (cp >> 12 & 0x3F));
+        *out++ = char(0x80 | (cp >> 6 & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// Copies the ASCII characters at the start of s as bytes, eight at a time, and
+// returns how many it copied; with stopAtCr a CR ends the run too. The rest
+// (fewer than eight, or from the first character that ended the run) is left
+// to the caller.
+qsizetype copyAsciiRun(const char16_t *s, qsizetype n, char *out, bool stopAtCr)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i cr = _mm_set1_epi16(short(kCR));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        __m128i plain = _mm_cmpeq_epi16(_mm_and_si128(v, nonAscii), zero);
+        if (stopAtCr)
+            plain = _mm_andnot_si128(_mm_cmpeq_epi16(v, cr), plain);
+        if (_mm_movemask_epi8(plain) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, v));
+    }
+#else
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & 0xFF80FF80FF80FF80ull)
+            break;
+        if (stopAtCr) {
+            const std::uint64_t x = w ^ 0x000D000D000D000Dull;
+            if ((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull)
+                break;
+        }
+        for (int k = 0; k < 4; ++k)
+            out[i + k] = char(s[i + k]);
+    }
+#endif
+    return i;
 }
 
 } // namespace
@@ -248,6 +315,174 @@ EncodedText EncodeText(const QString &text, TextEncoding encoding, bool bom)
     }
     }
     return r;
+}
+
+PieceEncoder::PieceEncoder(TextEncoding encoding, bool bom, CrForm cr)
+    : FEncoding(encoding), FCr(cr), FBomDue(bom)
+{
+}
+
+char *PieceEncoder::writeBom(char *out)
+{
+    FBomDue = false;
+    switch (FEncoding) {
+    case TextEncoding::Utf8:
+        *out++ = char(0xEF);
+        *out++ = char(0xBB);
+        *out++ = char(0xBF);
+        break;
+    case TextEncoding::Utf16LE:
+        *out++ = char(0xFF);
+        *out++ = char(0xFE);
+        break;
+    case TextEncoding::Utf16BE:
+        *out++ = char(0xFE);
+        *out++ = char(0xFF);
+        break;
+    case TextEncoding::Windows1252:
+        break;
+    }
+    return out;
+}
+
+char *PieceEncoder::Add(QStringView piece, char *out)
+{
+    if (FBomDue)
+        out = writeBom(out);
+    const char16_t *s = piece.utf16();
+    const qsizetype n = piece.size();
+    if (n == 0)
+        return out;
+    switch (FEncoding) {
+    case TextEncoding::Utf8: return addUtf8(s, n, out);
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: return addUtf16(s, n, out);
+    case TextEncoding::Windows1252: return addWindows1252(s, n, out);
+    }
+    return out;
+}
+
+char *PieceEncoder::Finish(char *out)
+{
+    if (FBomDue)
+        out = writeBom(out);
+    if (FHeldHigh) {
+        FUnencodable.append(FPosition - 1);
+        FHeldHigh = 0;
+    }
+    return out;
+}
+
+char *PieceEncoder::addUtf8(const char16_t *s, qsizetype n, char *out)
+{
+    const qsizetype base = FPosition;
+    qsizetype extra = 0; // LFs added after CRs so far
+    qsizetype i = 0;
+    if (FHeldHigh) {
+        if (isLowSurrogate(s[0])) {
+            out = putUtf8(0x10000 + ((char32_t(FHeldHigh) - 0xD800) << 10) + (s[0] - 0xDC00), out);
+            i = 1;
+        } else {
+            FUnencodable.append(base - 1);
+        }
+        FHeldHigh = 0;
+    }
+    const bool convertCr = FCr != CrForm::Keep;
+    while (i < n) {
+        const qsizetype run = copyAsciiRun(s + i, n - i, out, convertCr);
+        i += run;
+        out += run;
+        if (i == n)
+            break;
+        const char16_t u = s[i];
+        if (u < 0x80) {
+            if (u != kCR || !convertCr) {
+                *out++ = char(u);
+            } else if (FCr == CrForm::Lf) {
+                *out++ = char(kLF);
+            } else {
+                *out++ = char(kCR);
+                *out++ = char(kLF);
+                ++extra;
+            }
+        } else if (isHighSurrogate(u)) {
+            if (i + 1 == n) {
+                FHeldHigh = u; // its partner may open the next piece
+            } else if (isLowSurrogate(s[i + 1])) {
+                out = putUtf8(0x10000 + ((char32_t(u) - 0xD800) << 10) + (s[i + 1] - 0xDC00), out);
+                ++i;
+            } else {
+                FUnencodable.append(base + i + extra);
+            }
+        } else if (isLowSurrogate(u)) {
+            FUnencodable.append(base + i + extra);
+        } else {
+            out = putUtf8(u, out);
+        }
+        ++i;
+    }
+    FPosition = base + n + extra;
+    return out;
+}
+
+char *PieceEncoder::addUtf16(const char16_t *s, qsizetype n, char *out)
+{
+    // Unpaired surrogates are written as they are, as EncodeText writes them.
+    const bool be = FEncoding == TextEncoding::Utf16BE;
+    auto put = [&](char16_t u) {
+        if (be) {
+            *out++ = char(u >> 8);
+            *out++ = char(u & 0xFF);
+        } else {
+            *out++ = char(u & 0xFF);
+            *out++ = char(u >> 8);
+        }
+    };
+    qsizetype extra = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u != kCR || FCr == CrForm::Keep) {
+            put(u);
+        } else if (FCr == CrForm::Lf) {
+            put(kLF);
+        } else {
+            put(kCR);
+            put(kLF);
+            ++extra;
+        }
+    }
+    FPosition += n + extra;
+    return out;
+}
+
+char *PieceEncoder::addWindows1252(const char16_t *s, qsizetype n, char *out)
+{
+    const qsizetype base = FPosition;
+    qsizetype extra = 0;
+    const bool convertCr = FCr != CrForm::Keep;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype run = copyAsciiRun(s + i, n - i, out, convertCr);
+        i += run;
+        out += run;
+        if (i == n)
+            break;
+        const char16_t u = s[i];
+        if (u == kCR && convertCr) {
+            if (FCr == CrForm::CrLf) {
+                *out++ = char(kCR);
+                ++extra;
+            }
+            *out++ = char(kLF);
+            continue;
+        }
+        const int b = u < 0x80 ? int(u) : Windows1252Byte(u);
+        if (b < 0)
+            FUnencodable.append(base + i + extra);
+        else
+            *out++ = char(b);
+    }
+    FPosition = base + n + extra;
+    return out;
 }
 
 QString EncodingName(TextEncoding encoding)

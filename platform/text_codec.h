@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace orv {
 
@@ -28,6 +29,44 @@ struct EncodedText {
 };
 
 EncodedText EncodeText(const QString &text, TextEncoding encoding, bool bom);
+
+// How a piece encoder writes each CR of the text.
+enum class CrForm { Keep, Lf, CrLf };
+
+// Encodes a text handed over in pieces (a document's rows, say) to the bytes
+// EncodeText gives for the pieces joined, with each CR written in the chosen
+// form first. A surrogate pair may be split between two pieces. Unencodable
+// offsets count the characters of the text as written: a CR written as CR LF
+// counts two. Nothing is substituted for such a character either.
+class PieceEncoder {
+public:
+    PieceEncoder(TextEncoding encoding, bool bom, CrForm cr = CrForm::Keep);
+
+    // The room Add needs for a piece of n characters, and Finish for n = 0.
+    static constexpr qsizetype MaxBytes(qsizetype n) { return 4 * n + 4; }
+    // Encodes piece to out, which has room for MaxBytes(piece.size()); returns
+    // the end of what it wrote. A high surrogate at the piece's end waits for
+    // the next piece.
+    char *Add(QStringView piece, char *out);
+    // Ends the text; returns the end of what it wrote.
+    char *Finish(char *out);
+
+    const QList<qsizetype> &Unencodable() const { return FUnencodable; }
+    bool ok() const { return FUnencodable.isEmpty(); }
+
+private:
+    char *writeBom(char *out);
+    char *addUtf8(const char16_t *s, qsizetype n, char *out);
+    char *addUtf16(const char16_t *s, qsizetype n, char *out);
+    char *addWindows1252(const char16_t *s, qsizetype n, char *out);
+
+    TextEncoding FEncoding;
+    CrForm FCr;
+    bool FBomDue;
+    char16_t FHeldHigh = 0;
+    qsizetype FPosition = 0; // characters written so far, a held surrogate included
+    QList<qsizetype> FUnencodable;
+};
 
 bool IsValidUtf8(const char *data, qsizetype size);
 

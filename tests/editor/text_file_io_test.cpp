@@ -1,6 +1,7 @@
 #include "editor/text_file_io.h"
 
 #include "editor/edit_core.h"
+#include "editor/text_routines.h"
 #include "tests/editor/round_trip_cases.h"
 #include "tests/test_files.h"
 
@@ -434,4 +435,160 @@ TEST(TextFileIO, SaveKeepsPermissions)
     io.SaveToFile(name);
     EXPECT_EQ(ReadFile(name), QByteArray("ba\n"));
     EXPECT_EQ(QFile::permissions(name) & 0x7077, permissions);
+}
+
+namespace {
+
+// The stored text as a save in that form writes it, before encoding.
+QString WrittenText(const QString &stored, const TLineEndCase &form)
+{
+    QString text = stored;
+    if (form.Format == sfUNIX)
+        text.replace(QChar(CR), QChar(LF));
+    else if (form.Style == lsCRLF)
+        text.replace(QChar(CR), QStringLiteral("\r\n"));
+    return text;
+}
+
+QString WithUnits(QString text, std::initializer_list<char16_t> units)
+{
+    for (char16_t u : units)
+        text.append(QChar(u));
+    return text;
+}
+
+// Saves in every encoding and form and checks the file against the whole text
+// encoded at once: the same bytes, or the same offsets and the old file kept.
+void ExpectSavedAsWhole(TSyntaxEditorCore &core, const QString &name)
+{
+    const QByteArray old = "old\n";
+    for (const TEncodingCase &e : RoundTripEncodings) {
+        for (const TLineEndCase &l : RoundTripLineEnds) {
+            SCOPED_TRACE(testing::Message() << orv::EncodingName(e.Encoding).toStdString() << " bom "
+                                            << e.Bom << " form " << int(l.Format) << "/" << int(l.Style));
+            const orv::EncodedText whole =
+                orv::EncodeText(WrittenText(core.Text(), l), e.Encoding, e.Bom);
+            WriteFile(name, old);
+            TTextFileIO io(core);
+            io.Encoding = e.Encoding;
+            io.Bom = e.Bom;
+            io.SaveFormat = l.Format;
+            core.Store().SelLineStyle = l.Style;
+            try {
+                io.SaveToFile(name);
+                EXPECT_TRUE(whole.ok());
+                EXPECT_EQ(ReadFile(name), whole.bytes);
+            } catch (const EUnencodableText &x) {
+                EXPECT_EQ(x.Offsets, whole.unencodable);
+                EXPECT_EQ(ReadFile(name), old);
+            }
+            // A stream gets the same bytes.
+            QBuffer buffer;
+            buffer.open(QIODevice::ReadWrite);
+            try {
+                io.SaveToStream(&buffer);
+                EXPECT_EQ(buffer.data(), whole.bytes);
+            } catch (const EUnencodableText &x) {
+                EXPECT_EQ(x.Offsets, whole.unencodable);
+                EXPECT_EQ(buffer.data(), QByteArray());
+            }
+        }
+    }
+}
+
+} // namespace
+
+// A row can end in the middle of a surrogate pair at the row cap; the save
+// joins the halves again, reports a half left alone, and counts offsets over
+// the whole text as written, every line end included.
+TEST(TextFileIO, SavesPairsSplitBetweenRows)
+{
+    const QString caps(MaxRowLength - 1, QLatin1Char('a'));
+    const struct {
+        const char *Name;
+        QString Text;
+        int SplitRow; // the row that ends in a high surrogate
+    } cases[] = {
+        {"pair at the cap", WithUnits("x\r" + caps, {0xD83D, 0xDE00, 'b', CR}) + "end", 1},
+        {"lone high at the cap", WithUnits("x\r" + caps, {0xD800, 'b', CR, 'c'}), 1},
+        {"lone low after the cap", WithUnits("x\r" + caps, {'a', 0xDC00, 'b'}), -1},
+        {"lone high at the end", WithUnits("x\ry\r", {0xD800}), -1},
+        {"pairs on many capped rows", QString(), -1},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString text = c.Text;
+        if (text.isEmpty()) {
+            // Enough rows to fill several blocks of the store.
+            for (int i = 0; i < 12; ++i)
+                text += WithUnits(caps, {0xD83D, 0xDE00}) + (i % 3 ? "z\r" : "");
+        }
+        TSyntaxEditorCore core;
+        core.InsertText(text);
+        ASSERT_EQ(core.Text(), text);
+        if (c.SplitRow >= 0) {
+            ASSERT_EQ(core.Store().RowLength(c.SplitRow), MaxRowLength);
+            ASSERT_TRUE(core.Store().RowText(c.SplitRow).back().isHighSurrogate());
+        }
+        ExpectSavedAsWhole(core, dir.filePath("f"));
+    }
+
+    // The offsets themselves: the pair's halves follow "x" and its line end.
+    TSyntaxEditorCore core;
+    core.InsertText(cases[0].Text);
+    TTextFileIO io(core);
+    io.Encoding = TextEncoding::Windows1252;
+    for (const TLineEndCase &l : RoundTripLineEnds) {
+        io.SaveFormat = l.Format;
+        core.Store().SelLineStyle = l.Style;
+        const qsizetype pair = l.Format == sfTEXT && l.Style == lsCRLF ? 2048 + 1 : 2048;
+        try {
+            io.SaveBytes();
+            ADD_FAILURE() << "encoded";
+        } catch (const EUnencodableText &x) {
+            EXPECT_EQ(x.Offsets, (QList<qsizetype>{pair, pair + 1}));
+        }
+    }
+}
+
+// A text longer than one write: the bytes match the whole text's, a character
+// found late still stops the save with the old file whole and no file left
+// behind, and it is reported before a target that cannot be written.
+TEST(TextFileIO, LongTextsSaveInPiecesAsOne)
+{
+    QString line;
+    for (int i = 0; i < 100; ++i)
+        line += QString::fromUtf8(i % 10 ? "\xE2\x82\xAC" : "\xF0\x9F\x98\x80");
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += line + QChar(CR);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("f");
+    WriteFile(dir.filePath("plain"), "x");
+    {
+        TSyntaxEditorCore core;
+        core.InsertText(text);
+        ExpectSavedAsWhole(core, name);
+    }
+
+    const QString late = WithUnits(text, {'a', 0xD800});
+    TSyntaxEditorCore core;
+    core.InsertText(late);
+    TTextFileIO io(core);
+    io.SaveFormat = sfUNIX;
+    ASSERT_GT(orv::EncodeText(text, TextEncoding::Utf8, false).bytes.size(), 1 << 20);
+    for (const QString &target : {name, dir.filePath("plain/f")}) {
+        SCOPED_TRACE(target.toStdString());
+        WriteFile(name, "old\n");
+        try {
+            io.SaveToFile(target);
+            ADD_FAILURE() << "saved";
+        } catch (const EUnencodableText &x) {
+            EXPECT_EQ(x.Offsets, QList<qsizetype>{late.size() - 1});
+        }
+        EXPECT_EQ(ReadFile(name), QByteArray("old\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"f", "plain"}));
+        EXPECT_TRUE(core.Modified());
+    }
 }

@@ -88,3 +88,112 @@ TEST(TextCodec, Utf8EncodingMatchesQt)
     EXPECT_EQ(EncodeText(text, TextEncoding::Utf8, false).bytes, text.toUtf8());
     EXPECT_EQ(EncodeText(text, TextEncoding::Utf8, true).bytes, "\xEF\xBB\xBF" + text.toUtf8());
 }
+
+namespace {
+
+// The text cut at the given offsets, fed piece by piece.
+EncodedText EncodeInPieces(const QString &text, const QList<qsizetype> &cuts, TextEncoding encoding,
+                           bool bom, CrForm cr)
+{
+    PieceEncoder encoder(encoding, bom, cr);
+    QByteArray bytes(PieceEncoder::MaxBytes(text.size()) + PieceEncoder::MaxBytes(0) * (cuts.size() + 2),
+                     '\0');
+    char *out = bytes.data();
+    qsizetype from = 0;
+    for (qsizetype cut : cuts + QList<qsizetype>{text.size()}) {
+        out = encoder.Add(QStringView(text).mid(from, cut - from), out);
+        from = cut;
+    }
+    out = encoder.Finish(out);
+    bytes.truncate(out - bytes.constData());
+    return {bytes, encoder.Unencodable()};
+}
+
+QString Units(std::initializer_list<char16_t> units)
+{
+    QString s;
+    for (char16_t u : units)
+        s.append(QChar(u));
+    return s;
+}
+
+} // namespace
+
+// Fed in pieces cut anywhere (a pair split between two, empty pieces, one
+// character each), the encoder writes what EncodeText writes for the whole.
+TEST(TextCodec, PieceEncoderMatchesWholeTextWhereverItIsCut)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("plain ascii text, longer than one block of eight\r"),
+        QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80 end \xF0\x9F\x98\x80"),
+        Units({'a', 0xD83D, 0xDE00, 0xD83D, 0xDE00, 'b'}),
+        Units({0xD800}),                         // a lone high surrogate, at the end
+        Units({'x', 0xD800, 'y', 0xDC00, 'z'}), // lone halves inside
+        Units({0xD800, 0xD800, 0xDC00}),         // a high surrogate before a pair
+        Units({0xDC00, 0xD800}),                 // halves in the wrong order
+        Units({0x2603, 0x20AC, 0x0081, 0xFF, 0x100, '\r'}),
+    };
+    const struct {
+        TextEncoding Encoding;
+        bool Bom;
+    } encodings[] = {{TextEncoding::Utf8, false}, {TextEncoding::Utf8, true},
+                     {TextEncoding::Utf16LE, true}, {TextEncoding::Utf16BE, false},
+                     {TextEncoding::Windows1252, false}};
+    for (const QString &text : texts) {
+        for (const auto &e : encodings) {
+            SCOPED_TRACE(testing::Message() << text.toStdString() << " in "
+                                            << EncodingName(e.Encoding).toStdString() << " bom " << e.Bom);
+            const EncodedText whole = EncodeText(text, e.Encoding, e.Bom);
+            QList<QList<qsizetype>> splits{QList<qsizetype>{}, QList<qsizetype>{0, 0}};
+            QList<qsizetype> everyOne;
+            for (qsizetype at = 0; at <= text.size(); ++at) {
+                splits.append(QList<qsizetype>{at});
+                splits.append(QList<qsizetype>{at, at});
+                everyOne.append(at);
+            }
+            splits.append(everyOne);
+            for (const QList<qsizetype> &cuts : splits) {
+                const EncodedText pieces = EncodeInPieces(text, cuts, e.Encoding, e.Bom, CrForm::Keep);
+                EXPECT_EQ(pieces.unencodable, whole.unencodable) << "cut at " << cuts.size();
+                if (whole.ok()) {
+                    EXPECT_EQ(pieces.bytes, whole.bytes) << "cut at " << cuts.size();
+                }
+            }
+        }
+    }
+}
+
+// Each CR is written in the chosen form, and offsets of unencodable characters
+// count the text as written, across pieces.
+TEST(TextCodec, PieceEncoderWritesLineEndsAndCountsTheirCharacters)
+{
+    const QString text = Units({'a', '\r', 0x2603, '\r', '\r', 'b', 0xD83D, 0xDE00, '\r', 0xD800});
+    const struct {
+        TextEncoding Encoding;
+        CrForm Cr;
+        QByteArray Bytes; // when the unencodable characters are left out
+        QList<qsizetype> Unencodable;
+    } cases[] = {
+        {TextEncoding::Windows1252, CrForm::Keep, "a\r\r\rb\r", {2, 6, 7, 9}},
+        {TextEncoding::Windows1252, CrForm::Lf, "a\n\n\nb\n", {2, 6, 7, 9}},
+        {TextEncoding::Windows1252, CrForm::CrLf, "a\r\n\r\n\r\nb\r\n", {3, 9, 10, 13}},
+        {TextEncoding::Utf8, CrForm::CrLf,
+         "a\r\n\xE2\x98\x83\r\n\r\nb\xF0\x9F\x98\x80\r\n", {13}},
+        {TextEncoding::Utf8, CrForm::Lf, "a\n\xE2\x98\x83\n\nb\xF0\x9F\x98\x80\n", {9}},
+        {TextEncoding::Utf16BE, CrForm::CrLf,
+         QByteArray("\0a\0\r\0\n\x26\x03\0\r\0\n\0\r\0\n\0b\xD8\x3D\xDE\x00\0\r\0\n\xD8\x00", 28), {}},
+        {TextEncoding::Utf16LE, CrForm::Lf,
+         QByteArray("a\0\n\0\x03\x26\n\0\n\0b\0\x3D\xD8\x00\xDE\n\0\x00\xD8", 20), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << EncodingName(c.Encoding).toStdString() << " form "
+                                        << int(c.Cr));
+        for (const QList<qsizetype> &cuts :
+             {QList<qsizetype>{}, QList<qsizetype>{2, 7}, QList<qsizetype>{1, 3, 4, 9}}) {
+            const EncodedText e = EncodeInPieces(text, cuts, c.Encoding, false, c.Cr);
+            EXPECT_EQ(e.unencodable, c.Unencodable);
+            EXPECT_EQ(e.bytes, c.Bytes);
+        }
+    }
+}
