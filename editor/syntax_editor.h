@@ -379,6 +379,7 @@ public:
     // The keys looked up without Shift: the first strokes of the caret-move commands.
     void BuildShiftKeySet();
     bool InShiftKeySet(quint16 key) const { return key < 256 && FShiftKeys.test(key); }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // The style byte at an offset: 0 outside its row's characters or on an unscanned row.
     quint8 GetStyleAt(qint64 offset);
     // The style byte under the last mouse position; 255 when there is no character.
@@ -485,7 +486,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

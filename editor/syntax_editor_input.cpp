@@ -862,8 +862,10 @@ void TCustomSyntaxEditor::FollowMouse(QPoint at)
     if (rows != 0 || columns != 0)
         ScrollTo(FLeftColumn + columns, FTopRow + rows, false, true);
 
-    // The caret stays at the edge of the view while the mouse is beyond it.
-    const QPoint point(std::max(at.x(), TextLeft()), std::clamp(at.y(), 0, std::max(0, height - 1)));
+    // The caret stays at the edge of the view while the mouse is beyond it: on the
+    // last whole row, so that showing it scrolls no further.
+    const int bottom = std::max(0, std::min(height - 1, height / lineHeight * lineHeight - 1));
+    const QPoint point(std::max(at.x(), TextLeft()), std::clamp(at.y(), 0, bottom));
     const qint64 offset = PointToOffset(point);
     if (VirtualSpaceAllowed()) {
         const TTextStore &store = FCore->Store();
