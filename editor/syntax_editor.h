@@ -614,7 +614,7 @@ private:
     // The style byte of an offset, -1 on a row without style bytes.
     int StyleByteOrNone(qint64 offset);
     bool IsHotspotStyle(int styleByte);
-    // Whether a QAction of the window would take the key as its shortcut.
+    // Whether an action, shortcut or mnemonic of the window would take the key.
     bool WindowActionCarries(const QKeyEvent &event) const;
     void SpellingPopup(QPoint at);
     // Later areas: templates and auto-replace, spelling, drag and drop.

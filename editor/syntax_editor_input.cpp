@@ -5,14 +5,18 @@
 #include "editor/editor_commands.h"
 #include "editor/syntax_editor.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
+#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -268,6 +272,8 @@ void TCustomSyntaxEditor::KeyPress(QString &key)
         key.clear();
     FHandled = false;
     ScrollCaretIntoView(FCore->SelCaret());
+    // A quiet Enter left the scroll range behind.
+    UpdateScrollBars();
     Changed();
     Repaint();
 }
@@ -376,7 +382,17 @@ bool TCustomSyntaxEditor::WindowActionCarries(const QKeyEvent &event) const
     QList<QKeyCombination> keys{QKeyCombination(mods, Qt::Key(event.key()))};
     if (event.key() == Qt::Key_Backtab)
         keys.append(QKeyCombination(mods | Qt::ShiftModifier, Qt::Key_Tab));
+    const auto startsWithKey = [&](const QList<QKeySequence> &sequences) {
+        return std::any_of(sequences.begin(), sequences.end(), [&](const QKeySequence &sequence) {
+            return !sequence.isEmpty() && keys.contains(sequence[0]);
+        });
+    };
+    const auto isMnemonic = [&](const QString &text) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+        return !mnemonic.isEmpty() && keys.contains(mnemonic[0]);
+    };
     QWidget *top = window();
+
     QSet<QAction *> candidates;
     for (QAction *action : top->findChildren<QAction *>())
         candidates.insert(action);
@@ -385,25 +401,53 @@ bool TCustomSyntaxEditor::WindowActionCarries(const QKeyEvent &event) const
     for (QAction *action : actions()) // the control's own
         candidates.insert(action);
     for (QAction *action : std::as_const(candidates)) {
-        if (!action->isEnabled() || !action->isVisible())
-            continue;
-        bool matches = false;
-        for (const QKeySequence &sequence : action->shortcuts())
-            if (!sequence.isEmpty() && keys.contains(sequence[0]))
-                matches = true;
-        if (!matches)
+        if (!action->isEnabled() || !action->isVisible() || !startsWithKey(action->shortcuts()))
             continue;
         if (action->shortcutContext() == Qt::ApplicationShortcut || ActionReachable(action, this, 0))
             return true;
     }
+    // The menu bar's mnemonics open its menus; shortcut objects are the window's too.
+    for (const QMenuBar *bar : top->findChildren<QMenuBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        for (const QAction *action : bar->actions())
+            if (action->isVisible() && action->isEnabled() && isMnemonic(action->text()))
+                return true;
+    }
+    for (const QShortcut *shortcut : top->findChildren<QShortcut *>()) {
+        const auto *owner = qobject_cast<const QWidget *>(shortcut->parent());
+        if (!shortcut->isEnabled() || !owner || !startsWithKey(shortcut->keys()))
+            continue;
+        switch (shortcut->context()) {
+        case Qt::WidgetShortcut:
+            if (owner == this)
+                return true;
+            break;
+        case Qt::WidgetWithChildrenShortcut:
+            if (owner == this || owner->isAncestorOf(this))
+                return true;
+            break;
+        default:
+            if (owner->isVisible())
+                return true;
+            break;
+        }
+    }
+    // Buttons and labels with a mnemonic take their Alt key.
+    for (const QAbstractButton *button : top->findChildren<QAbstractButton *>())
+        if (button->isVisible() && button->isEnabled() && isMnemonic(button->text()))
+            return true;
+    for (const QLabel *label : top->findChildren<QLabel *>())
+        if (label->buddy() && label->isVisible() && isMnemonic(label->text()))
+            return true;
     return false;
 }
 
 bool TCustomSyntaxEditor::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
-        // Menu shortcuts come first; every other key, both strokes of the key map's
-        // sequences included, is the control's.
+        // The window's shortcuts and mnemonics come first; every other key, both
+        // strokes of the key map's sequences included, is the control's.
         auto *key = static_cast<QKeyEvent *>(event);
         if (WindowActionCarries(*key))
             key->ignore();

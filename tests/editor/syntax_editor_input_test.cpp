@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -294,6 +296,48 @@ TEST(SyntaxEditorInput, MenuShortcutsComeFirst)
     }
 }
 
+// The control claims every key that no action, shortcut object or mnemonic of its
+// window would take; actions of other windows do not count.
+TEST(SyntaxEditorInput, ShortcutOverrideLeavesTheWindowsKeys)
+{
+    TInputWindow w;
+    w.Menu->setTitle(QStringLiteral("&Edit"));
+    w.Menu->addAction(QStringLiteral("Undo"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction *hidden = w.Menu->addAction(QStringLiteral("Hidden"));
+    hidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    hidden->setVisible(false);
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), &w.Window);
+    auto *button = new QPushButton(QStringLiteral("&Go"), w.Other->parentWidget());
+    button->show();
+    QMainWindow elsewhere;
+    elsewhere.menuBar()->addMenu(QStringLiteral("Other"))->addAction(QStringLiteral("W"))->setShortcut(
+        QKeySequence(Qt::CTRL | Qt::Key_W));
+
+    const struct {
+        const char *Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool Claimed;
+    } cases[] = {
+        {"a letter", Qt::Key_A, Qt::NoModifier, true},
+        {"a key map sequence", Qt::Key_K, Qt::ControlModifier, true},
+        {"a menu item's shortcut", Qt::Key_Z, Qt::ControlModifier, false},
+        {"a hidden item's shortcut", Qt::Key_H, Qt::ControlModifier, true},
+        {"the menu bar's mnemonic", Qt::Key_E, Qt::AltModifier, false},
+        {"no mnemonic", Qt::Key_X, Qt::AltModifier, true},
+        {"a shortcut object", Qt::Key_B, Qt::ControlModifier, false},
+        {"a button's mnemonic", Qt::Key_G, Qt::AltModifier, false},
+        {"another window's item", Qt::Key_W, Qt::ControlModifier, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QKeyEvent event(QEvent::ShortcutOverride, c.Key, c.Modifiers);
+        event.ignore();
+        QCoreApplication::sendEvent(w.Editor, &event);
+        EXPECT_EQ(event.isAccepted(), c.Claimed);
+    }
+}
+
 // Tab is typed while WantTab is on, as a TAB or as blanks to the next tab stop or
 // under the next word of the row above; with WantTab off it moves the focus.
 TEST(SyntaxEditorInput, TabIsTyped)
@@ -441,6 +485,15 @@ TEST(SyntaxEditorInput, DragSelects)
     EXPECT_EQ(w.Anchor(), 5);
     EXPECT_EQ(w.Caret(), 5);
 
+    // A tremor while pressing inside the selection is no drag: the release places
+    // the caret.
+    w.Editor->SetSelection(1, 10);
+    QTest::mousePress(w.Port(), Qt::LeftButton, {}, w.PointOf(5));
+    QTest::mouseMove(w.Port(), w.PointOf(5) + QPoint(1, 0));
+    QTest::mouseRelease(w.Port(), Qt::LeftButton, {}, w.PointOf(5) + QPoint(1, 0));
+    EXPECT_EQ(w.Anchor(), 5);
+    EXPECT_EQ(w.Caret(), 5);
+
     // Shift+click moves the nearer end of the selection.
     w.Editor->SetSelection(4, 8);
     QTest::mouseClick(w.Port(), Qt::LeftButton, Qt::ShiftModifier, w.PointOf(rowLength + 2));
@@ -449,6 +502,53 @@ TEST(SyntaxEditorInput, DragSelects)
     QTest::mouseClick(w.Port(), Qt::LeftButton, Qt::ShiftModifier, w.PointOf(1));
     EXPECT_EQ(w.Anchor(), 1);
     EXPECT_EQ(w.Caret(), rowLength + 2);
+}
+
+// Without the drag-source option a press inside the selection starts a new one.
+TEST(SyntaxEditorInput, PressInsideSelectionWithoutDragSource)
+{
+    TInputWindow w(BaseOptions & ~quint32(smoOLEDragSource));
+    w.SetText(QStringLiteral("abcdefghij\rklmnop"));
+    w.Editor->SetSelection(1, 9);
+    QTest::mousePress(w.Port(), Qt::LeftButton, {}, w.PointOf(4));
+    QTest::mouseMove(w.Port(), w.PointOf(13));
+    QTest::mouseRelease(w.Port(), Qt::LeftButton, {}, w.PointOf(13));
+    EXPECT_EQ(w.Anchor(), 4);
+    EXPECT_EQ(w.Caret(), 13);
+}
+
+// The key map of shared settings reports to the control that took the focus last;
+// once that control is gone, a command reaches nobody and harms nothing.
+TEST(SyntaxEditorInput, SharedKeyMapOutlivesItsControl)
+{
+    TSyntaxEditorParser scheme;
+    LoadShippedScheme(QStringLiteral("HTMLParser"), scheme.Tables(), scheme.Settings());
+    TSyntaxEditor survivor;
+    survivor.SetParser(1, &scheme);
+    survivor.SetSelText(u"abc");
+    survivor.SetSelection(1, 1);
+    {
+        TSyntaxEditor gone;
+        gone.SetParser(1, &scheme);
+        gone.show();
+        QApplication::setActiveWindow(&gone);
+        gone.setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&gone));
+    }
+    quint16 key = orv::VK_RIGHT;
+    orv::TShiftState shift = 0;
+    bool handled = false;
+    scheme.Settings().KeyMap().ProcessKey(key, shift, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(survivor.Core().SelCaret(), 1);
+
+    // Taking the focus binds the map again.
+    survivor.show();
+    QApplication::setActiveWindow(&survivor);
+    survivor.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&survivor));
+    QTest::keyClick(&survivor, Qt::Key_Right);
+    EXPECT_EQ(survivor.Core().SelCaret(), 2);
 }
 
 // A double click selects the word at or before the caret; three quick clicks on one
