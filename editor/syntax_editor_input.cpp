@@ -710,7 +710,8 @@ void TCustomSyntaxEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     }
     if (at.x() < TextLeft()) {
         if (row >= 0) {
-            const bool belowLast = qint64(std::max(0, at.y())) / std::max(1, LineHeight()) + FTopRow >= store.RowCount();
+            const qint64 rowsDown = qint64(std::max(0, at.y())) / std::max(1, LineHeight());
+            const bool belowLast = rowsDown + FTopRow >= store.RowCount();
             const qint64 rowStart = store.RowStartOffset(row);
             if (belowLast && store.RowEndsInCR(row))
                 SetSelection(store.CharCount(), store.CharCount());
@@ -834,7 +835,9 @@ void TCustomSyntaxEditor::SelectWordAtCaret()
         return;
     const QStringView text = store.RowText(pos.Row);
     const int length = int(text.size()) - (store.RowEndsInCR(pos.Row) ? 1 : 0);
-    const auto isWord = [&](int i) { return i >= 0 && i < length && (CharStartsWord(text[i]) || CharIsInWord(text[i])); };
+    const auto isWord = [&](int i) {
+        return i >= 0 && i < length && (CharStartsWord(text[i]) || CharIsInWord(text[i]));
+    };
     const int at = int(caret - pos.Start);
     int start = 0;
     int end = 0;

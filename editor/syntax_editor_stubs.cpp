@@ -102,7 +102,10 @@ void TCustomSyntaxEditor::ShareTextStore(TTextStore *store) { Q_UNUSED(store); }
 int TCustomSyntaxEditor::LastScannedRow() const { return -1; }
 
 // Templates and auto-replace: no hot word takes a key yet.
-bool TCustomSyntaxEditor::HotWordKey(TMacroKeywords &, quint16 &, bool &handled, orv::TShiftState) { return handled = false; }
+bool TCustomSyntaxEditor::HotWordKey(TMacroKeywords &, quint16 &, bool &handled, orv::TShiftState)
+{
+    return handled = false;
+}
 
 // Templates and auto-replace: an expansion inserts nothing yet.
 void TCustomSyntaxEditor::MacroFired(TMacroKeywords &, const QString &, QString &) {}
