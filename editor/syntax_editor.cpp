@@ -71,6 +71,7 @@ TCustomSyntaxEditor::TCustomSyntaxEditor(QWidget *parent) : QAbstractScrollArea(
     QFont font(QStringLiteral("Courier New"));
     font.setPointSize(10);
     setFont(font);
+    InitInput();
     FSettings->FontName = font.family();
     FSettings->FontSize = 10;
     RecreateWindow();
@@ -658,6 +659,7 @@ void TCustomSyntaxEditor::focusInEvent(QFocusEvent *event)
 void TCustomSyntaxEditor::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    InputFocusLost();
     Redraw();
 }
 

@@ -25,11 +25,15 @@
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QIODevice;
+class QInputMethodEvent;
+class QKeyEvent;
+class QMouseEvent;
 class QWheelEvent;
 class QMimeData;
 class QPainter;
@@ -363,6 +367,31 @@ public:
     bool InsertMode() const { return FInsertMode; }
     void SetInsertMode(bool value) { FInsertMode = value; }
 
+    // ---- keyboard and mouse input
+    // Off: typed characters and mouse presses are ignored (their events still fire).
+    bool TabStop = true;
+    // A key went down: its virtual-key code (0 once consumed) and shift state.
+    void KeyDown(quint16 &key, orv::TShiftState shift);
+    // A character was typed: key holds it (two units above U+FFFF); emptied when consumed.
+    void KeyPress(QString &key);
+    // The key map's command event while this control is its target.
+    void CommandRecognised(int &actionCode);
+    // The keys looked up without Shift: the first strokes of the caret-move commands.
+    void BuildShiftKeySet();
+    bool InShiftKeySet(quint16 key) const { return key < 256 && FShiftKeys.test(key); }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // The style byte at an offset: 0 outside its row's characters or on an unscanned row.
+    quint8 GetStyleAt(qint64 offset);
+    // The style byte under the last mouse position; 255 when there is no character.
+    quint8 GetStyleAtMouse();
+    // 1 to 4: the place of the last left click in its series.
+    int ClickCount() const { return FClickCount; }
+    // The blank fill of display columns from .. to: inserted at the selection
+    // unless returnOnly; the text either way.
+    QString SmartFill(int from, int to, bool returnOnly = false);
+    // The code templates' and auto-replace lists' expansion reached this control.
+    void MacroFired(TMacroKeywords &sender, const QString &word, QString &text);
+
     // ---- operations the commands call that later areas fill in
     void PrintSelection();
     // ---- what painting asks of the input and mark areas
@@ -384,6 +413,17 @@ public:
     std::function<void(TCustomSyntaxEditor &sender, int &sourceTypes)> OnDataDrop;
     std::function<void(TCustomSyntaxEditor &sender, const QStringList &fileList, QPoint atPoint)> OnFilesDropped;
     std::function<void(TCustomSyntaxEditor &sender, int &actionCode)> OnCommandRecognised;
+    // Fired first by the key and mouse handlers; a key set to 0 (or emptied) goes on as no key.
+    std::function<void(TCustomSyntaxEditor &sender, quint16 &key, orv::TShiftState shift)> OnKeyDown;
+    std::function<void(TCustomSyntaxEditor &sender, quint16 &key, orv::TShiftState shift)> OnKeyUp;
+    std::function<void(TCustomSyntaxEditor &sender, QString &key)> OnKeyPress;
+    std::function<void(TCustomSyntaxEditor &sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                       int y)>
+        OnMouseDown;
+    std::function<void(TCustomSyntaxEditor &sender, Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
+    std::function<void(TCustomSyntaxEditor &sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                       int y)>
+        OnMouseUp;
     std::function<void(TCustomSyntaxEditor &sender, const QString &templateName, QString &replacement)>
         OnTemplateEvent;
     std::function<void(TCustomSyntaxEditor &sender, TEdStream &stream, const QString &replaceItem,
@@ -441,6 +481,15 @@ protected:
     void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
     // TEditCoreHooks
     void Rewrap(int fromRow, int toRow) override;
@@ -540,6 +589,57 @@ private:
     QChar CharAt(qint64 offset) const;
     int DisplayColumnAt(qint64 offset);
     void DeleteCharacter(bool before, bool fill);
+
+    // ---- input (keys, typing, mouse)
+    void InitInput();
+    // The mouse states end: the button was released elsewhere or the focus went.
+    void InputFocusLost();
+    // The double-click message: the word at the caret.
+    void DoubleClickMessage(int x);
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at, bool doubleClick,
+                   quint64 time);
+    void MouseMove(Qt::KeyboardModifiers shift, QPoint at, Qt::MouseButtons buttons);
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at);
+    void ClickAt(QPoint at, qint64 offset);
+    void TypeChar(const QString &c);
+    void FillToTab();
+    // One step of the view following the mouse while selecting: scroll, then the caret.
+    void FollowMouse(QPoint at);
+    void EdgeScrollTick();
+    void UpdateMouseCursor(QPoint at);
+    // The row under a client y, clamped to the rows; -1 without rows.
+    int RowAtY(int y) const;
+    // The row and character under a client point; false when there is no character.
+    bool CharUnderPoint(QPoint at, int &row, int &index);
+    // The style byte of an offset, -1 on a row without style bytes.
+    int StyleByteOrNone(qint64 offset);
+    bool IsHotspotStyle(int styleByte);
+    // Whether an action, shortcut or mnemonic of the window would take the key.
+    bool WindowActionCarries(const QKeyEvent &event) const;
+    void SpellingPopup(QPoint at);
+    // Later areas: templates and auto-replace, spelling, drag and drop.
+    bool HotWordKey(TMacroKeywords &list, quint16 &key, bool &handled, orv::TShiftState shift);
+    bool SpellCheckerActive() const;
+    int SpellPopup(const QString &word, QPoint at, QString &replacement);
+    void SpellDialogFromSelection();
+    void ReplaceWordEverywhere(const QString &word, const QString &replacement);
+    void ForgetWordMarks(const QString &word);
+    void StartOLEDrag(bool copyOnly);
+
+    bool FExtend = false;
+    bool FHandled = false;
+    std::bitset<256> FShiftKeys;
+    int FClickCount = 4;
+    quint64 FLastClickTime = 0;
+    int FDoubleClickTime = 500;
+    int FLastClickRow = -1;
+    bool FSelecting = false;
+    bool FDragPending = false;
+    bool FDragging = false;
+    bool FHotspotHover = false;
+    QPoint FLastMousePos;
+    QPoint FPressPos;
+    QTimer *FEdgeTimer = nullptr;
 
     // The blinking caret: where it was last drawn, and whether it shows now.
     QTimer *FCaretTimer = nullptr;

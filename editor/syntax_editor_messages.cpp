@@ -119,6 +119,7 @@ qintptr TCustomSyntaxEditor::WndProc(quint32 msg, quintptr wParam, qintptr lPara
         UnindentBlock(wParam == 0 ? FSettings->IndentStep : ToInt(qint64(wParam)));
         return 0;
     case SEM_SETTINGSCHANGED:
+        BuildShiftKeySet();
         SettingsChanged();
         return 0;
     case SEM_SETSTYLEBYTES:
@@ -282,12 +283,9 @@ qintptr TCustomSyntaxEditor::WndProc(quint32 msg, quintptr wParam, qintptr lPara
     case WM_VSCROLL:
         ScrollMessage(msg == WM_VSCROLL, wParam);
         return 0;
-    case WM_LBUTTONDBLCLK: {
-        const int x = qint16(LowWord(quintptr(lParam)));
-        if (x >= TextLeft() && (FSettings->Options & smoWordSelect))
-            SelectWordAtCaret();
+    case WM_LBUTTONDBLCLK:
+        DoubleClickMessage(qint16(LowWord(quintptr(lParam))));
         return 0;
-    }
     case WM_DROPFILES: {
         const auto *dropped = PointerParam<const TDroppedFiles>(wParam);
         if (dropped && (FSettings->Options & smoProcessDroppedFiles) && OnFilesDropped)

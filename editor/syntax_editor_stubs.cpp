@@ -8,9 +8,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-// Display metrics: the scheme's callbacks bound to the focused control.
-void TCustomSyntaxEditor::BindSchemeCallbacks() {}
-
 // Word wrap: re-wrapping the lines holding a run of rows.
 void TCustomSyntaxEditor::Rewrap(int fromRow, int toRow)
 {
@@ -104,6 +101,41 @@ void TCustomSyntaxEditor::ShareTextStore(TTextStore *store) { Q_UNUSED(store); }
 // Highlighting scan: the last row the latest scan reached.
 int TCustomSyntaxEditor::LastScannedRow() const { return -1; }
 
-// Mouse input: the word at the caret selected.
-void TCustomSyntaxEditor::SelectWordAtCaret() {}
+// Templates and auto-replace: no hot word takes a key yet.
+bool TCustomSyntaxEditor::HotWordKey(TMacroKeywords &, quint16 &, bool &handled, orv::TShiftState)
+{
+    return handled = false;
+}
+
+// Templates and auto-replace: an expansion inserts nothing yet.
+void TCustomSyntaxEditor::MacroFired(TMacroKeywords &, const QString &, QString &) {}
+
+// Export and clipboard: the blank fill, blanks only until the TAB form comes.
+QString TCustomSyntaxEditor::SmartFill(int from, int to, bool returnOnly)
+{
+    const QString fill(std::max(0, to - from), u' ');
+    if (!returnOnly && !fill.isEmpty()) {
+        FCore->ChangeFlags |= cfUserInput;
+        PerformMessage(SEM_INSERTTEXT, 0, qintptr(fill.utf16()));
+    }
+    return fill;
+}
+
+// Drag and drop: no drag starts yet.
+void TCustomSyntaxEditor::StartOLEDrag(bool copyOnly) { Q_UNUSED(copyOnly); }
+
+// Spelling marks: no spell checker is attached yet.
+bool TCustomSyntaxEditor::SpellCheckerActive() const { return false; }
+
+// Spelling marks: the checker's popup for a word; 0 is no action.
+int TCustomSyntaxEditor::SpellPopup(const QString &, QPoint, QString &) { return 0; }
+
+// Spelling marks: the checker's full dialog from the selected word.
+void TCustomSyntaxEditor::SpellDialogFromSelection() {}
+
+// Find and replace: every whole-word occurrence replaced as one undo group.
+void TCustomSyntaxEditor::ReplaceWordEverywhere(const QString &, const QString &) {}
+
+// Spelling marks: the marks of every occurrence of a word the checker now accepts.
+void TCustomSyntaxEditor::ForgetWordMarks(const QString &) {}
 
