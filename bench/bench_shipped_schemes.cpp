@@ -105,6 +105,20 @@ struct TLoadedPage {
             store.DropRowStyles(r);
     }
 
+    // A hash of every style byte, so that a faster scan can be checked to colour
+    // exactly as before.
+    double StyleHash() const
+    {
+        const TTextStore &store = Core.Store();
+        quint32 hash = 2166136261u;
+        for (int r = 0; r < store.RowCount(); ++r) {
+            const quint8 *bytes = store.RowStyles(r);
+            for (int i = 0; bytes && i < store.RowLength(r); ++i)
+                hash = (hash ^ bytes[i]) * 16777619u;
+        }
+        return double(hash);
+    }
+
     qsizetype CountTagOpeners() const
     {
         qsizetype count = 0;
@@ -135,6 +149,7 @@ void highlightPage(benchmark::State &state, bool longLines)
     state.counters["rows"] = page.Core.Store().RowCount();
     state.counters["rows_scanned"] = page.Scan.RowsTokenized();
     state.counters["lt"] = double(openers);
+    state.counters["style_hash"] = page.StyleHash();
 }
 
 void BM_HtmlFullHighlightOrdinaryLines(benchmark::State &state) { highlightPage(state, false); }

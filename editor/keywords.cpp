@@ -117,6 +117,8 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
                 (parent < 0 ? FRoot : FNodes[size_t(parent)].Child) = current;
             else
                 FNodes[size_t(previous)].Next = current;
+            if (parent >= 0)
+                FNodes[size_t(parent)].ChildChars.Include(b);
         }
         FNodes[size_t(current)].Reach.Unite(states);
         if (i == 0 && FFirstChar[b] < 0)
@@ -127,16 +129,22 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
     record.States = states;
     record.EndGroup = FGroups.AddGroup(endGroup);
     record.Data = data;
+    if (endGroup.IsEmpty()) {
+        record.Follow = TByteSet::Full();
+    } else {
+        record.Follow = endGroup.Chars;
+        if (endGroup.Negate) {
+            record.Follow = TByteSet::Full();
+            record.Follow.Subtract(endGroup.Chars);
+        }
+    }
     FNodes[size_t(parent)].Records.push_back(record);
 }
 
 bool TKeywords::recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
-                           char16_t following) const
+                           char16_t following)
 {
-    if (!record.States.Meets(activeStates))
-        return false;
-    const TSM_CharGroup &group = FGroups.GetGroup(record.EndGroup);
-    return group.IsEmpty() || group.Contains(following);
+    return record.Follow.Has(CharByte(following)) && record.States.Meets(activeStates);
 }
 
 const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensitive,
@@ -190,7 +198,7 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
         if (atTextStart || current.Child < 0)
             break;
         c = currentKey();
-        node = c < 0 ? -1 : findOnLevel(current.Child, quint8(c));
+        node = (c < 0 || !current.ChildChars.Has(quint8(c))) ? -1 : findOnLevel(current.Child, quint8(c));
     }
 
     if (best) {

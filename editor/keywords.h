@@ -2,6 +2,7 @@
 // the tokenizer, and the hot-word lists, matched backwards from the caret.
 #pragma once
 
+#include "editor/ascii_case.h"
 #include "editor/byte_set.h"
 #include "editor/char_group.h"
 #include "editor/ed_stream.h"
@@ -26,6 +27,9 @@ struct TKeywordRecord {
     int EndGroup = 0;
     // The token value for the scheme's tries; the hot-word lists keep their own.
     qintptr Data = 0;
+    // The characters EndGroup lets follow, its negation applied (all of them for an
+    // empty group): the match tests this on every step instead of the group.
+    TByteSet Follow;
 };
 
 struct TKeywordNode {
@@ -36,6 +40,9 @@ struct TKeywordNode {
     // Indexes into the trie's nodes; -1 for none. A level is in ascending Char order.
     int Next = -1;
     int Child = -1;
+    // The Char of every node on the Child level, so that most walks stop without
+    // a look along the level.
+    TByteSet ChildChars;
 };
 
 // A trie of byte strings (characters above U+00FF count as 0xFF). Case folding
@@ -74,6 +81,14 @@ public:
     // even the first character is held.
     const TKeywordNode *FindNode(const QString &word, bool caseSensitive) const;
 
+    // Whether a word valid in activeStates may start with the character: when not,
+    // Match fails at once.
+    bool MayStart(char16_t ch, bool caseSensitive, const TByteSet &activeStates) const
+    {
+        const int node = FFirstChar[CharByte(caseSensitive ? ch : LowerCaseAZ(ch))];
+        return node >= 0 && FNodes[size_t(node)].Reach.Meets(activeStates);
+    }
+
     // The case flag of the last AddKeyword.
     bool CaseSensitive() const { return FCaseSensitive; }
     TSM_CharGroupManager &Groups() { return FGroups; }
@@ -94,8 +109,8 @@ protected:
 private:
     // The node of c on the level that starts at first, or -1.
     int findOnLevel(int first, quint8 c) const;
-    bool recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
-                    char16_t following) const;
+    static bool recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
+                           char16_t following);
 
     std::vector<TKeywordNode> FNodes;
     std::array<int, 256> FFirstChar;

@@ -29,6 +29,11 @@ struct TSchemeTokenizer::TokenRun {
     int Token = 0;
     bool FromKeywordTable = false;
     char16_t FirstChar = 0;
+    // No word could start here, so the stream was left at Start rather than after
+    // the first character, where a failed match leaves it.
+    bool AtStart = false;
+    // The scan's group sets; null for a scan that was not started by StartFromToken.
+    const std::vector<TByteSet> *GroupSets = nullptr;
 
     // No token: token 0 of the one character at the start.
     void ResetToFirstChar()
@@ -96,6 +101,18 @@ TTokenScan TSchemeTokenizer::StartFromToken(quint8 token) const
     scan.FActiveStates = context.IsEmpty() ? Tables.StartStates : context;
     scan.FBoundStates = Tables.BoundStates;
     selectTable(scan);
+    const TSM_CharGroupManager &groups = Tables.Keywords.Groups();
+    auto sets = std::make_shared<std::vector<TByteSet>>(size_t(groups.Count()));
+    for (int id = 0; id < groups.Count(); ++id) {
+        const TSM_CharGroup &group = groups.GetGroup(id);
+        TByteSet &set = (*sets)[size_t(id)];
+        set = group.Chars;
+        if (group.Negate) {
+            set = TByteSet::Full();
+            set.Subtract(group.Chars);
+        }
+    }
+    scan.FGroupSets = std::move(sets);
     return scan;
 }
 
@@ -127,11 +144,14 @@ bool TSchemeTokenizer::runHandler(TokenRun &run, quint8 custom, qint32 position,
     return matched;
 }
 
-bool TSchemeTokenizer::charInGroup(TokenRun &run, quint16 group) const
+bool TSchemeTokenizer::charInGroup(const TokenRun &run, quint16 group) const
 {
     // Past the end the current character reads as 0, so a group holding 0 (as
     // negated groups mostly do) lets an end sequence match at the end of the text.
-    return Tables.Keywords.Groups().GetGroup(group).Contains(run.Stream.CurrentChar());
+    const char16_t c = run.Stream.CurrentChar();
+    if (run.GroupSets && group < run.GroupSets->size())
+        return (*run.GroupSets)[group].Has(CharByte(c));
+    return Tables.Keywords.Groups().GetGroup(group).Contains(c);
 }
 
 bool TSchemeTokenizer::runPart(TokenRun &run, const TParserPart &part, int &value) const
@@ -171,13 +191,24 @@ bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
 {
     qint64 length = 0;
     qint64 start = 0;
-    const TKeywordRecord *record = Tables.Keywords.Match(run.Stream.Stream(), Tables.Keywords.CaseSensitive(),
-                                                         scan.FActiveStates, length, start, true);
+    const TSyntaxKeywords &words = Tables.Keywords;
+    const TKeywordRecord *record = nullptr;
+    // Most characters start no word valid here: no match is tried then, and the
+    // stream stays at the start.
+    bool atStart = true;
+    if (words.MayStart(run.FirstChar, words.CaseSensitive(), scan.FActiveStates)) {
+        record = words.Match(run.Stream.Stream(), words.CaseSensitive(), scan.FActiveStates, length, start, true);
+        atStart = false;
+    }
     if (!record) {
         if (const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr) {
-            run.Stream.SetCharPos(run.Start);
-            record = tableTrie->Match(run.Stream.Stream(), Tables.LanguageCase != 0, scan.FActiveStates, length,
-                                      start, true);
+            const bool tableCase = Tables.LanguageCase != 0;
+            if (tableTrie->MayStart(run.FirstChar, tableCase, scan.FActiveStates)) {
+                if (!atStart)
+                    run.Stream.SetCharPos(run.Start);
+                record = tableTrie->Match(run.Stream.Stream(), tableCase, scan.FActiveStates, length, start, true);
+                atStart = false;
+            }
             run.FromKeywordTable = record != nullptr;
         }
     }
@@ -186,6 +217,7 @@ bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
         run.Length = 1;
         run.Token = 0;
         run.FromKeywordTable = false;
+        run.AtStart = atStart;
         return false;
     }
     if (!isTokenValue(record->Data)) {
@@ -224,12 +256,18 @@ bool TSchemeTokenizer::runKeywordHandler(TokenRun &run, const THandlerEntry &han
 void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan) const
 {
     const std::optional<TTokenDefinition> &found = definitionFor(scan, run.FirstChar);
-    if (!found || !found->ValidStates.Meets(scan.FActiveStates))
+    const bool atStart = run.AtStart;
+    run.AtStart = false;
+    if (!found || !found->ValidStates.Meets(scan.FActiveStates)) {
+        if (atStart)
+            run.Stream.NextChar();
         return;
+    }
     const TTokenDefinition &definition = *found;
 
     if (definition.StartPart.Kind) {
-        run.Stream.SetCharPos(run.Start);
+        if (!atStart)
+            run.Stream.SetCharPos(run.Start);
         run.Length = 0;
         if (IsStartBuiltIn(definition.StartPart.Number)
             && RunBuiltInHandler(definition.StartPart.Number, run.Stream.Stream(), run.Start, run.Length))
@@ -240,6 +278,8 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
     }
 
     // The first character is consumed already.
+    if (atStart)
+        run.Stream.NextChar();
     const TParserPart &body = definition.BodyPart;
     bool canEnd = body.EndFirst;
     int value = 0;
@@ -295,7 +335,7 @@ void TSchemeTokenizer::changeStates(TTokenScan &scan, const TTokenRecord &record
     }
 }
 
-void TSchemeTokenizer::trackContainer(TTokenScan &scan, TCustomEdStream &stream, int token) const
+void TSchemeTokenizer::trackContainer(TTokenScan &scan, const TStreamCursor &stream, int token) const
 {
     const qint64 position = stream.GetCharPos();
     if (scan.FInBound) {
@@ -325,15 +365,17 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     if (editor && OnAttachEditor)
         OnAttachEditor(editor);
 
-    TokenRun run{TStreamCursor(stream), stream.GetCharPos()};
-    if (stream.AtEnd()) {
+    const TStreamCursor cursor(stream);
+    TokenRun run{cursor, cursor.GetCharPos()};
+    if (cursor.AtEnd()) {
         // Nothing left to read; a container region cannot reach past here.
         length = 0;
         if (scan.FInBound)
-            trackContainer(scan, stream, 0);
+            trackContainer(scan, cursor, 0);
         return 0;
     }
-    run.FirstChar = stream.CurrentChar();
+    run.FirstChar = cursor.CurrentChar();
+    run.GroupSets = scan.FGroupSets.get();
 
     bool keyword = readKeyword(run, scan);
     if (keyword) {
@@ -356,7 +398,7 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     else if (record)
         changeStates(scan, *record);
 
-    trackContainer(scan, stream, run.Token);
+    trackContainer(scan, run.Stream, run.Token);
     length = run.Position() - run.Start;
     return run.Token;
 }

@@ -8,11 +8,13 @@
 #include "editor/tokenizer_tables.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QObject;
 class TCustomSyntaxEditor;
 class TKeywords;
+class TStreamCursor;
 
 // A stack of state sets.
 class TRTStack {
@@ -51,6 +53,9 @@ public:
 private:
     friend class TSchemeTokenizer;
 
+    // The scheme's character groups as plain sets, negation applied, by group id:
+    // read on every character of a token body. Taken when the scan starts.
+    std::shared_ptr<const std::vector<TByteSet>> FGroupSets;
     TByteSet FActiveStates;
     TByteSet FSavedStates;
     TByteSet FBoundStates;
@@ -113,10 +118,10 @@ private:
     bool runHandler(TokenRun &run, quint8 custom, qint32 position, int &value) const;
     bool runPart(TokenRun &run, const TParserPart &part, int &value) const;
     bool endCheck(TokenRun &run, const TParserEndPart &end, int &value) const;
-    bool charInGroup(TokenRun &run, quint16 group) const;
+    bool charInGroup(const TokenRun &run, quint16 group) const;
     bool readKeyword(TokenRun &run, const TTokenScan &scan) const;
     bool runKeywordHandler(TokenRun &run, const THandlerEntry &handler) const;
     void readCharacterTable(TokenRun &run, const TTokenScan &scan) const;
     void changeStates(TTokenScan &scan, const TTokenRecord &record) const;
-    void trackContainer(TTokenScan &scan, TCustomEdStream &stream, int token) const;
+    void trackContainer(TTokenScan &scan, const TStreamCursor &stream, int token) const;
 };

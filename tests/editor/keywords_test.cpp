@@ -307,3 +307,73 @@ TEST(SyntaxKeywords, DamagedStreamsFail)
     in.open(QIODevice::ReadOnly);
     EXPECT_THROW(copy.LoadFromStream(in), EKeywords);
 }
+
+// The trie's quick tests (the first-character test, the child sets, the resolved end
+// groups) against a plain search of every word, over random words and texts.
+TEST(Keywords, ForwardMatchAgreesWithAPlainSearchOfEveryWord)
+{
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const QString alphabet = QStringLiteral("abAB<>-/ \x00e9\x0100");
+    auto randomText = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += alphabet[qsizetype(next(quint32(alphabet.size())))];
+        return text;
+    };
+    const char *const groups[] = {"", "[a-z]", "[^a-z]", "[ >]", "[^]"};
+    for (int round = 0; round < 40; ++round) {
+        const bool caseSensitive = round % 2 == 1;
+        TKeywords trie;
+        struct Entry {
+            QString word;
+            TByteSet states;
+            TSM_CharGroup end;
+            qintptr data;
+        };
+        std::vector<Entry> entries;
+        for (int n = 0; n < 30; ++n) {
+            Entry e{randomText(1 + int(next(4))), {int(next(3)), int(next(3))},
+                    groupOf(QString::fromUtf8(groups[next(5)])), qintptr(n + 1)};
+            try {
+                trie.AddKeyword(e.word, caseSensitive, e.data, e.states, e.end);
+                entries.push_back(e);
+            } catch (const EKeywords &) {
+            }
+        }
+        auto key = [caseSensitive](char16_t c) { return CharByte(caseSensitive ? c : LowerCaseAZ(c)); };
+        for (int t = 0; t < 60; ++t) {
+            const QString text = randomText(1 + int(next(6)));
+            const TByteSet active{int(next(3))};
+            // The longest word at the start that fits; the first added of that length.
+            const Entry *expected = nullptr;
+            for (const Entry &e : entries) {
+                if (e.word.size() > text.size() || !e.states.Meets(active))
+                    continue;
+                bool prefix = true;
+                for (qsizetype i = 0; i < e.word.size() && prefix; ++i)
+                    prefix = key(e.word[i].unicode()) == key(text[i].unicode());
+                const char16_t following = e.word.size() < text.size() ? text[e.word.size()].unicode() : 0;
+                if (!prefix || !(e.end.IsEmpty() || e.end.Contains(following)))
+                    continue;
+                if (!expected || e.word.size() > expected->word.size())
+                    expected = &e;
+            }
+            StringEdStream stream(text);
+            qint64 length = 0, start = 0;
+            const TKeywordRecord *record = trie.Match(stream, caseSensitive, active, length, start, true);
+            const QString context = text + QStringLiteral(" round ") + QString::number(round);
+            ASSERT_EQ(record ? record->Data : 0, expected ? expected->data : 0) << context.toStdString();
+            EXPECT_EQ(length, expected ? expected->word.size() : 1) << context.toStdString();
+            EXPECT_EQ(stream.GetCharPos(), length) << context.toStdString();
+            EXPECT_EQ(trie.MayStart(text[0].unicode(), caseSensitive, active),
+                      std::any_of(entries.begin(), entries.end(), [&](const Entry &e) {
+                          return e.states.Meets(active) && key(e.word[0].unicode()) == key(text[0].unicode());
+                      }))
+                << context.toStdString();
+        }
+    }
+}
