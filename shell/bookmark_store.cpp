@@ -107,7 +107,8 @@ void TBookmarkStore::LoadBookmarks(TCustomSyntaxEditor &editor, const QString &n
         const int a = ReadBookmarkField(text, &okA);
         const int b = ReadBookmarkField(text, &okB);
         const int c = ReadBookmarkField(text, &okC);
-        if (!okA || !okB || !okC || b < 1 || c < 1)
+        // The text may have changed outside since: marks past its end are dropped.
+        if (!okA || !okB || !okC || b < 1 || c < 1 || b > editor.Lines().Count())
             continue;
         if (a == -1) {
             editor.SetCaretPos(QPoint(c, b));

@@ -399,7 +399,8 @@ bool TMainForm::SaveToFile(TEditorEntry &entry, const QString &fileName)
     });
 
     const QFileInfo info(target);
-    if (info.exists() && !info.isWritable()) {
+    // A file without its write bit counts as read-only also for a user who may write anyway.
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
         const int answer = MessageDlg(
             TranslateFormat(QStringLiteral("The file \"%s\" is a read only file. Would you like to change this and "
                                            "save the file?"),
@@ -408,8 +409,7 @@ bool TMainForm::SaveToFile(TEditorEntry &entry, const QString &fileName)
         if (answer != mrYes)
             return false;
         QFile file(target);
-        if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser)
-            || !QFileInfo(target).isWritable()) {
+        if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser)) {
             MessageDlg(Translate(QStringLiteral("Changing the read-only flag failed.")), mtError, mbOK);
             return false;
         }

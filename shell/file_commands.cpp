@@ -257,6 +257,9 @@ void TMainForm::SaveAsTemplateCommand(TEditorEntry &entry)
         const QString lineEnd = entry.UnixMode ? QStringLiteral("\n") : QStringLiteral("\r\n");
         QString text = editor->Text();
         text.replace(QLatin1Char('\r'), lineEnd);
+        // Every line is followed by its break but the last.
+        if (text.endsWith(lineEnd))
+            text.chop(lineEnd.size());
         const TTextFileIO &io = editor->FileIO();
         EncodedText encoded = EncodeText(text, io.Encoding, io.Bom);
         if (!encoded.ok())
