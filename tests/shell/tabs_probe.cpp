@@ -26,7 +26,7 @@ int main(int argc, char **argv)
     form.resize(1000, 700);
     form.show();
     QTimer::singleShot(1500, [&] {
-        orv::TSyntaxEditor *editor = form.CurrentEditor();
+        TSyntaxEditor *editor = form.CurrentEditor();
         if (!editor)
             return QCoreApplication::exit(2);
         editor->setFocus();
