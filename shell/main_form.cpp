@@ -1,12 +1,15 @@
 // The main window: panes, tab rows, menus, status bar; start-up and shut-down.
 #include "shell/main_form.h"
 
+#include "editor/syntax_editor.h"
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
 #include "platform/single_instance.h"
 #include "platform/translate_window.h"
 #include "shell/command_index.h"
 #include "shell/config_folder.h"
+#include "shell/document_routines.h"
+#include "shell/editor_entry.h"
 #include "shell/file_types.h"
 #include "shell/plugin_table.h"
 #include "shell/program_paths.h"
@@ -93,7 +96,6 @@ QStringList AbsoluteFileNames(const QStringList &names, const QString &baseDir)
 TMainForm::TMainForm(const TMainFormSetup &setup, QWidget *parent) : QMainWindow(parent), FSetup(setup)
 {
     FProgramDir = setup.ProgramDir.isEmpty() ? ProgramDir() : setup.ProgramDir;
-    CloseAllStub = [] { return true; };
     ReportError = setup.ReportError ? setup.ReportError
                                     : [](const QString &message) { ShowMessageDlg(message, mtError, mbOK); };
     FormCreate();
@@ -101,6 +103,8 @@ TMainForm::TMainForm(const TMainFormSetup &setup, QWidget *parent) : QMainWindow
 
 TMainForm::~TMainForm()
 {
+    // The editors go before the schemes they are attached to.
+    FTabs.clear();
     if (ActiveDictionary() == &FDictionary)
         SetActiveDictionary(nullptr);
 }
@@ -329,7 +333,7 @@ void TMainForm::createPanes()
     DocumentStack->setFrameShape(QFrame::StyledPanel);
     upperLayout->addWidget(UpperPC);
     upperLayout->addWidget(DocumentStack, 1);
-    connect(UpperPC, &QTabBar::currentChanged, DocumentStack, &QStackedWidget::setCurrentIndex);
+    connect(UpperPC, &QTabBar::currentChanged, this, [this](int index) { upperPCCurrentChanged(index); });
 
     Panel1 = new QWidget(SplitHor);
     Panel1->setProperty("Tag", 100);
@@ -369,7 +373,7 @@ QAction *TMainForm::addCommand(QMenu *menu, int command, const QString &caption)
     const QString text = caption.isEmpty() ? commandName(command) : caption;
     QAction *action = menu->addAction(text);
     action->setData(command);
-    connect(action, &QAction::triggered, this, [this, action] { OpClick(action); });
+    connect(action, &QAction::triggered, this, [this, action] { RunCommandSafely(action); });
     FCommandActions << action;
     return action;
 }
@@ -782,77 +786,6 @@ QAction *TMainForm::MenuItemOf(int command) const
     return nullptr;
 }
 
-void TMainForm::ExecuteCommand(int n)
-{
-    MIdoactionnum->setData(n);
-    OpClick(MIdoactionnum);
-}
-
-void TMainForm::OpClick(QAction *sender)
-{
-    if (!sender)
-        return;
-    ResetStatusFlag();
-    const int n = sender->data().toInt();
-    auto toggled = [sender, this](QAction *item) {
-        // A visible item has turned its mark already; a run by number turns it here.
-        if (sender == MIdoactionnum)
-            item->setChecked(!item->isChecked());
-        return item->isChecked();
-    };
-    switch (n) {
-    case 1: {
-        const QString name = NewUntitledName();
-        auto *page = new QWidget(DocumentStack);
-        page->setAutoFillBackground(true);
-        page->setBackgroundRole(QPalette::Base);
-        DocumentStack->addWidget(page);
-        const int index = UpperPC->addTab(name);
-        UpperPC->setCurrentIndex(index);
-        break;
-    }
-    case 4:
-        close();
-        break;
-    case 5:
-        CloseAllDone = CloseAllStub ? CloseAllStub() : true;
-        break;
-    case 60: {
-        bool ok = false;
-        const int k = QInputDialog::getInt(this, QStringLiteral("Orvane HTML"),
-                                           Translate(QStringLiteral("Please enter a number between 1 and 5")), 1, 1,
-                                           5, 1, &ok);
-        if (ok && k >= 1 && k <= 5)
-            SaveWindowLayout(k);
-        break;
-    }
-    case 61: case 62: case 63: case 64: case 65:
-        LoadWindowLayout(n - 60);
-        break;
-    case 204:
-        toggled(CodeQuickenabled1);
-        ShowStatusMessage(Translate(CodeQuickenabled1->isChecked() ? QStringLiteral("CodeQuick enabled")
-                                                                   : QStringLiteral("CodeQuick disabled")));
-        break;
-    case 205:
-        toggled(ShowTimer1);
-        WorkTimerTimer(nullptr);
-        break;
-    case 206:
-        WorkTimer->SetEnabled(!WorkTimer->Enabled());
-        ProjectTimerState = WorkTimer->Enabled() ? 1 : 0;
-        WorkTimerTimer(nullptr);
-        break;
-    case 209: toggled(ESIAutocompile); break;
-    case 210: toggled(ESIDebugmode); break;
-    case 215: toggled(esipri); break;
-    case 230: toggled(esinl); break;
-    default:
-        ShowStatusMessage(Translate(QStringLiteral("Not available yet: %1")).arg(Translate(commandName(n))));
-        break;
-    }
-}
-
 void TMainForm::btnPanelGetButtonInfo(TBtnPanel *panel, int index, TBtnInfo &info)
 {
     const int command = Ini->ReadInteger(QStringLiteral("panel") + QString::number(panel->Panel()),
@@ -879,8 +812,10 @@ void TMainForm::btnPanelClick(TBtnPanel *panel, int index)
 {
     const int command = Ini->ReadInteger(QStringLiteral("panel") + QString::number(panel->Panel()),
                                          QStringLiteral("id") + QString::number(index), -1);
-    if (command >= 0)
-        ExecuteCommand(command);
+    if (command >= 0) {
+        MIdoactionnum->setData(command);
+        RunCommandSafely(MIdoactionnum);
+    }
     panel->Refresh();
 }
 
@@ -962,18 +897,6 @@ void TMainForm::snoozeTimerTimer(TTimerEvent *)
 // ---------------------------------------------------------------------------
 // Documents and panes
 
-QString TMainForm::NewUntitledName()
-{
-    return Translate(QStringLiteral("<Untitled")) + QString::number(++FUntitledCounter) + u'>';
-}
-
-void TMainForm::OpenFile(const QString &fileName, bool, bool, bool)
-{
-    // Documents open once the document tabs exist; until then the request is noted.
-    RequestedFiles << fileName;
-    ShowStatusMessage(Translate(QStringLiteral("Requested: %1")).arg(fileName));
-}
-
 void TMainForm::LowerPCChange()
 {
     const int tab = LowerPC->currentIndex();
@@ -1041,17 +964,6 @@ void TMainForm::RestoreHorizontalSplitter()
         setLowerPaneMaximized(false);
 }
 
-bool TMainForm::IsEditorFocused() const
-{
-    // No document editor exists yet.
-    return false;
-}
-
-void TMainForm::updateMainCaption()
-{
-    setWindowTitle(QString::fromLatin1(kCaptionPrefix) + UpperPC->tabText(UpperPC->currentIndex()));
-}
-
 void TMainForm::AddTempFile(const QString &fileName)
 {
     TempFiles.AddTempFile(fileName);
@@ -1106,8 +1018,15 @@ void TMainForm::AddNodeFiles(QTreeWidgetItem *group, QStringList &list, bool htm
 
 int TMainForm::GetEsiPriority(const QString &fileName)
 {
-    // Until documents exist no file is open in a tab.
-    return orv::GetEsiPriority(fileName, *Ini, {});
+    // An open document counts with its text as it is in the editor.
+    return orv::GetEsiPriority(fileName, *Ini, [this](const QString &name, QString *text) {
+        const int index = orv::FindOpenDocument(*this, name);
+        const TEditorEntry *entry = TabEntry(index);
+        if (!entry || !entry->Memo)
+            return false;
+        *text = entry->Memo->Text();
+        return true;
+    });
 }
 
 QTreeWidgetItem *TMainForm::FindChildNode(QTreeWidgetItem *node, const QString &name)

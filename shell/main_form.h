@@ -5,7 +5,9 @@
 #include "platform/ini_file.h"
 #include "platform/translation.h"
 #include "shell/command_definitions.h"
+#include "shell/document_host.h"
 #include "shell/indented_tree_view.h"
+#include "shell/message_lists.h"
 #include "shell/scheme_components.h"
 #include "shell/tag_bar.h"
 #include "shell/temp_files.h"
@@ -18,6 +20,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -30,9 +33,12 @@ class QStackedWidget;
 class QTabBar;
 class QTreeView;
 class QTreeWidget;
+class QPainter;
+class TSyntaxEditor;
 
 namespace orv {
 
+class TEditorEntry;
 class TSingleInstance;
 
 // What the window needs from outside; tests point it at their own folders.
@@ -51,7 +57,26 @@ struct TVersionCheck {
     std::function<void()> Abort;
 };
 
-class TMainForm : public QMainWindow {
+// What File > Open gives back: the chosen files in order and the read-only box.
+struct TOpenDialogResult {
+    QStringList Files;
+    bool ReadOnly = false;
+};
+
+// The document services under the names the document routines call. The window
+// keeps its own fields Ini and UntitledPrefix under their names, so the two
+// calls reach them through these.
+class TMainFormDocumentServices : public TDocumentHost {
+public:
+    TIniFile &Ini() final { return SettingsFile(); }
+    QString UntitledPrefix() const final { return UntitledText(); }
+
+protected:
+    virtual TIniFile &SettingsFile() = 0;
+    virtual QString UntitledText() const = 0;
+};
+
+class TMainForm : public QMainWindow, public TMainFormDocumentServices {
     Q_OBJECT
 public:
     static constexpr const char *kCaptionPrefix = "Orvane HTML - ";
@@ -59,10 +84,14 @@ public:
     explicit TMainForm(const TMainFormSetup &setup, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // Commands.
-    void ExecuteCommand(int n);
-    void OpClick(QAction *sender);
+    // Commands: every menu item, button and shortcut reaches OpClick by number.
+    void ExecuteCommand(int n) override;
+    // A sender that is not a menu item gives no number (MenuItemTag -1).
+    void OpClick(QObject *sender);
+    static int MenuItemTag(QObject *sender);
     QAction *MenuItemOf(int command) const;
+    // OpClick from an event: an exception a command leaves is shown, never thrown across the loop.
+    void RunCommandSafely(QObject *sender);
 
     // Settings.
     void LoadSettings();
@@ -75,8 +104,11 @@ public:
     void SaveStringList(const QStringList &list, const QString &section, const QString &prefix);
 
     // Status bar.
-    void ShowStatusMessage(const QString &text);
+    void ShowStatusMessage(const QString &text) override;
     void ResetStatusFlag();
+    void ClearStatusMessage();
+    // Panel 1 "line : column" of the current editor's caret, panel 2 "Unix" or "Ansi".
+    void UpdateStatusPosition();
     QString StatusPanelText(int panel) const;
 
     // Files and project.
@@ -91,9 +123,45 @@ public:
     bool IsEditorFocused() const;
     QString ProjectFileName() const;
 
-    // Documents (the document tabs stand in as plain tabs until they are built).
+    // Documents: one tab of UpperPC per TEditorEntry, whose editor lies on DocumentStack.
+    TEditorEntry *CurrentEntry() const;
+    TSyntaxEditor *CurrentEditor() const;
     QString NewUntitledName();
-    void OpenFile(const QString &fileName, bool readOnly, bool moreFollow, bool background);
+    bool OpenFile(const QString &fileName, bool readOnly, bool moreFollow, bool background);
+
+    // ---- TDocumentHost
+    int TabCount() const override;
+    TEditorEntry *TabEntry(int index) const override;
+    int TabIndex() const override;
+    void SetTabIndex(int index) override;
+    int TabTag() const override;
+    void SetTabTag(int index) override;
+    void SetTabCaption(int index, const QString &caption) override;
+    void RepaintTabs() override;
+    void UpperPCChange() override;
+    // A file that cannot be loaded leaves no tab: the error is shown and the result is null.
+    TEditorEntry *CreateDocumentTab(const QString &fileName, const QString &sourceFile, int fileType,
+                                    bool deferScheme, bool background) override;
+    int CloseTab(int index, int presetAnswer, bool newWhenLastCloses, bool closingAll,
+                 bool severalModified) override;
+    bool SaveToFile(TEditorEntry &entry, const QString &fileName) override;
+    void EditorChange(TCustomSyntaxEditor &editor) override;
+    void UpdateMainCaption() override;
+    void Beep() override;
+    void StopCodeQuickTimer() override;
+    void RefreshTodoList() override;
+    void ShowImagePreview(const QString &fileName) override;
+    int MessageDlg(const QString &text, int dialogType, int buttons) override;
+    QString ExecuteSaveDialog(const TSaveDialogSetup &setup) override;
+    TMessageLists &MessageLists() override { return FMessageLists; }
+
+    // The tab row's hint: the file name; an untitled one with its virtual folder.
+    QString UpperPCGetHint(int index) const;
+    // The document editors' events; key and mark handling are added with the editor events.
+    void EditorTextChange(TCustomSyntaxEditor &editor, qint64 start, qint64 extent);
+    void EditorKeyDown(TCustomSyntaxEditor &editor, int &key, Qt::KeyboardModifiers shift);
+    void EditorKeyPress(TCustomSyntaxEditor &editor, QChar &key);
+    void EditorDrawMark(TCustomSyntaxEditor &editor, QPainter *painter, QRect *rect, int mark);
     // Files dropped on the window or handed over by a later start.
     void WMDropFiles(const QStringList &fileNames);
     void LowerPCChange();
@@ -103,10 +171,16 @@ public:
 
     // Stand-ins of components that arrive later.
     TVersionCheck VersionCheck;
-    // What command 5 ("Close all") answers until the document tabs exist: true closes.
-    std::function<bool()> CloseAllStub;
     // Shows an error once; by default a message box.
     std::function<void(const QString &)> ReportError;
+    // The prompts, so that tests answer them; empty: the real dialogs.
+    std::function<int(const QString &text, int dialogType, int buttons)> OnMessageDlg;
+    std::function<QString(const TSaveDialogSetup &setup)> OnSaveDialog;
+    std::function<bool(TOpenDialogResult &result)> OnOpenDialog;
+    // False when cancelled; value holds the proposed text and gets the answer.
+    std::function<bool(const QString &caption, const QString &prompt, QString &value)> OnInputQuery;
+    // The recent files, newest first.
+    QStringList RecentFiles;
 
     // Components.
     QWidget *TopPanel = nullptr, *topleftpanel = nullptr, *LeftPanel = nullptr, *RightPanel = nullptr;
@@ -179,7 +253,6 @@ public:
     QStringList CQItems;
     QStringList TagDatabase;
     QStringList ExpertTagPrefixes;
-    bool IgnoreTextChanges = false;
     QString MacroFile;
     int MacroState = 0;
     QString UntitledPrefix;
@@ -188,7 +261,7 @@ public:
 
     // Each start-up step, with whether the timer list was on when it ran.
     QStringList StartupLog;
-    // Files OpenFile was asked to open, in order (until documents exist).
+    // Every name OpenFile was asked to open, in order.
     QStringList RequestedFiles;
 
 signals:
@@ -223,7 +296,8 @@ private:
     void setLowerPaneMaximized(bool maximized);
     void restorePlacement(const QString &section);
     void savePlacement(const QString &section);
-    void updateMainCaption();
+    TIniFile &SettingsFile() override { return *Ini; }
+    QString UntitledText() const override { return UntitledPrefix; }
     void logStep(const QString &step);
     void btnPanelClick(TBtnPanel *panel, int index);
     void btnPanelGetButtonInfo(TBtnPanel *panel, int index, TBtnInfo &info);
@@ -243,6 +317,33 @@ private:
     bool FLeftMax = false, FLowerMax = false;
     int FLeftRestore = 0, FLowerRestore = 0, FFileListHeight = 0, FTopLeftWidth = 300;
     QList<QAction *> FCommandActions;
+
+    // The document commands and tab operations (document_tabs.cpp, file_commands.cpp).
+    void upperPCCurrentChanged(int index);
+    int indexOfEntry(const TEditorEntry *entry) const;
+    void showCurrentEditor();
+    void bindEditorEvents(TSyntaxEditor &editor);
+    void compileEsiOnSave(TEditorEntry &entry, const QString &fileName);
+    void saveWithEncodingCheck(TSyntaxEditor &editor, const QString &fileName);
+    void addRecentFile(const QString &fileName);
+    QStringList documentNamesByEsiPriority(bool lastToFirst);
+    void NewDocument();
+    void OpenFilesCommand();
+    void CloseAllCommand();
+    void SaveAllCommand();
+    void SaveAsTemplateCommand(TEditorEntry &entry);
+    void ReloadCommand(bool confirm);
+    void RestoreBackupCommand();
+    void notAvailableYet(int command);
+    bool runFileCommand(int n, TEditorEntry *entry);
+
+    TMessageLists FMessageLists;
+    // In tab order; tab i of UpperPC shows FTabs[i].
+    std::vector<std::unique_ptr<TEditorEntry>> FTabs;
+    // While set, index changes of UpperPC made in code run no handler.
+    int FTabRowChanging = 0;
+    // The tab the row showed last, for the Tag of a switch the user makes.
+    int FShownTab = -1;
 };
 
 // Names from a drop, made absolute and clean; empty names dropped.

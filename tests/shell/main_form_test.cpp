@@ -1,6 +1,9 @@
 #include "shell/main_form.h"
 
+#include "editor/syntax_editor.h"
 #include "platform/ini_file.h"
+#include "platform/message_dlg.h"
+#include "shell/editor_entry.h"
 #include "shell/project_tree.h"
 #include "shell/settings_defaults.h"
 #include "shell/shared_routines.h"
@@ -224,12 +227,21 @@ TEST_F(MainFormFixture, ACancelledCloseKeepsTheWindowItsTimersAndItsState)
         bool aborted = false;
         form->VersionCheck.Running = [&c] { return c.versionCheckRunning; };
         form->VersionCheck.Abort = [&aborted] { aborted = true; };
-        form->CloseAllStub = [&c] { return c.closeAllDone; };
+        // Close all is cancelled at the save question of a changed document.
+        if (!c.closeAllDone) {
+            ASSERT_NE(form->CurrentEditor(), nullptr) << c.name;
+            form->CurrentEditor()->SetSelText(u"edited");
+            form->OnMessageDlg = [](const QString &, int, int) { return int(mrCancel); };
+        }
         const QString temp = programDir.path() + QStringLiteral("/~orvtemp.htm");
         QFile(temp).open(QIODevice::WriteOnly);
         form->AddTempFile(temp);
 
         EXPECT_FALSE(form->close()) << c.name;
+        if (!c.closeAllDone) {
+            ASSERT_EQ(form->TabCount(), 1) << c.name;
+            EXPECT_TRUE(form->CurrentEntry()->Modified) << c.name;
+        }
         EXPECT_TRUE(form->isVisible()) << c.name;
         EXPECT_FALSE(form->AppClosing) << c.name;
         EXPECT_EQ(!QFileInfo::exists(temp), c.tempFileDeleted) << c.name;

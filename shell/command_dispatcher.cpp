@@ -1,0 +1,177 @@
+// The command dispatcher of the main window: every command is a number, and
+// OpClick carries each one out after the steps that run before any command.
+#include "shell/main_form.h"
+
+#include "editor/syntax_editor.h"
+#include "platform/message_dlg.h"
+#include "shell/command_index.h"
+#include "shell/editor_entry.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLabel>
+
+#include <exception>
+
+namespace orv {
+
+namespace {
+
+// The special characters of function.dat lie inside the plug-in range and go first.
+constexpr int kFirstSpecialChar = 11192, kLastSpecialChar = 11255;
+constexpr int kLastBuiltIn = 702;
+constexpr int kFirstPlugin = 5000, kLastPlugin = 99999;
+constexpr int kFirstUserFunction = 100000;
+
+// Without a focused editor these do nothing; the tag commands from 140 on are not bound.
+bool needsFocusedEditor(int n)
+{
+    return (n >= 20 && n <= 28) || (n >= 90 && n <= 139) || n == 500;
+}
+
+bool isBuiltIn(int n)
+{
+    for (const TCommandInfo &info : kBuiltInCommands)
+        if (info.number == n)
+            return true;
+    return false;
+}
+
+bool isIdle(int n)
+{
+    for (int idle : kIdleCommands)
+        if (idle == n)
+            return true;
+    return false;
+}
+
+QString commandCaption(int n)
+{
+    for (const TCommandInfo &info : kBuiltInCommands)
+        if (info.number == n)
+            return QString::fromLatin1(info.name);
+    return QString::number(n);
+}
+
+} // namespace
+
+int TMainForm::MenuItemTag(QObject *sender)
+{
+    const auto *item = qobject_cast<QAction *>(sender);
+    if (!item)
+        return -1;
+    bool ok = false;
+    const int n = item->data().toInt(&ok);
+    return ok ? n : -1;
+}
+
+void TMainForm::ExecuteCommand(int n)
+{
+    MIdoactionnum->setData(n);
+    OpClick(MIdoactionnum);
+}
+
+void TMainForm::RunCommandSafely(QObject *sender)
+{
+    try {
+        OpClick(sender);
+    } catch (const std::exception &e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    } catch (...) {
+        MessageDlg(Translate(QStringLiteral("The command failed.")), mtError, mbOK);
+    }
+}
+
+bool TMainForm::IsEditorFocused() const
+{
+    for (const QWidget *w = focusWidget(); w && w != this; w = w->parentWidget())
+        if (qobject_cast<const TCustomSyntaxEditor *>(w))
+            return true;
+    return false;
+}
+
+void TMainForm::ClearStatusMessage()
+{
+    QLabel *panel = StatusPanels.value(5);
+    if (panel && !panel->text().isEmpty())
+        panel->clear();
+}
+
+void TMainForm::notAvailableYet(int command)
+{
+    ShowStatusMessage(Translate(QStringLiteral("Not available yet: %1")).arg(Translate(commandCaption(command))));
+}
+
+void TMainForm::OpClick(QObject *sender)
+{
+    ResetStatusFlag();
+    TEditorEntry *entry = CurrentEntry();
+    const int n = MenuItemTag(sender);
+    // The Code Quick window comes with its own issue: its list is never open here.
+    StopCodeQuickTimer();
+    ClearStatusMessage();
+    if (n <= 0)
+        return;
+    if (needsFocusedEditor(n) && !IsEditorFocused())
+        return;
+
+    if (n >= kFirstSpecialChar && n <= kLastSpecialChar) {
+        ShowStatusMessage(Translate(QStringLiteral("Special characters are not available yet.")));
+        return;
+    }
+    if (n <= kLastBuiltIn) {
+        if (runFileCommand(n, entry))
+            return;
+        auto toggled = [sender, this](QAction *item) {
+            // A visible item has turned its mark already; a run by number turns it here.
+            if (sender == MIdoactionnum)
+                item->setChecked(!item->isChecked());
+            return item->isChecked();
+        };
+        switch (n) {
+        case 60: {
+            bool ok = false;
+            const int k = QInputDialog::getInt(this, QStringLiteral("Orvane HTML"),
+                                               Translate(QStringLiteral("Please enter a number between 1 and 5")),
+                                               1, 1, 5, 1, &ok);
+            if (ok && k >= 1 && k <= 5)
+                SaveWindowLayout(k);
+            break;
+        }
+        case 61: case 62: case 63: case 64: case 65:
+            LoadWindowLayout(n - 60);
+            break;
+        case 204:
+            toggled(CodeQuickenabled1);
+            ShowStatusMessage(Translate(CodeQuickenabled1->isChecked() ? QStringLiteral("CodeQuick enabled")
+                                                                       : QStringLiteral("CodeQuick disabled")));
+            break;
+        case 205:
+            toggled(ShowTimer1);
+            WorkTimerTimer(nullptr);
+            break;
+        case 206:
+            WorkTimer->SetEnabled(!WorkTimer->Enabled());
+            ProjectTimerState = WorkTimer->Enabled() ? 1 : 0;
+            WorkTimerTimer(nullptr);
+            break;
+        case 209: toggled(ESIAutocompile); break;
+        case 210: toggled(ESIDebugmode); break;
+        case 215: toggled(esipri); break;
+        case 230: toggled(esinl); break;
+        default:
+            if (isBuiltIn(n) && !isIdle(n))
+                notAvailableYet(n);
+            break;
+        }
+        return;
+    }
+    if (n >= kFirstPlugin && n <= kLastPlugin) {
+        ShowStatusMessage(Translate(QStringLiteral("Plug-in wizards are not available yet.")));
+        return;
+    }
+    if (n >= kFirstUserFunction)
+        ShowStatusMessage(Translate(QStringLiteral("User functions are not available yet.")));
+}
+
+} // namespace orv

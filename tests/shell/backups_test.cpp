@@ -1,0 +1,90 @@
+#include "shell/backups.h"
+
+#include "../test_files.h"
+#include "platform/ini_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+class Backups : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString configDir;
+    std::unique_ptr<TIniFile> ini;
+
+    void SetUp() override
+    {
+        configDir = dir.path() + QStringLiteral("/config/");
+        ASSERT_TRUE(QDir().mkpath(configDir + QStringLiteral("backups")));
+        ini = std::make_unique<TIniFile>(configDir + QStringLiteral("ORVHTML.ini"));
+    }
+    QStringList backups() const
+    {
+        return QDir(configDir + QStringLiteral("backups")).entryList({QStringLiteral("*.bak")}, QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(Backups, EachSaveCopiesTheFileOnDiskUnderTheNextNumberAndLogsIt)
+{
+    const QString doc = dir.path() + QStringLiteral("/my site/index.htm");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/my site")));
+    // A document never saved has no file: no backup.
+    Makebackup(*ini, configDir, true, doc);
+    EXPECT_TRUE(backups().isEmpty());
+
+    WriteFile(doc, "first");
+    Makebackup(*ini, configDir, true, doc, QDateTime(QDate(2002, 3, 14), QTime(9, 5, 31)));
+    EXPECT_EQ(backups(), QStringList({QStringLiteral("00000001.bak")}));
+    EXPECT_EQ(ReadFile(BackupFileName(configDir, 1)), QByteArray("first"));
+    EXPECT_EQ(QFileInfo(BackupFileName(configDir, 1)).lastModified(), QFileInfo(doc).lastModified());
+    EXPECT_EQ(ini->ReadInteger(QStringLiteral("backup"), QStringLiteral("lastnum"), 0), 2);
+    EXPECT_EQ(ReadFile(configDir + QStringLiteral("backups/access.log")),
+              QByteArray("# This file keeps track of backup operations. DO NOT EDIT!\r\n03/14/02 09:05:31: OK ")
+                  + doc.toUtf8() + " -> " + BackupFileName(configDir, 1).toUtf8() + "\r\n");
+
+    // Off: nothing.
+    Makebackup(*ini, configDir, false, doc);
+    EXPECT_EQ(backups().size(), 1);
+}
+
+TEST_F(Backups, TheLimitsRemoveOldCopiesButNeverTheNewest)
+{
+    struct Case {
+        const char *name;
+        int lastnum, maxnum, maxsize, saves, bytes;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {"eleventh removes the first", 1, 10, 3, 11, 10,
+         {"00000002.bak", "00000003.bak", "00000004.bak", "00000005.bak", "00000006.bak", "00000007.bak",
+          "00000008.bak", "00000009.bak", "00000010.bak", "00000011.bak"}},
+        {"round the wrap", kLastBackupNumber, 2, 3, 3, 10, {"00000001.bak", "00000002.bak"}},
+        {"a large file alone stays", 1, 10, 1, 3, 700000, {"00000003.bak"}},
+    };
+    for (const Case &c : cases) {
+        QDir(configDir + QStringLiteral("backups")).removeRecursively();
+        QDir().mkpath(configDir + QStringLiteral("backups"));
+        ini->WriteInteger(QStringLiteral("backup"), QStringLiteral("lastnum"), c.lastnum);
+        ini->WriteInteger(QStringLiteral("backup"), QStringLiteral("maxnum"), c.maxnum);
+        ini->WriteInteger(QStringLiteral("backup"), QStringLiteral("maxsize"), c.maxsize);
+        const QString doc = dir.filePath(QStringLiteral("doc.htm"));
+        for (int i = 0; i < c.saves; ++i) {
+            WriteFile(doc, QByteArray(c.bytes, char('a' + i)));
+            // Distinct times, oldest first, as the size limit sorts them.
+            QFile f(doc);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(QDateTime::currentDateTime().addSecs(i - 100), QFileDevice::FileModificationTime);
+            f.close();
+            Makebackup(*ini, configDir, true, doc);
+        }
+        EXPECT_EQ(backups(), c.left) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "main_form_fixture.h"
+
+#include <QAction>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+using CommandDispatcher = MainWindowFixture;
+
+TEST_F(CommandDispatcher, NumbersGoToTheirRangeInOrderAndOthersDoNothing)
+{
+    const QString special = QStringLiteral(" Special characters are not available yet.");
+    const QString plugin = QStringLiteral(" Plug-in wizards are not available yet.");
+    const QString user = QStringLiteral(" User functions are not available yet.");
+    struct Case {
+        int n;
+        QString status; // empty: nothing happened, and the previous message is gone
+    };
+    const Case cases[] = {
+        {-7, {}},
+        {0, {}},
+        {11, {}},            // no command in the built-in range
+        {216, {}},           // explicit commands that do nothing
+        {603, {}},
+        {611, {}},
+        {9, QStringLiteral(" Not available yet: Printer setup...")},
+        {702, QStringLiteral(" Not available yet: Run the perl script again")},
+        {703, {}},
+        {4999, {}},
+        {5000, plugin},
+        {11191, plugin},
+        {11192, special},    // inside the plug-in range, tested first
+        {11255, special},
+        {11256, plugin},
+        {99999, plugin},
+        {100000, user},
+    };
+    for (const Case &c : cases) {
+        form->ShowStatusMessage(QStringLiteral("previous"));
+        form->CQTimer->SetEnabled(true);
+        form->ExecuteCommand(c.n);
+        EXPECT_EQ(form->StatusPanelText(5), c.status) << c.n;
+        EXPECT_FALSE(form->CQTimer->Enabled()) << c.n;
+        EXPECT_FALSE(form->StatusMessageShown && c.status.isEmpty()) << c.n;
+    }
+
+    // A sender that is not a menu item runs the steps before any command only.
+    QObject notAnItem;
+    form->ShowStatusMessage(QStringLiteral("previous"));
+    EXPECT_EQ(TMainForm::MenuItemTag(&notAnItem), -1);
+    form->OpClick(&notAnItem);
+    EXPECT_EQ(form->StatusPanelText(5), QString());
+    EXPECT_FALSE(form->StatusMessageShown);
+    const int tabs = form->TabCount();
+    QAction item;
+    item.setData(1);
+    form->OpClick(&item);
+    EXPECT_EQ(form->TabCount(), tabs + 1);
+}
+
+TEST_F(CommandDispatcher, EditingCommandsNeedAFocusedEditor)
+{
+    struct Case {
+        int n;
+        bool guarded;
+    };
+    const Case cases[] = {{19, false}, {20, true}, {28, true}, {29, false}, {89, false}, {90, true},
+                          {139, true}, {140, false}, {500, true}, {501, false}};
+    for (const bool editorFocused : {false, true}) {
+        if (editorFocused)
+            form->CurrentEditor()->setFocus();
+        else
+            form->FileList->setFocus();
+        ASSERT_EQ(form->IsEditorFocused(), editorFocused);
+        for (const Case &c : cases) {
+            if (c.n == 19 || c.n == 29 || c.n == 89)
+                continue; // not commands: nothing either way
+            form->ExecuteCommand(c.n);
+            const bool ran = !form->StatusPanelText(5).isEmpty();
+            EXPECT_EQ(ran, editorFocused || !c.guarded) << c.n << (editorFocused ? " focused" : " unfocused");
+        }
+    }
+}
+
+TEST_F(CommandDispatcher, AnExceptionOfACommandIsShownAndStaysInTheSlot)
+{
+    QAction *item = form->MenuItemOf(14);
+    ASSERT_NE(item, nullptr);
+    form->OnInputQuery = [](const QString &, const QString &, QString &) -> bool {
+        throw std::runtime_error("the question failed");
+    };
+    prompts.clear();
+    EXPECT_NO_THROW(item->trigger());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Text, QStringLiteral("the question failed"));
+    EXPECT_EQ(prompts[0].Type, mtError);
+}
+
+TEST_F(CommandDispatcher, ANewDocumentWithoutAReadableTemplateStartsEmpty)
+{
+    const QString folder = doc(QStringLiteral("folder.htm"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &templateName : {folder, doc(QStringLiteral("missing.htm"))}) {
+        form->Ini->WriteString(QStringLiteral("Templates"), QStringLiteral("0"), templateName);
+        const int tabs = form->TabCount();
+        prompts.clear();
+        form->ExecuteCommand(1);
+        ASSERT_EQ(form->TabCount(), tabs + 1);
+        EXPECT_TRUE(form->CurrentEditor()->Text().isEmpty());
+        EXPECT_TRUE(prompts.isEmpty());
+    }
+}
+
+} // namespace

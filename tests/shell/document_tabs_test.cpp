@@ -1,0 +1,279 @@
+#include "main_form_fixture.h"
+
+#include "editor/undo_log.h"
+#include "platform/ini_file.h"
+#include "shell/bookmark_store.h"
+
+#include <QStackedWidget>
+#include <QTabBar>
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+using DocumentTabs = MainWindowFixture;
+
+TEST_F(DocumentTabs, OpenEditSaveAndReopenKeepsTheBytes)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool unix;
+        QByteArray afterEdit; // what the file holds once "X" is typed at the start and saved
+    };
+    const Case cases[] = {
+        {"crlf.htm", "<p>one</p>\r\n<p>two</p>\r\n", false, "X<p>one</p>\r\n<p>two</p>\r\n"},
+        {"lf.htm", "<p>one</p>\n<p>two</p>\n", true, "X<p>one</p>\n<p>two</p>\n"},
+        {"bom.htm", "\xEF\xBB\xBF<p>caf\xC3\xA9</p>\r\n", false, "\xEF\xBB\xBFX<p>caf\xC3\xA9</p>\r\n"},
+        {"ansi.htm", "<p>caf\xE9 \x81</p>\r\n", false, "X<p>caf\xE9 \x81</p>\r\n"},
+        {"noend.js", "var a = 1;", false, "Xvar a = 1;"},
+    };
+    for (const Case &c : cases) {
+        const QString name = put(QString::fromLatin1(c.name), c.bytes);
+        TEditorEntry *entry = open(name);
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_EQ(entry->UnixMode, c.unix) << c.name;
+        EXPECT_FALSE(entry->Modified) << c.name;
+
+        // An unedited save writes the file back byte for byte.
+        form->ExecuteCommand(6);
+        EXPECT_EQ(ReadFile(name), c.bytes) << c.name;
+
+        edit(*entry, u"X");
+        EXPECT_TRUE(entry->Modified) << c.name;
+        form->ExecuteCommand(6);
+        EXPECT_FALSE(entry->Modified) << c.name;
+        EXPECT_EQ(ReadFile(name), c.afterEdit) << c.name;
+
+        const QString text = entry->Memo->Text();
+        form->ExecuteCommand(3);
+        EXPECT_EQ(FindOpenDocument(*form, name), -1) << c.name;
+        TEditorEntry *again = open(name);
+        ASSERT_NE(again, nullptr) << c.name;
+        EXPECT_EQ(again->Memo->Text(), text) << c.name;
+        EXPECT_FALSE(again->Modified) << c.name;
+    }
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(DocumentTabs, ClosingAChangedDocumentFollowsTheAnswer)
+{
+    struct Case {
+        const char *name;
+        int answer;
+        bool tabStays;
+        QByteArray onDisk;
+    };
+    const Case cases[] = {
+        {"yes saves", mrYes, false, "edit:text"},
+        {"no discards", mrNo, false, "text"},
+        {"cancel keeps", mrCancel, true, "text"},
+    };
+    for (const Case &c : cases) {
+        const QString name = put(QStringLiteral("close.htm"), "text");
+        TEditorEntry *entry = open(name);
+        ASSERT_NE(entry, nullptr);
+        edit(*entry, u"edit:");
+        prompts.clear();
+        answers = {c.answer};
+        form->ExecuteCommand(3);
+        ASSERT_EQ(prompts.size(), 1) << c.name;
+        EXPECT_EQ(prompts[0].Text, QStringLiteral("File \"%1\" has changed. Do you wish to save the changes?").arg(name));
+        EXPECT_EQ(prompts[0].Buttons, mbYesNoCancel) << c.name;
+        EXPECT_EQ(FindOpenDocument(*form, name) >= 0, c.tabStays) << c.name;
+        EXPECT_EQ(ReadFile(name), c.onDisk) << c.name;
+        if (c.tabStays) {
+            EXPECT_TRUE(entry->Modified) << c.name;
+            EXPECT_EQ(entry->Memo->Text(), QStringLiteral("edit:text")) << c.name;
+            answers = {mrNo};
+            form->ExecuteCommand(3);
+        }
+        // The last tab closed: a fresh untitled document takes its place.
+        ASSERT_EQ(form->TabCount(), 1) << c.name;
+        EXPECT_TRUE(IsUntitled(*form, form->CurrentEntry()->FileName)) << c.name;
+    }
+}
+
+TEST_F(DocumentTabs, ADocumentWhoseSaveDidNotWriteStaysOpenWithItsEdits)
+{
+    // Each way of closing asks, the answer Yes tries to save, and the save fails.
+    struct Case {
+        const char *name;
+        int command; // 0: the window is asked to close
+        int answer;  // to the question whether to save
+    };
+    const Case cases[] = {{"close", 3, mrYes}, {"close all", 5, mrYes}, {"exit", 0, mrYes}, {"close all, yes to all", 5, mrYesToAll}};
+    for (const Case &c : cases) {
+        QTemporaryDir gone;
+        const QString name = gone.filePath(QStringLiteral("lost.htm"));
+        WriteFile(name, "text");
+        const QString other = put(QStringLiteral("other.htm"), "other");
+        TEditorEntry *kept = open(name);
+        ASSERT_NE(kept, nullptr);
+        TEditorEntry *second = open(other);
+        ASSERT_NE(second, nullptr);
+        edit(*second, u"2");
+        edit(*kept, u"edit:");
+        // The folder goes away under the open document: the write cannot succeed.
+        ASSERT_TRUE(gone.remove());
+        ActivateDocument(*form, name, false);
+        prompts.clear();
+        answers = {c.answer, c.answer};
+        if (c.command)
+            form->ExecuteCommand(c.command);
+        else
+            EXPECT_FALSE(form->close()) << c.name;
+        const int index = FindOpenDocument(*form, name);
+        ASSERT_GE(index, 0) << c.name;
+        EXPECT_TRUE(form->TabEntry(index)->Modified) << c.name;
+        EXPECT_EQ(form->TabEntry(index)->Memo->Text(), QStringLiteral("edit:text")) << c.name;
+        EXPECT_TRUE(form->isVisible()) << c.name;
+        EXPECT_FALSE(form->AppClosing) << c.name;
+        if (c.command == 5) {
+            EXPECT_FALSE(form->CloseAllDone) << c.name;
+        }
+        // The failure was shown.
+        bool shown = false;
+        for (const TPrompt &p : prompts)
+            shown = shown || p.Type == mtError;
+        EXPECT_TRUE(shown) << c.name;
+
+        // Clean up: discard everything.
+        answers = {mrNoToAll, mrNoToAll};
+        for (int i = form->TabCount() - 1; i >= 0; --i)
+            form->CloseTab(i, mrNoToAll, true, false, false);
+    }
+}
+
+TEST_F(DocumentTabs, AFileThatFailsToLoadLeavesNoTabAndIsReported)
+{
+    const int before = form->TabCount();
+    prompts.clear();
+    EXPECT_EQ(form->CreateDocumentTab(doc(QStringLiteral("missing.htm")), QString(), 1, false, false), nullptr);
+    EXPECT_EQ(form->TabCount(), before);
+    EXPECT_EQ(form->UpperPC->count(), before);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Type, mtError);
+    EXPECT_TRUE(prompts[0].Text.contains(QStringLiteral("missing.htm"))) << prompts[0].Text.toStdString();
+    // The window still shows the document it showed.
+    EXPECT_EQ(form->DocumentStack->currentWidget(), form->CurrentEditor());
+}
+
+TEST_F(DocumentTabs, TheSelectedTabShowsItsEditorAndTheSchemeIsChosenWhenFirstShown)
+{
+    const QString a = put(QStringLiteral("a.htm"), "<b>a</b>");
+    const QString b = put(QStringLiteral("b.js"), "var b;");
+    const QString c = put(QStringLiteral("c.pl"), "print 1;");
+    // A batch defers the scheme choice of every file but the last.
+    form->OpenFile(a, false, true, false);
+    form->OpenFile(b, false, true, false);
+    form->OpenFile(c, false, false, false);
+    ASSERT_EQ(tabNames(), QStringList({QStringLiteral("a.htm"), QStringLiteral("b.js"), QStringLiteral("c.pl")}));
+    EXPECT_EQ(form->TabEntry(0)->Memo->ActiveParser(), 6);
+    EXPECT_EQ(form->TabEntry(1)->Memo->ActiveParser(), 6);
+    EXPECT_EQ(form->TabEntry(2)->Memo->ActiveParser(), 5);
+    EXPECT_EQ(form->DocumentStack->currentWidget(), form->TabEntry(2)->Memo.data());
+
+    // The user clicks the second tab.
+    form->UpperPC->setCurrentIndex(1);
+    EXPECT_EQ(form->TabTag(), 2);
+    EXPECT_EQ(form->TabEntry(1)->Memo->ActiveParser(), 4);
+    EXPECT_EQ(form->DocumentStack->currentWidget(), form->TabEntry(1)->Memo.data());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Orvane HTML - ") + b);
+    form->UpperPC->setCurrentIndex(0);
+    EXPECT_EQ(form->TabEntry(0)->Memo->ActiveParser(), 1);
+
+    // Closing a tab after the current one keeps the current document; closing the
+    // current one shows the document that takes its index.
+    form->CloseTab(2, mrYes, true, false, false);
+    EXPECT_EQ(form->CurrentEntry()->FileName, a);
+    form->CloseTab(0, mrYes, true, false, false);
+    EXPECT_EQ(form->CurrentEntry()->FileName, b);
+    EXPECT_EQ(form->DocumentStack->currentWidget(), form->CurrentEditor());
+    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Ansi"));
+}
+
+TEST_F(DocumentTabs, UnixModeAndUndoAfterSave)
+{
+    struct Case {
+        const char *name;
+        bool undoAfterSave;
+    };
+    for (const Case &c : {Case{"undo kept", true}, Case{"undo emptied", false}}) {
+        form->Ini->WriteBool(QStringLiteral("General"), QStringLiteral("UndoAfterSave"), c.undoAfterSave);
+        const QString name = put(QStringLiteral("unix.htm"), "a\nb\n");
+        TEditorEntry *entry = open(name);
+        ASSERT_NE(entry, nullptr);
+        edit(*entry, u"x");
+        form->ExecuteCommand(6);
+        EXPECT_EQ(ReadFile(name), QByteArray("xa\nb\n")) << c.name;
+        // The editor keeps CR inside and goes back to plain text for other exports.
+        EXPECT_EQ(entry->Memo->Text(), QStringLiteral("xa\rb\r")) << c.name;
+        EXPECT_EQ(entry->Memo->SaveFormat(), sfTEXT) << c.name;
+        EXPECT_EQ(entry->Memo->Core().CanUndo(), c.undoAfterSave) << c.name;
+        form->CloseTab(form->TabIndex(), mrNoToAll, true, false, false);
+    }
+}
+
+TEST_F(DocumentTabs, ARefusedReadOnlyQuestionWritesNothing)
+{
+    struct Case {
+        const char *name;
+        int answer;
+        QByteArray onDisk;
+    };
+    const Case cases[] = {{"no keeps the file", mrNo, "text"}, {"yes writes", mrYes, "Xtext"}};
+    for (const Case &c : cases) {
+        const QString name = put(QStringLiteral("ro.htm"), "text");
+        QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        TEditorEntry *entry = open(name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->Memo->ReadOnly) << c.name;
+        edit(*entry, u"X");
+        prompts.clear();
+        answers = {c.answer};
+        form->ExecuteCommand(6);
+        ASSERT_GE(prompts.size(), 1) << c.name;
+        EXPECT_EQ(prompts[0].Type, mtWarning) << c.name;
+        EXPECT_EQ(ReadFile(name), c.onDisk) << c.name;
+        EXPECT_EQ(entry->Modified, c.answer != mrYes) << c.name;
+        EXPECT_EQ(entry->Memo->ReadOnly, c.answer != mrYes) << c.name;
+        form->CloseTab(form->TabIndex(), mrNoToAll, true, false, false);
+        QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+TEST_F(DocumentTabs, BookmarksAndTheCaretComeBackWithTheDocumentAndFromItsTemplate)
+{
+    const QString name = put(QStringLiteral("marks.htm"), "one\r\ntwo\r\nthree\r\nfour\r\n");
+    TEditorEntry *entry = open(name);
+    ASSERT_NE(entry, nullptr);
+    entry->Memo->SetBookmark(3, 2, 1);
+    entry->Memo->SetCaretPos(QPoint(3, 4));
+    form->ExecuteCommand(6);
+    form->ExecuteCommand(3);
+
+    TEditorEntry *again = open(name);
+    ASSERT_NE(again, nullptr);
+    int line = 0, column = 0;
+    ASSERT_TRUE(again->Memo->GetBookmark(3, line, column));
+    EXPECT_EQ(line, 2);
+    QPoint caret;
+    again->Memo->GetCaretPos(caret);
+    EXPECT_EQ(caret, QPoint(3, 4));
+
+    // A document made from a template starts with the template's marks.
+    const TBookmarkStore store{configDir(), true};
+    const QString number = store.NumberOf(name);
+    ASSERT_FALSE(number.isEmpty());
+    form->Ini->WriteString(QStringLiteral("Templates"), QStringLiteral("0"), name);
+    form->ExecuteCommand(1);
+    ASSERT_TRUE(IsUntitled(*form, form->CurrentEntry()->FileName));
+    line = 0;
+    EXPECT_TRUE(form->CurrentEditor()->GetBookmark(3, line, column));
+    EXPECT_EQ(line, 2);
+    EXPECT_FALSE(form->CurrentEntry()->Modified);
+}
+
+} // namespace
