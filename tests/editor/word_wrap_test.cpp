@@ -53,8 +53,9 @@ void ExpectWellFormed(const TTextStore &store)
     for (int row = 0; row < store.RowCount(); ++row) {
         ASSERT_GE(store.RowLength(row), 1) << row;
         ASSERT_LE(store.RowLength(row), MaxRowLength) << row;
-        if (row > 0 && !store.RowEndsInCR(row - 1))
+        if (row > 0 && !store.RowEndsInCR(row - 1)) {
             ASSERT_EQ(store.RowBookmarkBits(row), bbContinuation) << row;
+        }
     }
 }
 
@@ -157,8 +158,9 @@ TEST(WordWrap, WidthChanges)
             sum += length;
         }
         EXPECT_EQ(sum, line.size());
-        if (!previous.empty())
+        if (!previous.empty()) {
             EXPECT_LE(rows.size(), previous.size());
+        }
         previous = rows;
     }
 }
@@ -529,7 +531,7 @@ TEST(WordWrap, WidthFontAndWrapChanges)
 
     // The override characters exempt their lines once the option is on.
     editor.SetSelection(0, 0);
-    editor.SetSelText(">");
+    editor.SetSelText(u">");
     EXPECT_FALSE(store.RowEndsInCR(0));
     editor.SetOptions(editor.Options() | smoWrapOverride);
     EXPECT_TRUE(store.RowEndsInCR(0));
