@@ -336,22 +336,6 @@ void TCustomSyntaxEditor::SetWordWrap(bool value)
     SetOptions(value ? FSettings->Options | smoWordWrap : FSettings->Options & ~quint32(smoWordWrap));
 }
 
-void TCustomSyntaxEditor::SetWrapAtColumn(int value)
-{
-    if (value == FSettings->WrapColumn || value < 0 || value > 0xFFFF)
-        return;
-    FSettings->WrapColumn = value;
-    ApplySettingsChange(false);
-}
-
-void TCustomSyntaxEditor::SetWrapOverride(const QString &value)
-{
-    if (value == FSettings->WrapOverride)
-        return;
-    FSettings->WrapOverride = value;
-    ApplySettingsChange(false);
-}
-
 void TCustomSyntaxEditor::ApplySettingsChange(bool fullRepaint)
 {
     if (fullRepaint)
@@ -488,7 +472,7 @@ void TCustomSyntaxEditor::SettingsChanged()
         if (store.RowCount() > 0 && !FNoHighlighting)
             UpdateHighlighting(FCore->RescanStart.Row >= 0 ? FCore->RescanStart.Row : 0);
     }
-    if (FNeedsRewrap) {
+    if (FNeedsRewrap || WrapLayoutChanged()) {
         FNeedsRewrap = false;
         Rewrap(0, store.RowCount() - 1);
     }

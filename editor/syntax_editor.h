@@ -14,6 +14,7 @@
 #include "editor/store_marks.h"
 #include "editor/syntax_editor_parser.h"
 #include "editor/text_file_io.h"
+#include "editor/word_wrap.h"
 #include "platform/win_colors.h"
 
 #include <QAbstractScrollArea>
@@ -645,6 +646,40 @@ private:
     QTimer *FCaretTimer = nullptr;
     QRect FCaretRect;
     bool FCaretOn = true;
+
+    // ---- word wrap
+public:
+    // How lines are measured and cut now: the wrap width in pixels (the wrap
+    // column times CharWidth, else the control's width less the text's left edge
+    // and two scroll bars), the style-0 font, the tab stops, the word break.
+    TWrapLayout WrapLayout();
+    int WrapWidth() const;
+    // The word-break procedure in use: OnWordBreakProc, else the default one.
+    int WordBreak(const char16_t *lpch, int ichCurrent, int cch, int code);
+    // What the re-wraps since the last reset did.
+    const TRewrapStats &WrapStats() const { return FWrapStats; }
+    void ResetWrapStats() { FWrapStats = TRewrapStats(); }
+
+private:
+    // What the rows of the last whole-text wrap were cut for.
+    struct TWrapKey {
+        bool WordWrap = false;
+        bool Override = false;
+        QString OverrideChars;
+        int Width = 0;
+        bool FixedPitch = false;
+        int CharWidth = 0;
+        QString FontKey;
+        TTabColumnArray TabColumns{};
+        int TabDefault = 0;
+        bool operator==(const TWrapKey &) const = default;
+    };
+    TWrapKey CurrentWrapKey() const;
+    // The settings, font or width changed what a wrap would cut.
+    bool WrapLayoutChanged() const;
+    TWrapKey FWrapKey;
+    quint64 FWrapVersion = ~quint64(0);
+    TRewrapStats FWrapStats;
 };
 
 // The control as forms place it.

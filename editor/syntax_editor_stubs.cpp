@@ -1,4 +1,4 @@
-// The control's operations that the display, scrolling, wrapping, highlighting,
+// The control's operations that the display, scrolling, highlighting,
 // painting, export and message areas fill in; until then each does the least
 // that keeps the control consistent.
 #include "editor/syntax_editor.h"
@@ -7,13 +7,6 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
-
-// Word wrap: re-wrapping the lines holding a run of rows.
-void TCustomSyntaxEditor::Rewrap(int fromRow, int toRow)
-{
-    Q_UNUSED(fromRow);
-    Q_UNUSED(toRow);
-}
 
 // Highlighting scan: rescanning from a row.
 void TCustomSyntaxEditor::UpdateHighlighting(int rescanRow) { Q_UNUSED(rescanRow); }

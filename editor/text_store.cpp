@@ -319,6 +319,28 @@ void TTextStore::FreeRows(int first)
         ReplaceRows(first, RowCount() - first, nullptr, nullptr, 0, nullptr);
 }
 
+void TTextStore::RecutRows(int first, int count, const TRowRecord *records, int newCount,
+                           TNewRowMarks *marks, const quint8 *styles)
+{
+    Q_ASSERT(first >= 0 && count > 0 && first + count <= RowCount() && newCount > 0);
+    FScratch.clear();
+    FRows.ForEachRow(first, count, [this](int, const TRowRecord &, QStringView text) {
+        FScratch.insert(FScratch.end(), text.utf16(), text.utf16() + text.size());
+    });
+    qsizetype lengths = 0;
+    for (int k = 0; k < newCount; ++k)
+        lengths += records[k].Length;
+    Q_ASSERT(lengths == qsizetype(FScratch.size()));
+    Q_UNUSED(lengths);
+    ReplaceRows(first, count, FScratch.data(), records, newCount, marks);
+    if (!styles)
+        return;
+    for (int k = 0; k < newCount; ++k) {
+        FRows.SetRowStyles(first + k, styles);
+        styles += records[k].Length;
+    }
+}
+
 // ---- the rest ----------------------------------------------------------------
 
 void TTextStore::AddAnchor(TRowAnchor *anchor)

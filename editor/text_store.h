@@ -140,6 +140,12 @@ public:
     TStoreEdit PlacePiece(qint64 at, const char16_t *text, qsizetype count, int visibleRows = 1);
     // Removes the row first and every row after it.
     void FreeRows(int first);
+    // Cuts the count rows from first anew at the lengths of the records, which
+    // must add up to theirs: the characters stay, the rows take the records' bits
+    // and flags, the marks given and, when styles is given, one style byte per
+    // character from it.
+    void RecutRows(int first, int count, const TRowRecord *records, int newCount, TNewRowMarks *marks,
+                   const quint8 *styles);
 
     // ---- references that follow the rows
     void AddAnchor(TRowAnchor *anchor);
