@@ -481,6 +481,10 @@ void TCustomSyntaxEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     KeyDown(key, vk.Shift);
+    // A key the key-down handler took (set to 0) types nothing either: Ctrl+Alt
+    // counts as AltGr here, so its letter would otherwise follow.
+    if (key == 0 && vk.Key != 0 && !FHandled)
+        return;
     const QStringList typed = Characters(TypedText(*event));
     if (typed.isEmpty()) {
         FHandled = false;

@@ -6,6 +6,7 @@
 #include "editor/syntax_editor_parser.h"
 #include "editor/text_file_io.h"
 #include "editor/undo_log.h"
+#include "platform/key_table.h"
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"
 #include "platform/win_colors.h"
@@ -205,6 +206,20 @@ void TMainForm::bindEditorEvents(TSyntaxEditor &editor)
     };
     editor.OnDrawMark = [this](TCustomSyntaxEditor &sender, QPainter *painter, QRect *rect, int mark) {
         EditorDrawMark(sender, painter, rect, mark);
+    };
+    editor.OnKeyDown = [this](TCustomSyntaxEditor &sender, quint16 &key, TShiftState shift) {
+        int code = key;
+        EditorKeyDown(sender, code, QtModifiers(shift));
+        key = static_cast<quint16>(code);
+    };
+    editor.OnKeyPress = [this](TCustomSyntaxEditor &sender, QString &key) {
+        // Composed text of several characters is typed as it came.
+        if (key.size() != 1)
+            return;
+        QChar c = key[0];
+        EditorKeyPress(sender, c);
+        if (c.isNull())
+            key.clear();
     };
     editor.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&editor, &QWidget::customContextMenuRequested, this, [this, target = &editor](const QPoint &at) {
@@ -463,10 +478,7 @@ void TMainForm::addRecentFile(const QString &fileName)
 
 void TMainForm::EditorChange(TCustomSyntaxEditor &editor)
 {
-    // Only the current document's editor counts.
-    if (&editor != static_cast<TCustomSyntaxEditor *>(CurrentEditor()))
-        return;
-    UpdateStatusPosition();
+    EditorEvents.EditorChange(editor);
 }
 
 void TMainForm::EditorTextChange(TCustomSyntaxEditor &editor, qint64, qint64)
@@ -489,27 +501,24 @@ void TMainForm::EditorTextChange(TCustomSyntaxEditor &editor, qint64, qint64)
         UpdateMainCaption();
 }
 
-void TMainForm::EditorKeyDown(TCustomSyntaxEditor &, int &, Qt::KeyboardModifiers) {}
+void TMainForm::EditorKeyDown(TCustomSyntaxEditor &editor, int &key, Qt::KeyboardModifiers shift)
+{
+    EditorEvents.EditorKeyDown(editor, key, shift);
+}
 
-void TMainForm::EditorKeyPress(TCustomSyntaxEditor &, QChar &) {}
+void TMainForm::EditorKeyPress(TCustomSyntaxEditor &editor, QChar &key)
+{
+    EditorEvents.EditorKeyPress(editor, key);
+}
 
-void TMainForm::EditorDrawMark(TCustomSyntaxEditor &, QPainter *, QRect *, int) {}
+void TMainForm::EditorDrawMark(TCustomSyntaxEditor &editor, QPainter *painter, QRect *rect, int mark)
+{
+    EditorEvents.EditorDrawMark(editor, painter, rect, mark);
+}
 
 void TMainForm::UpdateStatusPosition()
 {
-    const TEditorEntry *entry = CurrentEntry();
-    if (!entry || !entry->Memo || StatusPanels.size() < 3)
-        return;
-    const QString mode = entry->UnixMode ? QStringLiteral("Unix") : QStringLiteral("Ansi");
-    if (StatusPanels[2]->text() != mode)
-        StatusPanels[2]->setText(mode);
-    QPoint caret;
-    entry->Memo->GetCaretPos(caret);
-    if (ShowUnwrappedRowCol)
-        caret = entry->Memo->RowToLine(caret.y(), caret.x());
-    const QString position = QStringLiteral("%1 : %2").arg(caret.y()).arg(caret.x());
-    if (StatusPanels[1]->text() != position)
-        StatusPanels[1]->setText(position);
+    EditorEvents.UpdateStatusPosition();
 }
 
 void TMainForm::UpdateMainCaption()

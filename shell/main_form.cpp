@@ -737,11 +737,11 @@ bool TMainForm::FormClose()
 
     // What a cancelled close gives back.
     const bool cqWasEnabled = CQTimer->Enabled();
-    const bool cqWasSuppressed = CQSuppressed;
+    const bool cqWasSuppressed = EditorEvents.CQSuppressed;
 
     WorkTimer->SetEnabled(false);
     CQTimer->SetEnabled(false);
-    CQSuppressed = true;
+    EditorEvents.CQSuppressed = true;
     CQItems.clear();
     AppClosing = true;
     ExecuteCommand(5);
@@ -750,7 +750,7 @@ bool TMainForm::FormClose()
         // The window stays fully usable: the project clock runs on where it ran.
         WorkTimer->SetEnabled(ProjectTimerState == 1);
         CQTimer->SetEnabled(cqWasEnabled);
-        CQSuppressed = cqWasSuppressed;
+        EditorEvents.CQSuppressed = cqWasSuppressed;
         return false;
     }
 

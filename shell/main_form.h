@@ -6,6 +6,8 @@
 #include "platform/translation.h"
 #include "shell/command_definitions.h"
 #include "shell/document_host.h"
+#include "shell/editor_event_host.h"
+#include "shell/editor_events.h"
 #include "shell/indented_tree_view.h"
 #include "shell/message_lists.h"
 #include "shell/scheme_components.h"
@@ -227,14 +229,11 @@ public:
     quint16 EsiSecurity = 1;
     quint16 PathStyle = 1;
     bool KeepBookmarks = true;
-    bool CQSuppressed = false;
     int FileFilterIndex = 7;
     bool EsiEnabled = false;
     bool BrowserHidFilePane = false, BrowserHidMsgPane = false;
-    bool EntityEditing = true;
     bool LiveSpellAll = false;
     bool InfoFormOpen = false, PublishFormOpen = false;
-    bool ShowUnwrappedRowCol = true;
     bool BackupsEnabled = true;
     bool ThumbFormOpen = false, TodoFormOpen = false, FindFormOpen = false;
     bool StatusMessageShown = false;
@@ -338,6 +337,15 @@ private:
     bool runFileCommand(int n, TEditorEntry *entry);
 
     TMessageLists FMessageLists;
+    // The handlers of the document editors' events, working on the window through the host.
+    static std::unique_ptr<TEditorEventHost> newEventHost(TMainForm &form);
+    std::unique_ptr<TEditorEventHost> FEventHost{newEventHost(*this)};
+
+public:
+    // Holds CQSuppressed, EntityEditing and ShowUnwrappedRowCol.
+    TEditorEvents EditorEvents{*FEventHost};
+
+private:
     // In tab order; tab i of UpperPC shows FTabs[i].
     std::vector<std::unique_ptr<TEditorEntry>> FTabs;
     // While set, index changes of UpperPC made in code run no handler.

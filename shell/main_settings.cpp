@@ -135,7 +135,7 @@ void TMainForm::LoadSettings()
     esinl->setChecked(Ini->ReadBool(kESI, QStringLiteral("ESINewLine"), true));
 
     // 12.
-    ShowUnwrappedRowCol = Ini->ReadBool(kGeneral, QStringLiteral("coordswrapped"), true);
+    EditorEvents.ShowUnwrappedRowCol = Ini->ReadBool(kGeneral, QStringLiteral("coordswrapped"), true);
 
     // 13. The folder tree loads folders as they are needed, so only the
     // selected folder is opened here.
@@ -152,7 +152,7 @@ void TMainForm::LoadSettings()
     // 15.
     BackupsEnabled = Ini->ReadBool(QStringLiteral("backup"), QStringLiteral("active"), true);
     BrowserAutoWidth = Ini->ReadInteger(kGeneral, QStringLiteral("exbrowserwidth"), 0);
-    EntityEditing = Ini->ReadBool(kGeneral, QStringLiteral("AutoConvExt"), true);
+    EditorEvents.EntityEditing = Ini->ReadBool(kGeneral, QStringLiteral("AutoConvExt"), true);
     LiveSpellAll = Ini->ReadBool(QStringLiteral("Spelling"), QStringLiteral("UseAutoSpellCheck"), false);
     GroupUndo1->setChecked(Ini->ReadBool(kGeneral, QStringLiteral("GroupUndo"), true));
     LowerAllFiles = Ini->ReadBool(kGeneral, QStringLiteral("LowerAllFiles"), kDefaultLowerAllFiles);
@@ -261,9 +261,9 @@ void TMainForm::SaveSettings()
                           {QStringLiteral("exbrowserwidth"), QString::number(BrowserAutoWidth)},
                           {QStringLiteral("WorkTimerState"), QString::number(ProjectTimerState)},
                           {QStringLiteral("WorkTimerShow"), b(ShowTimer1->isChecked())},
-                          {QStringLiteral("coordswrapped"), b(ShowUnwrappedRowCol)},
+                          {QStringLiteral("coordswrapped"), b(EditorEvents.ShowUnwrappedRowCol)},
                           {QStringLiteral("CQenabled"), b(CodeQuickenabled1->isChecked())},
-                          {QStringLiteral("AutoConvExt"), b(EntityEditing)},
+                          {QStringLiteral("AutoConvExt"), b(EditorEvents.EntityEditing)},
                           {QStringLiteral("SaveBookmarks"), b(KeepBookmarks)},
                           {QStringLiteral("GroupUndo"), b(GroupUndo1->isChecked())},
                           {QStringLiteral("HTMLParser"), HTMLParser.StyleString()},
