@@ -51,6 +51,8 @@ TEST_F(DocumentTyping, APageTypedWithTheKeyboardIsSavedAsTyped)
     // é becomes its entity; © always does.
     type(editor, QStringLiteral("\u00E9 \u00A9</p>\n<b>x"));
     EXPECT_EQ(panel(1), QStringLiteral("2 : 5"));
+    // A short text stays in view from its first line.
+    EXPECT_EQ(editor->TopRow(), 0);
     // Backspace after an entity removes it whole, in one undo step.
     type(editor, QStringLiteral("\u00FC"));
     EXPECT_EQ(editor->Text().right(6), QStringLiteral("&uuml;"));
