@@ -182,3 +182,16 @@ private:
     std::vector<char16_t> FPiece;  // one normalised piece
     std::vector<char16_t> FStreamBuffer;
 };
+
+// Opens an undo group and closes it on every path out.
+class TUndoGroupScope {
+public:
+    TUndoGroupScope(TSyntaxEditorCore &core, int id) : FCore(core), FId(id) { FCore.UndoGroupBegin(FId); }
+    ~TUndoGroupScope() { FCore.UndoGroupEnd(FId); }
+    TUndoGroupScope(const TUndoGroupScope &) = delete;
+    TUndoGroupScope &operator=(const TUndoGroupScope &) = delete;
+
+private:
+    TSyntaxEditorCore &FCore;
+    int FId;
+};

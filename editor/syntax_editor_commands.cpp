@@ -12,19 +12,6 @@ constexpr int MaxVirtualColumn = 2047;
 
 constexpr quint8 cfEdit = cfUserInput | cfText | cfSelection;
 
-// Opens an undo group and closes it on every path out.
-class TUndoGroup {
-public:
-    TUndoGroup(TSyntaxEditorCore &core, int id) : FCore(core), FId(id) { FCore.UndoGroupBegin(FId); }
-    ~TUndoGroup() { FCore.UndoGroupEnd(FId); }
-    TUndoGroup(const TUndoGroup &) = delete;
-    TUndoGroup &operator=(const TUndoGroup &) = delete;
-
-private:
-    TSyntaxEditorCore &FCore;
-    int FId;
-};
-
 class TLinesUpdate {
 public:
     explicit TLinesUpdate(TSyntaxEditorStrings &lines) : FLines(lines) { FLines.BeginUpdate(); }
@@ -251,7 +238,7 @@ void TCustomSyntaxEditor::DeleteCharacter(bool before, bool fill)
     if (!fill && FCore->SelAnchor() == FCore->SelCaret()
         && (before ? FCore->SelCaret() == 0 : FCore->SelCaret() >= FCore->Store().CharCount()))
         return;
-    TUndoGroup group(*FCore, ugDelete);
+    TUndoGroupScope group(*FCore, ugDelete);
     // Beyond the end of its row the caret's blanks go in first, so the next row
     // joins at the caret.
     if (fill)
@@ -458,7 +445,7 @@ void TCustomSyntaxEditor::ExecuteCommand(int command, int value, bool extend)
             ExecuteCommand(previous ? caWORDLEFT : caWORDRIGHT, 0, true);
             return;
         }
-        TUndoGroup group(*FCore, previous ? ugDeletePrevWord : ugDeleteNextWord);
+        TUndoGroupScope group(*FCore, previous ? ugDeletePrevWord : ugDeleteNextWord);
         TLinesUpdate lock(*FLines);
         FCore->ChangeFlags |= cfEdit;
         ExecuteCommand(previous ? caWORDLEFT : caWORDRIGHT, 0, true);

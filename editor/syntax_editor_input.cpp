@@ -33,19 +33,6 @@ constexpr int MenuDepthLimit = 8;
 
 constexpr quint8 cfTyping = cfSelection | cfText | cfUserInput;
 
-// Opens an undo group and closes it on every path out.
-class TTypingGroup {
-public:
-    TTypingGroup(TSyntaxEditorCore &core, int id) : FCore(core), FId(id) { FCore.UndoGroupBegin(FId); }
-    ~TTypingGroup() { FCore.UndoGroupEnd(FId); }
-    TTypingGroup(const TTypingGroup &) = delete;
-    TTypingGroup &operator=(const TTypingGroup &) = delete;
-
-private:
-    TSyntaxEditorCore &FCore;
-    int FId;
-};
-
 bool IsBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
@@ -282,7 +269,7 @@ void TCustomSyntaxEditor::TypeChar(const QString &c)
 {
     if (ReadOnly || c.isEmpty())
         return;
-    TTypingGroup group(*FCore, ugTyping);
+    TUndoGroupScope group(*FCore, ugTyping);
     TTextStore &store = FCore->Store();
     const auto [start, end] = FCore->SelRange();
     FCore->ChangeFlags |= cfTyping;
@@ -343,7 +330,7 @@ void TCustomSyntaxEditor::FillToTab()
 {
     if (ReadOnly)
         return;
-    TTypingGroup group(*FCore, ugTyping);
+    TUndoGroupScope group(*FCore, ugTyping);
     TTextStore &store = FCore->Store();
     const qint64 caret = FCore->SelCaret();
     const TRowPos pos = LocateOffset(caret);
@@ -519,7 +506,7 @@ void TCustomSyntaxEditor::inputMethodEvent(QInputMethodEvent *event)
         const qint64 to = std::clamp<qint64>(from + event->replacementLength(), from, FCore->Store().CharCount());
         FCore->SetSelection(from, to, true);
         if (commit.isEmpty()) {
-            TTypingGroup group(*FCore, ugTyping);
+            TUndoGroupScope group(*FCore, ugTyping);
             FCore->ChangeFlags |= cfTyping;
             PerformMessage(SEM_INSERTTEXT, 0, qintptr(u""));
             return;
