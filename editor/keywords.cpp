@@ -7,8 +7,6 @@
 #include "editor/scheme_strings.h"
 #include "platform/delphi_format.h"
 
-#include <cstring>
-
 namespace {
 
 QString foldWord(const QString &word, bool caseSensitive)
@@ -69,45 +67,13 @@ void TKeywords::CopyTrie(const TKeywords &source)
     FGroups.Assign(source.FGroups);
 }
 
-namespace {
-
-// Bit counting without the library call the build would make of std::popcount.
-int bitCount(quint64 x)
-{
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return int((x * 0x0101010101010101ull) >> 56);
-}
-
-// How many members of the set lie below c.
-int membersBelow(const TByteSet &set, quint8 c)
-{
-    const TByteSet::Bytes &bytes = set.ToBytes();
-    int count = 0;
-    const int word = c >> 6;
-    for (int i = 0; i < word; ++i) {
-        quint64 w;
-        std::memcpy(&w, bytes.data() + i * 8, 8);
-        count += bitCount(w);
-    }
-    // Value k is bit (k and 7) of byte (k shr 3): read the word byte by byte, so
-    // that the order does not hang on the machine's.
-    quint64 w = 0;
-    for (int i = 7; i >= 0; --i)
-        w = (w << 8) | bytes[size_t(word * 8 + i)];
-    return count + bitCount(w & ((quint64(1) << (c & 63)) - 1));
-}
-
-} // namespace
-
 // Both are read on every step of a walk: kept out of a call.
-[[gnu::always_inline]] inline int TKeywords::findChild(int parent, quint8 c) const
+[[gnu::always_inline]] inline int TKeywords::findOnLevel(int first, quint8 c) const
 {
-    const TKeywordNode &node = FNodes[size_t(parent)];
-    if (!node.ChildChars.Has(c))
-        return -1;
-    return node.Children[size_t(membersBelow(node.ChildChars, c))];
+    int node = first;
+    while (node >= 0 && FNodes[size_t(node)].Char < c)
+        node = FNodes[size_t(node)].Next;
+    return (node >= 0 && FNodes[size_t(node)].Char == c) ? node : -1;
 }
 
 void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data,
@@ -122,7 +88,7 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
     int node = -1;
     for (qsizetype i = 0; i < folded.size(); ++i) {
         const quint8 b = CharByte(folded[i].unicode());
-        node = (i == 0) ? FFirstChar[b] : findChild(node, b);
+        node = (i == 0) ? FFirstChar[b] : findOnLevel(FNodes[size_t(node)].Child, b);
         if (node < 0)
             break;
     }
@@ -152,11 +118,8 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
                 (parent < 0 ? FRoot : FNodes[size_t(parent)].Child) = current;
             else
                 FNodes[size_t(previous)].Next = current;
-            if (parent >= 0) {
-                TKeywordNode &up = FNodes[size_t(parent)];
-                up.Children.insert(up.Children.begin() + membersBelow(up.ChildChars, b), current);
-                up.ChildChars.Include(b);
-            }
+            if (parent >= 0)
+                FNodes[size_t(parent)].ChildChars.Include(b);
         }
         FNodes[size_t(current)].Reach.Unite(states);
         if (i == 0 && FFirstChar[b] < 0)
@@ -236,7 +199,7 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
         if (atTextStart || current.Child < 0)
             break;
         c = currentKey();
-        node = c < 0 ? -1 : findChild(node, quint8(c));
+        node = (c < 0 || !current.ChildChars.Has(quint8(c))) ? -1 : findOnLevel(current.Child, quint8(c));
     }
 
     if (best) {
@@ -279,7 +242,7 @@ const TKeywordNode *TKeywords::FindNode(const QString &word, bool caseSensitive)
     if (node < 0)
         return nullptr;
     for (qsizetype i = 1; i < folded.size(); ++i) {
-        const int child = findChild(node, CharByte(folded[i].unicode()));
+        const int child = findOnLevel(FNodes[size_t(node)].Child, CharByte(folded[i].unicode()));
         if (child < 0)
             break;
         node = child;

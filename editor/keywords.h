@@ -43,9 +43,6 @@ struct TKeywordNode {
     // The Char of every node on the Child level, so that most walks stop without
     // a look along the level.
     TByteSet ChildChars;
-    // The nodes of the Child level in ascending Char order: the node of a character
-    // is at the count of ChildChars members below it, with no walk along the level.
-    std::vector<int> Children;
 };
 
 // A trie of byte strings (characters above U+00FF count as 0xFF). Case folding
@@ -110,8 +107,8 @@ protected:
     void CopyTrie(const TKeywords &source);
 
 private:
-    // The child of parent for c, or -1.
-    int findChild(int parent, quint8 c) const;
+    // The node of c on the level that starts at first, or -1.
+    int findOnLevel(int first, quint8 c) const;
     static bool recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
                            char16_t following);
 
