@@ -12,6 +12,8 @@ public:
     using ESyntaxEditor::ESyntaxEditor;
 };
 
+class TEdStream;
+
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 // A character stream that can step both ways. Positions are character offsets;
@@ -33,4 +35,11 @@ public:
     virtual bool AtEnd() = 0;
     virtual void NextChar() = 0;
     virtual void PrevChar() = 0;
+
+    // This stream as an editor row stream, or null: lets a scan read it without a
+    // virtual call. A copy does not point at itself, so a reader checks the address.
+    TEdStream *RowStream() const { return FRowStream; }
+
+protected:
+    TEdStream *FRowStream = nullptr;
 };

@@ -10,6 +10,7 @@
 TEdStream::TEdStream(TSyntaxEditorCore *control)
     : FControl(control), FStore(control ? &control->Store() : nullptr)
 {
+    FRowStream = this;
     FSize = FStore ? FStore->CharCount() : 0;
     FLastIndex = FSize > 0 ? FSize - 1 : 0;
 }
@@ -65,7 +66,7 @@ void TEdStream::SetLinePos(int row, int offsetInRow, qint64 rowStart)
     FRowStartKnown = true;
 }
 
-void TEdStream::SetCharPos(qint64 position)
+void TEdStream::SetCharPosFar(qint64 position)
 {
     if (FRow < 0 || !FStore)
         return;

@@ -7,7 +7,6 @@
 
 #include <QStringView>
 
-#include <typeinfo>
 
 class TSyntaxEditorCore;
 class TTextStore;
@@ -18,7 +17,7 @@ inline const char *const SReadOnlyStream = "Cannot write to a read-only stream";
 // has no row: it reads nothing and ignores moves until SetLinePos places it.
 // The end of the text is found with AtEnd; CurrentChar gives 0 there, but a NUL
 // may also stand in the text.
-class TEdStream : public TCustomEdStream {
+class TEdStream final : public TCustomEdStream {
 public:
     explicit TEdStream(TSyntaxEditorCore *control);
 
@@ -36,7 +35,17 @@ public:
         return (FOffsetInRow >= 0 && FOffsetInRow < FRowLength) ? FRowChars[FOffsetInRow] : char16_t(0);
     }
     qint64 GetCharPos() override { return FPosition; }
-    void SetCharPos(qint64 position) override;
+    void SetCharPos(qint64 position) override
+    {
+        // Most moves stay inside the current row, whose characters are up to date.
+        if (FRow >= 0 && FRowStartKnown && FRowTextRow == FRow && FStore && FRowVersion == FStore->Version()
+            && position >= FRowStart && position < FRowStart + FRowLength) {
+            FPosition = position;
+            FOffsetInRow = int(position - FRowStart);
+            return;
+        }
+        SetCharPosFar(position);
+    }
     bool AtEnd() override { return FSize == 0 || FPosition > FLastIndex; }
     void NextChar() override
     {
@@ -68,6 +77,7 @@ private:
     }
     bool LoadRow();
     void StepOverRowEnd();
+    void SetCharPosFar(qint64 position);
     void Refresh();
 
     TSyntaxEditorCore *FControl;
@@ -120,7 +130,9 @@ private:
 class TStreamCursor {
 public:
     explicit TStreamCursor(TCustomEdStream &stream)
-        : FStream(stream), FEd(typeid(stream) == typeid(TEdStream) ? static_cast<TEdStream *>(&stream) : nullptr)
+        : FStream(stream),
+          FEd(stream.RowStream() && static_cast<TCustomEdStream *>(stream.RowStream()) == &stream ? stream.RowStream()
+                                                                                                 : nullptr)
     {
     }
 

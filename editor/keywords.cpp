@@ -67,7 +67,8 @@ void TKeywords::CopyTrie(const TKeywords &source)
     FGroups.Assign(source.FGroups);
 }
 
-int TKeywords::findOnLevel(int first, quint8 c) const
+// Both are read on every step of a walk: kept out of a call.
+[[gnu::always_inline]] inline int TKeywords::findOnLevel(int first, quint8 c) const
 {
     int node = first;
     while (node >= 0 && FNodes[size_t(node)].Char < c)
@@ -141,8 +142,8 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
     FNodes[size_t(parent)].Records.push_back(record);
 }
 
-bool TKeywords::recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
-                           char16_t following)
+[[gnu::always_inline]] inline bool TKeywords::recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
+                                                          char16_t following)
 {
     return record.Follow.Has(CharByte(following)) && record.States.Meets(activeStates);
 }

@@ -240,6 +240,18 @@ bool TRowBlocks::NearOffset(qint64 offset, TSpot &spot) const
 TRowBlocks::TSpot TRowBlocks::FindRow(int row) const
 {
     Q_ASSERT(row >= 0 && row < FRowCount);
+    // A scan asks for the same row, or the next, many times over: no walk then.
+    if (FLast.Block >= 0) {
+        const int inBlock = row - FLast.BlockFirstRow;
+        const TBlock &block = *FBlocks[size_t(FLast.Block)];
+        if (inBlock == FLast.InBlock)
+            return FLast;
+        if (inBlock == FLast.InBlock + 1 && inBlock < block.RowCount()) {
+            FLast.CharInBlock += block.Rows[size_t(FLast.InBlock)].Length;
+            FLast.InBlock = inBlock;
+            return FLast;
+        }
+    }
     TSpot spot;
     if (!NearRow(row, spot)) {
         TBlockIndex::TSums before;

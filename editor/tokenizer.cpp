@@ -144,7 +144,8 @@ bool TSchemeTokenizer::runHandler(TokenRun &run, quint8 custom, qint32 position,
     return matched;
 }
 
-bool TSchemeTokenizer::charInGroup(const TokenRun &run, quint16 group) const
+// Read on every character of a token body: kept out of a call.
+[[gnu::always_inline]] inline bool TSchemeTokenizer::charInGroup(const TokenRun &run, quint16 group) const
 {
     // Past the end the current character reads as 0, so a group holding 0 (as
     // negated groups mostly do) lets an end sequence match at the end of the text.
@@ -154,7 +155,7 @@ bool TSchemeTokenizer::charInGroup(const TokenRun &run, quint16 group) const
     return Tables.Keywords.Groups().GetGroup(group).Contains(c);
 }
 
-bool TSchemeTokenizer::runPart(TokenRun &run, const TParserPart &part, int &value) const
+[[gnu::always_inline]] inline bool TSchemeTokenizer::runPart(TokenRun &run, const TParserPart &part, int &value) const
 {
     if (part.Custom)
         return runHandler(run, 1, part.Number, value);
@@ -167,7 +168,8 @@ bool TSchemeTokenizer::runPart(TokenRun &run, const TParserPart &part, int &valu
     return true;
 }
 
-bool TSchemeTokenizer::endCheck(TokenRun &run, const TParserEndPart &end, int &value) const
+[[gnu::always_inline]] inline bool TSchemeTokenizer::endCheck(TokenRun &run, const TParserEndPart &end,
+                                                             int &value) const
 {
     if (end.Kind)
         return runHandler(run, end.Custom, end.Number, value);
