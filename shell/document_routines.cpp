@@ -39,11 +39,6 @@ private:
     bool FBefore;
 };
 
-QString namePart(const QString &name)
-{
-    return QFileInfo(name).fileName();
-}
-
 QString folderPart(const QString &name)
 {
     return QFileInfo(name).path();
@@ -144,7 +139,7 @@ bool OpenFile(TDocumentHost &host, const QString &name, bool readOnly, bool more
                                   {name});
             if (host.MessageDlg(text, mtConfirmation, mbYesNo) == mrYes) {
                 entry->FileName = name;
-                host.SetTabCaption(open, namePart(name));
+                host.SetTabCaption(open, FileNamePart(name));
             }
         }
         host.UpdateMainCaption();
@@ -242,7 +237,7 @@ int SaveDocument(TDocumentHost &host, TEditorEntry &entry, bool forceDialog)
         setup.ProposedName = (bare.isEmpty() ? QStringLiteral("noname") : bare) + QLatin1Char('.') + setup.DefaultExt;
     } else {
         setup.InitialFolder = folderPart(entry.FileName);
-        setup.ProposedName = namePart(entry.FileName);
+        setup.ProposedName = FileNamePart(entry.FileName);
     }
     setup.Filter = BuildFileFilter(host.Ini());
 
@@ -254,12 +249,12 @@ int SaveDocument(TDocumentHost &host, TEditorEntry &entry, bool forceDialog)
     const int tab = indexOfEntry(host, entry);
     entry.FileName = chosen;
     if (tab >= 0)
-        host.SetTabCaption(tab, namePart(chosen));
+        host.SetTabCaption(tab, FileNamePart(chosen));
     if (!save(chosen)) {
         // Nothing was written: the document keeps the name it had.
         entry.FileName = oldName;
         if (tab >= 0)
-            host.SetTabCaption(tab, namePart(oldName));
+            host.SetTabCaption(tab, FileNamePart(oldName));
         return mrCancel;
     }
     // A name of no edited type keeps the scheme the document had.
@@ -365,7 +360,7 @@ bool CheckSavedFirst(TDocumentHost &host, const QString &name, const QString &ac
     if (!IsUntitled(host, name))
         return false;
     host.MessageDlg(TranslateFormat(QStringLiteral("The file \"%s\" is a new, unsaved file. Please save it before "),
-                                    {namePart(name)})
+                                    {FileNamePart(name)})
                         + action,
                     mtConfirmation, mbOK);
     return true;

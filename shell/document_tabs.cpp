@@ -31,11 +31,6 @@ namespace orv {
 
 namespace {
 
-QString namePart(const QString &name)
-{
-    return QFileInfo(name).fileName();
-}
-
 // The undo log stays out of the save, which would empty it, and comes back
 // afterwards on every path, so undo reaches back past the save.
 class TKeptUndoLog {
@@ -270,7 +265,7 @@ TEditorEntry *TMainForm::CreateDocumentTab(const QString &fileName, const QStrin
         {
             TScopedCount changing(FTabRowChanging);
             FTabs.insert(FTabs.begin() + at, std::move(owned));
-            UpperPC->insertTab(at, namePart(fileName));
+            UpperPC->insertTab(at, FileNamePart(fileName));
         }
         if (!background) {
             SetTabIndex(at);
@@ -532,10 +527,10 @@ void TMainForm::UpdateMainCaption()
     if (IsUntitled(*this, entry->FileName))
         caption += Translate(QStringLiteral(" (virtually in ")) + AddSlash(entry->VirtualFolder) + QLatin1Char(')');
     if (MacroState == 1)
-        caption += TranslateFormat(QStringLiteral(" - [Macro %s playing]"), {namePart(MacroFile)});
+        caption += TranslateFormat(QStringLiteral(" - [Macro %s playing]"), {FileNamePart(MacroFile)});
     else if (MacroState == 2)
         caption += TranslateFormat(QStringLiteral(" - [Macro %s recording; Press PAUSE key to STOP]"),
-                                   {namePart(MacroFile)});
+                                   {FileNamePart(MacroFile)});
     setWindowTitle(caption);
 }
 

@@ -9,6 +9,7 @@
 #include "shell/editor_entry.h"
 #include "shell/editor_event_host.h"
 #include "shell/entity_names.h"
+#include "shell/scope_guards.h"
 #include "shell/timer_list.h"
 
 #include <QPainter>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace orv {
 
@@ -36,13 +38,8 @@ template <typename Body>
 void withLinesLocked(TCustomSyntaxEditor &editor, Body &&body)
 {
     editor.Lines().BeginUpdate();
-    try {
-        body();
-    } catch (...) {
-        editor.Lines().EndUpdate();
-        throw;
-    }
-    editor.Lines().EndUpdate();
+    const TScopeExit unlock([&editor] { editor.Lines().EndUpdate(); });
+    body();
 }
 
 // Runs body inside the shell's undo group. A group the caller already holds open
@@ -51,18 +48,10 @@ template <typename Body>
 void inShellUndoGroup(TSyntaxEditorCore &core, Body &&body)
 {
     const TUndoStack *log = core.GetUndoStack();
-    const bool opened = log && !log->GroupOpen;
-    if (opened)
-        core.UndoGroupBegin(ShellUndoGroup);
-    try {
-        body();
-    } catch (...) {
-        if (opened)
-            core.UndoGroupEnd(ShellUndoGroup);
-        throw;
-    }
-    if (opened)
-        core.UndoGroupEnd(ShellUndoGroup);
+    std::optional<TUndoGroupScope> group;
+    if (log && !log->GroupOpen)
+        group.emplace(core, ShellUndoGroup);
+    body();
 }
 
 void replaceRange(TCustomSyntaxEditor &editor, qint64 start, qint64 end, QStringView text)

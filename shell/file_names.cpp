@@ -8,6 +8,11 @@
 
 namespace orv {
 
+QString FileNamePart(const QString &name)
+{
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 QString FullFileName(const QString &path)
 {
     if (path.isEmpty())

@@ -9,6 +9,9 @@ namespace orv {
 // against the current folder (symbolic links are not followed). Empty stays empty.
 QString FullFileName(const QString &path);
 
+// What follows the last "/" of the name (all of it when there is none).
+QString FileNamePart(const QString &name);
+
 // The path with "/" appended when it is not empty and does not end with "/".
 QString AddSlash(const QString &path);
 

@@ -28,11 +28,6 @@ QString folderOf(const QString &fullName)
     return fullName.left(fullName.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString namePart(const QString &fullName)
-{
-    return fullName.mid(fullName.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 } // namespace
 
 bool IsUrl(const QString &text)
@@ -76,7 +71,7 @@ QString RelativePath(const QString &document, const QString &target)
         result += QLatin1String("../");
     for (qsizetype i = common; i < to.size(); ++i)
         result += to[i] + QLatin1Char('/');
-    return result + namePart(target);
+    return result + FileNamePart(target);
 }
 
 QString MakeLinkPath(const QString &document, const QString &target, const TLinkPathOptions &options)
@@ -88,7 +83,7 @@ QString MakeLinkPath(const QString &document, const QString &target, const TLink
     QString link;
     switch (options.PathStyle) {
     case 0:
-        link = namePart(full);
+        link = FileNamePart(full);
         break;
     case 1:
         link = RelativePath(doc, full);
