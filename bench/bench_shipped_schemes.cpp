@@ -148,6 +148,7 @@ void highlightPage(benchmark::State &state, bool longLines)
     state.counters["count_lt_MB/s"] = megabytes * double(state.iterations()) / countSeconds;
     state.counters["rows"] = page.Core.Store().RowCount();
     state.counters["rows_scanned"] = page.Scan.RowsTokenized();
+    state.counters["tokens"] = page.Scan.TokensRead();
     state.counters["lt"] = double(openers);
     state.counters["style_hash"] = page.StyleHash();
 }

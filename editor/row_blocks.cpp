@@ -320,6 +320,18 @@ qint64 TRowBlocks::RowStart(int row) const
     return spot.BlockFirstChar + spot.CharInBlock;
 }
 
+bool TRowBlocks::TextWindow(qint64 offset, const char16_t *&chars, qint64 &start, qint64 &length) const
+{
+    if (offset < 0 || offset >= FCharCount)
+        return false;
+    const TSpot spot = FindOffset(offset);
+    const TBlock &block = *FBlocks[size_t(spot.Block)];
+    chars = block.Text.data();
+    start = spot.BlockFirstChar;
+    length = block.CharCount();
+    return true;
+}
+
 const TRowRecord &TRowBlocks::Record(int row) const
 {
     const TSpot spot = FindRow(row);

@@ -73,6 +73,10 @@ public:
     int RowAtOffset(qint64 offset, qint64 *rowStart = nullptr) const;
     qint64 RowStart(int row) const;
 
+    // The characters of the block holding offset: a run of whole rows lying one
+    // after the other, valid until the text changes. False outside the text.
+    bool TextWindow(qint64 offset, const char16_t *&chars, qint64 &start, qint64 &length) const;
+
     const TRowRecord &Record(int row) const;
     int RowLength(int row) const { return Record(row).Length; }
     QStringView RowText(int row) const;
