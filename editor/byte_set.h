@@ -47,15 +47,24 @@ public:
         for (int v = qMax(from, 0); v <= qMin(to, 255); ++v)
             Include(quint8(v));
     }
+    // Word by word: a scan changes its state set on most tokens.
     void Unite(const TByteSet &other)
     {
-        for (int i = 0; i < 32; ++i)
-            FBits[i] |= other.FBits[i];
+        quint64 a[4], b[4];
+        std::memcpy(a, FBits.data(), 32);
+        std::memcpy(b, other.FBits.data(), 32);
+        for (int i = 0; i < 4; ++i)
+            a[i] |= b[i];
+        std::memcpy(FBits.data(), a, 32);
     }
     void Subtract(const TByteSet &other)
     {
-        for (int i = 0; i < 32; ++i)
-            FBits[i] &= quint8(~other.FBits[i]);
+        quint64 a[4], b[4];
+        std::memcpy(a, FBits.data(), 32);
+        std::memcpy(b, other.FBits.data(), 32);
+        for (int i = 0; i < 4; ++i)
+            a[i] &= ~b[i];
+        std::memcpy(FBits.data(), a, 32);
     }
     void Clear() { FBits.fill(0); }
 

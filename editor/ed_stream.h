@@ -12,9 +12,15 @@ public:
     using ESyntaxEditor::ESyntaxEditor;
 };
 
-class TEdStream;
-
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+
+// Characters a stream lends a reader to read directly: Chars[i] is the character
+// at position Start + i.
+struct TTextWindow {
+    const char16_t *Chars = nullptr;
+    qint64 Start = 0;
+    qint64 Length = 0;
+};
 
 // A character stream that can step both ways. Positions are character offsets;
 // CR is the only line end the text holds.
@@ -36,10 +42,17 @@ public:
     virtual void NextChar() = 0;
     virtual void PrevChar() = 0;
 
-    // This stream as an editor row stream, or null: lets a scan read it without a
-    // virtual call. A copy does not point at itself, so a reader checks the address.
-    TEdStream *RowStream() const { return FRowStream; }
+    // The characters around the position, which stay valid until the text changes
+    // or the stream moves: lets a scan read without a call per character. False
+    // when the stream has none to lend there.
+    virtual bool GetWindow(TTextWindow &window)
+    {
+        Q_UNUSED(window);
+        return false;
+    }
+    // Whether GetWindow can ever succeed; readers ask only then.
+    bool LendsWindows() const { return FLendsWindows; }
 
 protected:
-    TEdStream *FRowStream = nullptr;
+    bool FLendsWindows = false;
 };

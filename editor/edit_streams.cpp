@@ -10,7 +10,7 @@
 TEdStream::TEdStream(TSyntaxEditorCore *control)
     : FControl(control), FStore(control ? &control->Store() : nullptr)
 {
-    FRowStream = this;
+    FLendsWindows = true;
     FSize = FStore ? FStore->CharCount() : 0;
     FLastIndex = FSize > 0 ? FSize - 1 : 0;
 }
@@ -135,6 +135,24 @@ void TEdStream::PrevChar()
     --FPosition;
 }
 
+bool TEdStream::GetWindow(TTextWindow &window)
+{
+    // Lent only while the position and the row it names agree, as they do until
+    // an edit; the stream's own size marks its end.
+    if (FRow < 0 || !FStore || !SyncRow() || !FRowStartKnown || FOffsetInRow < 0 || FOffsetInRow >= FRowLength
+        || FPosition != FRowStart + FOffsetInRow || FPosition >= FSize)
+        return false;
+    const quint64 version = FStore->Version();
+    if (FWindowVersion != version || FPosition < FWindow.Start || FPosition >= FWindow.Start + FWindow.Length) {
+        if (!FStore->Rows().TextWindow(FPosition, FWindow.Chars, FWindow.Start, FWindow.Length))
+            return false;
+        FWindowVersion = version;
+    }
+    window = FWindow;
+    window.Length = std::min(window.Length, FSize - window.Start);
+    return true;
+}
+
 qint64 TEdStream::Read(char16_t *buffer, qint64 count)
 {
     qint64 copied = 0;
@@ -224,6 +242,12 @@ qint64 TFastMemoryStream::Seek(qint64 offset, TSeekOrigin origin)
     return FPosition;
 }
 
+bool TFastMemoryStream::GetWindow(TTextWindow &window)
+{
+    window = TTextWindow{FText.utf16(), 0, FText.size()};
+    return true;
+}
+
 char16_t TFastMemoryStream::CurrentChar()
 {
     return FPosition < FText.size() ? FText[FPosition].unicode() : 0;
@@ -244,4 +268,49 @@ void TFastMemoryStream::PrevChar()
 {
     if (FPosition > 0)
         --FPosition;
+}
+
+// ---- TStreamCursor -------------------------------------------------------------
+
+void TStreamCursor::Reload()
+{
+    FPos = FStreamPos = FStream.GetCharPos();
+    if (!FStream.LendsWindows() || !FStream.GetWindow(FWindow))
+        FWindow = TTextWindow();
+}
+
+char16_t TStreamCursor::SlowCurrentChar()
+{
+    Sync();
+    const char16_t c = FStream.CurrentChar();
+    Reload();
+    return c;
+}
+
+bool TStreamCursor::SlowAtEnd()
+{
+    Sync();
+    const bool end = FStream.AtEnd();
+    Reload();
+    return end;
+}
+
+void TStreamCursor::SlowNextChar()
+{
+    Sync();
+    FStream.NextChar();
+    Reload();
+}
+
+void TStreamCursor::SlowPrevChar()
+{
+    Sync();
+    FStream.PrevChar();
+    Reload();
+}
+
+void TStreamCursor::SlowSetCharPos(qint64 position)
+{
+    FStream.SetCharPos(position);
+    Reload();
 }

@@ -29,6 +29,8 @@ public:
     // From the end the position becomes Size - offset.
     qint64 Seek(qint64 offset, TSeekOrigin origin) override;
 
+    bool GetWindow(TTextWindow &window) override;
+
     char16_t CurrentChar() override
     {
         SyncRow();
@@ -98,18 +100,22 @@ private:
     // inside the row and to its neighbours then need no lookup.
     qint64 FRowStart = 0;
     bool FRowStartKnown = false;
+    // The block window last lent, for the store version it was taken at.
+    TTextWindow FWindow;
+    quint64 FWindowVersion = 0;
 };
 
 // A stream laid over a caller's text without copying it; the text must outlive
 // it. Its size is the text's length: a NUL inside is a character like any other.
 class TFastMemoryStream : public TCustomEdStream {
 public:
-    explicit TFastMemoryStream(QStringView text = {}) : FText(text) {}
+    explicit TFastMemoryStream(QStringView text = {}) : FText(text) { FLendsWindows = true; }
     void SetText(QStringView text);
 
     qint64 Read(char16_t *buffer, qint64 count) override;
     qint64 Write(const char16_t *buffer, qint64 count) override;
     qint64 Seek(qint64 offset, TSeekOrigin origin) override;
+    bool GetWindow(TTextWindow &window) override;
 
     char16_t CurrentChar() override;
     qint64 GetCharPos() override { return FPosition; }
@@ -125,44 +131,81 @@ private:
     qint64 FPosition = 0;
 };
 
-// Reads a stream through direct calls when it is one of the editor's own
-// streams, so that the per-character steps of a scan need no virtual call.
+// Reads a stream for a scan: inside the characters the stream lends, every step
+// is a plain array access; anywhere else, and for a stream that lends none, the
+// stream's own calls do the work, so the stream's rules for the text's ends hold.
+// While the cursor reads its window the stream is not moved: Sync hands the
+// position over before the stream is used directly or the cursor is done, and
+// Reload takes the stream's position and characters again after that.
 class TStreamCursor {
 public:
-    explicit TStreamCursor(TCustomEdStream &stream)
-        : FStream(stream),
-          FEd(stream.RowStream() && static_cast<TCustomEdStream *>(stream.RowStream()) == &stream ? stream.RowStream()
-                                                                                                 : nullptr)
-    {
-    }
+    explicit TStreamCursor(TCustomEdStream &stream) : FStream(stream) { Reload(); }
+    TStreamCursor(const TStreamCursor &) = delete;
+    TStreamCursor &operator=(const TStreamCursor &) = delete;
 
     TCustomEdStream &Stream() const { return FStream; }
-    char16_t CurrentChar() const { return FEd ? FEd->TEdStream::CurrentChar() : FStream.CurrentChar(); }
-    qint64 GetCharPos() const { return FEd ? FEd->TEdStream::GetCharPos() : FStream.GetCharPos(); }
-    bool AtEnd() const { return FEd ? FEd->TEdStream::AtEnd() : FStream.AtEnd(); }
-    void NextChar() const
+    void Sync()
     {
-        if (FEd)
-            FEd->TEdStream::NextChar();
-        else
-            FStream.NextChar();
+        if (FStreamPos != FPos) {
+            FStream.SetCharPos(FPos);
+            FStreamPos = FPos;
+        }
     }
-    void PrevChar() const
+    void Reload();
+
+    char16_t CurrentChar()
     {
-        if (FEd)
-            FEd->TEdStream::PrevChar();
-        else
-            FStream.PrevChar();
+        const qint64 i = FPos - FWindow.Start;
+        return quint64(i) < quint64(FWindow.Length) ? FWindow.Chars[i] : SlowCurrentChar();
     }
-    void SetCharPos(qint64 position) const
+    qint64 GetCharPos() const { return FPos; }
+    bool AtEnd() { return InWindow(FPos) ? false : SlowAtEnd(); }
+    void NextChar()
     {
-        if (FEd)
-            FEd->TEdStream::SetCharPos(position);
+        if (InWindow(FPos))
+            ++FPos;
         else
-            FStream.SetCharPos(position);
+            SlowNextChar();
     }
+    void PrevChar()
+    {
+        if (InWindow(FPos - 1))
+            --FPos;
+        else
+            SlowPrevChar();
+    }
+    void SetCharPos(qint64 position)
+    {
+        if (InWindow(position))
+            FPos = position;
+        else
+            SlowSetCharPos(position);
+    }
+    // The window's characters from the position on, none outside it: lets a
+    // reader run through a stretch of text by pointer.
+    const char16_t *WindowChars(qint64 &count) const
+    {
+        if (!InWindow(FPos)) {
+            count = 0;
+            return nullptr;
+        }
+        count = FWindow.Start + FWindow.Length - FPos;
+        return FWindow.Chars + (FPos - FWindow.Start);
+    }
+    // Moves on by count characters that WindowChars gave.
+    void Skip(qint64 count) { FPos += count; }
 
 private:
+    bool InWindow(qint64 position) const { return quint64(position - FWindow.Start) < quint64(FWindow.Length); }
+    char16_t SlowCurrentChar();
+    bool SlowAtEnd();
+    void SlowNextChar();
+    void SlowPrevChar();
+    void SlowSetCharPos(qint64 position);
+
     TCustomEdStream &FStream;
-    TEdStream *FEd;
+    TTextWindow FWindow;
+    qint64 FPos = 0;
+    // Where the stream itself stands.
+    qint64 FStreamPos = 0;
 };

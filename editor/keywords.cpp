@@ -152,10 +152,18 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
                                        const TByteSet &activeStates, qint64 &length,
                                        qint64 &start, bool forward, qint64 *startColumn) const
 {
-    const TStreamCursor cursor(stream);
-    start = cursor.GetCharPos();
     if (startColumn)
         *startColumn = lineOffset(stream);
+    TStreamCursor cursor(stream);
+    const TKeywordRecord *record = matchAt(cursor, caseSensitive, activeStates, length, start, forward);
+    cursor.Sync();
+    return record;
+}
+
+const TKeywordRecord *TKeywords::matchAt(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
+                                         qint64 &length, qint64 &start, bool forward) const
+{
+    start = cursor.GetCharPos();
     length = 0;
     const TKeywordRecord *best = nullptr;
     qint64 bestLength = 0;

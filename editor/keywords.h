@@ -20,6 +20,8 @@ public:
     using ESyntaxEditor::ESyntaxEditor;
 };
 
+class TStreamCursor;
+
 struct TKeywordRecord {
     // The tokenizer states in which the word is valid.
     TByteSet States;
@@ -73,6 +75,15 @@ public:
                                         qint64 &start, bool forward,
                                         qint64 *startColumn = nullptr) const;
 
+    // Match forwards for a scan that reads through a cursor; not virtual.
+    const TKeywordRecord *MatchForward(TStreamCursor &cursor, bool caseSensitive,
+                                       const TByteSet &activeStates) const
+    {
+        qint64 length = 0;
+        qint64 start = 0;
+        return matchAt(cursor, caseSensitive, activeStates, length, start, true);
+    }
+
     // Frees every node and record (calling OnFreeData with each record's Data) and
     // every group but the empty one, which stays id 0.
     virtual void Clear();
@@ -107,6 +118,8 @@ protected:
     void CopyTrie(const TKeywords &source);
 
 private:
+    const TKeywordRecord *matchAt(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
+                                  qint64 &length, qint64 &start, bool forward) const;
     // The node of c on the level that starts at first, or -1.
     int findOnLevel(int first, quint8 c) const;
     static bool recordFits(const TKeywordRecord &record, const TByteSet &activeStates,

@@ -43,7 +43,7 @@ bool isMailChar(char16_t c)
 // character like any other.
 class Reader {
 public:
-    Reader(TCustomEdStream &stream, qint64 &length) : FStream(stream), FLength(length) {}
+    Reader(TStreamCursor &stream, qint64 &length) : FStream(stream), FLength(length) {}
 
     char16_t Current() { return FStream.CurrentChar(); }
 
@@ -75,10 +75,10 @@ public:
         return n;
     }
 
-    TCustomEdStream &Stream() { return FStream.Stream(); }
+    TStreamCursor &Stream() { return FStream; }
 
 private:
-    TStreamCursor FStream;
+    TStreamCursor &FStream;
     qint64 &FLength;
 };
 
@@ -118,7 +118,7 @@ bool webChar(Reader &r)
 bool originalChar(Reader &r, qint64 tokenStart)
 {
     if (tokenStart > 0) {
-        TCustomEdStream &s = r.Stream();
+        TStreamCursor &s = r.Stream();
         const qint64 position = s.GetCharPos();
         s.SetCharPos(tokenStart - 1);
         const bool afterLineEnd = s.CurrentChar() == LineEnd;
@@ -273,6 +273,14 @@ bool runHandler(int number, Reader &r, qint64 tokenStart)
 } // namespace
 
 bool RunBuiltInHandler(int number, TCustomEdStream &stream, qint64 tokenStart, qint64 &length)
+{
+    TStreamCursor cursor(stream);
+    const bool matched = RunBuiltInHandler(number, cursor, tokenStart, length);
+    cursor.Sync();
+    return matched;
+}
+
+bool RunBuiltInHandler(int number, TStreamCursor &stream, qint64 tokenStart, qint64 &length)
 {
     const qint64 position = stream.GetCharPos();
     const qint64 startLength = length;

@@ -4,6 +4,8 @@
 
 #include "editor/ed_stream.h"
 
+class TStreamCursor;
+
 // Scheme scripts call these _PASCAL_CHAR, __STD_IDENTIFIER and so on. C++ reserves
 // names with leading underscores, so the names here drop them.
 enum TBuiltInHandler : int {
@@ -46,3 +48,5 @@ constexpr bool IsStartBuiltIn(int number)
 // began, which the line-start handler looks before. A handler that fails, and any
 // number that names no built-in, leaves stream and length as they were.
 bool RunBuiltInHandler(int number, TCustomEdStream &stream, qint64 tokenStart, qint64 &length);
+// The same, for a scan reading through a cursor.
+bool RunBuiltInHandler(int number, TStreamCursor &stream, qint64 tokenStart, qint64 &length);

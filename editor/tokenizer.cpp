@@ -21,7 +21,7 @@ TByteSet TRTStack::Pop()
 
 // The token being read by one NextToken call.
 struct TSchemeTokenizer::TokenRun {
-    TStreamCursor Stream;
+    TStreamCursor &Stream;
     qint64 Start = 0;
     // The running length that handlers add to; the length returned is the distance
     // the stream moved, so a handler that miscounts cannot shift the styles.
@@ -131,10 +131,13 @@ bool TSchemeTokenizer::runHandler(TokenRun &run, quint8 custom, qint32 position,
     const int value0 = value;
     bool matched;
     if (custom) {
+        // The handler reads the stream itself, and may move it anywhere.
+        run.Stream.Sync();
         matched = CallCustomParse(position, run.Stream.Stream(), value, run.Length) && isTokenValue(value);
+        run.Stream.Reload();
     } else {
         const int builtIn = BuiltInAtPosition(position);
-        matched = builtIn >= 0 && RunBuiltInHandler(builtIn, run.Stream.Stream(), run.Start, run.Length);
+        matched = builtIn >= 0 && RunBuiltInHandler(builtIn, run.Stream, run.Start, run.Length);
     }
     if (!matched) {
         run.Stream.SetCharPos(position0);
@@ -191,15 +194,13 @@ bool TSchemeTokenizer::runHandler(TokenRun &run, quint8 custom, qint32 position,
 
 bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
 {
-    qint64 length = 0;
-    qint64 start = 0;
     const TSyntaxKeywords &words = Tables.Keywords;
     const TKeywordRecord *record = nullptr;
     // Most characters start no word valid here: no match is tried then, and the
     // stream stays at the start.
     bool atStart = true;
     if (words.MayStart(run.FirstChar, words.CaseSensitive(), scan.FActiveStates)) {
-        record = words.Match(run.Stream.Stream(), words.CaseSensitive(), scan.FActiveStates, length, start, true);
+        record = words.MatchForward(run.Stream, words.CaseSensitive(), scan.FActiveStates);
         atStart = false;
     }
     if (!record) {
@@ -208,7 +209,7 @@ bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
             if (tableTrie->MayStart(run.FirstChar, tableCase, scan.FActiveStates)) {
                 if (!atStart)
                     run.Stream.SetCharPos(run.Start);
-                record = tableTrie->Match(run.Stream.Stream(), tableCase, scan.FActiveStates, length, start, true);
+                record = tableTrie->MatchForward(run.Stream, tableCase, scan.FActiveStates);
                 atStart = false;
             }
             run.FromKeywordTable = record != nullptr;
@@ -243,7 +244,7 @@ bool TSchemeTokenizer::runKeywordHandler(TokenRun &run, const THandlerEntry &han
             return true;
         canEnd = hasEnd;
         if (startPart.Kind && !startPart.Custom && IsStartBuiltIn(startPart.Number))
-            return RunBuiltInHandler(startPart.Number, run.Stream.Stream(), run.Start, run.Length);
+            return RunBuiltInHandler(startPart.Number, run.Stream, run.Start, run.Length);
         const qint64 before = run.Position();
         if (!runPart(run, startPart, run.Token))
             return false;
@@ -272,7 +273,7 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
             run.Stream.SetCharPos(run.Start);
         run.Length = 0;
         if (IsStartBuiltIn(definition.StartPart.Number)
-            && RunBuiltInHandler(definition.StartPart.Number, run.Stream.Stream(), run.Start, run.Length))
+            && RunBuiltInHandler(definition.StartPart.Number, run.Stream, run.Start, run.Length))
             run.Token = definition.Token;
         else
             run.ResetToFirstChar();
@@ -337,7 +338,7 @@ void TSchemeTokenizer::changeStates(TTokenScan &scan, const TTokenRecord &record
     }
 }
 
-void TSchemeTokenizer::trackContainer(TTokenScan &scan, const TStreamCursor &stream, int token) const
+void TSchemeTokenizer::trackContainer(TTokenScan &scan, TStreamCursor &stream, int token) const
 {
     const qint64 position = stream.GetCharPos();
     if (scan.FInBound) {
@@ -358,16 +359,30 @@ void TSchemeTokenizer::trackContainer(TTokenScan &scan, const TStreamCursor &str
 int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TCustomEdStream &stream,
                                 qint64 &length) const
 {
+    // The stream is handed the place reached on every way out.
+    struct Cursor : TStreamCursor {
+        using TStreamCursor::TStreamCursor;
+        ~Cursor() { Sync(); }
+    } cursor(stream);
+    return NextToken(scan, editor, cursor, length);
+}
+
+int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
+                                qint64 &length) const
+{
     // The busy flag follows the container region on every way out, exceptions included.
     struct BusyUpdate {
         TTokenScan &Scan;
         ~BusyUpdate() { Scan.FBusy = Scan.FInBound; }
     } busyUpdate{scan};
 
-    if (editor && OnAttachEditor)
+    if (editor && OnAttachEditor) {
+        // The editor's handler may read or move the stream.
+        cursor.Sync();
         OnAttachEditor(editor);
+        cursor.Reload();
+    }
 
-    const TStreamCursor cursor(stream);
     TokenRun run{cursor, cursor.GetCharPos()};
     if (cursor.AtEnd()) {
         // Nothing left to read; a container region cannot reach past here.

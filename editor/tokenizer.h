@@ -100,6 +100,10 @@ public:
     // for a pop from an empty state stack; the custom handlers' exceptions pass.
     int NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TCustomEdStream &stream,
                   qint64 &length) const;
+    // The same for a scan that reads its stream through one cursor from token to
+    // token; the stream itself stands wherever the cursor last synced it.
+    int NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
+                  qint64 &length) const;
 
     TByteSet GetAnchorSet() const { return Tables.AnchorSet; }
 
@@ -123,5 +127,5 @@ private:
     bool runKeywordHandler(TokenRun &run, const THandlerEntry &handler) const;
     void readCharacterTable(TokenRun &run, const TTokenScan &scan) const;
     void changeStates(TTokenScan &scan, const TTokenRecord &record) const;
-    void trackContainer(TTokenScan &scan, const TStreamCursor &stream, int token) const;
+    void trackContainer(TTokenScan &scan, TStreamCursor &stream, int token) const;
 };
