@@ -295,6 +295,15 @@ bool TStreamCursor::SlowAtEnd()
     return end;
 }
 
+bool TStreamCursor::SlowReadCurrent(char16_t &c)
+{
+    Sync();
+    const bool end = FStream.AtEnd();
+    c = FStream.CurrentChar();
+    Reload();
+    return !end;
+}
+
 void TStreamCursor::SlowNextChar()
 {
     Sync();

@@ -160,6 +160,16 @@ public:
     }
     qint64 GetCharPos() const { return FPos; }
     bool AtEnd() { return InWindow(FPos) ? false : SlowAtEnd(); }
+    // CurrentChar and !AtEnd in one.
+    bool ReadCurrent(char16_t &c)
+    {
+        const qint64 i = FPos - FWindow.Start;
+        if (quint64(i) < quint64(FWindow.Length)) {
+            c = FWindow.Chars[i];
+            return true;
+        }
+        return SlowReadCurrent(c);
+    }
     void NextChar()
     {
         if (InWindow(FPos))
@@ -199,6 +209,7 @@ private:
     bool InWindow(qint64 position) const { return quint64(position - FWindow.Start) < quint64(FWindow.Length); }
     char16_t SlowCurrentChar();
     bool SlowAtEnd();
+    bool SlowReadCurrent(char16_t &c);
     void SlowNextChar();
     void SlowPrevChar();
     void SlowSetCharPos(qint64 position);

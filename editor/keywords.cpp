@@ -170,14 +170,9 @@ const TKeywordRecord *TKeywords::matchAt(TStreamCursor &cursor, bool caseSensiti
     qint64 bestEnd = start;
 
     // -1 stands for "no character": the stream is past the end of the text.
-    auto currentKey = [&]() -> int {
-        if (cursor.AtEnd())
-            return -1;
-        const char16_t ch = cursor.CurrentChar();
-        return CharByte(caseSensitive ? ch : LowerCaseAZ(ch));
-    };
-
-    int c = currentKey();
+    auto keyOf = [caseSensitive](char16_t ch) -> int { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
+    char16_t first = 0;
+    int c = cursor.ReadCurrent(first) ? keyOf(first) : -1;
     int node = c < 0 ? -1 : FFirstChar[size_t(c)];
     while (node >= 0 && FNodes[size_t(node)].Char == c
            && FNodes[size_t(node)].Reach.Meets(activeStates)) {
@@ -186,9 +181,12 @@ const TKeywordRecord *TKeywords::matchAt(TStreamCursor &cursor, bool caseSensiti
         // either end of the text.
         char16_t following = 0;
         bool atTextStart = false;
+        // Forwards the following character is the next key as well.
+        int next = -1;
         if (forward) {
             cursor.NextChar();
-            following = cursor.CurrentChar();
+            if (cursor.ReadCurrent(following))
+                next = keyOf(following);
         } else if (cursor.GetCharPos() <= 0) {
             atTextStart = true;
         } else {
@@ -206,7 +204,11 @@ const TKeywordRecord *TKeywords::matchAt(TStreamCursor &cursor, bool caseSensiti
         }
         if (atTextStart || current.Child < 0)
             break;
-        c = currentKey();
+        if (!forward) {
+            char16_t ch = 0;
+            next = cursor.ReadCurrent(ch) ? keyOf(ch) : -1;
+        }
+        c = next;
         node = (c < 0 || !current.ChildChars.Has(quint8(c))) ? -1 : findOnLevel(current.Child, quint8(c));
     }
 

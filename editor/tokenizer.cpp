@@ -192,6 +192,31 @@ bool TSchemeTokenizer::runHandler(TokenRun &run, quint8 custom, qint32 position,
     return true;
 }
 
+// Steps over the characters of a plain-group body that cannot start its end
+// sequence, by pointer over the cursor's window. Each one is what a full step
+// would consume: the end check fails on it and the body takes it. The window's
+// last character is left to a full step, which knows about the text's end.
+void TSchemeTokenizer::skipBody(TokenRun &run, const TParserPart &body, const TParserEndPart &end) const
+{
+    if (body.Kind || body.Custom || end.Kind || end.Count == 0 || !run.GroupSets)
+        return;
+    const std::vector<TByteSet> &sets = *run.GroupSets;
+    if (body.Group >= sets.size() || end.Groups[0] >= sets.size())
+        return;
+    const TByteSet &takes = sets[body.Group];
+    const TByteSet &ends = sets[end.Groups[0]];
+    qint64 count = 0;
+    const char16_t *chars = run.Stream.WindowChars(count);
+    qint64 i = 0;
+    for (; i + 1 < count; ++i) {
+        const quint8 b = CharByte(chars[i]);
+        if (ends.Has(b) || !takes.Has(b))
+            break;
+    }
+    run.Stream.Skip(i);
+    run.Length += i;
+}
+
 bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
 {
     const TSyntaxKeywords &words = Tables.Keywords;
@@ -238,6 +263,8 @@ bool TSchemeTokenizer::runKeywordHandler(TokenRun &run, const THandlerEntry &han
     const bool hasEnd = !handler.EndPart.IsEmpty();
     bool canEnd = startPart.EndFirst && hasEnd;
     for (;;) {
+        if (canEnd)
+            skipBody(run, startPart, handler.EndPart);
         if (run.Stream.AtEnd())
             return true;
         if (canEnd && endCheck(run, handler.EndPart, run.Token))
@@ -287,6 +314,8 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
     bool canEnd = body.EndFirst;
     int value = 0;
     for (;;) {
+        if (canEnd)
+            skipBody(run, body, definition.EndPart);
         if (canEnd && endCheck(run, definition.EndPart, value)) {
             run.Token = definition.Token;
             return;

@@ -124,6 +124,7 @@ private:
     bool endCheck(TokenRun &run, const TParserEndPart &end, int &value) const;
     bool charInGroup(const TokenRun &run, quint16 group) const;
     bool readKeyword(TokenRun &run, const TTokenScan &scan) const;
+    void skipBody(TokenRun &run, const TParserPart &body, const TParserEndPart &end) const;
     bool runKeywordHandler(TokenRun &run, const THandlerEntry &handler) const;
     void readCharacterTable(TokenRun &run, const TTokenScan &scan) const;
     void changeStates(TTokenScan &scan, const TTokenRecord &record) const;
