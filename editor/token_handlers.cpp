@@ -64,15 +64,25 @@ public:
         FStream.PrevChar();
         --FLength;
     }
+    // By pointer inside the cursor's window; a full step at its end.
     template <class Test>
     qint64 StepWhile(Test test)
     {
         qint64 n = 0;
-        while (IsA(test)) {
+        for (;;) {
+            qint64 count = 0;
+            const char16_t *chars = FStream.WindowChars(count);
+            qint64 i = 0;
+            while (i < count && test(chars[i]))
+                ++i;
+            FStream.Skip(i);
+            FLength += i;
+            n += i;
+            if (i < count || !IsA(test))
+                return n;
             Step();
             ++n;
         }
-        return n;
     }
 
     TStreamCursor &Stream() { return FStream; }

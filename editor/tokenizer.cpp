@@ -34,6 +34,8 @@ struct TSchemeTokenizer::TokenRun {
     bool AtStart = false;
     // The scan's group sets; null for a scan that was not started by StartFromToken.
     const std::vector<TByteSet> *GroupSets = nullptr;
+    // The active states' context, when the scan keeps them.
+    const TStateContext *Context = nullptr;
 
     // No token: token 0 of the one character at the start.
     void ResetToFirstChar()
@@ -75,13 +77,44 @@ int lowestCommon(const TByteSet &a, const TByteSet &b, Test test)
 
 } // namespace
 
+int TSchemeTokenizer::tableFor(const TByteSet &states) const
+{
+    if (Tables.StatesWithTables.IsEmpty())
+        return -1;
+    return lowestCommon(Tables.StatesWithTables, states,
+                        [this](int state) { return Tables.StateTables[size_t(state)] != nullptr; });
+}
+
+// Every change of the active states comes here or through a context's After.
 void TSchemeTokenizer::selectTable(TTokenScan &scan) const
 {
-    scan.FCurrentTable = -1;
-    if (Tables.StatesWithTables.IsEmpty())
-        return;
-    scan.FCurrentTable = lowestCommon(Tables.StatesWithTables, scan.FActiveStates,
-                                      [this](int state) { return Tables.StateTables[size_t(state)] != nullptr; });
+    scan.FCurrentTable = tableFor(scan.FActiveStates);
+    scan.FContext = nullptr;
+}
+
+TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokenizer &scheme)
+{
+    for (const std::unique_ptr<TStateContext> &item : FItems)
+        if (item->States == states)
+            return item.get();
+    if (FItems.size() >= kMaxContexts)
+        return nullptr;
+    auto context = std::make_unique<TStateContext>();
+    context->States = states;
+    context->Table = scheme.tableFor(states);
+    const TTokenizerTables &tables = scheme.Tables;
+    const TStateTable *table = context->Table >= 0 ? tables.StateTables[size_t(context->Table)].get() : nullptr;
+    const TSyntaxKeywords &words = tables.Keywords;
+    for (int b = 0; b < 256; ++b) {
+        if (words.MayStart(char16_t(b), words.CaseSensitive(), states))
+            context->WordStarts.Include(quint8(b));
+        const std::optional<TTokenDefinition> &found = table ? table->Definitions[size_t(b)]
+                                                             : tables.DefaultTable[size_t(b)];
+        if (found && found->ValidStates.Meets(states))
+            context->Definitions[size_t(b)] = &*found;
+    }
+    FItems.push_back(std::move(context));
+    return FItems.back().get();
 }
 
 const std::optional<TTokenDefinition> &TSchemeTokenizer::definitionFor(const TTokenScan &scan,
@@ -113,6 +146,7 @@ TTokenScan TSchemeTokenizer::StartFromToken(quint8 token) const
         }
     }
     scan.FGroupSets = std::move(sets);
+    scan.FContexts = std::make_shared<TStateContexts>();
     return scan;
 }
 
@@ -224,7 +258,9 @@ bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
     // Most characters start no word valid here: no match is tried then, and the
     // stream stays at the start.
     bool atStart = true;
-    if (words.MayStart(run.FirstChar, words.CaseSensitive(), scan.FActiveStates)) {
+    const TStateContext *context = run.Context;
+    if (context ? context->WordStarts.Has(CharByte(run.FirstChar))
+                : words.MayStart(run.FirstChar, words.CaseSensitive(), scan.FActiveStates)) {
         record = words.MatchForward(run.Stream, words.CaseSensitive(), scan.FActiveStates);
         atStart = false;
     }
@@ -285,10 +321,17 @@ bool TSchemeTokenizer::runKeywordHandler(TokenRun &run, const THandlerEntry &han
 
 void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan) const
 {
-    const std::optional<TTokenDefinition> &found = definitionFor(scan, run.FirstChar);
+    const TTokenDefinition *found = nullptr;
+    if (run.Context) {
+        found = run.Context->Definitions[CharByte(run.FirstChar)];
+    } else {
+        const std::optional<TTokenDefinition> &entry = definitionFor(scan, run.FirstChar);
+        if (entry && entry->ValidStates.Meets(scan.FActiveStates))
+            found = &*entry;
+    }
     const bool atStart = run.AtStart;
     run.AtStart = false;
-    if (!found || !found->ValidStates.Meets(scan.FActiveStates)) {
+    if (!found) {
         if (atStart)
             run.Stream.NextChar();
         return;
@@ -346,8 +389,29 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
     }
 }
 
-void TSchemeTokenizer::changeStates(TTokenScan &scan, const TTokenRecord &record) const
+void TSchemeTokenizer::changeStates(TTokenScan &scan, const TTokenRecord &record, quint8 token) const
 {
+    if (record.StackFlags == 0) {
+        if (record.NoStateChange)
+            return;
+        // The same set and token always lead to the same set.
+        if (TStateContext *context = contextOf(scan)) {
+            TStateContext *after = context->After[token];
+            if (!after) {
+                TByteSet states = scan.FActiveStates;
+                states.Unite(record.Add);
+                states.Subtract(record.Remove);
+                after = scan.FContexts->Find(states, *this);
+                context->After[token] = after;
+            }
+            if (after) {
+                scan.FActiveStates = after->States;
+                scan.FCurrentTable = after->Table;
+                scan.FContext = after;
+                return;
+            }
+        }
+    }
     if (record.StackFlags & TTokenRecord::PopBefore) {
         scan.FActiveStates = scan.FStateStack.Pop();
         selectTable(scan);
@@ -422,6 +486,7 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     }
     run.FirstChar = cursor.CurrentChar();
     run.GroupSets = scan.FGroupSets.get();
+    run.Context = contextOf(scan);
 
     bool keyword = readKeyword(run, scan);
     if (keyword) {
@@ -442,7 +507,7 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     if (rejected)
         run.ResetToFirstChar();
     else if (record)
-        changeStates(scan, *record);
+        changeStates(scan, *record, quint8(run.Token));
 
     trackContainer(scan, run.Stream, run.Token);
     length = run.Position() - run.Start;

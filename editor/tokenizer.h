@@ -7,6 +7,7 @@
 #include "editor/ed_stream.h"
 #include "editor/tokenizer_tables.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +28,37 @@ public:
 
 private:
     std::vector<TByteSet> FItems;
+};
+
+struct TTokenDefinition;
+class TSchemeTokenizer;
+
+// What the tokenizer reads of one active state set on every token, worked out
+// once a scan meets the set.
+struct TStateContext {
+    TByteSet States;
+    int Table = -1;
+    // A word of the scheme's trie valid here may start with the character, by
+    // the character's table byte.
+    TByteSet WordStarts;
+    // The definition that applies here for each first character; null for none.
+    std::array<const TTokenDefinition *, 256> Definitions{};
+    // The context a state change without stack steps leads to, by token; null
+    // until met.
+    std::array<TStateContext *, 256> After{};
+};
+
+// The contexts of one scan and of its copies: they hold for the tables as they
+// stood when the scan started, like the scan's group sets.
+class TStateContexts {
+public:
+    // The context of the set, made when first asked for; null once the scan has
+    // met too many sets to keep.
+    TStateContext *Find(const TByteSet &states, const TSchemeTokenizer &scheme);
+
+private:
+    static constexpr size_t kMaxContexts = 256;
+    std::vector<std::unique_ptr<TStateContext>> FItems;
 };
 
 // The run-time state of one scan: made by StartFromToken, advanced by NextToken.
@@ -56,6 +88,9 @@ private:
     // The scheme's character groups as plain sets, negation applied, by group id:
     // read on every character of a token body. Taken when the scan starts.
     std::shared_ptr<const std::vector<TByteSet>> FGroupSets;
+    std::shared_ptr<TStateContexts> FContexts;
+    // The context of FActiveStates; null until looked up after a change.
+    TStateContext *FContext = nullptr;
     TByteSet FActiveStates;
     TByteSet FSavedStates;
     TByteSet FBoundStates;
@@ -117,7 +152,17 @@ public:
 private:
     struct TokenRun;
 
+    friend class TStateContexts;
+
     void selectTable(TTokenScan &scan) const;
+    int tableFor(const TByteSet &states) const;
+    // The active states' context, looked up when they changed; null past the cap.
+    TStateContext *contextOf(TTokenScan &scan) const
+    {
+        if (!scan.FContext && scan.FContexts)
+            scan.FContext = scan.FContexts->Find(scan.FActiveStates, *this);
+        return scan.FContext;
+    }
     const std::optional<TTokenDefinition> &definitionFor(const TTokenScan &scan, char16_t c) const;
     bool runHandler(TokenRun &run, quint8 custom, qint32 position, int &value) const;
     bool runPart(TokenRun &run, const TParserPart &part, int &value) const;
@@ -127,6 +172,6 @@ private:
     void skipBody(TokenRun &run, const TParserPart &body, const TParserEndPart &end) const;
     bool runKeywordHandler(TokenRun &run, const THandlerEntry &handler) const;
     void readCharacterTable(TokenRun &run, const TTokenScan &scan) const;
-    void changeStates(TTokenScan &scan, const TTokenRecord &record) const;
+    void changeStates(TTokenScan &scan, const TTokenRecord &record, quint8 token) const;
     void trackContainer(TTokenScan &scan, TStreamCursor &stream, int token) const;
 };
