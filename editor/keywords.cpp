@@ -160,6 +160,51 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
     return record;
 }
 
+// Match forwards, the tokenizer's case: read on nearly every tag and script word,
+// so it takes no detours for the backward walk.
+const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSensitive,
+                                             const TByteSet &activeStates) const
+{
+    const qint64 start = cursor.GetCharPos();
+    auto keyOf = [caseSensitive](char16_t ch) -> quint8 { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
+    const TKeywordRecord *best = nullptr;
+    qint64 bestEnd = start;
+    char16_t ch = 0;
+    if (cursor.ReadCurrent(ch)) {
+        quint8 c = keyOf(ch);
+        int node = FFirstChar[c];
+        while (node >= 0) {
+            const TKeywordNode &current = FNodes[size_t(node)];
+            if (current.Char != c || !current.Reach.Meets(activeStates))
+                break;
+            cursor.NextChar();
+            // 0 after the end of the text.
+            char16_t following = 0;
+            const bool more = cursor.ReadCurrent(following);
+            for (const TKeywordRecord &record : current.Records) {
+                if (recordFits(record, activeStates, following)) {
+                    best = &record;
+                    bestEnd = cursor.GetCharPos();
+                    break;
+                }
+            }
+            if (!more || current.Child < 0)
+                break;
+            c = keyOf(following);
+            if (!current.ChildChars.Has(c))
+                break;
+            node = findOnLevel(current.Child, c);
+        }
+    }
+    if (best) {
+        cursor.SetCharPos(bestEnd);
+        return best;
+    }
+    cursor.SetCharPos(start);
+    cursor.NextChar();
+    return nullptr;
+}
+
 const TKeywordRecord *TKeywords::matchAt(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
                                          qint64 &length, qint64 &start, bool forward) const
 {

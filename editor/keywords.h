@@ -77,12 +77,7 @@ public:
 
     // Match forwards for a scan that reads through a cursor; not virtual.
     const TKeywordRecord *MatchForward(TStreamCursor &cursor, bool caseSensitive,
-                                       const TByteSet &activeStates) const
-    {
-        qint64 length = 0;
-        qint64 start = 0;
-        return matchAt(cursor, caseSensitive, activeStates, length, start, true);
-    }
+                                       const TByteSet &activeStates) const;
 
     // Frees every node and record (calling OnFreeData with each record's Data) and
     // every group but the empty one, which stays id 0.

@@ -112,6 +112,9 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
                                                              : tables.DefaultTable[size_t(b)];
         if (found && found->ValidStates.Meets(states))
             context->Definitions[size_t(b)] = &*found;
+        const std::optional<TTokenRecord> &record = tables.TokenRecords[size_t(b)];
+        if (!record || record->ValidIn.Meets(states))
+            context->TokensAllowed.Include(quint8(b));
     }
     FItems.push_back(std::move(context));
     return FItems.back().get();
@@ -298,8 +301,11 @@ bool TSchemeTokenizer::runKeywordHandler(TokenRun &run, const THandlerEntry &han
     const TParserPart &startPart = handler.StartPart;
     const bool hasEnd = !handler.EndPart.IsEmpty();
     bool canEnd = startPart.EndFirst && hasEnd;
+    // Bodies of one character are the most common: the pointer run starts only
+    // once a full step has been taken.
+    bool stepped = false;
     for (;;) {
-        if (canEnd)
+        if (stepped)
             skipBody(run, startPart, handler.EndPart);
         if (run.Stream.AtEnd())
             return true;
@@ -313,6 +319,7 @@ bool TSchemeTokenizer::runKeywordHandler(TokenRun &run, const THandlerEntry &han
             return false;
         if (!hasEnd)
             return true;
+        stepped = true;
         // A pass that consumed nothing would repeat for ever.
         if (run.Position() <= before)
             return false;
@@ -356,8 +363,9 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
     const TParserPart &body = definition.BodyPart;
     bool canEnd = body.EndFirst;
     int value = 0;
+    bool stepped = false;
     for (;;) {
-        if (canEnd)
+        if (stepped)
             skipBody(run, body, definition.EndPart);
         if (canEnd && endCheck(run, definition.EndPart, value)) {
             run.Token = definition.Token;
@@ -377,6 +385,7 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
         run.Token = value;
         if (body.Custom)
             return;
+        stepped = true;
         if (run.Stream.AtEnd()) {
             run.Token = definition.Token;
             return;
@@ -502,8 +511,10 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     if (!scan.FInBound)
         scan.FSavedStates = scan.FActiveStates;
     const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(run.Token)];
-    const bool rejected = run.Position() <= run.Start
-                          || (record && !run.FromKeywordTable && !record->ValidIn.Meets(scan.FActiveStates));
+    const bool allowed = run.FromKeywordTable
+                         || (run.Context ? run.Context->TokensAllowed.Has(quint8(run.Token))
+                                         : !record || record->ValidIn.Meets(scan.FActiveStates));
+    const bool rejected = run.Position() <= run.Start || !allowed;
     if (rejected)
         run.ResetToFirstChar();
     else if (record)

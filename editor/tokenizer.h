@@ -41,6 +41,9 @@ struct TStateContext {
     // A word of the scheme's trie valid here may start with the character, by
     // the character's table byte.
     TByteSet WordStarts;
+    // Tokens read from the tables that may stand here: those without a record and
+    // those whose record is valid here.
+    TByteSet TokensAllowed;
     // The definition that applies here for each first character; null for none.
     std::array<const TTokenDefinition *, 256> Definitions{};
     // The context a state change without stack steps leads to, by token; null

@@ -3,8 +3,11 @@
 #include "edit_test_support.h"
 #include "editor/edit_core.h"
 #include "editor/text_routines.h"
+#include "tests/editor/string_ed_stream.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -177,4 +180,85 @@ TEST(FastMemoryStream, ReadsTheCallersText)
     stream.SetText(u"zz");
     EXPECT_EQ(stream.GetCharPos(), 0);
     EXPECT_EQ(stream.Size(), 2);
+}
+
+// A cursor reads what the stream itself would read, step for step: inside the
+// characters the stream lends, across the block boundaries of a long text, and
+// past either end, where the stream's own rules decide.
+TEST(StreamCursor, ReadsWhatTheStreamReads)
+{
+    QString text;
+    for (int i = 0; text.size() < 40000; ++i)
+        text += QString(i % 7 == 0 ? 2100 : i % 50, QChar(u'a' + i % 26)) + QChar(CR);
+    TSyntaxEditorCore core;
+    LoadText(core, text);
+    ASSERT_GT(core.Store().Rows().BlockCount(), 3);
+    const QString loaded = core.Text();
+
+    quint32 seed = 99;
+    auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    auto run = [&](TCustomEdStream &direct, TCustomEdStream &read, qint64 size, const char *name) {
+        SCOPED_TRACE(name);
+        TStreamCursor cursor(read);
+        for (int step = 0; step < 20000; ++step) {
+            switch (next(8)) {
+            case 0: {
+                // Near a block boundary or an end as often as anywhere.
+                const qint64 to = next(3) == 0 ? qint64(next(quint32(size + 8))) - 4 : qint64(next(24)) * 6144 - 2;
+                direct.SetCharPos(to);
+                cursor.SetCharPos(to);
+                break;
+            }
+            case 1:
+            case 2:
+                direct.NextChar();
+                cursor.NextChar();
+                break;
+            case 3:
+                direct.PrevChar();
+                cursor.PrevChar();
+                break;
+            case 4: {
+                qint64 count = 0;
+                const char16_t *chars = cursor.WindowChars(count);
+                const qint64 n = std::min<qint64>(count, next(3000));
+                for (qint64 i = 0; i < n; ++i) {
+                    ASSERT_EQ(chars[i], direct.CurrentChar()) << "window at " << cursor.GetCharPos() + i;
+                    direct.NextChar();
+                }
+                cursor.Skip(n);
+                break;
+            }
+            default: {
+                char16_t c = 1;
+                const bool more = cursor.ReadCurrent(c);
+                ASSERT_EQ(more, !direct.AtEnd()) << "at " << direct.GetCharPos();
+                ASSERT_EQ(c, direct.CurrentChar()) << "at " << direct.GetCharPos();
+                ASSERT_EQ(cursor.AtEnd(), direct.AtEnd());
+                ASSERT_EQ(cursor.CurrentChar(), direct.CurrentChar());
+                break;
+            }
+            }
+            ASSERT_EQ(cursor.GetCharPos(), direct.GetCharPos()) << "step " << step;
+        }
+        cursor.Sync();
+        EXPECT_EQ(read.GetCharPos(), direct.GetCharPos());
+    };
+    {
+        TEdStream direct(&core), read(&core);
+        direct.SetLinePos(0, 0, 0);
+        read.SetLinePos(0, 0, 0);
+        run(direct, read, loaded.size(), "rows");
+    }
+    {
+        TFastMemoryStream direct(loaded), read(loaded);
+        run(direct, read, loaded.size(), "memory");
+    }
+    {
+        StringEdStream direct(loaded), read(loaded);
+        run(direct, read, loaded.size(), "no window");
+    }
 }

@@ -1,4 +1,5 @@
 #include "editor/keywords.h"
+#include "editor/edit_streams.h"
 #include "editor/scheme_stream.h"
 
 #include "tests/editor/string_ed_stream.h"
@@ -369,6 +370,15 @@ TEST(Keywords, ForwardMatchAgreesWithAPlainSearchOfEveryWord)
             ASSERT_EQ(record ? record->Data : 0, expected ? expected->data : 0) << context.toStdString();
             EXPECT_EQ(length, expected ? expected->word.size() : 1) << context.toStdString();
             EXPECT_EQ(stream.GetCharPos(), length) << context.toStdString();
+            // The tokenizer's walk, through a cursor over a stream that lends its
+            // characters and over one that does not.
+            for (const bool lends : {true, false}) {
+                TFastMemoryStream memory(text);
+                StringEdStream plain(text);
+                TStreamCursor cursor(lends ? static_cast<TCustomEdStream &>(memory) : plain);
+                EXPECT_EQ(trie.MatchForward(cursor, caseSensitive, active), record) << context.toStdString();
+                EXPECT_EQ(cursor.GetCharPos(), length) << context.toStdString();
+            }
             EXPECT_EQ(trie.MayStart(text[0].unicode(), caseSensitive, active),
                       std::any_of(entries.begin(), entries.end(), [&](const Entry &e) {
                           return e.states.Meets(active) && key(e.word[0].unicode()) == key(text[0].unicode());
