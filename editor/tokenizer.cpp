@@ -150,6 +150,11 @@ TTokenScan TSchemeTokenizer::StartFromToken(quint8 token) const
     }
     scan.FGroupSets = std::move(sets);
     scan.FContexts = std::make_shared<TStateContexts>();
+    for (int token = 0; token < 256; ++token) {
+        const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(token)];
+        if (record && record->Container)
+            scan.FContexts->Containers.Include(quint8(token));
+    }
     return scan;
 }
 
@@ -520,7 +525,8 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     else if (record)
         changeStates(scan, *record, quint8(run.Token));
 
-    trackContainer(scan, run.Stream, run.Token);
+    if (scan.FInBound || !scan.FContexts || scan.FContexts->Containers.Has(quint8(run.Token)))
+        trackContainer(scan, run.Stream, run.Token);
     length = run.Position() - run.Start;
     return run.Token;
 }

@@ -55,6 +55,9 @@ struct TStateContext {
 // stood when the scan started, like the scan's group sets.
 class TStateContexts {
 public:
+    // The tokens that open a container region.
+    TByteSet Containers;
+
     // The context of the set, made when first asked for; null once the scan has
     // met too many sets to keep.
     TStateContext *Find(const TByteSet &states, const TSchemeTokenizer &scheme);
