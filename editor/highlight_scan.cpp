@@ -184,19 +184,26 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     }
 
     // ---- the working row
+    // Tokens' bytes go straight into the store's style bytes; a row comes out as
+    // stored when it had bytes and no write changed one.
     int row = at.Row;
     int fill = at.Index;
-    int rowLength = store.RowLength(row);
-    std::vector<quint8> work;
+    TRowBlocks::TRowWalker walk = store.WalkRows(row);
+    int rowLength = 0;
+    quint8 *bytes = nullptr; // the row's style bytes, once prepared for writing
+    bool changed = false;
     bool written = false;
     auto loadRow = [&] {
-        rowLength = store.RowLength(row);
-        const quint8 *bytes = store.RowStyles(row);
-        if (bytes)
-            work.assign(bytes, bytes + rowLength);
-        else
-            work.assign(size_t(rowLength), 0);
+        rowLength = walk.Length();
+        bytes = nullptr;
+        changed = false;
         written = false;
+    };
+    auto prepare = [&] {
+        if (!bytes) {
+            changed = !walk.Styled();
+            bytes = walk.PrepareStyles();
+        }
     };
     loadRow();
     FFirstRow = std::min(FFirstRow, row);
@@ -204,16 +211,16 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     TTokenScan scan = scheme.StartFromToken(quint8(restartToken));
     // Stores the row; returns whether it came out as stored and may end the scan.
     auto commit = [&]() -> bool {
-        const quint8 *old = store.RowStyles(row);
-        const quint16 flags = store.RowFlags(row);
+        const quint16 flags = walk.Flags();
         ++FRowsTokenized;
-        if (!scan.InBound() && old && std::memcmp(old, work.data(), size_t(rowLength)) == 0) {
+        if (!scan.InBound() && walk.Styled() && !changed) {
             const bool nextUnscanned = row + 1 < rowCount && !store.RowStyles(row + 1);
             if (!(flags & rfScanPending) && counter > 0 && !nextUnscanned && !scan.InBoundState())
                 return true;
         }
-        store.SetRowStyles(row, work.data());
-        store.SetRowFlags(row, quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
+        prepare();
+        walk.MarkStyled();
+        walk.SetFlags(quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
         FLastRow = std::max(FLastRow, row);
         return false;
     };
@@ -234,6 +241,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             ++row;
             ++counter;
             fill = 0;
+            walk.Next();
             loadRow();
         }
         return stopHere;
@@ -245,6 +253,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         const qint64 tokenStart = stream.GetCharPos();
         const bool wasInBound = scan.InBound();
         const TSpot tokenSpot{row, fill};
+        const TRowBlocks::TRowWalker tokenWalk = walk;
         const int tokenCounter = counter;
         qint64 length = 0;
         int value = scheme.NextToken(scan, nullptr, stream, length);
@@ -268,8 +277,13 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         for (qint64 k = 0; k < length && !done;) {
             const int n = int(std::min<qint64>(length - k, rowLength - fill));
             if (n > 0) {
-                if (!keepBytes)
-                    std::memset(work.data() + fill, byte, size_t(n));
+                prepare();
+                if (!keepBytes) {
+                    quint8 *to = bytes + fill;
+                    if (!changed)
+                        changed = std::any_of(to, to + n, [byte](quint8 b) { return b != byte; });
+                    std::memset(to, byte, size_t(n));
+                }
                 fill += n;
                 k += n;
                 written = true;
@@ -282,11 +296,12 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             // Entering a bound region: keep what the region token wrote and read
             // its inside from the token's start.
             if (written)
-                store.SetRowStyles(row, work.data());
-            store.SetRowFlags(row, quint16(store.RowFlags(row) | rfRescan | rfRepaint));
+                walk.MarkStyled();
+            walk.SetFlags(quint16(walk.Flags() | rfRescan | rfRepaint));
             row = tokenSpot.Row;
             fill = tokenSpot.Index;
             counter = tokenCounter;
+            walk = tokenWalk;
             loadRow();
             stream.SetCharPos(tokenStart);
             done = false;

@@ -395,6 +395,49 @@ void TRowBlocks::SetRowStyles(int row, const quint8 *bytes)
     r.Flags |= rfStyled;
 }
 
+// ---- walking rows --------------------------------------------------------------
+
+TRowBlocks::TRowWalker::TRowWalker(TRowBlocks &rows, const TSpot &spot)
+    : FRows(&rows), FBlock(rows.FBlocks[size_t(spot.Block)].get()), FBlockIndex(spot.Block),
+      FInBlock(spot.InBlock), FCharInBlock(spot.CharInBlock), FRow(spot.BlockFirstRow + spot.InBlock)
+{
+}
+
+TRowBlocks::TRowWalker TRowBlocks::WalkRows(int row)
+{
+    return TRowWalker(*this, FindRow(row));
+}
+
+quint8 *TRowBlocks::TRowWalker::PrepareStyles()
+{
+    TBlock &block = *FBlock;
+    if (block.Styles.empty()) {
+        block.Styles.reserve(block.Text.capacity());
+        block.Styles.assign(block.Text.size(), 0);
+    }
+    quint8 *bytes = block.Styles.data() + FCharInBlock;
+    // The bytes of a row without styles are left over from before.
+    if (!Styled())
+        std::fill_n(bytes, Length(), quint8(0));
+    return bytes;
+}
+
+bool TRowBlocks::TRowWalker::Next()
+{
+    if (FInBlock + 1 < FBlock->RowCount()) {
+        FCharInBlock += FBlock->Rows[size_t(FInBlock)].Length;
+        ++FInBlock;
+    } else {
+        if (FBlockIndex + 1 >= int(FRows->FBlocks.size()))
+            return false;
+        FBlock = FRows->FBlocks[size_t(++FBlockIndex)].get();
+        FInBlock = 0;
+        FCharInBlock = 0;
+    }
+    ++FRow;
+    return true;
+}
+
 void TRowBlocks::DropRowStyles(int row)
 {
     int i, c;
