@@ -15,6 +15,77 @@ struct TSpot {
     int Index = 0;
 };
 
+// Most tokens are a few characters long: a call to memset would cost more than
+// the stores.
+inline void FillBytes(quint8 *to, int n, quint8 byte)
+{
+    if (n > 16) {
+        std::memset(to, byte, size_t(n));
+        return;
+    }
+    const quint64 pattern = 0x0101010101010101ull * byte;
+    if (n >= 8) {
+        std::memcpy(to, &pattern, 8);
+        std::memcpy(to + n - 8, &pattern, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, &pattern, 4);
+        std::memcpy(to + n - 4, &pattern, 4);
+    } else {
+        to[0] = byte;
+        to[n / 2] = byte;
+        to[n - 1] = byte;
+    }
+}
+
+// The style bytes of the row being scanned, written in place. A row that had
+// bytes comes out as stored when no write changed one; one that had none starts
+// from zeros, which stay unseen until it is stored.
+struct TRowFill {
+    TRowBlocks::TRowWalker &Walk;
+    quint8 *Bytes = nullptr;
+    int Length = 0;
+    bool Changed = false;
+    bool Written = false;
+
+    void Load()
+    {
+        Length = Walk.Length();
+        Bytes = nullptr;
+        Changed = false;
+        Written = false;
+    }
+    void Prepare()
+    {
+        if (Bytes)
+            return;
+        const bool styled = Walk.Styled();
+        Bytes = Walk.WritableStyles();
+        if (!styled) {
+            // Zeroing the whole row at once is also what brings its bytes into
+            // the cache: token-sized writes into cold bytes cost more.
+            std::memset(Bytes, 0, size_t(Length));
+            Changed = true;
+        }
+    }
+    // n bytes from fill; kept bytes stay as they are.
+    void Put(int fill, int n, quint8 byte, bool keep)
+    {
+        Prepare();
+        Written = true;
+        if (keep)
+            return;
+        quint8 *to = Bytes + fill;
+        if (!Changed)
+            Changed = std::any_of(to, to + n, [byte](quint8 b) { return b != byte; });
+        FillBytes(to, n, byte);
+    }
+    void Store()
+    {
+        Prepare();
+        Walk.MarkStyled();
+    }
+};
+
 } // namespace
 
 THighlightScan::THighlightScan(TSyntaxEditorCore &core) : FCore(core)
@@ -184,28 +255,11 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     }
 
     // ---- the working row
-    // Tokens' bytes go straight into the store's style bytes; a row comes out as
-    // stored when it had bytes and no write changed one.
     int row = at.Row;
     int fill = at.Index;
     TRowBlocks::TRowWalker walk = store.WalkRows(row);
-    int rowLength = 0;
-    quint8 *bytes = nullptr; // the row's style bytes, once prepared for writing
-    bool changed = false;
-    bool written = false;
-    auto loadRow = [&] {
-        rowLength = walk.Length();
-        bytes = nullptr;
-        changed = false;
-        written = false;
-    };
-    auto prepare = [&] {
-        if (!bytes) {
-            changed = !walk.Styled();
-            bytes = walk.PrepareStyles();
-        }
-    };
-    loadRow();
+    TRowFill out{walk};
+    out.Load();
     FFirstRow = std::min(FFirstRow, row);
 
     TTokenScan scan = scheme.StartFromToken(quint8(restartToken));
@@ -213,13 +267,12 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     auto commit = [&]() -> bool {
         const quint16 flags = walk.Flags();
         ++FRowsTokenized;
-        if (!scan.InBound() && walk.Styled() && !changed) {
+        if (!scan.InBound() && walk.Styled() && !out.Changed) {
             const bool nextUnscanned = row + 1 < rowCount && !store.RowStyles(row + 1);
             if (!(flags & rfScanPending) && counter > 0 && !nextUnscanned && !scan.InBoundState())
                 return true;
         }
-        prepare();
-        walk.MarkStyled();
+        out.Store();
         walk.SetFlags(quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
         FLastRow = std::max(FLastRow, row);
         return false;
@@ -232,7 +285,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     // A row without characters (the empty last row) is done at once.
     auto advanceFullRows = [&]() -> bool {
         bool stopHere = false;
-        while (fill >= rowLength) {
+        while (fill >= out.Length) {
             stopHere = commit();
             if (row + 1 >= rowCount) {
                 done = true;
@@ -242,18 +295,17 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             ++counter;
             fill = 0;
             walk.Next();
-            loadRow();
+            out.Load();
         }
         return stopHere;
     };
-    if (fill >= rowLength)
+    if (fill >= out.Length)
         done = advanceFullRows() || done;
 
     while (!done && !stream.AtEnd()) {
         const qint64 tokenStart = stream.GetCharPos();
         const bool wasInBound = scan.InBound();
         const TSpot tokenSpot{row, fill};
-        const TRowBlocks::TRowWalker tokenWalk = walk;
         const int tokenCounter = counter;
         qint64 length = 0;
         int value = scheme.NextToken(scan, nullptr, stream, length);
@@ -274,35 +326,34 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         bool stopAfter = false;
         // The token's bytes go in row by row.
         const bool keepBytes = wasInBound && byte == 0;
-        for (qint64 k = 0; k < length && !done;) {
-            const int n = int(std::min<qint64>(length - k, rowLength - fill));
-            if (n > 0) {
-                prepare();
-                if (!keepBytes) {
-                    quint8 *to = bytes + fill;
-                    if (!changed)
-                        changed = std::any_of(to, to + n, [byte](quint8 b) { return b != byte; });
-                    std::memset(to, byte, size_t(n));
+        if (length < out.Length - fill) {
+            // Most tokens end inside their row.
+            out.Put(fill, int(length), byte, keepBytes);
+            fill += int(length);
+        } else {
+            for (qint64 k = 0; k < length && !done;) {
+                const int n = int(std::min<qint64>(length - k, out.Length - fill));
+                if (n > 0) {
+                    out.Put(fill, n, byte, keepBytes);
+                    fill += n;
+                    k += n;
+                    stopAfter = false;
                 }
-                fill += n;
-                k += n;
-                written = true;
-                stopAfter = false;
+                if (fill >= out.Length)
+                    stopAfter = advanceFullRows();
             }
-            if (fill >= rowLength)
-                stopAfter = advanceFullRows();
         }
         if (!wasInBound && scan.InBound()) {
             // Entering a bound region: keep what the region token wrote and read
             // its inside from the token's start.
-            if (written)
-                walk.MarkStyled();
+            if (out.Written)
+                out.Store();
             walk.SetFlags(quint16(walk.Flags() | rfRescan | rfRepaint));
             row = tokenSpot.Row;
             fill = tokenSpot.Index;
             counter = tokenCounter;
-            walk = tokenWalk;
-            loadRow();
+            walk = store.WalkRows(row);
+            out.Load();
             stream.SetCharPos(tokenStart);
             done = false;
             continue;
@@ -310,6 +361,6 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         if (stopAfter)
             done = true;
     }
-    if (!done && written)
+    if (!done && out.Written)
         commit();
 }

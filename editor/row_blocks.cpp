@@ -408,32 +408,20 @@ TRowBlocks::TRowWalker TRowBlocks::WalkRows(int row)
     return TRowWalker(*this, FindRow(row));
 }
 
-quint8 *TRowBlocks::TRowWalker::PrepareStyles()
+void TRowBlocks::TRowWalker::AddStyleArray()
 {
-    TBlock &block = *FBlock;
-    if (block.Styles.empty()) {
-        block.Styles.reserve(block.Text.capacity());
-        block.Styles.assign(block.Text.size(), 0);
-    }
-    quint8 *bytes = block.Styles.data() + FCharInBlock;
-    // The bytes of a row without styles are left over from before.
-    if (!Styled())
-        std::fill_n(bytes, Length(), quint8(0));
-    return bytes;
+    // As SetRowStyles does: room for the block's text to grow.
+    FBlock->Styles.reserve(FBlock->Text.capacity());
+    FBlock->Styles.assign(FBlock->Text.size(), 0);
 }
 
-bool TRowBlocks::TRowWalker::Next()
+bool TRowBlocks::TRowWalker::NextBlock()
 {
-    if (FInBlock + 1 < FBlock->RowCount()) {
-        FCharInBlock += FBlock->Rows[size_t(FInBlock)].Length;
-        ++FInBlock;
-    } else {
-        if (FBlockIndex + 1 >= int(FRows->FBlocks.size()))
-            return false;
-        FBlock = FRows->FBlocks[size_t(++FBlockIndex)].get();
-        FInBlock = 0;
-        FCharInBlock = 0;
-    }
+    if (FBlockIndex + 1 >= int(FRows->FBlocks.size()))
+        return false;
+    FBlock = FRows->FBlocks[size_t(++FBlockIndex)].get();
+    FInBlock = 0;
+    FCharInBlock = 0;
     ++FRow;
     return true;
 }

@@ -233,16 +233,31 @@ public:
     bool Styled() const { return FBlock->Rows[size_t(FInBlock)].Flags & rfStyled; }
     // The row's style bytes, or null when the row has none.
     const quint8 *Styles() const { return Styled() ? FBlock->Styles.data() + FCharInBlock : nullptr; }
-    // The row's style bytes for writing: the block gets its style array, and the
-    // bytes of a row without styles are zeroed (it stays without until MarkStyled).
-    quint8 *PrepareStyles();
+    // The row's style bytes for writing; the block gets its style array. A row
+    // without styles holds leftovers there until it is written and marked.
+    quint8 *WritableStyles()
+    {
+        if (FBlock->Styles.empty())
+            AddStyleArray();
+        return FBlock->Styles.data() + FCharInBlock;
+    }
     void MarkStyled() { FBlock->Rows[size_t(FInBlock)].Flags |= rfStyled; }
     // To the next row; false (staying) at the last one.
-    bool Next();
+    bool Next()
+    {
+        if (FInBlock + 1 >= FBlock->RowCount())
+            return NextBlock();
+        FCharInBlock += FBlock->Rows[size_t(FInBlock)].Length;
+        ++FInBlock;
+        ++FRow;
+        return true;
+    }
 
 private:
     friend class TRowBlocks;
     TRowWalker(TRowBlocks &rows, const TSpot &spot);
+    void AddStyleArray();
+    bool NextBlock();
     TRowBlocks *FRows;
     TBlock *FBlock;
     int FBlockIndex;
