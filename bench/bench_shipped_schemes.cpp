@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -107,7 +108,7 @@ struct TLoadedPage {
 
     // A hash of every style byte, so that a faster scan can be checked to colour
     // exactly as before.
-    double StyleHash() const
+    quint32 StyleHash() const
     {
         const TTextStore &store = Core.Store();
         quint32 hash = 2166136261u;
@@ -116,7 +117,7 @@ struct TLoadedPage {
             for (int i = 0; bytes && i < store.RowLength(r); ++i)
                 hash = (hash ^ bytes[i]) * 16777619u;
         }
-        return double(hash);
+        return hash;
     }
 
     qsizetype CountTagOpeners() const
@@ -150,7 +151,10 @@ void highlightPage(benchmark::State &state, bool longLines)
     state.counters["rows_scanned"] = page.Scan.RowsTokenized();
     state.counters["tokens"] = page.Scan.TokensRead();
     state.counters["lt"] = double(openers);
-    state.counters["style_hash"] = page.StyleHash();
+    // The counters round to six digits; the label shows the hash exactly.
+    const quint32 hash = page.StyleHash();
+    state.counters["style_hash"] = double(hash);
+    state.SetLabel("style_hash=" + std::to_string(hash));
 }
 
 void BM_HtmlFullHighlightOrdinaryLines(benchmark::State &state) { highlightPage(state, false); }

@@ -15,6 +15,77 @@ struct TSpot {
     int Index = 0;
 };
 
+// Most tokens are a few characters long: a call to memset would cost more than
+// the stores.
+inline void FillBytes(quint8 *to, int n, quint8 byte)
+{
+    if (n > 16) {
+        std::memset(to, byte, size_t(n));
+        return;
+    }
+    const quint64 pattern = 0x0101010101010101ull * byte;
+    if (n >= 8) {
+        std::memcpy(to, &pattern, 8);
+        std::memcpy(to + n - 8, &pattern, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, &pattern, 4);
+        std::memcpy(to + n - 4, &pattern, 4);
+    } else {
+        to[0] = byte;
+        to[n / 2] = byte;
+        to[n - 1] = byte;
+    }
+}
+
+// The style bytes of the row being scanned, written in place. A row that had
+// bytes comes out as stored when no write changed one; one that had none starts
+// from zeros, which stay unseen until it is stored.
+struct TRowFill {
+    TRowBlocks::TRowWalker &Walk;
+    quint8 *Bytes = nullptr;
+    int Length = 0;
+    bool Changed = false;
+    bool Written = false;
+
+    void Load()
+    {
+        Length = Walk.Length();
+        Bytes = nullptr;
+        Changed = false;
+        Written = false;
+    }
+    void Prepare()
+    {
+        if (Bytes)
+            return;
+        const bool styled = Walk.Styled();
+        Bytes = Walk.WritableStyles();
+        if (!styled) {
+            // Zeroing the whole row at once is also what brings its bytes into
+            // the cache: token-sized writes into cold bytes cost more.
+            std::memset(Bytes, 0, size_t(Length));
+            Changed = true;
+        }
+    }
+    // n bytes from fill; kept bytes stay as they are.
+    void Put(int fill, int n, quint8 byte, bool keep)
+    {
+        Prepare();
+        Written = true;
+        if (keep)
+            return;
+        quint8 *to = Bytes + fill;
+        if (!Changed)
+            Changed = std::any_of(to, to + n, [byte](quint8 b) { return b != byte; });
+        FillBytes(to, n, byte);
+    }
+    void Store()
+    {
+        Prepare();
+        Walk.MarkStyled();
+    }
+};
+
 } // namespace
 
 THighlightScan::THighlightScan(TSyntaxEditorCore &core) : FCore(core)
@@ -186,34 +257,23 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     // ---- the working row
     int row = at.Row;
     int fill = at.Index;
-    int rowLength = store.RowLength(row);
-    std::vector<quint8> work;
-    bool written = false;
-    auto loadRow = [&] {
-        rowLength = store.RowLength(row);
-        const quint8 *bytes = store.RowStyles(row);
-        if (bytes)
-            work.assign(bytes, bytes + rowLength);
-        else
-            work.assign(size_t(rowLength), 0);
-        written = false;
-    };
-    loadRow();
+    TRowBlocks::TRowWalker walk = store.WalkRows(row);
+    TRowFill out{walk};
+    out.Load();
     FFirstRow = std::min(FFirstRow, row);
 
     TTokenScan scan = scheme.StartFromToken(quint8(restartToken));
     // Stores the row; returns whether it came out as stored and may end the scan.
     auto commit = [&]() -> bool {
-        const quint8 *old = store.RowStyles(row);
-        const quint16 flags = store.RowFlags(row);
+        const quint16 flags = walk.Flags();
         ++FRowsTokenized;
-        if (!scan.InBound() && old && std::memcmp(old, work.data(), size_t(rowLength)) == 0) {
+        if (!scan.InBound() && walk.Styled() && !out.Changed) {
             const bool nextUnscanned = row + 1 < rowCount && !store.RowStyles(row + 1);
             if (!(flags & rfScanPending) && counter > 0 && !nextUnscanned && !scan.InBoundState())
                 return true;
         }
-        store.SetRowStyles(row, work.data());
-        store.SetRowFlags(row, quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
+        out.Store();
+        walk.SetFlags(quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
         FLastRow = std::max(FLastRow, row);
         return false;
     };
@@ -225,7 +285,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     // A row without characters (the empty last row) is done at once.
     auto advanceFullRows = [&]() -> bool {
         bool stopHere = false;
-        while (fill >= rowLength) {
+        while (fill >= out.Length) {
             stopHere = commit();
             if (row + 1 >= rowCount) {
                 done = true;
@@ -234,11 +294,12 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             ++row;
             ++counter;
             fill = 0;
-            loadRow();
+            walk.Next();
+            out.Load();
         }
         return stopHere;
     };
-    if (fill >= rowLength)
+    if (fill >= out.Length)
         done = advanceFullRows() || done;
 
     while (!done && !stream.AtEnd()) {
@@ -265,29 +326,34 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         bool stopAfter = false;
         // The token's bytes go in row by row.
         const bool keepBytes = wasInBound && byte == 0;
-        for (qint64 k = 0; k < length && !done;) {
-            const int n = int(std::min<qint64>(length - k, rowLength - fill));
-            if (n > 0) {
-                if (!keepBytes)
-                    std::memset(work.data() + fill, byte, size_t(n));
-                fill += n;
-                k += n;
-                written = true;
-                stopAfter = false;
+        if (length < out.Length - fill) {
+            // Most tokens end inside their row.
+            out.Put(fill, int(length), byte, keepBytes);
+            fill += int(length);
+        } else {
+            for (qint64 k = 0; k < length && !done;) {
+                const int n = int(std::min<qint64>(length - k, out.Length - fill));
+                if (n > 0) {
+                    out.Put(fill, n, byte, keepBytes);
+                    fill += n;
+                    k += n;
+                    stopAfter = false;
+                }
+                if (fill >= out.Length)
+                    stopAfter = advanceFullRows();
             }
-            if (fill >= rowLength)
-                stopAfter = advanceFullRows();
         }
         if (!wasInBound && scan.InBound()) {
             // Entering a bound region: keep what the region token wrote and read
             // its inside from the token's start.
-            if (written)
-                store.SetRowStyles(row, work.data());
-            store.SetRowFlags(row, quint16(store.RowFlags(row) | rfRescan | rfRepaint));
+            if (out.Written)
+                out.Store();
+            walk.SetFlags(quint16(walk.Flags() | rfRescan | rfRepaint));
             row = tokenSpot.Row;
             fill = tokenSpot.Index;
             counter = tokenCounter;
-            loadRow();
+            walk = store.WalkRows(row);
+            out.Load();
             stream.SetCharPos(tokenStart);
             done = false;
             continue;
@@ -295,6 +361,6 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         if (stopAfter)
             done = true;
     }
-    if (!done && written)
+    if (!done && out.Written)
         commit();
 }

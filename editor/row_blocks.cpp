@@ -395,6 +395,37 @@ void TRowBlocks::SetRowStyles(int row, const quint8 *bytes)
     r.Flags |= rfStyled;
 }
 
+// ---- walking rows --------------------------------------------------------------
+
+TRowBlocks::TRowWalker::TRowWalker(TRowBlocks &rows, const TSpot &spot)
+    : FRows(&rows), FBlock(rows.FBlocks[size_t(spot.Block)].get()), FBlockIndex(spot.Block),
+      FInBlock(spot.InBlock), FCharInBlock(spot.CharInBlock), FRow(spot.BlockFirstRow + spot.InBlock)
+{
+}
+
+TRowBlocks::TRowWalker TRowBlocks::WalkRows(int row)
+{
+    return TRowWalker(*this, FindRow(row));
+}
+
+void TRowBlocks::TRowWalker::AddStyleArray()
+{
+    // As SetRowStyles does: room for the block's text to grow.
+    FBlock->Styles.reserve(FBlock->Text.capacity());
+    FBlock->Styles.assign(FBlock->Text.size(), 0);
+}
+
+bool TRowBlocks::TRowWalker::NextBlock()
+{
+    if (FBlockIndex + 1 >= int(FRows->FBlocks.size()))
+        return false;
+    FBlock = FRows->FBlocks[size_t(++FBlockIndex)].get();
+    FInBlock = 0;
+    FCharInBlock = 0;
+    ++FRow;
+    return true;
+}
+
 void TRowBlocks::DropRowStyles(int row)
 {
     int i, c;

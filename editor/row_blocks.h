@@ -116,6 +116,10 @@ public:
     template <class Fn>
     void ForEachRow(int first, int count, Fn &&fn) const;
 
+    class TRowWalker;
+    // A walker placed at row, which must exist.
+    TRowWalker WalkRows(int row);
+
     TRowBlocksMemory Memory() const;
     int BlockCount() const { return int(FBlocks.size()); }
     // Checks the internal sums; for tests.
@@ -210,6 +214,56 @@ private:
     qint64 FCharCount = 0;
     quint64 FVersion = 0;
     mutable TSpot FLast;
+};
+
+// Steps through the rows in order, one look-up for the first row and a pointer
+// step for each next one, for a scan that rewrites style bytes and flags row by
+// row. Valid while the rows keep their shape: once Version has moved it is stale.
+class TRowBlocks::TRowWalker {
+public:
+    int Row() const { return FRow; }
+    int Length() const { return FBlock->Rows[size_t(FInBlock)].Length; }
+    QStringView Text() const { return QStringView(FBlock->Text.data() + FCharInBlock, Length()); }
+    quint16 Flags() const { return FBlock->Rows[size_t(FInBlock)].Flags & rfPublicMask; }
+    void SetFlags(quint16 flags)
+    {
+        quint16 &f = FBlock->Rows[size_t(FInBlock)].Flags;
+        f = quint16((f & ~rfPublicMask) | (flags & rfPublicMask));
+    }
+    bool Styled() const { return FBlock->Rows[size_t(FInBlock)].Flags & rfStyled; }
+    // The row's style bytes, or null when the row has none.
+    const quint8 *Styles() const { return Styled() ? FBlock->Styles.data() + FCharInBlock : nullptr; }
+    // The row's style bytes for writing; the block gets its style array. A row
+    // without styles holds leftovers there until it is written and marked.
+    quint8 *WritableStyles()
+    {
+        if (FBlock->Styles.empty())
+            AddStyleArray();
+        return FBlock->Styles.data() + FCharInBlock;
+    }
+    void MarkStyled() { FBlock->Rows[size_t(FInBlock)].Flags |= rfStyled; }
+    // To the next row; false (staying) at the last one.
+    bool Next()
+    {
+        if (FInBlock + 1 >= FBlock->RowCount())
+            return NextBlock();
+        FCharInBlock += FBlock->Rows[size_t(FInBlock)].Length;
+        ++FInBlock;
+        ++FRow;
+        return true;
+    }
+
+private:
+    friend class TRowBlocks;
+    TRowWalker(TRowBlocks &rows, const TSpot &spot);
+    void AddStyleArray();
+    bool NextBlock();
+    TRowBlocks *FRows;
+    TBlock *FBlock;
+    int FBlockIndex;
+    int FInBlock;
+    int FCharInBlock;
+    int FRow;
 };
 
 template <class Fn>

@@ -282,3 +282,31 @@ TEST(HighlightScan, TextChangedByTheTokenHandlerIsScannedAgain)
     EXPECT_FALSE(s.Scan.Scanning());
     EXPECT_EQ(Styles(s.Core), FreshStyles(s.Core.Text()));
 }
+
+TEST(HighlightScan, RowsThatLostTheirStylesAreStoredAgain)
+{
+    // Many rows, so that styled blocks hold the rows whose styles are dropped; the
+    // bytes they leave behind are the right ones, yet the rows must be stored.
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += kPage + u'\r';
+    const auto fresh = FreshStyles(text);
+    struct TCase {
+        std::vector<int> Dropped;
+    };
+    const int last = int(fresh.size()) - 1;
+    // Runs of rows; the scan is asked for at the first one only, so the others are
+    // reached as rows without styles that are not waiting for a scan.
+    const TCase cases[] = {{{5}}, {{383}}, {{384, 385}}, {{700, 701, 702}}, {{last}}, {{last - 1, last}}, {{0, 1}}};
+    for (const TCase &c : cases) {
+        TScanned s;
+        s.Load(text);
+        ASSERT_GT(s.Core.Store().Rows().BlockCount(), 2);
+        for (const int r : c.Dropped)
+            s.Core.Store().DropRowStyles(r);
+        s.Scan.RescanFrom(c.Dropped.front());
+        for (const int r : c.Dropped)
+            EXPECT_NE(s.Core.Store().RowStyles(r), nullptr) << r;
+        EXPECT_TRUE(Styles(s.Core) == fresh) << c.Dropped[0]; // a short message for 1200 rows
+    }
+}

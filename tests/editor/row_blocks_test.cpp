@@ -149,3 +149,72 @@ TEST(RowBlocks, EmptyHasNoRows)
     EXPECT_EQ(rows.Text(0, 10), "");
     EXPECT_EQ(rows.RowStart(0), 0);
 }
+
+TEST(RowBlocks, WalkerStepsThroughBlocksAndWritesStyles)
+{
+    // Rows of distinct text in several blocks; styles in one block only, and there
+    // on every third row, so a styled block also holds rows without styles.
+    TRowBlocks rows;
+    QString text;
+    std::vector<TRowRecord> records;
+    for (int i = 0; i < 1500; ++i) {
+        const QString row = QString::number(i) + QString(i % 7, QChar('a' + i % 26));
+        text += row;
+        records.push_back({quint16(row.size()), 0, quint16(i % 3 == 0 ? rfRescan : 0)});
+    }
+    auto put = [&rows](int at, const QString &t, const std::vector<TRowRecord> &r) {
+        rows.ReplaceRows(at, 0, reinterpret_cast<const char16_t *>(t.utf16()), r.data(), int(r.size()));
+    };
+    put(0, text, records);
+    for (int r = 0; r < 300; r += 3) {
+        std::vector<quint8> bytes(size_t(rows.RowLength(r)), quint8(r % 251));
+        rows.SetRowStyles(r, bytes.data());
+    }
+    // Grow a middle block past its limit so that it splits.
+    const int before = rows.BlockCount();
+    std::vector<TRowRecord> extra(400, TRowRecord{2, 0, 0});
+    put(700, QString(800, QChar('z')), extra);
+    ASSERT_GT(rows.BlockCount(), before);
+    ASSERT_TRUE(rows.CheckConsistency());
+    const int count = rows.RowCount();
+
+    for (const int first : {0, 1, 383, 384, 699, 700, 1099, 1100, count - 1}) {
+        TRowBlocks::TRowWalker walk = rows.WalkRows(first);
+        int r = first;
+        for (;;) {
+            ASSERT_EQ(walk.Row(), r);
+            ASSERT_EQ(walk.Text(), rows.RowText(r)) << "from " << first << " at " << r;
+            ASSERT_EQ(walk.Flags(), rows.RowFlags(r));
+            ASSERT_EQ(walk.Styles(), rows.RowStyles(r)) << "from " << first << " at " << r;
+            if (!walk.Next())
+                break;
+            ++r;
+        }
+        ASSERT_EQ(r, count - 1) << "from " << first;
+        ASSERT_EQ(walk.Row(), count - 1);
+    }
+
+    // Writing through the walker: every second row from 200 gets bytes and a flag,
+    // in blocks with and without a style array.
+    TRowBlocks::TRowWalker walk = rows.WalkRows(200);
+    do {
+        const int r = walk.Row();
+        if (r % 2 == 0) {
+            quint8 *bytes = walk.WritableStyles();
+            std::fill_n(bytes, walk.Length(), quint8(r % 253));
+            walk.MarkStyled();
+            walk.SetFlags(quint16(walk.Flags() | rfRepaint));
+        }
+    } while (walk.Next());
+    ASSERT_TRUE(rows.CheckConsistency());
+    for (int r = 0; r < count; ++r) {
+        const quint8 *bytes = rows.RowStyles(r);
+        const bool written = r >= 200 && r % 2 == 0;
+        const bool earlier = r < 300 && r % 3 == 0;
+        ASSERT_EQ(bytes != nullptr, written || earlier) << r;
+        ASSERT_EQ(bool(rows.RowFlags(r) & rfRepaint), written) << r;
+        const quint8 expected = written ? quint8(r % 253) : quint8(r % 251);
+        for (int k = 0; bytes && k < rows.RowLength(r); ++k)
+            ASSERT_EQ(bytes[k], expected) << r;
+    }
+}
