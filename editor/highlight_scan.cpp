@@ -280,6 +280,9 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
 
     TEdStream stream(&FCore);
     stream.SetLinePos(row, fill, store.RowStartOffset(row));
+    // One cursor for the whole scan: the text cannot change under it, since an
+    // edit from the token handler ends the scan before the next read.
+    TStreamCursor cursor(stream);
     const quint64 version = store.Version();
     bool done = false;
     // A row without characters (the empty last row) is done at once.
@@ -302,17 +305,17 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     if (fill >= out.Length)
         done = advanceFullRows() || done;
 
-    while (!done && !stream.AtEnd()) {
-        const qint64 tokenStart = stream.GetCharPos();
+    while (!done && !cursor.AtEnd()) {
+        const qint64 tokenStart = cursor.GetCharPos();
         const bool wasInBound = scan.InBound();
         const TSpot tokenSpot{row, fill};
         const int tokenCounter = counter;
         qint64 length = 0;
-        int value = scheme.NextToken(scan, nullptr, stream, length);
+        int value = scheme.NextToken(scan, nullptr, cursor, length);
         ++FTokensRead;
         if (length <= 0) {
             length = 1;
-            stream.SetCharPos(tokenStart + 1);
+            cursor.SetCharPos(tokenStart + 1);
         }
         if (OnTokenSeen)
             OnTokenSeen(value, tokenStart, tokenStart + length);
@@ -354,7 +357,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             counter = tokenCounter;
             walk = store.WalkRows(row);
             out.Load();
-            stream.SetCharPos(tokenStart);
+            cursor.SetCharPos(tokenStart);
             done = false;
             continue;
         }
