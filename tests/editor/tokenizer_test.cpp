@@ -1,6 +1,7 @@
 #include "editor/tokenizer.h"
 
 #include "editor/char_group.h"
+#include "editor/edit_streams.h"
 #include "editor/syntax_editor_error.h"
 #include "editor/token_handlers.h"
 
@@ -688,4 +689,57 @@ TEST(Tokenizer, ClearedTablesMakeEveryCharacterToken0)
     EXPECT_TRUE(s.tables().BoundStates.IsEmpty());
     EXPECT_TRUE(s.tables().StatesWithTables.IsEmpty());
     EXPECT_EQ(s.tables().Keywords.Groups().Count(), 1);
+}
+
+// A scan works out what each set of active states means once; past the number of
+// sets it keeps, it works them out on every token. Either way the tokens and
+// states are those the tables give.
+TEST(Tokenizer, ScansMeetingMoreStateSetsThanTheyKeepReadTheSame)
+{
+    Scheme s;
+    // Character b is token b, which adds state b; token 1 takes states 2 to 255
+    // away again. While state 200 is active its table holds only the odd tokens.
+    TByteSet allButStart = TByteSet::Full();
+    allButStart.Exclude(0);
+    allButStart.Exclude(1);
+    for (int b = 1; b < 256; ++b) {
+        TTokenDefinition definition;
+        definition.BodyPart = endAtOnce();
+        definition.ValidStates = TByteSet::Full();
+        definition.Token = quint8(b);
+        s.tables().DefaultTable[size_t(b)] = definition;
+        if (b % 2 == 1)
+            s.table(200)[size_t(b)] = definition;
+        s.stateChange(quint8(b), TByteSet::Full(), TByteSet{b}, b == 1 ? allButStart : TByteSet());
+    }
+    QString text;
+    for (int round = 0; round < 3; ++round) {
+        for (int b = 2; b < 256; ++b)
+            text += QChar(char16_t(b));
+        text += QChar(char16_t(1));
+    }
+    for (int b = 255; b >= 2; --b)
+        text += QChar(char16_t(b));
+
+    TFastMemoryStream memory(text);
+    StringEdStream plain(text);
+    for (TCustomEdStream *stream : {static_cast<TCustomEdStream *>(&memory), static_cast<TCustomEdStream *>(&plain)}) {
+        TTokenScan scan = s.tokenizer().StartFromToken(0);
+        TByteSet expected{0};
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const int b = text[i].unicode();
+            const bool defined = !expected.Has(200) || b % 2 == 1;
+            qint64 length = 0;
+            const int token = s.tokenizer().NextToken(scan, nullptr, *stream, length);
+            ASSERT_EQ(length, 1);
+            ASSERT_EQ(token, defined ? b : 0) << "at " << i;
+            if (defined) {
+                expected.Unite(TByteSet{b});
+                if (b == 1)
+                    expected.Subtract(allButStart);
+            }
+            ASSERT_EQ(statesText(scan.ActiveStates()), statesText(expected)) << "at " << i;
+            ASSERT_EQ(scan.CurrentTable(), expected.Has(200) ? 200 : -1) << "at " << i;
+        }
+    }
 }
