@@ -155,7 +155,14 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
     if (startColumn)
         *startColumn = lineOffset(stream);
     TStreamCursor cursor(stream);
-    const TKeywordRecord *record = matchAt(cursor, caseSensitive, activeStates, length, start, forward);
+    start = cursor.GetCharPos();
+    const TKeywordRecord *record = nullptr;
+    if (forward) {
+        record = MatchForward(cursor, caseSensitive, activeStates);
+        length = record ? cursor.GetCharPos() - start : 1;
+    } else {
+        record = matchBackward(cursor, caseSensitive, activeStates, length);
+    }
     cursor.Sync();
     return record;
 }
@@ -205,67 +212,49 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
     return nullptr;
 }
 
-const TKeywordRecord *TKeywords::matchAt(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
-                                         qint64 &length, qint64 &start, bool forward) const
+const TKeywordRecord *TKeywords::matchBackward(TStreamCursor &cursor, bool caseSensitive,
+                                              const TByteSet &activeStates, qint64 &length) const
 {
-    start = cursor.GetCharPos();
+    const qint64 start = cursor.GetCharPos();
     length = 0;
     const TKeywordRecord *best = nullptr;
     qint64 bestLength = 0;
-    qint64 bestEnd = start;
 
     // -1 stands for "no character": the stream is past the end of the text.
-    auto keyOf = [caseSensitive](char16_t ch) -> int { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
-    char16_t first = 0;
-    int c = cursor.ReadCurrent(first) ? keyOf(first) : -1;
+    auto keyAt = [&]() -> int {
+        char16_t ch = 0;
+        return cursor.ReadCurrent(ch) ? CharByte(caseSensitive ? ch : LowerCaseAZ(ch)) : -1;
+    };
+    int c = keyAt();
     int node = c < 0 ? -1 : FFirstChar[size_t(c)];
     while (node >= 0 && FNodes[size_t(node)].Char == c
            && FNodes[size_t(node)].Reach.Meets(activeStates)) {
         const TKeywordNode &current = FNodes[size_t(node)];
-        // The character after the word (forwards) or before it (backwards); 0 at
-        // either end of the text.
-        char16_t following = 0;
-        bool atTextStart = false;
-        // Forwards the following character is the next key as well.
-        int next = -1;
-        if (forward) {
-            cursor.NextChar();
-            if (cursor.ReadCurrent(following))
-                next = keyOf(following);
-        } else if (cursor.GetCharPos() <= 0) {
-            atTextStart = true;
-        } else {
+        // The character before the word; 0 at the text's start.
+        char16_t preceding = 0;
+        const bool atTextStart = cursor.GetCharPos() <= 0;
+        if (!atTextStart) {
             cursor.PrevChar();
-            following = cursor.CurrentChar();
+            preceding = cursor.CurrentChar();
         }
         ++length;
         for (const TKeywordRecord &record : current.Records) {
-            if (recordFits(record, activeStates, following)) {
+            if (recordFits(record, activeStates, preceding)) {
                 best = &record;
                 bestLength = length;
-                bestEnd = cursor.GetCharPos();
                 break;
             }
         }
         if (atTextStart || current.Child < 0)
             break;
-        if (!forward) {
-            char16_t ch = 0;
-            next = cursor.ReadCurrent(ch) ? keyOf(ch) : -1;
-        }
-        c = next;
+        c = keyAt();
         node = (c < 0 || !current.ChildChars.Has(quint8(c))) ? -1 : findOnLevel(current.Child, quint8(c));
     }
 
     if (best) {
-        if (forward) {
-            cursor.SetCharPos(bestEnd);
-            length = bestEnd - start;
-        } else {
-            // The best word, not the walk, decides where the stream stands.
-            cursor.SetCharPos(start - bestLength + 1);
-            length = bestLength;
-        }
+        // The best word, not the walk, decides where the stream stands.
+        cursor.SetCharPos(start - bestLength + 1);
+        length = bestLength;
         return best;
     }
     cursor.SetCharPos(start);

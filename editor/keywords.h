@@ -113,8 +113,8 @@ protected:
     void CopyTrie(const TKeywords &source);
 
 private:
-    const TKeywordRecord *matchAt(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
-                                  qint64 &length, qint64 &start, bool forward) const;
+    const TKeywordRecord *matchBackward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
+                                        qint64 &length) const;
     // The node of c on the level that starts at first, or -1.
     int findOnLevel(int first, quint8 c) const;
     static bool recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
