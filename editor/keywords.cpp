@@ -168,9 +168,11 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
 }
 
 // Match forwards, the tokenizer's case: read on nearly every tag and script word,
-// so it takes no detours for the backward walk.
-const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSensitive,
-                                             const TByteSet &activeStates) const
+// so it takes no detours for the backward walk. With a state filter the states
+// are not tested again on each step.
+template <bool Filtered>
+const TKeywordRecord *TKeywords::matchForward(TStreamCursor &cursor, bool caseSensitive,
+                                             const TByteSet &activeStates, const quint8 *filter) const
 {
     const qint64 start = cursor.GetCharPos();
     auto keyOf = [caseSensitive](char16_t ch) -> quint8 { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
@@ -182,17 +184,26 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
         int node = FFirstChar[c];
         while (node >= 0) {
             const TKeywordNode &current = FNodes[size_t(node)];
-            if (current.Char != c || !current.Reach.Meets(activeStates))
+            const quint8 pass = Filtered ? filter[node] : quint8(kSeveralRecords);
+            if (current.Char != c || (Filtered ? pass == kNotReached : !current.Reach.Meets(activeStates)))
                 break;
             cursor.NextChar();
             // 0 after the end of the text.
             char16_t following = 0;
             const bool more = cursor.ReadCurrent(following);
-            for (const TKeywordRecord &record : current.Records) {
-                if (recordFits(record, activeStates, following)) {
+            if (pass == kSeveralRecords) {
+                for (const TKeywordRecord &record : current.Records) {
+                    if (recordFits(record, activeStates, following)) {
+                        best = &record;
+                        bestEnd = cursor.GetCharPos();
+                        break;
+                    }
+                }
+            } else if (pass >= kOneRecord) {
+                const TKeywordRecord &record = current.Records[size_t(pass - kOneRecord)];
+                if (record.Follow.Has(CharByte(following))) {
                     best = &record;
                     bestEnd = cursor.GetCharPos();
-                    break;
                 }
             }
             if (!more || current.Child < 0)
@@ -210,6 +221,41 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
     cursor.SetCharPos(start);
     cursor.NextChar();
     return nullptr;
+}
+
+const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSensitive,
+                                             const TByteSet &activeStates) const
+{
+    return matchForward<false>(cursor, caseSensitive, activeStates, nullptr);
+}
+
+const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
+                                             const std::vector<quint8> &filter) const
+{
+    if (filter.size() != FNodes.size())
+        return matchForward<false>(cursor, caseSensitive, activeStates, nullptr);
+    return matchForward<true>(cursor, caseSensitive, activeStates, filter.data());
+}
+
+void TKeywords::StateFilter(const TByteSet &activeStates, std::vector<quint8> &filter) const
+{
+    filter.assign(FNodes.size(), kNotReached);
+    for (size_t n = 0; n < FNodes.size(); ++n) {
+        const TKeywordNode &node = FNodes[n];
+        if (!node.Reach.Meets(activeStates))
+            continue;
+        int valid = -1;
+        int count = 0;
+        for (size_t r = 0; r < node.Records.size(); ++r)
+            if (node.Records[r].States.Meets(activeStates) && count++ == 0)
+                valid = int(r);
+        if (count == 0)
+            filter[n] = kNoRecord;
+        else if (count == 1 && valid < kSeveralRecords - kOneRecord)
+            filter[n] = quint8(kOneRecord + valid);
+        else
+            filter[n] = kSeveralRecords;
+    }
 }
 
 const TKeywordRecord *TKeywords::matchBackward(TStreamCursor &cursor, bool caseSensitive,

@@ -78,6 +78,13 @@ public:
     // Match forwards for a scan that reads through a cursor; not virtual.
     const TKeywordRecord *MatchForward(TStreamCursor &cursor, bool caseSensitive,
                                        const TByteSet &activeStates) const;
+    // The same with the StateFilter of activeStates, made since the trie last changed.
+    const TKeywordRecord *MatchForward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
+                                       const std::vector<quint8> &filter) const;
+    // What each node means in one set of active states, for a scan that meets the
+    // set again and again: whether any word valid there passes through the node,
+    // and which of its records are valid there.
+    void StateFilter(const TByteSet &activeStates, std::vector<quint8> &filter) const;
 
     // Frees every node and record (calling OnFreeData with each record's Data) and
     // every group but the empty one, which stays id 0.
@@ -113,6 +120,13 @@ protected:
     void CopyTrie(const TKeywords &source);
 
 private:
+    // StateFilter values: no valid word passes; none of the node's records is
+    // valid; kOneRecord + k: record k alone is; several are.
+    enum : quint8 { kNotReached = 0, kNoRecord = 1, kOneRecord = 2, kSeveralRecords = 255 };
+
+    template <bool Filtered>
+    const TKeywordRecord *matchForward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
+                                       const quint8 *filter) const;
     const TKeywordRecord *matchBackward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
                                         qint64 &length) const;
     // The node of c on the level that starts at first, or -1.

@@ -105,6 +105,7 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
     const TTokenizerTables &tables = scheme.Tables;
     const TStateTable *table = context->Table >= 0 ? tables.StateTables[size_t(context->Table)].get() : nullptr;
     const TSyntaxKeywords &words = tables.Keywords;
+    words.StateFilter(states, context->WordFilter);
     for (int b = 0; b < 256; ++b) {
         if (words.MayStart(char16_t(b), words.CaseSensitive(), states))
             context->WordStarts.Include(quint8(b));
@@ -269,7 +270,9 @@ bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
     const TStateContext *context = run.Context;
     if (context ? context->WordStarts.Has(CharByte(run.FirstChar))
                 : words.MayStart(run.FirstChar, words.CaseSensitive(), scan.FActiveStates)) {
-        record = words.MatchForward(run.Stream, words.CaseSensitive(), scan.FActiveStates);
+        record = context ? words.MatchForward(run.Stream, words.CaseSensitive(), scan.FActiveStates,
+                                              context->WordFilter)
+                         : words.MatchForward(run.Stream, words.CaseSensitive(), scan.FActiveStates);
         atStart = false;
     }
     if (!record) {

@@ -41,6 +41,8 @@ struct TStateContext {
     // A word of the scheme's trie valid here may start with the character, by
     // the character's table byte.
     TByteSet WordStarts;
+    // The trie's StateFilter of the set.
+    std::vector<quint8> WordFilter;
     // Tokens read from the tables that may stand here: those without a record and
     // those whose record is valid here.
     TByteSet TokensAllowed;

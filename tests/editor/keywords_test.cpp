@@ -348,7 +348,8 @@ TEST(Keywords, ForwardMatchAgreesWithAPlainSearchOfEveryWord)
         auto key = [caseSensitive](char16_t c) { return CharByte(caseSensitive ? c : LowerCaseAZ(c)); };
         for (int t = 0; t < 60; ++t) {
             const QString text = randomText(1 + int(next(6)));
-            const TByteSet active{int(next(3))};
+            // Two states now and then, so that a node can hold several records valid at once.
+            const TByteSet active = t % 3 == 0 ? TByteSet{int(next(3)), int(next(3))} : TByteSet{int(next(3))};
             // The longest word at the start that fits; the first added of that length.
             const Entry *expected = nullptr;
             for (const Entry &e : entries) {
@@ -377,6 +378,12 @@ TEST(Keywords, ForwardMatchAgreesWithAPlainSearchOfEveryWord)
                 StringEdStream plain(text);
                 TStreamCursor cursor(lends ? static_cast<TCustomEdStream &>(memory) : plain);
                 EXPECT_EQ(trie.MatchForward(cursor, caseSensitive, active), record) << context.toStdString();
+                EXPECT_EQ(cursor.GetCharPos(), length) << context.toStdString();
+                // And with the states' filter worked out beforehand.
+                std::vector<quint8> filter;
+                trie.StateFilter(active, filter);
+                cursor.SetCharPos(0);
+                EXPECT_EQ(trie.MatchForward(cursor, caseSensitive, active, filter), record) << context.toStdString();
                 EXPECT_EQ(cursor.GetCharPos(), length) << context.toStdString();
             }
             EXPECT_EQ(trie.MayStart(text[0].unicode(), caseSensitive, active),
