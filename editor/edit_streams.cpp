@@ -279,11 +279,14 @@ void TStreamCursor::Reload()
         FWindow = TTextWindow();
 }
 
+// Outside a window the stream's own calls answer. Reading does not move a stream,
+// so only one that lends characters is asked again, for the window there.
 char16_t TStreamCursor::SlowCurrentChar()
 {
     Sync();
     const char16_t c = FStream.CurrentChar();
-    Reload();
+    if (FStream.LendsWindows())
+        Reload();
     return c;
 }
 
@@ -291,7 +294,8 @@ bool TStreamCursor::SlowAtEnd()
 {
     Sync();
     const bool end = FStream.AtEnd();
-    Reload();
+    if (FStream.LendsWindows())
+        Reload();
     return end;
 }
 
@@ -300,7 +304,8 @@ bool TStreamCursor::SlowReadCurrent(char16_t &c)
     Sync();
     const bool end = FStream.AtEnd();
     c = FStream.CurrentChar();
-    Reload();
+    if (FStream.LendsWindows())
+        Reload();
     return !end;
 }
 
