@@ -220,3 +220,11 @@ private:
     // Where the stream itself stands.
     qint64 FStreamPos = 0;
 };
+
+// A cursor that hands its place back to its stream when it goes, on every way out:
+// for a reader that was given the stream itself.
+class TSyncedCursor : public TStreamCursor {
+public:
+    using TStreamCursor::TStreamCursor;
+    ~TSyncedCursor() { Sync(); }
+};

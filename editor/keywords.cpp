@@ -154,16 +154,12 @@ const TKeywordRecord *TKeywords::Match(TCustomEdStream &stream, bool caseSensiti
 {
     if (startColumn)
         *startColumn = lineOffset(stream);
-    TStreamCursor cursor(stream);
+    TSyncedCursor cursor(stream);
     start = cursor.GetCharPos();
-    const TKeywordRecord *record = nullptr;
-    if (forward) {
-        record = MatchForward(cursor, caseSensitive, activeStates);
-        length = record ? cursor.GetCharPos() - start : 1;
-    } else {
-        record = matchBackward(cursor, caseSensitive, activeStates, length);
-    }
-    cursor.Sync();
+    if (!forward)
+        return matchBackward(cursor, caseSensitive, activeStates, length);
+    const TKeywordRecord *record = MatchForward(cursor, caseSensitive, activeStates);
+    length = record ? cursor.GetCharPos() - start : 1;
     return record;
 }
 

@@ -289,10 +289,8 @@ bool runHandler(int number, Reader &r, qint64 tokenStart)
 
 bool RunBuiltInHandler(int number, TCustomEdStream &stream, qint64 tokenStart, qint64 &length)
 {
-    TStreamCursor cursor(stream);
-    const bool matched = RunBuiltInHandler(number, cursor, tokenStart, length);
-    cursor.Sync();
-    return matched;
+    TSyncedCursor cursor(stream);
+    return RunBuiltInHandler(number, cursor, tokenStart, length);
 }
 
 bool RunBuiltInHandler(int number, TStreamCursor &stream, qint64 tokenStart, qint64 &length)

@@ -469,11 +469,7 @@ void TSchemeTokenizer::trackContainer(TTokenScan &scan, TStreamCursor &stream, i
 int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TCustomEdStream &stream,
                                 qint64 &length) const
 {
-    // The stream is handed the place reached on every way out.
-    struct Cursor : TStreamCursor {
-        using TStreamCursor::TStreamCursor;
-        ~Cursor() { Sync(); }
-    } cursor(stream);
+    TSyncedCursor cursor(stream);
     return NextToken(scan, editor, cursor, length);
 }
 
