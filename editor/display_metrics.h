@@ -3,6 +3,7 @@
 // TABs into display columns, with the maps between character index and column.
 #pragma once
 
+#include "editor/style_fonts.h"
 #include "editor/tab_columns.h"
 
 #include <QFont>
@@ -19,24 +20,6 @@ class TTextStore;
 // Tab widths and tab columns beyond this count as this: settings read from streams,
 // style strings and scripts are not checked, and a row must expand in bounded room.
 constexpr qint32 MaxTabColumn = 2047;
-
-// The option bit that shows blanks, TABs and line ends as glyphs.
-constexpr quint32 ShowAllCharactersOption = 0x4000000;
-
-// Vertical pixels per inch of the device, the screen's when it is null.
-int DevicePixelsPerInchY(const QPaintDevice *device);
-// The pixel height of a font of `points` on the device (the screen when null); at least 1.
-int PointsToPixels(qint32 points, const QPaintDevice *device);
-
-// A font for a display style: pixel height pointSize * dpi / 72 of the printer when
-// `printer` is set (the screen's when printerDevice is null), else of the screen.
-// Style bits fsBold, fsItalic, fsUnderline, fsStrikeOut.
-QFont CreateStyleFont(const QString &faceName, qint32 pointSize, quint8 styleBits, bool printer,
-                      quint8 charSet, const QPaintDevice *printerDevice = nullptr);
-
-// One show-all-characters glyph: `ch` of `font` measured on `device` (the screen when
-// null), drawn black on white at the top left and then inverted.
-QImage CreateGlyphBitmap(const QFont &font, QChar ch, const QPaintDevice *device);
 
 // The TabColumns property: the text form of the settings' tab columns. Writing
 // raises ESyntaxEditor and leaves the settings unchanged on a bad text.

@@ -3,10 +3,10 @@
 #include "editor/scheme_settings.h"
 
 #include "editor/char_group.h"
-#include "editor/display_metrics.h"
 #include "editor/editor_commands.h"
 #include "editor/scheme_stream.h"
 #include "editor/scheme_strings.h"
+#include "editor/style_fonts.h"
 #include "platform/delphi_format.h"
 #include "platform/font_names.h"
 

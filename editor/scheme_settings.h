@@ -72,6 +72,9 @@ public:
 
 class QPaintDevice;
 
+// The option bit that shows blanks, TABs and line ends as glyphs.
+constexpr quint32 ShowAllCharactersOption = 0x4000000;
+
 class TSM_Settings : public TSM_Base {
 public:
     static constexpr int StyleCount = 256;
