@@ -2,10 +2,10 @@
 // or fill a scheme that can be written and read again without end. The input is taken
 // both as a whole property and as a section stream inside a sound container, so
 // that the fuzzer reaches the section reader without having to satisfy the decoder.
-#include "editor/compiled_scheme.h"
-#include "editor/scheme_compressor.h"
-#include "editor/scheme_settings.h"
-#include "editor/tokenizer_tables.h"
+#include "editor/scheme/compiled_scheme.h"
+#include "editor/scheme/scheme_compressor.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/scheme/tokenizer_tables.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
 // Any bytes given to the container decoder either raise the compressor's exception or
 // decode to exactly the size in their header; what decodes packs and unpacks to itself.
-#include "editor/scheme_compressor.h"
+#include "editor/scheme/scheme_compressor.h"
 
 #include <QBuffer>
 

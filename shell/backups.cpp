@@ -1,7 +1,7 @@
 // Numbered backups on save.
 #include "shell/backups.h"
 
-#include "editor/text_file_io.h"
+#include "editor/text/text_file_io.h"
 #include "platform/ini_file.h"
 
 #include <QDir>

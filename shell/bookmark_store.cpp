@@ -1,7 +1,7 @@
 // The bookmark store of the documents.
 #include "shell/bookmark_store.h"
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
 #include "shell/editor_entry.h"
 

@@ -2,7 +2,7 @@
 // OpClick carries each one out after the steps that run before any command.
 #include "shell/main_form.h"
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 #include "platform/message_dlg.h"
 #include "shell/command_index.h"
 #include "shell/editor_entry.h"

@@ -1,8 +1,8 @@
 // The shared routines that open, find, activate and save documents.
 #include "shell/document_routines.h"
 
-#include "editor/syntax_editor.h"
-#include "editor/text_file_io.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/text/text_file_io.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"

@@ -2,10 +2,10 @@
 // closing them, and the small editor handlers the tabs rely on.
 #include "shell/main_form.h"
 
-#include "editor/syntax_editor.h"
-#include "editor/syntax_editor_parser.h"
-#include "editor/text_file_io.h"
-#include "editor/undo_log.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/control/syntax_editor_parser.h"
+#include "editor/text/text_file_io.h"
+#include "editor/text/undo_log.h"
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"

@@ -1,7 +1,7 @@
 // The record each document tab holds: its editor control, file name and save state.
 #include "shell/editor_entry.h"
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QEvent>
 #include <QDateTime>

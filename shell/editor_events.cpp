@@ -1,9 +1,9 @@
 // The main window's handlers of the document editors' events.
 #include "shell/editor_events.h"
 
-#include "editor/edit_core.h"
-#include "editor/syntax_editor.h"
-#include "editor/undo_log.h"
+#include "editor/text/edit_core.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/text/undo_log.h"
 #include "platform/ini_file.h"
 #include "platform/key_table.h"
 #include "shell/editor_entry.h"

@@ -2,8 +2,8 @@
 // save as, save all, print, settings, templates, reload and backup restore.
 #include "shell/main_form.h"
 
-#include "editor/syntax_editor.h"
-#include "editor/text_file_io.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/text/text_file_io.h"
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"
 #include "shell/document_routines.h"

@@ -1,7 +1,7 @@
 // The main window: panes, tab rows, menus, status bar; start-up and shut-down.
 #include "shell/main_form.h"
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
 #include "platform/single_instance.h"

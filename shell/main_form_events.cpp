@@ -1,7 +1,7 @@
 // The main window as the host of its editor event handlers.
 #include "shell/main_form.h"
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QLabel>
 

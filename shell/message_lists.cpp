@@ -1,7 +1,7 @@
 // The message lists, their line format, and the line marks their lines lay.
 #include "shell/message_lists.h"
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 #include "shell/document_host.h"
 #include "shell/document_routines.h"
 #include "shell/editor_entry.h"

@@ -2,7 +2,7 @@
 // follow every edit with the rest of its text store's marks.
 #include "shell/named_marks.h"
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QObject>
 

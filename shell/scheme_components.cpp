@@ -1,8 +1,8 @@
 // The main window's highlighting scheme components.
 #include "shell/scheme_components.h"
 
-#include "editor/schemes/shipped_schemes.h"
-#include "editor/syntax_editor_parser.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
+#include "editor/control/syntax_editor_parser.h"
 
 #include <exception>
 

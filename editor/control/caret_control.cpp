@@ -1,6 +1,6 @@
-#include "editor/caret_control.h"
+#include "editor/control/caret_control.h"
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <algorithm>
 

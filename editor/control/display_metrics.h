@@ -3,8 +3,8 @@
 // TABs into display columns, with the maps between character index and column.
 #pragma once
 
-#include "editor/style_fonts.h"
-#include "editor/tab_columns.h"
+#include "editor/scheme/style_fonts.h"
+#include "editor/text/tab_columns.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The line renderer: rows drawn in style runs from their stored style bytes.
-#include "editor/line_renderer.h"
+#include "editor/control/line_renderer.h"
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QFontMetrics>
 #include <QGlyphRun>

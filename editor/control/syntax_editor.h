@@ -3,18 +3,18 @@
 // control's events. Loading and saving run through the control's text file IO.
 #pragma once
 
-#include "editor/caret_control.h"
-#include "editor/display_metrics.h"
-#include "editor/edit_core.h"
-#include "editor/edit_core_hooks.h"
-#include "editor/edit_streams.h"
-#include "editor/editor_messages.h"
-#include "editor/editor_strings.h"
-#include "editor/scheme_settings.h"
-#include "editor/store_marks.h"
-#include "editor/syntax_editor_parser.h"
-#include "editor/text_file_io.h"
-#include "editor/word_wrap.h"
+#include "editor/control/caret_control.h"
+#include "editor/control/display_metrics.h"
+#include "editor/text/edit_core.h"
+#include "editor/text/edit_core_hooks.h"
+#include "editor/text/edit_streams.h"
+#include "editor/control/editor_messages.h"
+#include "editor/text/editor_strings.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/text/store_marks.h"
+#include "editor/control/syntax_editor_parser.h"
+#include "editor/text/text_file_io.h"
+#include "editor/text/word_wrap.h"
 #include "platform/win_colors.h"
 
 #include <QAbstractScrollArea>

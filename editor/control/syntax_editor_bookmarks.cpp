@@ -1,6 +1,6 @@
 // The control's bookmarks: the ten numbered ones, which the gutter shows and
 // commands 20 to 39 set and go to, and the named ones of the text store.
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <algorithm>
 #include <limits>

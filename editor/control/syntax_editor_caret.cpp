@@ -1,7 +1,7 @@
 // The control's four ways of addressing text (offsets, rows, lines and pixels)
 // and the conversions between them; the first visible row and column and the
 // rules that scroll them; the scroll bars and the mouse wheel; the word tests.
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 // The control's 48 editor commands: caret moves, deletions, the clipboard, block
 // indent, bookmarks, undo and scrolling, as the key map selects them.
-#include "editor/editor_commands.h"
-#include "editor/syntax_editor.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/control/syntax_editor.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // characters (auto-indent, tab fill, overwrite), input-method text, clicks and
 // their series, selecting by dragging with the view following the mouse, the
 // hotspot cursor and click, and the right-click spelling popup.
-#include "editor/editor_commands.h"
-#include "editor/syntax_editor.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QAbstractButton>
 #include <QAction>

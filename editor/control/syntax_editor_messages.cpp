@@ -1,7 +1,7 @@
 // The control's message handler: where the standard edit-control messages and
 // the private ones turn into calls of the edit core and the view, and where the
 // repaint and the change notification are triggered.
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 // neither the numbers nor the casts.
 #pragma once
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,7 +1,7 @@
 // The control's paint event and its own blinking caret: the rows a paint
 // touches are drawn by the line renderer, then the caret goes on top.
-#include "editor/line_renderer.h"
-#include "editor/syntax_editor.h"
+#include "editor/control/line_renderer.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QApplication>
 #include <QPaintEvent>

@@ -1,8 +1,8 @@
-#include "editor/syntax_editor_parser.h"
+#include "editor/control/syntax_editor_parser.h"
 
-#include "editor/scheme_compiler.h"
-#include "editor/scheme_strings.h"
-#include "editor/syntax_editor.h"
+#include "editor/scheme/compiler/scheme_compiler.h"
+#include "editor/scheme/scheme_strings.h"
+#include "editor/control/syntax_editor.h"
 #include "platform/delphi_format.h"
 #include "platform/message_dlg.h"
 

@@ -3,10 +3,10 @@
 // property "Parser"). One scheme object serves every control of its language.
 #pragma once
 
-#include "editor/compiled_scheme.h"
-#include "editor/scheme_compressor.h"
-#include "editor/scheme_settings.h"
-#include "editor/tokenizer.h"
+#include "editor/scheme/compiled_scheme.h"
+#include "editor/scheme/scheme_compressor.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/scheme/tokenizer.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,7 +1,7 @@
 // The control's operations that the display, scrolling, highlighting,
 // painting, export and message areas fill in; until then each does the least
 // that keeps the control consistent.
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // The control's text tracks, live spelling switch, and the binding of the
 // store's marks to the control's events.
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <algorithm>
 #include <limits>

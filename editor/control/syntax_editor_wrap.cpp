@@ -1,7 +1,7 @@
 // The control's word wrap: the layout it cuts lines for, the re-wrap of a run of
 // lines after edits and after changes of the width, the font or the settings, and
 // the wrap properties.
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QFontMetrics>
 

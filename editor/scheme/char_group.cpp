@@ -1,9 +1,9 @@
 // Character groups, their shared store and the parser of character descriptions.
-#include "editor/char_group.h"
+#include "editor/scheme/char_group.h"
 
-#include "editor/scheme_stream.h"
-#include "editor/scheme_strings.h"
-#include "editor/syntax_editor_error.h"
+#include "editor/scheme/scheme_stream.h"
+#include "editor/scheme/scheme_strings.h"
+#include "editor/text/syntax_editor_error.h"
 #include "platform/delphi_format.h"
 
 void TSM_CharGroup::Clear()

@@ -3,8 +3,8 @@
 // specifications written in scheme scripts.
 #pragma once
 
-#include "editor/byte_set.h"
-#include "editor/scheme_base.h"
+#include "editor/scheme/byte_set.h"
+#include "editor/scheme/scheme_base.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // Code templates and auto-replace words: their lists, tries, trigger keys and stream forms.
-#include "editor/code_templates.h"
+#include "editor/scheme/code_templates.h"
 
-#include "editor/ascii_case.h"
-#include "editor/editor_commands.h"
-#include "editor/scheme_stream.h"
-#include "editor/scheme_strings.h"
-#include "editor/string_scanner.h"
+#include "editor/text/ascii_case.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/scheme/scheme_stream.h"
+#include "editor/scheme/scheme_strings.h"
+#include "editor/text/string_scanner.h"
 #include "platform/delphi_format.h"
 
 #include <algorithm>

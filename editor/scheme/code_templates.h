@@ -3,7 +3,7 @@
 // from the caret; with their stream forms and the trigger keys of auto-replace.
 #pragma once
 
-#include "editor/keywords.h"
+#include "editor/scheme/keywords.h"
 #include "platform/key_table.h"
 
 #include <QString>

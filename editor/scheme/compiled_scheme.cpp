@@ -1,13 +1,13 @@
 // The compiled form of a scheme: writer and reader.
-#include "editor/compiled_scheme.h"
+#include "editor/scheme/compiled_scheme.h"
 
-#include "editor/char_group.h"
-#include "editor/code_templates.h"
-#include "editor/scheme_compressor.h"
-#include "editor/scheme_settings.h"
-#include "editor/scheme_stream.h"
-#include "editor/scheme_strings.h"
-#include "editor/tokenizer_tables.h"
+#include "editor/scheme/char_group.h"
+#include "editor/scheme/code_templates.h"
+#include "editor/scheme/scheme_compressor.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/scheme/scheme_stream.h"
+#include "editor/scheme/scheme_strings.h"
+#include "editor/scheme/tokenizer_tables.h"
 #include "platform/delphi_format.h"
 
 #include <QBuffer>

@@ -4,7 +4,7 @@
 // and copies itself through these two functions.
 #pragma once
 
-#include "editor/syntax_editor_error.h"
+#include "editor/text/syntax_editor_error.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The editor command ids, the default key map, the key-name list and the version text.
-#include "editor/editor_commands.h"
+#include "editor/scheme/editor_commands.h"
 
-#include "editor/scheme_strings.h"
+#include "editor/scheme/scheme_strings.h"
 
 #include <algorithm>
 

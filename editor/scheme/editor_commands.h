@@ -3,7 +3,7 @@
 // and the version text.
 #pragma once
 
-#include "editor/key_map.h"
+#include "editor/scheme/key_map.h"
 
 #include <QList>
 #include <QString>

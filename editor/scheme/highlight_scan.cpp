@@ -1,9 +1,9 @@
-#include "editor/highlight_scan.h"
+#include "editor/scheme/highlight_scan.h"
 
-#include "editor/edit_core.h"
-#include "editor/edit_streams.h"
-#include "editor/row_blocks.h"
-#include "editor/tokenizer.h"
+#include "editor/text/edit_core.h"
+#include "editor/text/edit_streams.h"
+#include "editor/text/row_blocks.h"
+#include "editor/scheme/tokenizer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 // information.
 #pragma once
 
-#include "editor/edit_core_hooks.h"
-#include "editor/text_store.h"
+#include "editor/text/edit_core_hooks.h"
+#include "editor/text/text_store.h"
 
 #include <array>
 #include <functional>

@@ -1,8 +1,8 @@
 // The key map of a scheme and its two-level key-sequence trie.
-#include "editor/key_map.h"
+#include "editor/scheme/key_map.h"
 
-#include "editor/scheme_stream.h"
-#include "editor/scheme_strings.h"
+#include "editor/scheme/scheme_stream.h"
+#include "editor/scheme/scheme_strings.h"
 #include "platform/delphi_format.h"
 
 #include <algorithm>

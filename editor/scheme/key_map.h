@@ -3,8 +3,8 @@
 // editor control feeds every key press to.
 #pragma once
 
-#include "editor/scheme_base.h"
-#include "editor/syntax_editor_error.h"
+#include "editor/scheme/scheme_base.h"
+#include "editor/text/syntax_editor_error.h"
 #include "platform/key_table.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
 // Keyword tries and the scheme's word list.
-#include "editor/keywords.h"
+#include "editor/scheme/keywords.h"
 
-#include "editor/ascii_case.h"
-#include "editor/edit_streams.h"
-#include "editor/scheme_stream.h"
-#include "editor/scheme_strings.h"
+#include "editor/text/ascii_case.h"
+#include "editor/text/edit_streams.h"
+#include "editor/scheme/scheme_stream.h"
+#include "editor/scheme/scheme_strings.h"
 #include "platform/delphi_format.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // the tokenizer, and the hot-word lists, matched backwards from the caret.
 #pragma once
 
-#include "editor/ascii_case.h"
-#include "editor/byte_set.h"
-#include "editor/char_group.h"
-#include "editor/ed_stream.h"
-#include "editor/scheme_base.h"
-#include "editor/syntax_editor_error.h"
+#include "editor/text/ascii_case.h"
+#include "editor/scheme/byte_set.h"
+#include "editor/scheme/char_group.h"
+#include "editor/text/ed_stream.h"
+#include "editor/scheme/scheme_base.h"
+#include "editor/text/syntax_editor_error.h"
 
 #include <QString>
 

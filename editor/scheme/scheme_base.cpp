@@ -1,8 +1,8 @@
 // TSM_Base: the base of every scheme object.
-#include "editor/scheme_base.h"
+#include "editor/scheme/scheme_base.h"
 
-#include "editor/scheme_strings.h"
-#include "editor/syntax_editor_error.h"
+#include "editor/scheme/scheme_strings.h"
+#include "editor/text/syntax_editor_error.h"
 #include "platform/delphi_format.h"
 
 #include <QBuffer>

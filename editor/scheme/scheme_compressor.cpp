@@ -1,6 +1,6 @@
 // The scheme container: packs a compiled scheme's section stream with the block
 // method ("WRZL") and unpacks block-method and LZHUF ("!HZL") containers.
-#include "editor/scheme_compressor.h"
+#include "editor/scheme/scheme_compressor.h"
 
 #include <QFile>
 #include <QFileInfo>

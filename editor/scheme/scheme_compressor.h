@@ -2,7 +2,7 @@
 // method ("WRZL") and unpacks block-method and LZHUF ("!HZL") containers.
 #pragma once
 
-#include "editor/syntax_editor_error.h"
+#include "editor/text/syntax_editor_error.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 // The settings of a highlighting scheme: defaults, accessors, keyword tables and
 // the settings record.
-#include "editor/scheme_settings.h"
+#include "editor/scheme/scheme_settings.h"
 
-#include "editor/char_group.h"
-#include "editor/editor_commands.h"
-#include "editor/scheme_stream.h"
-#include "editor/scheme_strings.h"
-#include "editor/style_fonts.h"
+#include "editor/scheme/char_group.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/scheme/scheme_stream.h"
+#include "editor/scheme/scheme_strings.h"
+#include "editor/scheme/style_fonts.h"
 #include "platform/delphi_format.h"
 #include "platform/font_names.h"
 

@@ -4,11 +4,11 @@
 // lists and the key map; with their defaults and their stream form.
 #pragma once
 
-#include "editor/code_templates.h"
-#include "editor/key_map.h"
-#include "editor/keywords.h"
-#include "editor/scheme_base.h"
-#include "editor/scheme_font.h"
+#include "editor/scheme/code_templates.h"
+#include "editor/scheme/key_map.h"
+#include "editor/scheme/keywords.h"
+#include "editor/scheme/scheme_base.h"
+#include "editor/scheme/scheme_font.h"
 #include "platform/win_colors.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 // The little-endian binary primitives of the scheme stream forms.
-#include "editor/scheme_stream.h"
+#include "editor/scheme/scheme_stream.h"
 
-#include "editor/scheme_strings.h"
+#include "editor/scheme/scheme_strings.h"
 #include "platform/text_codec.h"
 
 #include <limits>

@@ -2,8 +2,8 @@
 // u8, u16, i32, short and long strings, and 256-bit sets.
 #pragma once
 
-#include "editor/byte_set.h"
-#include "editor/ed_stream.h"
+#include "editor/scheme/byte_set.h"
+#include "editor/text/ed_stream.h"
 
 #include <QByteArray>
 #include <QIODevice>

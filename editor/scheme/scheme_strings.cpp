@@ -1,5 +1,5 @@
 // The editor's string-table texts for schemes, key maps and editor commands.
-#include "editor/scheme_strings.h"
+#include "editor/scheme/scheme_strings.h"
 
 #include <algorithm>
 #include <iterator>

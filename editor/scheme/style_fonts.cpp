@@ -1,7 +1,7 @@
 // Style fonts and glyph pictures measured on the screen or a printer.
-#include "editor/style_fonts.h"
+#include "editor/scheme/style_fonts.h"
 
-#include "editor/scheme_font.h"
+#include "editor/scheme/scheme_font.h"
 #include "platform/font_names.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 // The tokenizer's built-in token handlers.
-#include "editor/token_handlers.h"
+#include "editor/scheme/token_handlers.h"
 
-#include "editor/edit_streams.h"
+#include "editor/text/edit_streams.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (identifiers, numbers, strings, comments, addresses) over a character stream.
 #pragma once
 
-#include "editor/ed_stream.h"
+#include "editor/text/ed_stream.h"
 
 class TStreamCursor;
 

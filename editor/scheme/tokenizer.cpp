@@ -1,11 +1,11 @@
 // The run-time tokenizer.
-#include "editor/tokenizer.h"
+#include "editor/scheme/tokenizer.h"
 
-#include "editor/edit_streams.h"
-#include "editor/keywords.h"
-#include "editor/scheme_strings.h"
-#include "editor/syntax_editor_error.h"
-#include "editor/token_handlers.h"
+#include "editor/text/edit_streams.h"
+#include "editor/scheme/keywords.h"
+#include "editor/scheme/scheme_strings.h"
+#include "editor/text/syntax_editor_error.h"
+#include "editor/scheme/token_handlers.h"
 
 #include <bit>
 #include <cstring>

@@ -3,9 +3,9 @@
 // scans of any number of editors can run side by side or nest.
 #pragma once
 
-#include "editor/byte_set.h"
-#include "editor/ed_stream.h"
-#include "editor/tokenizer_tables.h"
+#include "editor/scheme/byte_set.h"
+#include "editor/text/ed_stream.h"
+#include "editor/scheme/tokenizer_tables.h"
 
 #include <array>
 #include <functional>

@@ -1,5 +1,5 @@
 // A scheme's tokenizer tables.
-#include "editor/tokenizer_tables.h"
+#include "editor/scheme/tokenizer_tables.h"
 
 TTokenizerTables::TTokenizerTables()
 {

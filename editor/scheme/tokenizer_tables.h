@@ -3,8 +3,8 @@
 // of the scheme's word trie.
 #pragma once
 
-#include "editor/byte_set.h"
-#include "editor/keywords.h"
+#include "editor/scheme/byte_set.h"
+#include "editor/scheme/keywords.h"
 
 #include <QtGlobal>
 

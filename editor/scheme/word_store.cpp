@@ -1,5 +1,5 @@
 // A case-insensitive character trie of words, each carrying a code or a text.
-#include "editor/word_store.h"
+#include "editor/scheme/word_store.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "editor/bookmarks.h"
+#include "editor/text/bookmarks.h"
 
-#include "editor/text_store.h"
+#include "editor/text/text_store.h"
 
 #include <algorithm>
 

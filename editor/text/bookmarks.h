@@ -3,7 +3,7 @@
 // ones, which hold character offsets that follow every edit.
 #pragma once
 
-#include "editor/syntax_editor_error.h"
+#include "editor/text/syntax_editor_error.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -2,7 +2,7 @@
 // that tokenizers, keyword matchers and searches read through.
 #pragma once
 
-#include "editor/syntax_editor_error.h"
+#include "editor/text/syntax_editor_error.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
-#include "editor/edit_core.h"
+#include "editor/text/edit_core.h"
 
-#include "editor/ed_stream.h"
-#include "editor/text_routines.h"
+#include "editor/text/ed_stream.h"
+#include "editor/text/text_routines.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,9 +7,9 @@
 // stored line end.
 #pragma once
 
-#include "editor/edit_core_hooks.h"
-#include "editor/text_store.h"
-#include "editor/undo_log.h"
+#include "editor/text/edit_core_hooks.h"
+#include "editor/text/text_store.h"
+#include "editor/text/undo_log.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
-#include "editor/edit_streams.h"
+#include "editor/text/edit_streams.h"
 
-#include "editor/edit_core.h"
+#include "editor/text/edit_core.h"
 
 #include <algorithm>
 #include <cstring>

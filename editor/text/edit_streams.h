@@ -2,8 +2,8 @@
 // TFastMemoryStream over a caller's text. Both are read-only.
 #pragma once
 
-#include "editor/ed_stream.h"
-#include "editor/text_store.h"
+#include "editor/text/ed_stream.h"
+#include "editor/text/text_store.h"
 
 #include <QStringView>
 

@@ -1,7 +1,7 @@
-#include "editor/editor_strings.h"
+#include "editor/text/editor_strings.h"
 
-#include "editor/edit_core.h"
-#include "editor/text_routines.h"
+#include "editor/text/edit_core.h"
+#include "editor/text/text_routines.h"
 
 void TCustomSyntaxEditorStrings::BeginUpdate()
 {

@@ -1,6 +1,6 @@
-#include "editor/row_blocks.h"
+#include "editor/text/row_blocks.h"
 
-#include "editor/text_routines.h"
+#include "editor/text/text_routines.h"
 
 #include <QString>
 

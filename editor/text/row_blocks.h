@@ -10,7 +10,7 @@
 // the last place found is remembered, so sequential access costs O(1).
 #pragma once
 
-#include "editor/line_marks.h"
+#include "editor/text/line_marks.h"
 
 #include <QString>
 #include <QStringView>

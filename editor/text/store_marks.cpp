@@ -1,4 +1,4 @@
-#include "editor/store_marks.h"
+#include "editor/text/store_marks.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,9 +3,9 @@
 // to this object; the controls bind its events to their own.
 #pragma once
 
-#include "editor/bookmarks.h"
-#include "editor/text_store.h"
-#include "editor/text_tracks.h"
+#include "editor/text/bookmarks.h"
+#include "editor/text/text_store.h"
+#include "editor/text/text_tracks.h"
 
 #include <vector>
 

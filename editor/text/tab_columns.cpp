@@ -1,7 +1,7 @@
 // The text form of tab stops.
-#include "editor/tab_columns.h"
+#include "editor/text/tab_columns.h"
 
-#include "editor/syntax_editor_error.h"
+#include "editor/text/syntax_editor_error.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "editor/text_file_io.h"
+#include "editor/text/text_file_io.h"
 
-#include "editor/edit_core.h"
-#include "editor/edit_streams.h"
-#include "editor/editor_strings.h"
-#include "editor/text_routines.h"
+#include "editor/text/edit_core.h"
+#include "editor/text/edit_streams.h"
+#include "editor/text/editor_strings.h"
+#include "editor/text/text_routines.h"
 #include "platform/delphi_format.h"
 
 #include <QBuffer>

@@ -4,7 +4,7 @@
 // when its line ends are all of one form.
 #pragma once
 
-#include "editor/syntax_editor_error.h"
+#include "editor/text/syntax_editor_error.h"
 #include "platform/text_codec.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
-#include "editor/text_store.h"
+#include "editor/text/text_store.h"
 
-#include "editor/text_routines.h"
-#include "editor/undo_log.h"
+#include "editor/text/text_routines.h"
+#include "editor/text/undo_log.h"
 
 #include <algorithm>
 

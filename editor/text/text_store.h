@@ -7,7 +7,7 @@
 // core above them does.
 #pragma once
 
-#include "editor/row_blocks.h"
+#include "editor/text/row_blocks.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "editor/text_tracks.h"
+#include "editor/text/text_tracks.h"
 
 #include <algorithm>
 

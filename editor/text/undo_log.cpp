@@ -1,4 +1,4 @@
-#include "editor/undo_log.h"
+#include "editor/text/undo_log.h"
 
 void TUndoStack::Clear()
 {

@@ -2,7 +2,7 @@
 // for redo until a new change is recorded; groups of changes; the history walk.
 #pragma once
 
-#include "editor/syntax_editor_error.h"
+#include "editor/text/syntax_editor_error.h"
 
 #include <QString>
 #include <QtGlobal>

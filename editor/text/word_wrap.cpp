@@ -1,4 +1,4 @@
-#include "editor/word_wrap.h"
+#include "editor/text/word_wrap.h"
 
 #include <algorithm>
 #include <climits>

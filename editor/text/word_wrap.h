@@ -3,8 +3,8 @@
 // it is kept as one row, or as a first row and continuation rows.
 #pragma once
 
-#include "editor/text_routines.h"
-#include "editor/text_store.h"
+#include "editor/text/text_routines.h"
+#include "editor/text/text_store.h"
 
 #include <QStringView>
 

@@ -1,8 +1,8 @@
 // Helpers shared by the edit core tests.
 #pragma once
 
-#include "editor/ed_stream.h"
-#include "editor/edit_core.h"
+#include "editor/text/ed_stream.h"
+#include "editor/text/edit_core.h"
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 // tag opener, is read in state 0 only, so it is a true restart point.
 #pragma once
 
-#include "editor/char_group.h"
-#include "editor/token_handlers.h"
-#include "editor/tokenizer.h"
+#include "editor/scheme/char_group.h"
+#include "editor/scheme/token_handlers.h"
+#include "editor/scheme/tokenizer.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // shared by the round-trip tests of the file IO and of the control.
 #pragma once
 
-#include "editor/text_file_io.h"
-#include "editor/text_store.h"
+#include "editor/text/text_file_io.h"
+#include "editor/text/text_store.h"
 #include "platform/text_codec.h"
 
 struct TEncodingCase {

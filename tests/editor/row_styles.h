@@ -1,7 +1,7 @@
 // The style bytes the store holds, one vector per row (empty for an unscanned row).
 #pragma once
 
-#include "editor/edit_core.h"
+#include "editor/text/edit_core.h"
 
 #include <vector>
 

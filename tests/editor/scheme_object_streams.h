@@ -1,7 +1,7 @@
 // Test helpers: a scheme object's stream form as bytes, and loading it back.
 #pragma once
 
-#include "editor/scheme_base.h"
+#include "editor/scheme/scheme_base.h"
 
 #include <QBuffer>
 #include <QByteArray>

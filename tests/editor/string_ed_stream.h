@@ -2,7 +2,7 @@
 // character past the end is 0, and stepping stops at either end.
 #pragma once
 
-#include "editor/ed_stream.h"
+#include "editor/text/ed_stream.h"
 
 #include <QString>
 

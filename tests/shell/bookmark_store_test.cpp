@@ -1,7 +1,7 @@
 #include "shell/bookmark_store.h"
 
 #include "../test_files.h"
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
 #include "shell/editor_entry.h"
 

@@ -1,6 +1,6 @@
 #include "main_form_fixture.h"
 
-#include "editor/undo_log.h"
+#include "editor/text/undo_log.h"
 #include "platform/ini_file.h"
 #include "shell/bookmark_store.h"
 

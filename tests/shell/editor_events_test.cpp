@@ -1,7 +1,7 @@
 #include "shell/editor_events.h"
 
-#include "editor/editor_commands.h"
-#include "editor/syntax_editor.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
 #include "platform/key_table.h"
 #include "shell/editor_entry.h"

@@ -2,8 +2,8 @@
 // of records, scripted answers for prompts and saves, and a log of what was asked.
 #pragma once
 
-#include "editor/syntax_editor.h"
-#include "editor/text_file_io.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/text/text_file_io.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
 #include "shell/document_host.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../test_files.h"
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 #include "platform/message_dlg.h"
 #include "shell/document_routines.h"
 #include "shell/editor_entry.h"

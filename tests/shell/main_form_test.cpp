@@ -1,6 +1,6 @@
 #include "shell/main_form.h"
 
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
 #include "shell/editor_entry.h"

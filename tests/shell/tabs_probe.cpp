@@ -3,7 +3,7 @@
 //   probe PROGRAMDIR FILE1 FILE2   opens both files, types "Edited: " at the start
 //                                   of the second, saves it, waits 4 s (screenshot
 //                                   time), closes it and ends the program
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 #include "shell/editor_entry.h"
 #include "shell/main_form.h"
 

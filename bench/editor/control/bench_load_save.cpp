@@ -5,7 +5,7 @@
 // size at its start; bringing the kernel's peak down for a step lowers the
 // first figure as well. The plain steps run first.
 #include "bench/gui_bench_main.h"
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <benchmark/benchmark.h>
 

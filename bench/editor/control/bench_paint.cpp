@@ -2,7 +2,7 @@
 // scrolled by one row, by the editor control and by QPlainTextEdit with the same
 // font, text and colours, in the same run. Target: no slower than QPlainTextEdit.
 #include "bench/gui_bench_main.h"
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // one keystroke in the middle of a wrapped line in the middle of the text, which
 // must re-wrap that line alone.
 #include "bench/gui_bench_main.h"
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Highlighting a 10 MB HTML-like text from nothing, and the re-scan after typing
 // one character in its middle.
-#include "editor/edit_core.h"
-#include "editor/highlight_scan.h"
-#include "editor/text_store.h"
+#include "editor/text/edit_core.h"
+#include "editor/scheme/highlight_scan.h"
+#include "editor/text/text_store.h"
 
 #include "tests/editor/html_like_scheme.h"
 

@@ -2,12 +2,12 @@
 // the shipped HTML scheme: once with ordinary lines, once with lines of a megabyte
 // (minified pages). Next to it, in the same run, a loop that only counts the "<" of
 // the same text gives the floor to compare with.
-#include "editor/edit_core.h"
-#include "editor/highlight_scan.h"
-#include "editor/scheme_settings.h"
-#include "editor/schemes/shipped_schemes.h"
-#include "editor/text_store.h"
-#include "editor/tokenizer.h"
+#include "editor/text/edit_core.h"
+#include "editor/scheme/highlight_scan.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
+#include "editor/text/text_store.h"
+#include "editor/scheme/tokenizer.h"
 
 #include <benchmark/benchmark.h>
 

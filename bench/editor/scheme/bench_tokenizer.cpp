@@ -1,8 +1,8 @@
 // Full tokenization of a 10 MB HTML-like text with a small tag-and-comment scheme.
-#include "editor/char_group.h"
-#include "editor/edit_streams.h"
-#include "editor/token_handlers.h"
-#include "editor/tokenizer.h"
+#include "editor/scheme/char_group.h"
+#include "editor/text/edit_streams.h"
+#include "editor/scheme/token_handlers.h"
+#include "editor/scheme/tokenizer.h"
 
 #include "tests/editor/html_like_scheme.h"
 #include "tests/editor/string_ed_stream.h"

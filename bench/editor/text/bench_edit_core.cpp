@@ -2,8 +2,8 @@
 // middle of a 1-million-line text and of a 1 KB text; a 10 MB selection deleted,
 // undone and redone; 10,000 undo steps. Each next to a plain QString doing the
 // same edits in the same run.
-#include "editor/edit_core.h"
-#include "editor/edit_streams.h"
+#include "editor/text/edit_core.h"
+#include "editor/text/edit_streams.h"
 
 #include <benchmark/benchmark.h>
 

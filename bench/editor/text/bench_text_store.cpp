@@ -1,8 +1,8 @@
 // The text store on a 100 MB text of 2 million lines: building it, random
 // one-character edits and lookups, next to a plain QString doing the same in the
 // same run, and the memory the store takes per character and per row.
-#include "editor/text_routines.h"
-#include "editor/text_store.h"
+#include "editor/text/text_routines.h"
+#include "editor/text/text_store.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // The scheme-script compiler: the compile driver, the shared value forms and every
 // section of the script language.
-#include "editor/scheme_compiler.h"
+#include "editor/scheme/compiler/scheme_compiler.h"
 
-#include "editor/scheme_compiler_strings.h"
-#include "editor/scheme_lexer.h"
-#include "editor/tab_columns.h"
-#include "editor/token_handlers.h"
+#include "editor/scheme/compiler/scheme_compiler_strings.h"
+#include "editor/scheme/compiler/scheme_lexer.h"
+#include "editor/text/tab_columns.h"
+#include "editor/scheme/token_handlers.h"
 #include "platform/delphi_format.h"
 
 #include <QBuffer>

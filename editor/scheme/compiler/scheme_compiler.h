@@ -2,8 +2,8 @@
 // tables and settings.
 #pragma once
 
-#include "editor/scheme_settings.h"
-#include "editor/tokenizer_tables.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/scheme/tokenizer_tables.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 //   orv_schemec [-I folder] [-o file] script
 // Exit codes: 0 compiled, 1 the script has an error, 2 bad arguments or an
 // unreadable script, 3 the compiled form could not be written.
-#include "editor/compiled_scheme.h"
-#include "editor/scheme_compiler.h"
-#include "editor/scheme_lexer.h"
+#include "editor/scheme/compiled_scheme.h"
+#include "editor/scheme/compiler/scheme_compiler.h"
+#include "editor/scheme/compiler/scheme_lexer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The scheme-script lexer and preprocessor.
-#include "editor/scheme_lexer.h"
+#include "editor/scheme/compiler/scheme_lexer.h"
 
-#include "editor/scheme_compiler_strings.h"
+#include "editor/scheme/compiler/scheme_compiler_strings.h"
 #include "platform/delphi_format.h"
 #include "platform/text_codec.h"
 

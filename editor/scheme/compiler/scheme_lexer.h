@@ -2,8 +2,8 @@
 // the manner of the C preprocessor, and the tokens the scheme compiler reads.
 #pragma once
 
-#include "editor/syntax_editor_error.h"
-#include "editor/word_store.h"
+#include "editor/text/syntax_editor_error.h"
+#include "editor/scheme/word_store.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "editor/schemes/shipped_schemes.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
 
-#include "editor/compiled_scheme.h"
-#include "editor/syntax_editor_error.h"
+#include "editor/scheme/compiled_scheme.h"
+#include "editor/text/syntax_editor_error.h"
 
 #include <QBuffer>
 #include <QFile>

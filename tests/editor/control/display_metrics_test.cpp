@@ -1,9 +1,9 @@
-#include "editor/display_metrics.h"
+#include "editor/control/display_metrics.h"
 
-#include "editor/row_blocks.h"
-#include "editor/scheme_settings.h"
-#include "editor/syntax_editor_error.h"
-#include "editor/text_store.h"
+#include "editor/text/row_blocks.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/text/syntax_editor_error.h"
+#include "editor/text/text_store.h"
 
 #include <QFontMetrics>
 #include <QImage>

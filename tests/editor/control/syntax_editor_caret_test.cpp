@@ -1,4 +1,4 @@
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QApplication>
 #include <QScrollBar>

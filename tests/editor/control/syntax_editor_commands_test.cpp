@@ -1,5 +1,5 @@
-#include "editor/editor_commands.h"
-#include "editor/syntax_editor.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QApplication>
 

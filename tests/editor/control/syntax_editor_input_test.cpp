@@ -1,8 +1,8 @@
-#include "editor/display_metrics.h"
-#include "editor/editor_commands.h"
-#include "editor/schemes/shipped_schemes.h"
-#include "editor/syntax_editor.h"
-#include "editor/syntax_editor_parser.h"
+#include "editor/control/display_metrics.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/control/syntax_editor_parser.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "editor/syntax_editor.h"
+#include "editor/control/syntax_editor.h"
 #include "tests/editor/round_trip_cases.h"
 #include "tests/test_files.h"
 

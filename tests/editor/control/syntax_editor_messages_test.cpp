@@ -1,6 +1,6 @@
-#include "editor/syntax_editor_messages.h"
+#include "editor/control/syntax_editor_messages.h"
 
-#include "editor/undo_log.h"
+#include "editor/text/undo_log.h"
 
 #include <gtest/gtest.h>
 

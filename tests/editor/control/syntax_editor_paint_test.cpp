@@ -1,5 +1,5 @@
-#include "editor/line_renderer.h"
-#include "editor/syntax_editor.h"
+#include "editor/control/line_renderer.h"
+#include "editor/control/syntax_editor.h"
 
 #include <QApplication>
 #include <QImage>

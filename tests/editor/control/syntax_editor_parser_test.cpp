@@ -1,10 +1,10 @@
-#include "editor/syntax_editor_parser.h"
+#include "editor/control/syntax_editor_parser.h"
 
-#include "editor/compiled_scheme.h"
-#include "editor/edit_core.h"
-#include "editor/scheme_stream.h"
-#include "editor/syntax_editor.h"
-#include "editor/schemes/shipped_schemes.h"
+#include "editor/scheme/compiled_scheme.h"
+#include "editor/text/edit_core.h"
+#include "editor/scheme/scheme_stream.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
 
 #include "tests/editor/html_like_scheme.h"
 #include "tests/editor/string_ed_stream.h"

@@ -1,5 +1,5 @@
-#include "editor/char_group.h"
-#include "editor/scheme_stream.h"
+#include "editor/scheme/char_group.h"
+#include "editor/scheme/scheme_stream.h"
 
 #include "tests/editor/scheme_object_streams.h"
 

@@ -1,6 +1,6 @@
-#include "editor/code_templates.h"
-#include "editor/scheme_stream.h"
-#include "string_ed_stream.h"
+#include "editor/scheme/code_templates.h"
+#include "editor/scheme/scheme_stream.h"
+#include "tests/editor/string_ed_stream.h"
 
 #include "tests/editor/scheme_object_streams.h"
 

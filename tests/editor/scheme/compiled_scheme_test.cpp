@@ -1,10 +1,10 @@
-#include "editor/compiled_scheme.h"
+#include "editor/scheme/compiled_scheme.h"
 
-#include "editor/char_group.h"
-#include "editor/scheme_compressor.h"
-#include "editor/scheme_settings.h"
-#include "editor/scheme_stream.h"
-#include "editor/tokenizer_tables.h"
+#include "editor/scheme/char_group.h"
+#include "editor/scheme/scheme_compressor.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/scheme/scheme_stream.h"
+#include "editor/scheme/tokenizer_tables.h"
 
 #include "tests/editor/scheme_object_streams.h"
 

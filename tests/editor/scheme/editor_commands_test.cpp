@@ -1,4 +1,4 @@
-#include "editor/editor_commands.h"
+#include "editor/scheme/editor_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "editor/highlight_scan.h"
+#include "editor/scheme/highlight_scan.h"
 
-#include "editor/edit_core.h"
-#include "editor/row_blocks.h"
-#include "editor/tokenizer.h"
+#include "editor/text/edit_core.h"
+#include "editor/text/row_blocks.h"
+#include "editor/scheme/tokenizer.h"
 
 #include "tests/editor/edit_test_support.h"
 #include "tests/editor/html_like_scheme.h"

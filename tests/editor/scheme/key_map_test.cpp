@@ -1,7 +1,7 @@
-#include "editor/char_group.h"
-#include "editor/editor_commands.h"
-#include "editor/key_map.h"
-#include "editor/scheme_stream.h"
+#include "editor/scheme/char_group.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/scheme/key_map.h"
+#include "editor/scheme/scheme_stream.h"
 
 #include "tests/editor/scheme_object_streams.h"
 

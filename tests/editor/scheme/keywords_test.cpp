@@ -1,6 +1,6 @@
-#include "editor/keywords.h"
-#include "editor/edit_streams.h"
-#include "editor/scheme_stream.h"
+#include "editor/scheme/keywords.h"
+#include "editor/text/edit_streams.h"
+#include "editor/scheme/scheme_stream.h"
 
 #include "tests/editor/string_ed_stream.h"
 

@@ -1,6 +1,6 @@
-#include "editor/char_group.h"
-#include "editor/keywords.h"
-#include "editor/scheme_base.h"
+#include "editor/scheme/char_group.h"
+#include "editor/scheme/keywords.h"
+#include "editor/scheme/scheme_base.h"
 
 #include <gtest/gtest.h>
 

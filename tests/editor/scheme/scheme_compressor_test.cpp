@@ -1,4 +1,4 @@
-#include "editor/scheme_compressor.h"
+#include "editor/scheme/scheme_compressor.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "editor/editor_commands.h"
-#include "editor/scheme_settings.h"
-#include "editor/scheme_stream.h"
-#include "string_ed_stream.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/scheme/scheme_stream.h"
+#include "tests/editor/string_ed_stream.h"
 
 #include "tests/editor/scheme_object_streams.h"
 

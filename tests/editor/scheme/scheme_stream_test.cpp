@@ -1,4 +1,4 @@
-#include "editor/scheme_stream.h"
+#include "editor/scheme/scheme_stream.h"
 
 #include <gtest/gtest.h>
 

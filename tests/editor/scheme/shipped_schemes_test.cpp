@@ -1,10 +1,10 @@
-#include "editor/schemes/shipped_schemes.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
 
-#include "editor/compiled_scheme.h"
-#include "editor/edit_core.h"
-#include "editor/highlight_scan.h"
-#include "editor/scheme_settings.h"
-#include "editor/tokenizer.h"
+#include "editor/scheme/compiled_scheme.h"
+#include "editor/text/edit_core.h"
+#include "editor/scheme/highlight_scan.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/scheme/tokenizer.h"
 #include "platform/key_table.h"
 #include "platform/win_colors.h"
 

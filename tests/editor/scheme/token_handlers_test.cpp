@@ -1,4 +1,4 @@
-#include "editor/token_handlers.h"
+#include "editor/scheme/token_handlers.h"
 
 #include "tests/editor/string_ed_stream.h"
 

@@ -1,9 +1,9 @@
-#include "editor/tokenizer.h"
+#include "editor/scheme/tokenizer.h"
 
-#include "editor/char_group.h"
-#include "editor/edit_streams.h"
-#include "editor/syntax_editor_error.h"
-#include "editor/token_handlers.h"
+#include "editor/scheme/char_group.h"
+#include "editor/text/edit_streams.h"
+#include "editor/text/syntax_editor_error.h"
+#include "editor/scheme/token_handlers.h"
 
 #include "tests/editor/string_ed_stream.h"
 

@@ -1,4 +1,4 @@
-#include "editor/word_store.h"
+#include "editor/scheme/word_store.h"
 
 #include <gtest/gtest.h>
 

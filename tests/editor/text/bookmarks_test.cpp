@@ -1,5 +1,5 @@
-#include "editor/bookmarks.h"
-#include "editor/syntax_editor.h"
+#include "editor/text/bookmarks.h"
+#include "editor/control/syntax_editor.h"
 
 #include <gtest/gtest.h>
 

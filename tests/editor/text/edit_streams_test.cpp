@@ -1,8 +1,8 @@
-#include "editor/edit_streams.h"
+#include "editor/text/edit_streams.h"
 
-#include "edit_test_support.h"
-#include "editor/edit_core.h"
-#include "editor/text_routines.h"
+#include "tests/editor/edit_test_support.h"
+#include "editor/text/edit_core.h"
+#include "editor/text/text_routines.h"
 #include "tests/editor/string_ed_stream.h"
 
 #include <gtest/gtest.h>

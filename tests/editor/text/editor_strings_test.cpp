@@ -1,7 +1,7 @@
-#include "editor/editor_strings.h"
+#include "editor/text/editor_strings.h"
 
-#include "edit_test_support.h"
-#include "editor/edit_core.h"
+#include "tests/editor/edit_test_support.h"
+#include "editor/text/edit_core.h"
 
 #include <gtest/gtest.h>
 

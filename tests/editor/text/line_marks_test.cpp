@@ -1,4 +1,4 @@
-#include "editor/line_marks.h"
+#include "editor/text/line_marks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/row_blocks.h"
+#include "editor/text/row_blocks.h"
 
 #include <gtest/gtest.h>
 

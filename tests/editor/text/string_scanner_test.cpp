@@ -1,4 +1,4 @@
-#include "editor/string_scanner.h"
+#include "editor/text/string_scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "editor/tab_columns.h"
+#include "editor/text/tab_columns.h"
 
-#include "editor/syntax_editor_error.h"
+#include "editor/text/syntax_editor_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "editor/text_file_io.h"
+#include "editor/text/text_file_io.h"
 
-#include "editor/edit_core.h"
-#include "editor/text_routines.h"
+#include "editor/text/edit_core.h"
+#include "editor/text/text_routines.h"
 #include "tests/editor/round_trip_cases.h"
 #include "tests/test_files.h"
 

@@ -1,5 +1,5 @@
-#include "editor/store_marks.h"
-#include "editor/syntax_editor.h"
+#include "editor/text/store_marks.h"
+#include "editor/control/syntax_editor.h"
 
 #include <gtest/gtest.h>
 

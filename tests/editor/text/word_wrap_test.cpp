@@ -1,5 +1,5 @@
-#include "editor/syntax_editor.h"
-#include "editor/word_wrap.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/text/word_wrap.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,10 +1,10 @@
-#include "editor/compiled_scheme.h"
-#include "editor/scheme_compiler.h"
+#include "editor/scheme/compiled_scheme.h"
+#include "editor/scheme/compiler/scheme_compiler.h"
 
-#include "editor/editor_commands.h"
-#include "editor/scheme_lexer.h"
-#include "editor/tokenizer.h"
-#include "string_ed_stream.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/scheme/compiler/scheme_lexer.h"
+#include "editor/scheme/tokenizer.h"
+#include "tests/editor/string_ed_stream.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "editor/scheme_lexer.h"
+#include "editor/scheme/compiler/scheme_lexer.h"
 
 #include <QBuffer>
 #include <QDir>
