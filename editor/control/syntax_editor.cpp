@@ -51,6 +51,8 @@ TCustomSyntaxEditor::TCustomSyntaxEditor(QWidget *parent) : QAbstractScrollArea(
     FCaretControl = std::make_unique<TSM_CaretControl>(*this);
     FHighlightStream = std::make_unique<TEdStream>(FCore.get());
     FLines = std::make_unique<TSyntaxEditorStrings>(*FCore);
+    FSearchCache = std::make_unique<TSearchCache>();
+    FREParser = std::make_unique<TREParser>();
     FFileIO = std::make_unique<TTextFileIO>(*FCore, FLines.get());
     // The text is in: the scheme is back and highlights it.
     FFileIO->OnSettingsChanged = [this] {
@@ -91,10 +93,12 @@ TCustomSyntaxEditor::~TCustomSyntaxEditor()
     FCore->UndoBracket(ubEmptyLog);
     FCore->OnTextChange = nullptr;
     FCore->SetHooks(nullptr);
+    FSearchCache.reset();
     FCaretControl.reset();
     FFileIO.reset();
     FLines.reset();
     FHighlightStream.reset();
+    FREParser.reset();
     FCore.reset();
     if (FSettings == FOwnSettings.get())
         FSettings = nullptr;

@@ -11,6 +11,8 @@
 #include "editor/control/editor_messages.h"
 #include "editor/text/editor_strings.h"
 #include "editor/scheme/scheme_settings.h"
+#include "editor/search/plain_text_search.h"
+#include "editor/search/regexp_engine.h"
 #include "editor/text/store_marks.h"
 #include "editor/control/syntax_editor_parser.h"
 #include "editor/text/text_file_io.h"
@@ -112,6 +114,9 @@ public:
     void SetLines(const QStringList &lines);
     TSM_CaretControl &CaretControl() { return *FCaretControl; }
     TEdStream &HighlightStream() { return *FHighlightStream; }
+    // The searches' state: the plain search's shift tables, the regular-expression engine.
+    TSearchCache &SearchCache() { return *FSearchCache; }
+    TREParser &REParser() { return *FREParser; }
     TTextFileIO &FileIO() { return *FFileIO; }
     // The settings in use: the own ones, or the active scheme's.
     TSM_Settings &Settings() { return *FSettings; }
@@ -362,8 +367,9 @@ public:
     int VerticalScrollScale() const { return FScrollScale; }
     bool HorzScrollBarShown() const { return FHorzBarShown; }
     bool VertScrollBarShown() const { return FVertBarShown; }
-    bool CharStartsWord(QChar c) const;
-    bool CharIsInWord(QChar c) const;
+    // The word tests, also those the searches ask through the core's hooks.
+    bool CharStartsWord(QChar c) const override;
+    bool CharIsInWord(QChar c) const override;
     // The insert (not overwrite) mode of typing.
     bool InsertMode() const { return FInsertMode; }
     void SetInsertMode(bool value) { FInsertMode = value; }
@@ -542,6 +548,8 @@ private:
     TSM_Settings *FSettings = nullptr;
     std::unique_ptr<TSyntaxEditorStrings> FLines;
     std::unique_ptr<TEdStream> FHighlightStream;
+    std::unique_ptr<TSearchCache> FSearchCache;
+    std::unique_ptr<TREParser> FREParser;
     std::unique_ptr<TTextFileIO> FFileIO;
     std::unique_ptr<TSM_CaretControl> FCaretControl;
 

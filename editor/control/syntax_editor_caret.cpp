@@ -534,15 +534,12 @@ bool TCustomSyntaxEditor::CharStartsWord(QChar c) const
 {
     if (fn_CharStartsWord)
         return fn_CharStartsWord(c);
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+    return TEditCoreHooks::CharStartsWord(c);
 }
 
 bool TCustomSyntaxEditor::CharIsInWord(QChar c) const
 {
     if (fn_CharIsInWord)
         return fn_CharIsInWord(c);
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_'
-           || u == u'\'' || u == u'-';
+    return TEditCoreHooks::CharIsInWord(c);
 }

@@ -49,4 +49,19 @@ public:
 
     // The spelling pass must look at the text again.
     virtual void SpellingRecheck() {}
+
+    // The word tests the searches use for whole words: letters and the underscore
+    // start a word; digits, the apostrophe and the hyphen may follow inside one.
+    virtual bool CharStartsWord(QChar c) const { return StartsWordByDefault(c.unicode()); }
+    virtual bool CharIsInWord(QChar c) const
+    {
+        const char16_t u = c.unicode();
+        return StartsWordByDefault(u) || (u >= u'0' && u <= u'9') || u == u'\'' || u == u'-';
+    }
+
+private:
+    static bool StartsWordByDefault(char16_t u)
+    {
+        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+    }
 };

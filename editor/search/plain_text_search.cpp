@@ -1,0 +1,135 @@
+#include "editor/search/plain_text_search.h"
+
+#include "editor/scheme/byte_set.h"
+#include "editor/text/ascii_case.h"
+#include "editor/text/edit_core_hooks.h"
+#include "editor/text/edit_streams.h"
+
+#include <algorithm>
+
+namespace {
+
+void refreshCache(TSearchCache &cache, const QString &text, bool matchCase)
+{
+    const QString upper = UpperCaseAZ(text);
+    if (matchCase ? text == cache.Pattern : upper == cache.UpperPattern)
+        return;
+    cache.UpperPattern = upper;
+    cache.Pattern = text;
+    const qsizetype n = text.size();
+    const quint8 none = quint8(n);
+    cache.Forward.fill(none);
+    cache.Backward.fill(none);
+    cache.ForwardFolded.fill(none);
+    cache.BackwardFolded.fill(none);
+    // Forward: the distance from the last occurrence to the end; backward: the
+    // index of the first occurrence.
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        cache.Forward[CharByte(c)] = quint8(n - 1 - i);
+        cache.ForwardFolded[CharByte(UpperCaseAZ(c))] = quint8(n - 1 - i);
+    }
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        const char16_t c = text[i].unicode();
+        cache.Backward[CharByte(c)] = quint8(i);
+        cache.BackwardFolded[CharByte(UpperCaseAZ(c))] = quint8(i);
+    }
+    ++cache.Builds;
+}
+
+// Reads one character by position through the cursor; false past the text.
+bool charAt(TStreamCursor &cursor, qint64 position, char16_t &c)
+{
+    cursor.SetCharPos(position);
+    return cursor.ReadCurrent(c);
+}
+
+qint64 scanForward(TStreamCursor &cursor, qint64 lastIndex, const char16_t *pattern, qsizetype n,
+                   const std::array<quint8, 256> &table, bool fold, qint64 start)
+{
+    qint64 pos = start + n - 1;
+    qsizetype q = n;
+    while (pos <= lastIndex) {
+        char16_t c;
+        if (!charAt(cursor, pos, c))
+            break;
+        if (fold)
+            c = UpperCaseAZ(c);
+        if (pattern[q - 1] == c) {
+            if (--q == 0)
+                return pos;
+            --pos;
+        } else {
+            pos += std::max<qint64>(table[CharByte(c)], n - q + 1);
+            q = n;
+        }
+    }
+    return -1;
+}
+
+qint64 scanBackward(TStreamCursor &cursor, qint64 lastIndex, const char16_t *pattern, qsizetype n,
+                    const std::array<quint8, 256> &table, bool fold, qint64 start)
+{
+    if (start < n)
+        return -1;
+    qint64 pos = start - n;
+    qsizetype q = n;
+    while (pos <= lastIndex) {
+        char16_t c;
+        if (!charAt(cursor, pos, c))
+            break;
+        if (fold)
+            c = UpperCaseAZ(c);
+        if (pattern[n - q] == c) {
+            ++pos;
+            if (--q == 0)
+                return pos - n;
+        } else {
+            const qint64 step = std::max<qint64>(table[CharByte(c)], n - q + 1);
+            if (pos < step)
+                return -1;
+            pos -= step;
+            q = n;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+qint64 FindPlainText(const TEditCoreHooks &memo, TCustomEdStream &stream, qint64 lastIndex, TSearchCache &cache,
+                     bool wholeWord, bool matchCase, bool backward, qint64 start, const QString &text)
+{
+    const qint64 notFound = lastIndex + 1;
+    const qsizetype n = text.size();
+    if (n == 0)
+        return notFound;
+    refreshCache(cache, text, matchCase);
+    const char16_t *pattern = reinterpret_cast<const char16_t *>((matchCase ? cache.Pattern : cache.UpperPattern).utf16());
+    const std::array<quint8, 256> &table = backward ? (matchCase ? cache.Backward : cache.BackwardFolded)
+                                                    : (matchCase ? cache.Forward : cache.ForwardFolded);
+    TSyncedCursor cursor(stream);
+    const auto isWordChar = [&](qint64 at) {
+        char16_t c;
+        if (!charAt(cursor, at, c))
+            return false;
+        return memo.CharIsInWord(QChar(c)) || memo.CharStartsWord(QChar(c));
+    };
+    start = backward ? std::min(start, notFound) : std::max<qint64>(start, 0);
+    for (;;) {
+        const qint64 p = backward ? scanBackward(cursor, lastIndex, pattern, n, table, !matchCase, start)
+                                  : scanForward(cursor, lastIndex, pattern, n, table, !matchCase, start);
+        if (p < 0)
+            return notFound;
+        if (!wholeWord)
+            return p;
+        if ((p > 0 && isWordChar(p - 1)) || (p + n <= lastIndex && isWordChar(p + n))) {
+            // Go on one place further, so that an occurrence overlapping this one
+            // can still be the whole word.
+            start = backward ? p + n - 1 : p + 1;
+            continue;
+        }
+        cursor.SetCharPos(p);
+        return p;
+    }
+}
