@@ -4,6 +4,7 @@
 #include "editor/scheme/scheme_stream.h"
 #include "editor/scheme/scheme_strings.h"
 #include "editor/text/syntax_editor_error.h"
+#include "editor/text/text_routines.h"
 #include "platform/delphi_format.h"
 
 void TSM_CharGroup::Clear()
@@ -96,22 +97,6 @@ struct SpecChar {
     bool escaped = false;
 };
 
-bool isOctal(char16_t c)
-{
-    return c >= u'0' && c <= u'7';
-}
-
-int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 class SpecReader {
 public:
     SpecReader(const QString &text, int position) : FText(text), FPos(position - 1) {}
@@ -149,7 +134,7 @@ public:
         case u'e': case u'E': result.value = 27; return result;
         case u'x': case u'X': case u'u': case u'U': {
             unsigned v = 0;
-            for (int d; !AtEnd() && (d = hexValue(Peek())) >= 0; Skip())
+            for (int d; !AtEnd() && (d = HexDigitValue(Peek())) >= 0; Skip())
                 v = (v * 16 + unsigned(d)) & 0xFF;
             result.value = quint8(v);
             return result;
@@ -157,9 +142,9 @@ public:
         default:
             break;
         }
-        if (isOctal(e)) {
+        if (IsOctalDigit(e)) {
             unsigned v = unsigned(e - u'0');
-            for (; !AtEnd() && isOctal(Peek()); Skip())
+            for (; !AtEnd() && IsOctalDigit(Peek()); Skip())
                 v = (v * 8 + unsigned(Peek() - u'0')) & 0xFF;
             result.value = quint8(v);
             return result;

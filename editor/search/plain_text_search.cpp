@@ -37,11 +37,16 @@ void refreshCache(TSearchCache &cache, const QString &text, bool matchCase)
     ++cache.Builds;
 }
 
-// Reads one character by position through the cursor; false past the text.
-bool charAt(TStreamCursor &cursor, qint64 position, char16_t &c)
+// Reads one character by position through the cursor, folded when asked; false
+// past the text.
+bool charAt(TStreamCursor &cursor, qint64 position, char16_t &c, bool fold = false)
 {
     cursor.SetCharPos(position);
-    return cursor.ReadCurrent(c);
+    if (!cursor.ReadCurrent(c))
+        return false;
+    if (fold)
+        c = UpperCaseAZ(c);
+    return true;
 }
 
 qint64 scanForward(TStreamCursor &cursor, qint64 lastIndex, const char16_t *pattern, qsizetype n,
@@ -51,10 +56,8 @@ qint64 scanForward(TStreamCursor &cursor, qint64 lastIndex, const char16_t *patt
     qsizetype q = n;
     while (pos <= lastIndex) {
         char16_t c;
-        if (!charAt(cursor, pos, c))
+        if (!charAt(cursor, pos, c, fold))
             break;
-        if (fold)
-            c = UpperCaseAZ(c);
         if (pattern[q - 1] == c) {
             if (--q == 0)
                 return pos;
@@ -76,10 +79,8 @@ qint64 scanBackward(TStreamCursor &cursor, qint64 lastIndex, const char16_t *pat
     qsizetype q = n;
     while (pos <= lastIndex) {
         char16_t c;
-        if (!charAt(cursor, pos, c))
+        if (!charAt(cursor, pos, c, fold))
             break;
-        if (fold)
-            c = UpperCaseAZ(c);
         if (pattern[n - q] == c) {
             ++pos;
             if (--q == 0)

@@ -2,6 +2,7 @@
 
 #include "editor/text/ascii_case.h"
 #include "editor/text/edit_streams.h"
+#include "editor/text/text_routines.h"
 
 #include <QStringView>
 
@@ -66,18 +67,6 @@ TByteSet wordSet()
     return s;
 }
 
-int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-bool isOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
 bool isRepeat(char16_t c) { return c == u'*' || c == u'+' || c == u'?'; }
 
 } // namespace
@@ -484,35 +473,34 @@ void TREParser::RegCounted(int atom)
     const auto counterOperand = [](quint8 counter, int value) {
         return std::array<quint8, 3>{counter, quint8(value & 0xFF), quint8((value >> 8) & 0xFF)};
     };
+    // SETCOUNT atom DECCOUNT test[BACK to atom]: the atom repeated while the test
+    // of the counter holds; gives where the atom now starts.
+    const auto countedLoop = [&](quint8 c, quint8 test) {
+        const auto operand = counterOperand(c, min);
+        RegInsert(SETCOUNT, atom, CounterOperandSize, operand.data());
+        const int body = atom + HeaderSize + CounterOperandSize;
+        RegTail(atom, body);
+        RegTail(atom, RegNodeWithCounter(DECCOUNT, c, 0));
+        RegTail(atom, RegNodeWithCounter(test, c, 0));
+        RegTail(RegNode(BACK), body);
+        return body;
+    };
     if (!comma) {
         const quint8 c = NewCounter();
         if (min <= 1)
             return; // once, also for {0}
-        // SETCOUNT atom DECCOUNT IFCOUNT[BACK to atom] NOTHING
-        const auto operand = counterOperand(c, min);
-        RegInsert(SETCOUNT, atom, CounterOperandSize, operand.data());
-        const int body = atom + HeaderSize + CounterOperandSize;
-        RegTail(atom, body);
-        RegTail(atom, RegNodeWithCounter(DECCOUNT, c, 0));
-        RegTail(atom, RegNodeWithCounter(IFCOUNT, c, 0));
-        RegTail(RegNode(BACK), body);
+        // The loop, then NOTHING.
+        countedLoop(c, IFCOUNT);
         RegTail(atom, RegNode(NOTHING));
     } else if (!hasMax) {
-        // SETCOUNT atom DECCOUNT IFNOTPOSITIVE[BACK to atom] BRANCH[BACK to atom] BRANCH NOTHING
-        const quint8 c = NewCounter();
-        const auto operand = counterOperand(c, min);
-        RegInsert(SETCOUNT, atom, CounterOperandSize, operand.data());
-        const int body = atom + HeaderSize + CounterOperandSize;
-        RegTail(atom, body);
-        RegTail(atom, RegNodeWithCounter(DECCOUNT, c, 0));
-        RegTail(atom, RegNodeWithCounter(IFNOTPOSITIVE, c, 0));
-        RegTail(RegNode(BACK), body);
+        // The loop while the counter is above 0, then BRANCH[BACK to atom] BRANCH NOTHING.
+        const int body = countedLoop(NewCounter(), IFNOTPOSITIVE);
         const int again = RegNode(BRANCH);
         RegTail(atom, again);
         RegTail(RegNode(BACK), body);
         RegTail(again, RegNode(BRANCH));
         RegTail(atom, RegNode(NOTHING));
-    } else if (upperOnly || !hasMin) {
+    } else if (upperOnly) {
         // BRANCH[SETCOUNT loop: BRANCH[atom DECCOUNT IFCOUNT[BACK to loop]] BRANCH NOTHING] BRANCH NOTHING
         const quint8 c = NewCounter();
         const auto operand = counterOperand(c, max);
@@ -581,19 +569,19 @@ int TREParser::ReadEscape()
     case u't': return 9;
     case u' ': return 32;
     case u'x': {
-        if (FParsePos >= length || hexValue(FPatternText[FParsePos].unicode()) < 0)
+        if (FParsePos >= length || HexDigitValue(FPatternText[FParsePos].unicode()) < 0)
             Error(reHexDigitExpected);
-        int value = hexValue(FPatternText[FParsePos++].unicode());
-        if (FParsePos < length && hexValue(FPatternText[FParsePos].unicode()) >= 0)
-            value = value * 16 + hexValue(FPatternText[FParsePos++].unicode());
+        int value = HexDigitValue(FPatternText[FParsePos++].unicode());
+        if (FParsePos < length && HexDigitValue(FPatternText[FParsePos].unicode()) >= 0)
+            value = value * 16 + HexDigitValue(FPatternText[FParsePos++].unicode());
         return value;
     }
     default:
         break;
     }
-    if (isOctal(c)) {
+    if (IsOctalDigit(c)) {
         int value = c - u'0';
-        for (int i = 0; i < 2 && FParsePos < length && isOctal(FPatternText[FParsePos].unicode()); ++i)
+        for (int i = 0; i < 2 && FParsePos < length && IsOctalDigit(FPatternText[FParsePos].unicode()); ++i)
             value = value * 8 + (FPatternText[FParsePos++].unicode() - u'0');
         return value;
     }
@@ -1074,6 +1062,16 @@ bool TREParser::Execute(TCustomEdStream &stream, bool forward)
             return false;
         cursor.SetCharPos(end - 1);
     }
+    // One character on; false where the stream does not move (one that was never
+    // placed in its text), so that a stray search ends.
+    const auto stepped = [&cursor](bool ahead) {
+        const qint64 before = cursor.GetCharPos();
+        if (ahead)
+            cursor.NextChar();
+        else
+            cursor.PrevChar();
+        return cursor.GetCharPos() != before;
+    };
     for (;;) {
         // Pass over the places where the first node cannot match.
         if (FStartTest != stAny) {
@@ -1100,16 +1098,16 @@ bool TREParser::Execute(TCustomEdStream &stream, bool forward)
                         return false;
                     if (MayStartAt(c))
                         break;
-                    cursor.NextChar();
+                    if (!stepped(true))
+                        return false;
                 }
             } else {
                 for (;;) {
                     char16_t c;
                     if (cursor.ReadCurrent(c) && MayStartAt(c))
                         break;
-                    if (cursor.GetCharPos() <= 0)
+                    if (cursor.GetCharPos() <= 0 || !stepped(false))
                         return false;
-                    cursor.PrevChar();
                 }
             }
         }
@@ -1121,14 +1119,9 @@ bool TREParser::Execute(TCustomEdStream &stream, bool forward)
             return true;
         }
         cursor.SetCharPos(p);
-        if (forward) {
-            if (cursor.AtEnd())
-                return false;
-            cursor.NextChar();
-        } else {
-            if (p <= 0)
-                return false;
-            cursor.PrevChar();
-        }
+        if (forward ? cursor.AtEnd() : p <= 0)
+            return false;
+        if (!stepped(forward))
+            return false;
     }
 }

@@ -48,7 +48,7 @@ TBigText &Big()
     return big;
 }
 
-void BM_FindPlainTextForward(benchmark::State &state)
+void findForward(benchmark::State &state, bool matchCase)
 {
     TBigText &big = Big();
     TEdStream stream(&big.Core);
@@ -56,28 +56,18 @@ void BM_FindPlainTextForward(benchmark::State &state)
     TSearchCache cache;
     qint64 at = 0;
     for (auto _ : state) {
-        at = FindPlainText(big.Hooks, stream, big.LastIndex(), cache, false, true, false, 0, ForwardLiteral);
+        at = FindPlainText(big.Hooks, stream, big.LastIndex(), cache, false, matchCase, false, 0, ForwardLiteral);
         benchmark::DoNotOptimize(at);
     }
     if (at != big.Text.indexOf(ForwardLiteral))
         state.SkipWithError("found elsewhere");
     state.SetBytesProcessed(state.iterations() * at);
 }
+
+void BM_FindPlainTextForward(benchmark::State &state) { findForward(state, true); }
 BENCHMARK(BM_FindPlainTextForward)->Unit(benchmark::kMillisecond);
 
-void BM_FindPlainTextForwardFolded(benchmark::State &state)
-{
-    TBigText &big = Big();
-    TEdStream stream(&big.Core);
-    stream.SetLinePos(0, 0, 0);
-    TSearchCache cache;
-    qint64 at = 0;
-    for (auto _ : state) {
-        at = FindPlainText(big.Hooks, stream, big.LastIndex(), cache, false, false, false, 0, ForwardLiteral);
-        benchmark::DoNotOptimize(at);
-    }
-    state.SetBytesProcessed(state.iterations() * at);
-}
+void BM_FindPlainTextForwardFolded(benchmark::State &state) { findForward(state, false); }
 BENCHMARK(BM_FindPlainTextForwardFolded)->Unit(benchmark::kMillisecond);
 
 void BM_QStringIndexOf(benchmark::State &state)

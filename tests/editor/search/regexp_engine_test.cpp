@@ -326,3 +326,16 @@ TEST(TREParser, RecompilesOnlyAChangedPattern)
     ASSERT_TRUE(parser.Compile(QStringLiteral("c")));
     EXPECT_EQ(parser.PatternText(), QStringLiteral("c"));
 }
+
+// A stream that was never placed in its text does not move: the search ends.
+TEST(TREParser, AStreamThatDoesNotMoveEndsTheSearch)
+{
+    TSyntaxEditorCore core;
+    LoadText(core, QStringLiteral("xxab"));
+    TEdStream stream(&core);
+    TREParser parser;
+    for (const char *pattern : {"ab", "[ab]", "a.|b"}) {
+        ASSERT_TRUE(parser.Compile(QString::fromLatin1(pattern)));
+        EXPECT_FALSE(parser.Execute(stream, true)) << pattern;
+    }
+}
