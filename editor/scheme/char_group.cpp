@@ -4,7 +4,7 @@
 #include "editor/scheme/scheme_stream.h"
 #include "editor/scheme/scheme_strings.h"
 #include "editor/text/syntax_editor_error.h"
-#include "editor/text/text_routines.h"
+#include "editor/text/escape_digits.h"
 #include "platform/delphi_format.h"
 
 void TSM_CharGroup::Clear()

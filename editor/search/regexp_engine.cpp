@@ -2,7 +2,7 @@
 
 #include "editor/text/ascii_case.h"
 #include "editor/text/edit_streams.h"
-#include "editor/text/text_routines.h"
+#include "editor/text/escape_digits.h"
 
 #include <QStringView>
 

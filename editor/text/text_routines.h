@@ -11,17 +11,6 @@
 
 class QIODevice;
 
-// Digits of the escapes in character groups and patterns: the value of a hex
-// digit, -1 for another character; whether a character is an octal digit.
-constexpr int HexDigitValue(char16_t c)
-{
-    return (c >= u'0' && c <= u'9')   ? c - u'0'
-           : (c >= u'a' && c <= u'f') ? c - u'a' + 10
-           : (c >= u'A' && c <= u'F') ? c - u'A' + 10
-                                      : -1;
-}
-constexpr bool IsOctalDigit(char16_t c) { return c >= u'0' && c <= u'7'; }
-
 // The only line end the store holds.
 constexpr char16_t CR = 13;
 constexpr char16_t LF = 10;
