@@ -513,7 +513,7 @@ TEST(CodeTemplates, PopupSearchKeyJumpsToTheFirstNameBeginningWithTheSearch)
     };
     const std::vector<Case> cases = {
         {"", u't', 1, true, "t"},
-        {"t", u'A', 1, true, "ta"},
+        {"t", u'A', 1, true, "tA"},
         {"ta", u'b', 1, true, "tab"},
         {"tab", u'l', 2, true, "tabl"},
         {"t", u'd', 4, true, "td"},
