@@ -1,5 +1,7 @@
 #include "editor/control/syntax_editor.h"
 
+#include "editor/control/hot_word_pick_list.h"
+
 #include "platform/delphi_format.h"
 #include "platform/win_colors.h"
 
@@ -84,6 +86,14 @@ TCustomSyntaxEditor::~TCustomSyntaxEditor()
 {
     FDestroying = true;
     FHoldChanges = true;
+    // A pick list open here goes with this control: the next opening makes a new one.
+    for (THotWordPickList *list : findChildren<THotWordPickList *>(Qt::FindDirectChildrenOnly))
+        list->Detach();
+    for (TMacroKeywords *hotWords : {static_cast<TMacroKeywords *>(&FSettings->CodeTemplates()),
+                                     static_cast<TMacroKeywords *>(&FSettings->AutoReplace())}) {
+        if (hotWords->PopupList && hotWords->PopupList->parent() == this)
+            hotWords->PopupList = nullptr;
+    }
     UnbindTextMarks();
     for (int slot = 1; slot <= 6; ++slot) {
         if (FSlots[size_t(slot - 1)])

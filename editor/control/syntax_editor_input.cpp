@@ -197,7 +197,8 @@ void TCustomSyntaxEditor::KeyDown(quint16 &key, TShiftState shift)
         shift &= TShiftState(~ssShift);
     bool mapped = false;
     KeyMap().ProcessKey(key, shift, mapped);
-    FHandled = replaced || mapped;
+    // An auto-replace goes on to the key map and typing: its trigger key is typed.
+    FHandled = mapped;
     if (FHandled)
         key = 0;
 }

@@ -94,15 +94,6 @@ void TCustomSyntaxEditor::ShareTextStore(TTextStore *store) { Q_UNUSED(store); }
 // Highlighting scan: the last row the latest scan reached.
 int TCustomSyntaxEditor::LastScannedRow() const { return -1; }
 
-// Templates and auto-replace: no hot word takes a key yet.
-bool TCustomSyntaxEditor::HotWordKey(TMacroKeywords &, quint16 &, bool &handled, orv::TShiftState)
-{
-    return handled = false;
-}
-
-// Templates and auto-replace: an expansion inserts nothing yet.
-void TCustomSyntaxEditor::MacroFired(TMacroKeywords &, const QString &, QString &) {}
-
 // Export and clipboard: the blank fill, blanks only until the TAB form comes.
 QString TCustomSyntaxEditor::SmartFill(int from, int to, bool returnOnly)
 {

@@ -142,6 +142,29 @@ std::vector<TriggerItem> parseTriggerText(const QString &text)
 
 } // namespace
 
+TPopupSearchStep PopupSearchKey(const QStringList &names, QString &search, QChar typed)
+{
+    const auto firstBeginning = [&names](const QString &prefix) {
+        const QString lowered = foldAZ(prefix);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (foldAZ(names[i]).startsWith(lowered))
+                return int(i);
+        return -1;
+    };
+    search += typed;
+    if (const int at = firstBeginning(search); at >= 0)
+        return {at, true};
+    if (search.size() == 1) {
+        search.clear();
+        return {-1, false};
+    }
+    search = QString(typed);
+    const int at = firstBeginning(search);
+    if (at < 0)
+        search.clear();
+    return {at, true};
+}
+
 std::unique_ptr<TSM_Base> TMacroKeywords::NewInstance() const
 {
     return std::make_unique<TMacroKeywords>();
@@ -216,6 +239,83 @@ void TMacroKeywords::Rebuild()
 bool TMacroKeywords::IsTriggerKey(quint16 key, TShiftState shift) const
 {
     return Enabled && HotKey != 0 && orv::ShortCut(key, shift) == HotKey;
+}
+
+bool TMacroKeywords::HandleKey(THotWordControl *control, quint16 &key, bool &handled, TShiftState shift)
+{
+    if (!control)
+        return false;
+    WordBeforeCaret.clear();
+    handled = false;
+    if (!IsTriggerKey(key, shift))
+        return false;
+    const qint64 size = control->TextSize();
+    const qint64 caret = control->CaretOffset();
+    // At the text's start no character stands before the caret: a stream there
+    // cannot step back and would read the one after it.
+    if (size > 0 && caret > 0) {
+        TCustomEdStream &stream = control->StreamAt(caret);
+        stream.PrevChar();
+        qint64 length = 0;
+        qint64 start = 0;
+        const TKeywordRecord *record = Match(stream, false, TByteSet{0}, length, start, false);
+        if (record && OnFire) {
+            QString text = HotWordOf(*record).Text;
+            QString word;
+            for (qint64 i = 0; i < length && !stream.AtEnd(); ++i, stream.NextChar())
+                word += QChar(stream.CurrentChar());
+            WordBeforeCaret = word;
+            OnFire(*this, word, text);
+            handled = SwallowKey != 0;
+            return true;
+        }
+        if (!record) {
+            stream.SetCharPos(caret);
+            const QChar at = caret < size ? QChar(stream.CurrentChar()) : QChar();
+            if (!control->StartsWord(at) && !control->IsInWord(at)) {
+                QString word;
+                for (qint64 p = caret - 1; p >= 0; --p) {
+                    stream.SetCharPos(p);
+                    const QChar c(stream.CurrentChar());
+                    if (!control->IsInWord(c))
+                        break;
+                    word.prepend(c);
+                }
+                WordBeforeCaret = foldAZ(word);
+            }
+        }
+    }
+    if (PopupEnabled && !FHotWords.empty())
+        control->OpenPickList(*this);
+    return false;
+}
+
+void TMacroKeywords::InsertHotWord(THotWordControl &control, const QString &name)
+{
+    if (!OnFire)
+        return;
+    const QString lowered = foldAZ(name);
+    const THotWord *word = FindHotWord(lowered);
+    if (!word)
+        return;
+    QString text = word->Text;
+    // An empty word occurs in no name, though QString::contains says it does.
+    if (WordBeforeCaret.isEmpty() || !lowered.contains(foldAZ(WordBeforeCaret)))
+        control.CollapseSelection();
+    OnFire(*this, QString(), text);
+}
+
+int TMacroKeywords::PickListStartIndex() const
+{
+    if (FHotWords.empty())
+        return -1;
+    if (!WordBeforeCaret.isEmpty()) {
+        const QString wanted = foldAZ(WordBeforeCaret);
+        for (size_t i = 0; i < FHotWords.size(); ++i)
+            if (foldAZ(FHotWords[i]->Name).contains(wanted))
+                return int(i);
+    }
+    return 0;
 }
 
 std::unique_ptr<TSM_Base> TCodeTemplates::NewInstance() const

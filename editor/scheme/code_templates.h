@@ -6,7 +6,11 @@
 #include "editor/scheme/keywords.h"
 #include "platform/key_table.h"
 
+#include <QChar>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -20,6 +24,35 @@ struct THotWord {
     // In the stored form: CR line ends, control characters other than TAB as ".".
     QString Text;
 };
+
+class TMacroKeywords;
+
+// What a hot-word list asks of the editor control a key came to.
+class THotWordControl {
+public:
+    virtual ~THotWordControl() = default;
+    // The number of characters in the text, and the caret's offset.
+    virtual qint64 TextSize() = 0;
+    virtual qint64 CaretOffset() = 0;
+    // A stream over the control's text, standing at the offset.
+    virtual TCustomEdStream &StreamAt(qint64 offset) = 0;
+    virtual bool StartsWord(QChar c) = 0;
+    virtual bool IsInWord(QChar c) = 0;
+    // Opens the list's pick list below the caret.
+    virtual void OpenPickList(TMacroKeywords &list) = 0;
+    // The selection shrinks to its end.
+    virtual void CollapseSelection() = 0;
+};
+
+// One character typed into an open pick list: the item to select (-1 for none)
+// and whether the character is used up; when not, the list handles it itself.
+struct TPopupSearchStep {
+    int Index = -1;
+    bool Consumed = true;
+};
+// The search goes on with the character; when it then begins no name (names in
+// list order, compared lowered), it starts anew from the character alone.
+TPopupSearchStep PopupSearchKey(const QStringList &names, QString &search, QChar typed);
 
 class TMacroKeywords : public TKeywords {
 public:
@@ -39,6 +72,18 @@ public:
     void Rebuild();
     // Enabled, and the key is HotKey; a HotKey of 0 is no key and never triggers.
     virtual bool IsTriggerKey(quint16 key, orv::TShiftState shift) const;
+
+    // A key came to the control: true when a hot word before the caret fired, with
+    // handled set to SwallowKey. Without one the pick list may open. The caret at
+    // the text's start has no word before it.
+    bool HandleKey(THotWordControl *control, quint16 &key, bool &handled, orv::TShiftState shift);
+    // The pick list's item of that name was chosen: its text goes in with an empty
+    // word, so it replaces the selection. A selection that is not the word before
+    // the caret, or a part of the name, is kept and the text goes after it.
+    void InsertHotWord(THotWordControl &control, const QString &name);
+    // The item the pick list opens on: the first whose name holds WordBeforeCaret,
+    // else the first; -1 without hot words.
+    int PickListStartIndex() const;
 
     // In name order, letter case ignored.
     const std::vector<std::unique_ptr<THotWord>> &HotWords() const { return FHotWords; }
@@ -62,6 +107,13 @@ public:
     quint8 CaretMarker = 1;
     // A pick list opens when no name matches.
     quint8 PopupEnabled = 1;
+    // The word that stood before the caret when the key came, as the text has it
+    // for a match, lowered for the pick list.
+    QString WordBeforeCaret;
+    // What was typed into the open pick list.
+    QString PopupSearch;
+    // The open pick list; it belongs to the control that opened it.
+    QPointer<QObject> PopupList;
 
     QString ClassName() const override { return QStringLiteral("TMacroKeywords"); }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 
 using namespace orv;
@@ -86,4 +87,28 @@ TEST_F(DocumentTyping, TheColourConversionRunsOnCtrlAltC)
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(editor->Text(), QStringLiteral("<font color=\"0,255,0\">"));
     EXPECT_EQ(panel(2), QStringLiteral("Ansi"));
+}
+
+// The shipped schemes hold no templates; with one in the HTML scheme, a document's
+// editor expands it on Ctrl+J, and the pick list opens there when no name matches.
+TEST_F(DocumentTyping, CtrlJExpandsATemplateOfTheDocumentsScheme)
+{
+    form->HTMLParser.Scheme().Settings().CodeTemplates().AddTemplate(QStringLiteral("tb"), QStringLiteral("Table"),
+                                                                      QStringLiteral("<table>|</table>"));
+    const QString name = put(QStringLiteral("templates.htm"), QByteArray());
+    TSyntaxEditor *editor = editorOf(name);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
+    type(editor, QStringLiteral("<p>tb"));
+    QTest::keyClick(editor, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(editor->Text(), QStringLiteral("<p><table></table>"));
+    EXPECT_EQ(editor->SelStart(), 10);
+    type(editor, QStringLiteral("x "));
+    QTest::keyClick(editor, Qt::Key_J, Qt::ControlModifier);
+    QWidget *list = QApplication::focusWidget();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->parentWidget(), editor);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(editor->Text(), QStringLiteral("<p><table>x <table></table></table>"));
+    EXPECT_TRUE(editor->hasFocus());
 }

@@ -348,3 +348,186 @@ TEST(CodeTemplates, DamagedStreamsFail)
     TCodeTemplates target;
     EXPECT_THROW(loadInto(target, le32(0x7FFFFFFF)), EReadError);
 }
+
+namespace {
+
+// An editor as the lists see it, over a text with the caret in it.
+class FakeHotWordControl : public THotWordControl {
+public:
+    FakeHotWordControl(const QString &text, qint64 caret) : Text(text), Caret(caret), Stream(Text) {}
+
+    qint64 TextSize() override { return Text.size(); }
+    qint64 CaretOffset() override { return Caret; }
+    TCustomEdStream &StreamAt(qint64 offset) override
+    {
+        Stream.SetCharPos(offset);
+        return Stream;
+    }
+    bool StartsWord(QChar c) override { return c.isLetter() || c == u'_'; }
+    bool IsInWord(QChar c) override { return c.isLetterOrNumber() || c == u'_'; }
+    void OpenPickList(TMacroKeywords &list) override { OpenedWith.push_back(list.WordBeforeCaret); }
+    void CollapseSelection() override { ++Collapsed; }
+
+    QString Text;
+    qint64 Caret;
+    StringEdStream Stream;
+    std::vector<QString> OpenedWith;
+    int Collapsed = 0;
+};
+
+struct Fired {
+    QString Word;
+    QString Text;
+};
+
+} // namespace
+
+// The hot key before a name fires it with the word as the text has it; without a
+// name the pick list opens on the word before the caret, or on none.
+TEST(CodeTemplates, HandleKeyFiresOrOpensThePickList)
+{
+    struct Case {
+        const char *Name;
+        QString Text;
+        qint64 Caret;
+        bool Fires;
+        QString Word; // what fired, or the word the pick list opened on
+        bool Swallowed;
+    };
+    const std::vector<Case> cases = {
+        {"a name", "x TaBle", 7, true, "TaBle", true},
+        {"a name ending a longer word", "xtb", 3, true, "tb", true},
+        {"a name before a word's end", "tbx", 2, true, "tb", true},
+        {"a partial name", "x Tab", 5, false, "tab", false},
+        {"a partial name inside a word", "tabx", 3, false, "", false},
+        {"no word", "x ", 2, false, "", false},
+        // The caret at the start: nothing stands before it, though "tb" follows.
+        {"the text start", "tb", 0, false, "", false},
+        {"an empty text", "", 0, false, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCodeTemplates templates;
+        templates.AddTemplate("table", "Table", "<table>");
+        templates.AddTemplate("tb", "", "<tb/>");
+        std::vector<Fired> fired;
+        templates.OnFire = [&](TMacroKeywords &, const QString &word, QString &text) { fired.push_back({word, text}); };
+        FakeHotWordControl control(c.Text, c.Caret);
+        quint16 key = 'J';
+        bool handled = true;
+        EXPECT_EQ(templates.HandleKey(&control, key, handled, ssCtrl), c.Fires);
+        EXPECT_EQ(handled, c.Swallowed);
+        if (c.Fires) {
+            ASSERT_EQ(fired.size(), 1u);
+            EXPECT_EQ(fired[0].Word, c.Word);
+            EXPECT_TRUE(control.OpenedWith.empty());
+        } else {
+            EXPECT_TRUE(fired.empty());
+            ASSERT_EQ(control.OpenedWith.size(), 1u);
+            EXPECT_EQ(control.OpenedWith[0], c.Word);
+        }
+    }
+
+    // Other keys, no control, no list to pick from and no pick list wanted.
+    TCodeTemplates templates;
+    FakeHotWordControl control("x ", 2);
+    quint16 key = 'J';
+    bool handled = true;
+    EXPECT_FALSE(templates.HandleKey(&control, key, handled, ssCtrl));
+    EXPECT_FALSE(handled);
+    templates.AddTemplate("tb", "", "<tb/>");
+    EXPECT_FALSE(templates.HandleKey(nullptr, key, handled, ssCtrl));
+    EXPECT_FALSE(templates.HandleKey(&control, key, handled, ssShift));
+    templates.PopupEnabled = 0;
+    EXPECT_FALSE(templates.HandleKey(&control, key, handled, ssCtrl));
+    EXPECT_TRUE(control.OpenedWith.empty());
+}
+
+// A chosen item goes in with an empty word; the selection is kept unless it is a
+// word before the caret that the name holds.
+TEST(CodeTemplates, InsertHotWordKeepsWhatTheNameDoesNotHold)
+{
+    struct Case {
+        QString WordBeforeCaret;
+        QString Chosen;
+        int Collapsed;
+    };
+    const std::vector<Case> cases = {
+        {"ta", "Table", 0}, {"TA", "table", 0}, {"ta", "tb", 1}, {"", "table", 1}, {"", "tb", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.WordBeforeCaret.toStdString() + " " + c.Chosen.toStdString());
+        TCodeTemplates templates;
+        templates.AddTemplate("table", "Table", "<table>");
+        templates.AddTemplate("tb", "", "<tb/>");
+        std::vector<Fired> fired;
+        templates.OnFire = [&](TMacroKeywords &, const QString &word, QString &text) { fired.push_back({word, text}); };
+        templates.WordBeforeCaret = c.WordBeforeCaret;
+        FakeHotWordControl control("", 0);
+        templates.InsertHotWord(control, c.Chosen);
+        EXPECT_EQ(control.Collapsed, c.Collapsed);
+        ASSERT_EQ(fired.size(), 1u);
+        EXPECT_TRUE(fired[0].Word.isEmpty());
+        EXPECT_EQ(fired[0].Text, templates.FindHotWord(c.Chosen)->Text);
+    }
+    // A name that is no longer there, or nobody to insert it, does nothing.
+    TCodeTemplates templates;
+    templates.AddTemplate("tb", "", "<tb/>");
+    FakeHotWordControl control("", 0);
+    templates.InsertHotWord(control, "tb");
+    int fired = 0;
+    templates.OnFire = [&](TMacroKeywords &, const QString &, QString &) { ++fired; };
+    templates.InsertHotWord(control, "gone");
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(control.Collapsed, 0);
+}
+
+// The pick list opens on the first name holding the word, else on the first.
+TEST(CodeTemplates, PickListStartsOnTheFirstNameHoldingTheWord)
+{
+    TCodeTemplates templates;
+    EXPECT_EQ(templates.PickListStartIndex(), -1);
+    for (const char *name : {"b", "tab", "table", "tb"})
+        templates.AddTemplate(name, "", "x");
+    const std::vector<std::pair<QString, int>> cases = {
+        {"", 0}, {"ta", 1}, {"BL", 2}, {"tb", 3}, {"b", 0}, {"zz", 0},
+    };
+    for (const auto &[word, index] : cases) {
+        templates.WordBeforeCaret = word;
+        EXPECT_EQ(templates.PickListStartIndex(), index) << word.toStdString();
+    }
+}
+
+// Typing into the pick list: each character goes on with the search; one that
+// continues no name starts a new search with itself; a first character that
+// begins no name is left to the list.
+TEST(CodeTemplates, PopupSearchKeyJumpsToTheFirstNameBeginningWithTheSearch)
+{
+    const QStringList names = {"b", "Tab", "table", "tb", "td"};
+    struct Case {
+        QString SearchBefore;
+        QChar Typed;
+        int Index;
+        bool Consumed;
+        QString SearchAfter;
+    };
+    const std::vector<Case> cases = {
+        {"", u't', 1, true, "t"},
+        {"t", u'A', 1, true, "tA"},
+        {"ta", u'b', 1, true, "tab"},
+        {"tab", u'l', 2, true, "tabl"},
+        {"t", u'd', 4, true, "td"},
+        {"tab", u'b', 0, true, "b"},
+        {"tab", u'q', -1, true, ""},
+        {"", u'q', -1, false, ""},
+        {"", u'B', 0, true, "B"},
+    };
+    for (const Case &c : cases) {
+        QString search = c.SearchBefore;
+        const TPopupSearchStep step = PopupSearchKey(names, search, c.Typed);
+        SCOPED_TRACE(c.SearchBefore.toStdString() + "+" + QString(c.Typed).toStdString());
+        EXPECT_EQ(step.Index, c.Index);
+        EXPECT_EQ(step.Consumed, c.Consumed);
+        EXPECT_EQ(search, c.SearchAfter);
+    }
+}

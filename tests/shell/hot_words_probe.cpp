@@ -1,0 +1,55 @@
+// The real main window with code templates in its HTML scheme, for a look under a
+// virtual screen while keys come from outside (xdotool):
+//
+//   probe PROGRAMDIR FILE   opens the file in a tab and prints the document's text,
+//                           with "|" at the caret, each time it changes; ends
+//                           after 120 s or when the window closes
+#include "editor/control/syntax_editor.h"
+#include "shell/editor_entry.h"
+#include "shell/main_form.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3)
+        return 5;
+    orv::TMainFormSetup setup;
+    setup.ProgramDir = QString::fromLocal8Bit(argv[1]);
+    setup.SystemDataDir = QStringLiteral(ORV_PROBE_DATA_DIR);
+    setup.Params = {QString::fromLocal8Bit(argv[2])};
+    orv::TMainForm form(setup);
+    TCodeTemplates &templates = form.HTMLParser.Scheme().Settings().CodeTemplates();
+    templates.AddTemplate(QStringLiteral("table"), QStringLiteral("Table with a row"),
+                          QStringLiteral("<table>\r  <tr>\r    <td>|</td>\r  </tr>\r</table>"));
+    templates.AddTemplate(QStringLiteral("tr"), QStringLiteral("Table row"), QStringLiteral("<tr><td>|</td></tr>"));
+    templates.AddTemplate(QStringLiteral("a"), QStringLiteral("Link"), QStringLiteral("<a href=\"|\"></a>"));
+    templates.AddTemplate(QStringLiteral("img"), QStringLiteral("Picture"), QStringLiteral("<img src=\"|\" alt=\"\">"));
+    templates.AddTemplate(QStringLiteral("ul"), QStringLiteral("Bulleted list"),
+                          QStringLiteral("<ul>\r  <li>|</li>\r</ul>"));
+    templates.AddTemplate(QStringLiteral("b"), QStringLiteral("Bold"), QStringLiteral("<b>|</b>"));
+    form.resize(1000, 700);
+    form.show();
+
+    QString last;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        TSyntaxEditor *editor = form.CurrentEditor();
+        if (!editor)
+            return;
+        QString text = editor->Text();
+        text.insert(editor->Core().SelCaret(), u'|');
+        if (text == last)
+            return;
+        last = text;
+        std::printf("text=%s\n", qPrintable(QString(text).replace(u'\r', QStringLiteral("\\r"))));
+        std::fflush(stdout);
+    });
+    watch.start(200);
+    QTimer::singleShot(120000, [] { QCoreApplication::exit(0); });
+    return app.exec();
+}
