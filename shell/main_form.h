@@ -2,6 +2,7 @@
 // and what happens when it is created, first shown, asked to close and closed.
 #pragma once
 
+#include "platform/grep.h"
 #include "platform/ini_file.h"
 #include "platform/translation.h"
 #include "shell/command_definitions.h"
@@ -213,6 +214,7 @@ public:
             *esinl = nullptr, *CodeQuickenabled1 = nullptr, *GroupUndo1 = nullptr, *ESIsenabled1 = nullptr,
             *SortByFileAge = nullptr, *SortByName = nullptr, *SortByType = nullptr;
 
+    TGrep Grep;
     TTimerList *Timerlist = nullptr;
     TTimerEvent *HTTPTimeout = nullptr, *OneTimer = nullptr, *WorkTimer = nullptr, *CQTimer = nullptr,
                 *SnoozeTimer = nullptr, *CloseAppEvent = nullptr, *timeouttimer = nullptr;
@@ -336,7 +338,7 @@ private:
     void notAvailableYet(int command);
     bool runFileCommand(int n, TEditorEntry *entry);
 
-    TMessageLists FMessageLists;
+    TMessageLists FMessageLists{&Grep};
     // The handlers of the document editors' events, working on the window through the host.
     static std::unique_ptr<TEditorEventHost> newEventHost(TMainForm &form);
     std::unique_ptr<TEditorEventHost> FEventHost{newEventHost(*this)};

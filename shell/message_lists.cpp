@@ -7,7 +7,8 @@
 #include "shell/editor_entry.h"
 #include "shell/named_marks.h"
 
-#include <QRegularExpression>
+#include "platform/grep.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -26,21 +27,21 @@ QString markPrefix(int kind)
 
 // The file whose editor a located text points into: the second name of a
 // two-name location, else the file part. Empty when the text has no location.
-bool markTarget(const QString &text, QString &file, int &line)
+bool markTarget(TGrep *grep, const QString &text, QString &file, int &line)
 {
     QString filePart;
-    if (!ParseMessageLine(text, line, filePart))
+    if (!ParseMessageLine(text, line, filePart, grep))
         return false;
     const qsizetype bar = filePart.indexOf(QLatin1Char('|'));
     file = bar >= 0 ? filePart.mid(bar + 1) : filePart;
     return true;
 }
 
-bool isTwoNameLine(const QString &text)
+bool isTwoNameLine(TGrep *grep, const QString &text)
 {
     int line = 0;
     QString filePart;
-    return ParseMessageLine(text, line, filePart) && filePart.contains(QLatin1Char('|'));
+    return ParseMessageLine(text, line, filePart, grep) && filePart.contains(QLatin1Char('|'));
 }
 
 void deleteMarksOfKind(TCustomSyntaxEditor &editor, int kind)
@@ -127,14 +128,17 @@ QString MessageHead(const QString &line)
     return tilde < 0 ? line : line.left(tilde);
 }
 
-bool ParseMessageLine(const QString &text, int &line, QString &filePart)
+bool ParseMessageLine(const QString &text, int &line, QString &filePart, TGrep *grep)
 {
-    static const QRegularExpression location(QStringLiteral("\\([0-9-]+\\):"));
-    const QRegularExpressionMatch match = location.match(text);
-    if (!match.hasMatch())
+    TGrep own;
+    TGrep &search = grep ? *grep : own;
+    search.SetRegExp(QStringLiteral("\\([0-9-]+\\):"));
+    search.SetText(text);
+    if (!search.Find())
         return false;
-    filePart = text.left(match.capturedStart());
-    const QString number = match.captured().mid(1, match.capturedLength() - 3);
+    const TSubRegExp &match = search.GetSub(0);
+    filePart = text.left(match.StartPos - 1);
+    const QString number = match.Text.mid(1, match.Text.size() - 3);
     bool ok = false;
     const int value = number.toInt(&ok);
     line = number.contains(QLatin1Char('-')) || !ok ? -1 : value;
@@ -241,12 +245,12 @@ void RestoreLineMarkers(TMessageLists &lists, TEditorEntry &entry, int kind)
         const QString text = MessageText(list->at(i));
         int line = 0;
         QString target;
-        if (isTwoNameLine(text)) {
-            if (markTarget(text, target, line) && target == entry.FileName)
+        if (isTwoNameLine(lists.Grep, text)) {
+            if (markTarget(lists.Grep, text, target, line) && target == entry.FileName)
                 SetLineMarker(kind, *entry.Memo, line);
         } else if (MessageBelongsTo(text, entry.FileName) && !entry.FileName.isEmpty()) {
             QString filePart;
-            if (ParseMessageLine(list->at(i), line, filePart))
+            if (ParseMessageLine(list->at(i), line, filePart, lists.Grep))
                 SetLineMarker(kind, *entry.Memo, line);
         }
     }
@@ -287,14 +291,14 @@ bool RemoveMessages(TDocumentHost &host, const QString &fileName, int kind)
         for (const QString &line : list) {
             QString target;
             int n = 0;
-            if (markTarget(MessageText(line), target, n))
+            if (markTarget(lists.Grep, MessageText(line), target, n))
                 stillUsed.insert(target + QLatin1Char('\n') + QString::number(n));
         }
         for (const QString &line : removed) {
             const QString text = MessageText(line);
             QString target;
             int n = 0;
-            if (!isTwoNameLine(text) || !markTarget(text, target, n) || target == fileName
+            if (!isTwoNameLine(lists.Grep, text) || !markTarget(lists.Grep, text, target, n) || target == fileName
                 || stillUsed.contains(target + QLatin1Char('\n') + QString::number(n)))
                 continue;
             if (TCustomSyntaxEditor *editor = editorOfFile(host, target))
@@ -321,7 +325,7 @@ bool JumpToMessageLine(TDocumentHost &host, const QString &line, int kind)
     const QString text = MessageText(line);
     int lineNo = 0;
     QString file;
-    if (!ParseMessageLine(text, lineNo, file))
+    if (!ParseMessageLine(text, lineNo, file, host.MessageLists().Grep))
         return false;
     if (kind == mkEsiMessages) {
         const qsizetype bar = file.indexOf(QLatin1Char('|'));

@@ -21,12 +21,17 @@ namespace orv {
 
 class TDocumentHost;
 class TEditorEntry;
+class TGrep;
 
 // Message kinds: also the index of the lower tab showing the list.
 enum : int { mkSearchResults = 2, mkLinkCheckResults = 3, mkValidateResults = 4, mkEsiMessages = 5, mkPerlMessages = 6 };
 
 class TMessageLists {
 public:
+    // grep: the main window's pattern component, which finds the lines' locations.
+    explicit TMessageLists(TGrep *grep = nullptr) : Grep(grep) {}
+
+    TGrep *Grep = nullptr;
     QStringList SearchResults, LinkCheckResults, ValidateResults, EsiMessages, PerlMessages;
     // Set whenever a line is added; the tools that report "No messages" clear it.
     bool MarkersChanged = false;
@@ -47,10 +52,11 @@ QString MessageText(const QString &line);
 // Everything before the first "~".
 QString MessageHead(const QString &line);
 
-// Finds the first "(" digits-or-minus "):" in text. filePart is everything before
-// it, so a whole line keeps its head there; line is the number, -1 when it holds a
-// "-" or does not convert. False, outputs untouched, when there is no location.
-bool ParseMessageLine(const QString &text, int &line, QString &filePart);
+// Finds the first "(" digits-or-minus "):" in text with grep (a component of its
+// own when null). filePart is everything before it, so a whole line keeps its
+// head there; line is the number, -1 when it holds a "-" or does not convert.
+// False, outputs untouched, when there is no location.
+bool ParseMessageLine(const QString &text, int &line, QString &filePart, TGrep *grep = nullptr);
 
 // The line as the lower tab draws it.
 struct TMessageLineParts {

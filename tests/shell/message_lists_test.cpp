@@ -3,6 +3,8 @@
 #include "fake_document_host.h"
 #include "shell/named_marks.h"
 
+#include "platform/grep.h"
+
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -79,6 +81,22 @@ TEST(MessageLists, ParseMessageLineFindsTheFirstLocation)
         EXPECT_EQ(line, c.parsed ? c.line : 4242);
         EXPECT_EQ(filePart, c.parsed ? QString(c.filePart) : QString("untouched"));
     }
+}
+
+TEST(MessageLists, ParseMessageLineSearchesWithTheWindowsGrep)
+{
+    TGrep grep;
+    TMessageLists lists(&grep);
+    EXPECT_EQ(lists.Grep, &grep);
+    int line = 0;
+    QString filePart;
+    ASSERT_TRUE(ParseMessageLine("2~x(1-2): y", line, filePart, lists.Grep));
+    EXPECT_EQ(line, -1);
+    EXPECT_EQ(filePart, "2~x");
+    EXPECT_EQ(grep.RegExp(), "\\([0-9-]+\\):");
+    EXPECT_EQ(grep.GetSub(0).StartPos, 4);
+    EXPECT_EQ(grep.GetSub(0).EndPos, 10);
+    EXPECT_EQ(grep.GetSub(0).Text, "(1-2):");
 }
 
 TEST(MessageLists, LinePartsForDrawing)
