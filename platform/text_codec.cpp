@@ -1,6 +1,7 @@
 // Byte <-> text conversion for user files and the program's own data files.
 #include "platform/text_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -179,6 +180,104 @@ bool IsValidUtf8(const char *data, qsizetype size)
         i += extra + 1;
     }
     return true;
+}
+
+namespace {
+
+// Decodes the character at p[i]: appends it and returns the bytes it took, or 0
+// when the bytes end inside a sequence that is valid so far.
+int decodeOne(const unsigned char *p, qsizetype size, qsizetype i, QString &out)
+{
+    const unsigned c = p[i];
+    if (c < 0x80) {
+        out.append(QChar(char16_t(c)));
+        return 1;
+    }
+    int extra;
+    unsigned cp;
+    unsigned lo = 0x80, hi = 0xBF; // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1; cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2; cp = c & 0x0F;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3; cp = c & 0x07;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        out.append(QChar(Windows1252Char(static_cast<unsigned char>(c))));
+        return 1;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        if (i + k >= size)
+            return 0;
+        const unsigned cc = p[i + k];
+        const bool fits = k == 1 ? cc >= lo && cc <= hi : (cc & 0xC0) == 0x80;
+        if (!fits) {
+            out.append(QChar(Windows1252Char(static_cast<unsigned char>(c))));
+            return 1;
+        }
+        cp = cp << 6 | (cc & 0x3F);
+    }
+    if (cp >= 0x10000) {
+        out.append(QChar(QChar::highSurrogate(cp)));
+        out.append(QChar(QChar::lowSurrogate(cp)));
+    } else {
+        out.append(QChar(char16_t(cp)));
+    }
+    return extra + 1;
+}
+
+} // namespace
+
+void Utf8StreamDecoder::Add(const char *data, qsizetype size, QString &out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    qsizetype i = 0;
+    if (FHeldCount > 0) {
+        // The held bytes and enough of the new ones to end any sequence they start.
+        unsigned char joined[8];
+        const int held = FHeldCount;
+        std::memcpy(joined, FHeld, held);
+        const int taken = int(std::min<qsizetype>(size, qsizetype(sizeof joined) - held));
+        std::memcpy(joined + held, p, taken);
+        FHeldCount = 0;
+        int j = 0;
+        while (j < held) {
+            const int used = decodeOne(joined, held + taken, j, out);
+            if (used == 0) { // all of the new bytes are in joined
+                FHeldCount = held + taken - j;
+                std::memcpy(FHeld, joined + j, FHeldCount);
+                return;
+            }
+            j += used;
+        }
+        i = j - held;
+    }
+    out.reserve(out.size() + (size - i));
+    while (i < size) {
+        if (p[i] < 0x80) {
+            out.append(QChar(char16_t(p[i])));
+            ++i;
+            continue;
+        }
+        const int used = decodeOne(p, size, i, out);
+        if (used == 0) {
+            FHeldCount = int(size - i);
+            std::memcpy(FHeld, p + i, FHeldCount);
+            return;
+        }
+        i += used;
+    }
+}
+
+void Utf8StreamDecoder::Finish(QString &out)
+{
+    for (int k = 0; k < FHeldCount; ++k)
+        out.append(QChar(Windows1252Char(FHeld[k])));
+    FHeldCount = 0;
 }
 
 DecodedText DecodeText(const QByteArray &bytes)
