@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -263,8 +264,11 @@ bool TRunProcess::runAndWait(TLaunch &launch)
     if (launch.Redirect)
         DoDebug(QStringLiteral("Begin Redirection"));
     for (;;) {
-        // Events pumped by a handler may already have seen the program end.
-        if (process.waitForFinished(kWaitStepMs) || process.state() == QProcess::NotRunning)
+        if (!waitStep(process, launch.Redirect)) {
+            stopGroup(process);
+            return true;
+        }
+        if (process.state() == QProcess::NotRunning)
             break;
         const bool goOn = !FAborted && DoTaskSwitch();
         if (!self) {
@@ -281,21 +285,13 @@ bool TRunProcess::runAndWait(TLaunch &launch)
             DoComplete();
             return true;
         }
-        if (launch.Redirect && !FlushRedirection(process)) {
-            stopGroup(process);
-            return true;
-        }
     }
     if (launch.Redirect) {
         if (!FlushRedirection(process))
             return true;
-        QString rest;
-        FDecoder.Finish(rest);
-        for (QChar ch : std::as_const(rest)) {
-            DoRedirectChar(ch);
-            if (!self)
-                return true;
-        }
+        char16_t rest[Utf8StreamDecoder::MaxUnits(0)];
+        if (!handOn(rest, FDecoder.Finish(rest), self))
+            return true;
         DoDebug(QStringLiteral("End Redirection"));
     }
     DoDebug(QStringLiteral("End Wait Process Completion"));
@@ -306,23 +302,53 @@ bool TRunProcess::runAndWait(TLaunch &launch)
     return true;
 }
 
+bool TRunProcess::waitStep(QProcess &process, bool redirect)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int left = kWaitStepMs - int(clock.elapsed());
+        if (left <= 0 || process.state() == QProcess::NotRunning)
+            return true;
+        if (!redirect) {
+            process.waitForFinished(left);
+            return true;
+        }
+        if (process.waitForReadyRead(left)) {
+            if (!FlushRedirection(process))
+                return false;
+            continue;
+        }
+        // No more output can come, or the step is over: the rest of it waits for the end.
+        const int rest = kWaitStepMs - int(clock.elapsed());
+        if (rest > 0 && process.state() != QProcess::NotRunning)
+            process.waitForFinished(rest);
+        return true;
+    }
+}
+
 bool TRunProcess::FlushRedirection(QProcess &process)
 {
     QPointer<TRunProcess> self(this);
     char block[kReadBlock];
-    QString chars;
+    char16_t units[Utf8StreamDecoder::MaxUnits(kReadBlock)];
     while (process.bytesAvailable() > 0) {
         DoDebug(QStringLiteral("Flush Redirection (bytes: %1)").arg(process.bytesAvailable()));
         const qint64 n = process.read(block, kReadBlock);
         if (n <= 0)
             break;
-        chars.clear();
-        FDecoder.Add(block, n, chars);
-        for (QChar ch : std::as_const(chars)) {
-            DoRedirectChar(ch);
-            if (!self)
-                return false;
-        }
+        if (!handOn(units, FDecoder.Add(block, n, units), self))
+            return false;
+    }
+    return true;
+}
+
+bool TRunProcess::handOn(const char16_t *units, qsizetype count, const QPointer<TRunProcess> &self)
+{
+    for (qsizetype k = 0; k < count; ++k) {
+        DoRedirectChar(QChar(units[k]));
+        if (!self)
+            return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/text_codec.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -48,6 +49,7 @@ public:
     std::function<void(TRunProcess *sender, const QString &msg)> OnDebug;
     // Asked every 100 ms while waiting; false aborts the wait.
     std::function<bool(TRunProcess *sender)> OnTaskSwitch;
+    // One character of the redirected output, handed on as it arrives during the wait.
     std::function<void(TRunProcess *sender, QChar ch)> OnRedirectChar;
     // The run is over; fires after every run that started a program. Its result is not used.
     std::function<bool(TRunProcess *sender)> OnComplete;
@@ -78,9 +80,13 @@ private:
     bool failStart(int error);
     bool runDetached(TLaunch &launch);
     bool runAndWait(TLaunch &launch);
+    // Waits up to one step for the program to end, handing its output on as it
+    // comes; false when this object went away in a handler.
+    bool waitStep(QProcess &process, bool redirect);
     // Hands every byte the program wrote so far on; false when this object went
     // away in a handler.
     bool FlushRedirection(QProcess &process);
+    bool handOn(const char16_t *units, qsizetype count, const QPointer<TRunProcess> &self);
 
     int FLastError = 0;
     bool FAborted = false;

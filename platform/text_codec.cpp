@@ -184,13 +184,15 @@ bool IsValidUtf8(const char *data, qsizetype size)
 
 namespace {
 
-// Decodes the character at p[i]: appends it and returns the bytes it took, or 0
-// when the bytes end inside a sequence that is valid so far.
-int decodeOne(const unsigned char *p, qsizetype size, qsizetype i, QString &out)
+// Decodes the character at p[i] to out: returns the bytes it took and sets
+// written to the units it wrote, or returns 0 when the bytes end inside a
+// sequence that is valid so far.
+inline int decodeOne(const unsigned char *p, qsizetype size, qsizetype i, char16_t *out, int &written)
 {
     const unsigned c = p[i];
+    written = 1;
     if (c < 0x80) {
-        out.append(QChar(char16_t(c)));
+        *out = char16_t(c);
         return 1;
     }
     int extra;
@@ -207,7 +209,7 @@ int decodeOne(const unsigned char *p, qsizetype size, qsizetype i, QString &out)
         if (c == 0xF0) lo = 0x90;
         if (c == 0xF4) hi = 0x8F;
     } else {
-        out.append(QChar(Windows1252Char(static_cast<unsigned char>(c))));
+        *out = Windows1252Char(static_cast<unsigned char>(c));
         return 1;
     }
     for (int k = 1; k <= extra; ++k) {
@@ -216,26 +218,29 @@ int decodeOne(const unsigned char *p, qsizetype size, qsizetype i, QString &out)
         const unsigned cc = p[i + k];
         const bool fits = k == 1 ? cc >= lo && cc <= hi : (cc & 0xC0) == 0x80;
         if (!fits) {
-            out.append(QChar(Windows1252Char(static_cast<unsigned char>(c))));
+            *out = Windows1252Char(static_cast<unsigned char>(c));
             return 1;
         }
         cp = cp << 6 | (cc & 0x3F);
     }
     if (cp >= 0x10000) {
-        out.append(QChar(QChar::highSurrogate(cp)));
-        out.append(QChar(QChar::lowSurrogate(cp)));
+        out[0] = QChar::highSurrogate(cp);
+        out[1] = QChar::lowSurrogate(cp);
+        written = 2;
     } else {
-        out.append(QChar(char16_t(cp)));
+        *out = char16_t(cp);
     }
     return extra + 1;
 }
 
 } // namespace
 
-void Utf8StreamDecoder::Add(const char *data, qsizetype size, QString &out)
+qsizetype Utf8StreamDecoder::Add(const char *data, qsizetype size, char16_t *out)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(data);
+    char16_t *const begin = out;
     qsizetype i = 0;
+    int written = 0;
     if (FHeldCount > 0) {
         // The held bytes and enough of the new ones to end any sequence they start.
         unsigned char joined[8];
@@ -246,38 +251,56 @@ void Utf8StreamDecoder::Add(const char *data, qsizetype size, QString &out)
         FHeldCount = 0;
         int j = 0;
         while (j < held) {
-            const int used = decodeOne(joined, held + taken, j, out);
+            const int used = decodeOne(joined, held + taken, j, out, written);
             if (used == 0) { // all of the new bytes are in joined
                 FHeldCount = held + taken - j;
                 std::memcpy(FHeld, joined + j, FHeldCount);
-                return;
+                return out - begin;
             }
+            out += written;
             j += used;
         }
         i = j - held;
     }
-    out.reserve(out.size() + (size - i));
     while (i < size) {
         if (p[i] < 0x80) {
-            out.append(QChar(char16_t(p[i])));
-            ++i;
+            *out++ = p[i++];
             continue;
         }
-        const int used = decodeOne(p, size, i, out);
+        const int used = decodeOne(p, size, i, out, written);
         if (used == 0) {
             FHeldCount = int(size - i);
             std::memcpy(FHeld, p + i, FHeldCount);
-            return;
+            break;
         }
+        out += written;
         i += used;
     }
+    return out - begin;
+}
+
+void Utf8StreamDecoder::Add(const char *data, qsizetype size, QString &out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + MaxUnits(size));
+    const qsizetype n = Add(data, size, reinterpret_cast<char16_t *>(out.data()) + at);
+    out.resize(at + n);
+}
+
+qsizetype Utf8StreamDecoder::Finish(char16_t *out)
+{
+    for (int k = 0; k < FHeldCount; ++k)
+        out[k] = Windows1252Char(FHeld[k]);
+    const int n = FHeldCount;
+    FHeldCount = 0;
+    return n;
 }
 
 void Utf8StreamDecoder::Finish(QString &out)
 {
-    for (int k = 0; k < FHeldCount; ++k)
-        out.append(QChar(Windows1252Char(FHeld[k])));
-    FHeldCount = 0;
+    char16_t units[4];
+    const qsizetype n = Finish(units);
+    out.append(QStringView(units, n));
 }
 
 DecodedText DecodeText(const QByteArray &bytes)

@@ -75,9 +75,14 @@ bool IsValidUtf8(const char *data, qsizetype size);
 // sequence split between two pieces is held until the rest arrives.
 class Utf8StreamDecoder {
 public:
-    // Appends the characters of the bytes to out.
+    // Writes the characters of the bytes to out, which has room for
+    // MaxUnits(size); returns how many it wrote.
+    qsizetype Add(const char *data, qsizetype size, char16_t *out);
     void Add(const char *data, qsizetype size, QString &out);
+    static constexpr qsizetype MaxUnits(qsizetype size) { return size + 4; }
     // Ends the stream: held bytes that never got their rest, as Windows-1252.
+    // out has room for MaxUnits(0).
+    qsizetype Finish(char16_t *out);
     void Finish(QString &out);
     void Reset() { FHeldCount = 0; }
 
