@@ -1,6 +1,7 @@
 // Byte <-> text conversion for user files and the program's own data files.
 #include "platform/text_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -179,6 +180,127 @@ bool IsValidUtf8(const char *data, qsizetype size)
         i += extra + 1;
     }
     return true;
+}
+
+namespace {
+
+// Decodes the character at p[i] to out: returns the bytes it took and sets
+// written to the units it wrote, or returns 0 when the bytes end inside a
+// sequence that is valid so far.
+inline int decodeOne(const unsigned char *p, qsizetype size, qsizetype i, char16_t *out, int &written)
+{
+    const unsigned c = p[i];
+    written = 1;
+    if (c < 0x80) {
+        *out = char16_t(c);
+        return 1;
+    }
+    int extra;
+    unsigned cp;
+    unsigned lo = 0x80, hi = 0xBF; // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1; cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2; cp = c & 0x0F;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3; cp = c & 0x07;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        *out = Windows1252Char(static_cast<unsigned char>(c));
+        return 1;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        if (i + k >= size)
+            return 0;
+        const unsigned cc = p[i + k];
+        const bool fits = k == 1 ? cc >= lo && cc <= hi : (cc & 0xC0) == 0x80;
+        if (!fits) {
+            *out = Windows1252Char(static_cast<unsigned char>(c));
+            return 1;
+        }
+        cp = cp << 6 | (cc & 0x3F);
+    }
+    if (cp >= 0x10000) {
+        out[0] = QChar::highSurrogate(cp);
+        out[1] = QChar::lowSurrogate(cp);
+        written = 2;
+    } else {
+        *out = char16_t(cp);
+    }
+    return extra + 1;
+}
+
+} // namespace
+
+qsizetype Utf8StreamDecoder::Add(const char *data, qsizetype size, char16_t *out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    char16_t *const begin = out;
+    qsizetype i = 0;
+    int written = 0;
+    if (FHeldCount > 0) {
+        // The held bytes and enough of the new ones to end any sequence they start.
+        unsigned char joined[8];
+        const int held = FHeldCount;
+        std::memcpy(joined, FHeld, held);
+        const int taken = int(std::min<qsizetype>(size, qsizetype(sizeof joined) - held));
+        std::memcpy(joined + held, p, taken);
+        FHeldCount = 0;
+        int j = 0;
+        while (j < held) {
+            const int used = decodeOne(joined, held + taken, j, out, written);
+            if (used == 0) { // all of the new bytes are in joined
+                FHeldCount = held + taken - j;
+                std::memcpy(FHeld, joined + j, FHeldCount);
+                return out - begin;
+            }
+            out += written;
+            j += used;
+        }
+        i = j - held;
+    }
+    while (i < size) {
+        if (p[i] < 0x80) {
+            *out++ = p[i++];
+            continue;
+        }
+        const int used = decodeOne(p, size, i, out, written);
+        if (used == 0) {
+            FHeldCount = int(size - i);
+            std::memcpy(FHeld, p + i, FHeldCount);
+            break;
+        }
+        out += written;
+        i += used;
+    }
+    return out - begin;
+}
+
+void Utf8StreamDecoder::Add(const char *data, qsizetype size, QString &out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + MaxUnits(size));
+    const qsizetype n = Add(data, size, reinterpret_cast<char16_t *>(out.data()) + at);
+    out.resize(at + n);
+}
+
+qsizetype Utf8StreamDecoder::Finish(char16_t *out)
+{
+    for (int k = 0; k < FHeldCount; ++k)
+        out[k] = Windows1252Char(FHeld[k]);
+    const int n = FHeldCount;
+    FHeldCount = 0;
+    return n;
+}
+
+void Utf8StreamDecoder::Finish(QString &out)
+{
+    char16_t units[4];
+    const qsizetype n = Finish(units);
+    out.append(QStringView(units, n));
 }
 
 DecodedText DecodeText(const QByteArray &bytes)

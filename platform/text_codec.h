@@ -70,6 +70,27 @@ private:
 
 bool IsValidUtf8(const char *data, qsizetype size);
 
+// Decodes bytes that arrive in pieces, such as a program's output: UTF-8 where
+// the bytes form it, every other byte as its Windows-1252 character. A
+// sequence split between two pieces is held until the rest arrives.
+class Utf8StreamDecoder {
+public:
+    // Writes the characters of the bytes to out, which has room for
+    // MaxUnits(size); returns how many it wrote.
+    qsizetype Add(const char *data, qsizetype size, char16_t *out);
+    void Add(const char *data, qsizetype size, QString &out);
+    static constexpr qsizetype MaxUnits(qsizetype size) { return size + 4; }
+    // Ends the stream: held bytes that never got their rest, as Windows-1252.
+    // out has room for MaxUnits(0).
+    qsizetype Finish(char16_t *out);
+    void Finish(QString &out);
+    void Reset() { FHeldCount = 0; }
+
+private:
+    unsigned char FHeld[4] = {};
+    int FHeldCount = 0;
+};
+
 // The Windows-1252 byte for a character, or -1 when it has none.
 int Windows1252Byte(char16_t ch);
 char16_t Windows1252Char(unsigned char byte);

@@ -16,16 +16,30 @@ namespace orv {
 
 namespace {
 
-void sortChildren(QTreeWidgetItem *parent, const QCollator &collator)
+// Distance from the top or bottom edge within which a drag scrolls the tree.
+constexpr int kDragScrollMargin = 20;
+
+void sortLevel(QTreeWidgetItem *parent, const TTVCompare &compare, qintptr data)
 {
+    if (parent->childCount() < 2)
+        return;
     QList<QTreeWidgetItem *> children = parent->takeChildren();
     std::stable_sort(children.begin(), children.end(), [&](QTreeWidgetItem *a, QTreeWidgetItem *b) {
-        return collator.compare(a->text(0), b->text(0)) < 0;
+        return compare(a, b, data) < 0;
     });
     parent->addChildren(children);
-    for (QTreeWidgetItem *child : children)
-        sortChildren(child, collator);
 }
+
+// Puts the sort type back when the load ends, however it ends; that sorts.
+class SortTypeHold {
+public:
+    explicit SortTypeHold(THETreeView &tree) : FTree(tree), FSaved(tree.SortType()) { tree.SetSortType(stNone); }
+    ~SortTypeHold() { FTree.SetSortType(FSaved); }
+
+private:
+    THETreeView &FTree;
+    TSortType FSaved;
+};
 
 QStringList splitLines(const QString &text)
 {
@@ -45,6 +59,8 @@ THETreeView::THETreeView(QWidget *parent) : QTreeWidget(parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setSortingEnabled(false);
+    setAutoScroll(true);
+    setAutoScrollMargin(kDragScrollMargin);
 }
 
 int THETreeView::Level(const QTreeWidgetItem *node)
@@ -67,12 +83,15 @@ void THETreeView::SetImageIndex(QTreeWidgetItem *node, int image)
     node->setIcon(0, image >= 0 && image < FImages.size() ? FImages[image] : QIcon());
 }
 
-void THETreeView::LoadFromStrings(const QStringList &lines)
+void THETreeView::LoadFromStrings(const QStringList &lines, const QVariantList &objects)
 {
     clear();
+    const SortTypeHold hold(*this);
     int previous = 0;
     QTreeWidgetItem *last = nullptr;
-    for (const QString &raw : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &raw = lines[i];
+        const int lineNo = int(i + 1);
         if (raw.size() == 1 && raw[0] == QChar(26))
             break;
         int n = 0;
@@ -84,15 +103,17 @@ void THETreeView::LoadFromStrings(const QStringList &lines)
             parent = last;
             for (int up = previous - n + 1; up > 0; --up) {
                 if (!parent)
-                    throw ETreeViewError(QStringLiteral("Invalid TreeNode Level"));
+                    throw ETreeViewError(QStringLiteral("Invalid TreeNode Level"), lineNo);
                 parent = parent->parent();
             }
         } else {
             if (n > previous + 1)
-                throw ETreeViewError(QStringLiteral("Invalid TreeNode Level"));
+                throw ETreeViewError(QStringLiteral("Invalid TreeNode Level"), lineNo);
             parent = last;
         }
         auto *node = new QTreeWidgetItem(QStringList{text});
+        if (i < objects.size())
+            node->setData(0, Qt::UserRole, objects[i]);
         if (parent)
             parent->addChild(node);
         else
@@ -141,11 +162,39 @@ void THETreeView::SaveToFile(const QString &fileName) const
         throw ETreeViewError(QStringLiteral("Unable to write to %1").arg(fileName));
 }
 
+void THETreeView::SetSortType(TSortType value)
+{
+    if (value == FSortType)
+        return;
+    FSortType = value;
+    if (((value == stData || value == stBoth) && OnCompare) || value == stText || value == stBoth)
+        SortAll();
+}
+
 bool THETreeView::SortAll()
+{
+    return CustomSortAll(nullptr, 0);
+}
+
+bool THETreeView::CustomSortAll(const TTVCompare &compare, qintptr data)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    sortChildren(invisibleRootItem(), collator);
+    const TTVCompare byText = [&collator](const QTreeWidgetItem *a, const QTreeWidgetItem *b, qintptr) {
+        return collator.compare(a->text(0), b->text(0));
+    };
+    sortLevel(invisibleRootItem(), compare ? compare : byText, data);
+    const TTVCompare &children = compare ? compare : OnCompare ? OnCompare : byText;
+    // Tree order, each node's children sorted before they are walked.
+    QList<QTreeWidgetItem *> pending;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        pending << topLevelItem(i);
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *node = pending.takeLast();
+        sortLevel(node, children, data);
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending << node->child(i);
+    }
     return true;
 }
 

@@ -1,22 +1,28 @@
-// The tree of the project pane and of the hidden tag tree, loaded and saved as indented text.
-//
-// A small stand-in: the full control (sorting handlers, scrolling while
-// dragging) comes with the project-pane work; this one holds what the main
-// window's start and close need.
+// The tree of the project pane and of the hidden tag tree, loaded and saved as
+// indented text, sorted level by level, scrolled while something is dragged near its edges.
 #pragma once
 
 #include <QStringList>
 #include <QTreeWidget>
+#include <QVariantList>
+#include <functional>
 #include <stdexcept>
 
 namespace orv {
 
 class ETreeViewError : public std::runtime_error {
 public:
-    explicit ETreeViewError(const QString &message)
-        : std::runtime_error(message.toStdString()), text(message) {}
+    // line: the 1-based line of the text that was refused, 0 when no line is to blame.
+    explicit ETreeViewError(const QString &message, int line = 0)
+        : std::runtime_error(message.toStdString()), text(message), Line(line) {}
     QString text;
+    int Line;
 };
+
+enum TSortType { stNone, stData, stText, stBoth };
+
+// <0, 0 or >0 as a sorts before, with or after b; data is what CustomSortAll was handed.
+using TTVCompare = std::function<int(const QTreeWidgetItem *a, const QTreeWidgetItem *b, qintptr data)>;
 
 // Roles of a node's data.
 inline constexpr int kNodeImageRole = Qt::UserRole + 1;
@@ -30,9 +36,11 @@ public:
 
     // One node per line, its level the count of leading blanks and tabs. A
     // line of the single character 26 ends the list. A line more than one
-    // level deeper than the one before raises "Invalid TreeNode Level"; the
-    // nodes before it stay.
-    void LoadFromStrings(const QStringList &lines);
+    // level deeper than the one before raises "Invalid TreeNode Level" with its
+    // line number; the nodes before it stay. objects[i], when given, becomes the
+    // data (Qt::UserRole) of line i's node. The tree is sorted afterwards when
+    // SortType asks for it, also after a bad line.
+    void LoadFromStrings(const QStringList &lines, const QVariantList &objects = {});
     QStringList SaveToStrings() const;
     // Raises EFOpenError when the file cannot be read.
     void LoadFromFile(const QString &fileName);
@@ -40,8 +48,22 @@ public:
     // ETreeViewError when it cannot be written.
     void SaveToFile(const QString &fileName) const;
 
-    // Every level sorted by node text, without regard to case.
+    // Setting a sorting value sorts every level: stText and stBoth by text,
+    // stData and stBoth when OnCompare is set.
+    TSortType SortType() const { return FSortType; }
+    void SetSortType(TSortType value);
+
+    // CustomSortAll in the default order.
     bool SortAll();
+    // Sorts the top level with compare, or by text without regard to case when
+    // none is given; then the children of every node, in tree order, with
+    // compare, else OnCompare, else by text. Equal nodes keep their order.
+    bool CustomSortAll(const TTVCompare &compare, qintptr data);
+
+    // The order of the children of a node when CustomSortAll is given none.
+    TTVCompare OnCompare;
+    // Kept for the caller.
+    QString PrintOutTitle;
 
     // The image of a node as an index into the tree's image strip (-1 none).
     static int ImageIndex(const QTreeWidgetItem *node);
@@ -53,6 +75,7 @@ public:
 
 private:
     QList<QIcon> FImages;
+    TSortType FSortType = stNone;
 };
 
 } // namespace orv

@@ -174,13 +174,11 @@ void TMainForm::LoadSettings()
             if (QFile::copy(empty, projectFile))
                 QFile::setPermissions(projectFile, QFile::permissions(projectFile) | QFile::WriteOwner);
         }
-        try {
-            projecttree->LoadFromFile(projectFile);
-        } catch (...) {
-            // A damaged project keeps the nodes read so far; the start goes on.
-            const QString message = messageOf(std::current_exception());
+        // A damaged project keeps the nodes read so far; the start goes on, and
+        // the message waits until the window is up.
+        LoadProjectFile(*projecttree, projectFile, [this](const QString &message) {
             QTimer::singleShot(0, this, [this, message] { ReportError(message); });
-        }
+        });
         InitProjectTree();
     }
 

@@ -1,7 +1,9 @@
 // What the tools read of the active project: its files, its working time, a file's ESI priority.
 #include "shell/project_tree.h"
 
+#include "platform/file_open_error.h"
 #include "platform/text_codec.h"
+#include "platform/translation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,51 @@ TProjectRootText SplitProjectRootText(const QString &stored)
 QString JoinProjectRootText(quint32 ticks, const QString &name)
 {
     return QString::number(ticks) + u';' + name;
+}
+
+QString DamagedProjectCopyName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath() + u'/';
+    const QString suffix = info.suffix().isEmpty() ? QStringLiteral(".bad") : u'.' + info.suffix() + QStringLiteral(".bad");
+    QString name = folder + info.fileName() + QStringLiteral(".bad");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = folder + info.completeBaseName() + u'-' + QString::number(n) + suffix;
+    return name;
+}
+
+bool LoadProjectFile(THETreeView &tree, const QString &path, const TReportMessage &report)
+{
+    try {
+        tree.LoadFromFile(path);
+        return true;
+    } catch (const ETreeViewError &e) {
+        // QFile::copy never replaces a file, so a copy made meanwhile under the name stays too.
+        QString copy;
+        bool copied = false;
+        for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
+            copy = DamagedProjectCopyName(path);
+            copied = QFile::copy(path, copy);
+            if (!copied && !QFileInfo::exists(copy))
+                break; // not a name taken meanwhile: the copy cannot be made
+        }
+        if (report) {
+            if (copied)
+                report(TranslateFormat(QStringLiteral("The project file %s is damaged in line %d (%s). The nodes "
+                                                      "above that line are loaded; the whole file is kept as %s."),
+                                       {path, e.Line, e.text, copy}));
+            else
+                report(TranslateFormat(QStringLiteral("The project file %s is damaged in line %d (%s). The nodes "
+                                                      "above that line are loaded, but no copy of the file could be "
+                                                      "made: copy it yourself before closing the program, which "
+                                                      "saves the project without the rest."),
+                                       {path, e.Line, e.text}));
+        }
+    } catch (const EFOpenError &e) {
+        if (report)
+            report(e.text);
+    }
+    return false;
 }
 
 void SetProjectTreeImages(THETreeView &tree)

@@ -28,6 +28,16 @@ struct TProjectRootText {
 TProjectRootText SplitProjectRootText(const QString &stored);
 QString JoinProjectRootText(quint32 ticks, const QString &name);
 
+// Loads a project file into the tree; false when it did not load whole. A bad
+// line keeps the nodes before it, and since the next save of the project would
+// cut off what followed, the file is first copied byte for byte to a new
+// "<name>.dat.bad" beside it (an older copy stays). report hears of it, with the
+// line, and of a file that cannot be read.
+using TReportMessage = std::function<void(const QString &message)>;
+bool LoadProjectFile(THETreeView &tree, const QString &path, const TReportMessage &report);
+// The first name of the form "<name>.dat.bad", "<name>-2.dat.bad", ... that is not taken.
+QString DamagedProjectCopyName(const QString &path);
+
 // Every node gets the image of its level (also as its selected image) and no state image.
 void SetProjectTreeImages(THETreeView &tree);
 

@@ -197,3 +197,45 @@ TEST(TextCodec, PieceEncoderWritesLineEndsAndCountsTheirCharacters)
         }
     }
 }
+
+TEST(TextCodec, AStreamDecodesTheSameHoweverItsBytesAreSplit)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+    };
+    const QString euro(QChar(0x20AC));
+    const Case cases[] = {
+        {"two-byte", "caf\xC3\xA9!", QString::fromUtf8("café!")},
+        {"four-byte", "a\xF0\x9F\x98\x80z", QString::fromUtf8("a\xF0\x9F\x98\x80z")},
+        {"three-byte", "\xE2\x82\xAC", euro},
+        // Bytes that are no UTF-8 stand for their Windows-1252 characters.
+        {"stray continuation", "a\x80z", "a" + euro + "z"},
+        {"invalid lead", "\xFF\xC0\x80", QString::fromLatin1("\xFF\xC0") + euro},
+        {"surrogate", "\xED\xA0\x80", QString(QChar(0xED)) + QChar(0xA0) + euro},
+        {"cut short", "x\xC3", QString::fromLatin1("x\xC3")},
+        {"cut short in four", "\xF0\x9F\x98", QString(QChar(0xF0)) + QChar(0x178) + QChar(0x2DC)},
+        {"lead then ascii", "\xC3" "A", QString::fromLatin1("\xC3" "A")},
+        {"undefined byte", "\x81", QString(QChar(0x81))},
+    };
+    for (const Case &c : cases) {
+        // Whole, then cut at every place, then one byte at a time.
+        QList<QList<QByteArray>> splits;
+        splits << QList<QByteArray>{c.bytes};
+        for (qsizetype at = 1; at < c.bytes.size(); ++at)
+            splits << QList<QByteArray>{c.bytes.left(at), c.bytes.mid(at)};
+        QList<QByteArray> single;
+        for (char b : c.bytes)
+            single << QByteArray(1, b);
+        splits << single;
+        for (const QList<QByteArray> &pieces : splits) {
+            Utf8StreamDecoder decoder;
+            QString out;
+            for (const QByteArray &piece : pieces)
+                decoder.Add(piece.constData(), piece.size(), out);
+            decoder.Finish(out);
+            EXPECT_EQ(out, c.text) << c.name << " in " << pieces.size() << " pieces";
+        }
+    }
+}

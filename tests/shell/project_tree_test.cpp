@@ -1,9 +1,16 @@
 #include "shell/project_tree.h"
 
+#include "../test_files.h"
+#include "shell/main_form.h"
+
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace orv;
 
@@ -184,6 +191,77 @@ TEST(IndentedTreeView, LoadsAndSavesIndentedText)
     EXPECT_EQ(back.SaveToStrings(), tree.SaveToStrings());
     EXPECT_THROW(back.LoadFromFile(dir.path() + QStringLiteral("/none.dat")), std::exception);
     EXPECT_THROW(tree.SaveToFile(dir.path() + QStringLiteral("/no/such/folder/t.dat")), ETreeViewError);
+}
+
+TEST(ProjectFile, ADamagedFileKeepsItsNodesAndACopyOfItsBytes)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("site.dat"));
+    const QByteArray damaged("12;site\r\n pages\r\n  /a.htm\r\n    /lost.htm\r\n  /b.htm\r\n\xE9\r\n");
+    WriteFile(name, damaged);
+    QStringList reports;
+    const auto report = [&reports](const QString &message) { reports << message; };
+    THETreeView tree;
+    EXPECT_FALSE(LoadProjectFile(tree, name, report));
+    EXPECT_EQ(tree.SaveToStrings(), QStringList({"12;site", " pages", "  /a.htm"}));
+    EXPECT_EQ(ReadFile(name + QStringLiteral(".bad")), damaged);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("line 4"))) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(name + QStringLiteral(".bad"))) << reports[0].toStdString();
+
+    // An older copy stays as it is; the next one gets a name of its own.
+    WriteFile(name + QStringLiteral(".bad"), "older");
+    reports.clear();
+    EXPECT_FALSE(LoadProjectFile(tree, name, report));
+    EXPECT_EQ(ReadFile(name + QStringLiteral(".bad")), QByteArray("older"));
+    const QString second = dir.filePath(QStringLiteral("site-2.dat.bad"));
+    EXPECT_EQ(ReadFile(second), damaged);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(second));
+    EXPECT_EQ(DamagedProjectCopyName(name), dir.filePath(QStringLiteral("site-3.dat.bad")));
+
+    // A sound file says nothing; a missing one says why.
+    reports.clear();
+    WriteFile(name, "site\r\n pages\r\n");
+    EXPECT_TRUE(LoadProjectFile(tree, name, report));
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_FALSE(LoadProjectFile(tree, dir.filePath(QStringLiteral("none.dat")), report));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("none.dat")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none.dat.bad"))));
+}
+
+TEST(ProjectFile, AStartOnADamagedProjectGoesOnWithTheRestOfTheSettings)
+{
+    QTemporaryDir programDir;
+    QStringList errors;
+    const auto create = [&] {
+        TMainFormSetup setup;
+        setup.ProgramDir = programDir.path();
+        setup.SystemDataDir = QStringLiteral(ORV_DATA_DIR);
+        setup.ReportError = [&errors](const QString &message) { errors << message; };
+        return std::make_unique<TMainForm>(setup);
+    };
+    create().reset(); // the first start writes the defaults and the empty project
+    const QString project = programDir.path() + QStringLiteral("/configs/config1/projects/project1.dat");
+    const QByteArray damaged("7;project1\r\n group\r\n   deep\r\n after\r\n");
+    WriteFile(project, damaged);
+    errors.clear();
+    {
+        auto form = create();
+        EXPECT_EQ(form->projecttree->SaveToStrings(), QStringList({"project1", " group"}));
+        // The shortcuts come after the project.
+        ASSERT_NE(form->MenuItemOf(6), nullptr);
+        EXPECT_EQ(form->MenuItemOf(6)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 10000));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("line 3"))) << errors[0].toStdString();
+        EXPECT_EQ(ReadFile(project + QStringLiteral(".bad")), damaged);
+        EXPECT_TRUE(form->close());
+    }
+    // Closing saved what was loaded; the copy still holds what followed.
+    EXPECT_EQ(ReadFile(project), QByteArray("7;project1\r\n group\r\n"));
+    EXPECT_EQ(ReadFile(project + QStringLiteral(".bad")), damaged);
 }
 
 } // namespace
