@@ -4,6 +4,7 @@
 #include "shell/service_defaults.h"
 
 #include <QAction>
+#include <QFileSystemModel>
 #include <QMenuBar>
 #include <QTreeView>
 
@@ -109,8 +110,8 @@ TEST_F(ServiceCommands, EachCommandReachesItsServiceWithItsArguments)
         const int stopped = aids->StopCount;
         form->ExecuteCommand(c.n);
         EXPECT_EQ(log, c.calls) << c.n;
-        // Every command hides Code Quick and stops its timer first.
-        EXPECT_EQ(aids->HideCount, hidden + 1) << c.n;
+        // Every command hides Code Quick and stops its timer first (702 runs 701 too).
+        EXPECT_EQ(aids->HideCount, hidden + (c.n == 702 ? 2 : 1)) << c.n;
         EXPECT_GE(aids->StopCount, stopped + 1) << c.n;
         EXPECT_EQ(entry->Memo->Text(), QStringLiteral("<p>abc</p>")) << c.n;
     }
