@@ -1,12 +1,19 @@
-// The one way the program reads a folder: its entries with what the file system
-// says of each, symbolic links followed.
+// The one way the program reads folders: ListFolder gives one folder's entries
+// with what the file system says of each; TFolderLister walks a folder tree. Both
+// follow symbolic links; the walk enters each folder once, known by device and
+// inode, so a loop of links ends and a folder reached through two links is listed
+// once. Folders it cannot open are skipped and named in the result.
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
 #include <functional>
+
 #include <sys/types.h>
 
 namespace orv {
+
 
 struct TFolderEntry {
     QString Name;        // without the folder
@@ -28,5 +35,28 @@ using TFolderVisit = std::function<void(const TFolderEntry &entry)>;
 // file system gives them; with a filter only for the names it wants. False when
 // the folder cannot be read, which lists nothing.
 bool ListFolder(const QString &folder, const TFolderVisit &visit, const TFolderNameFilter &wanted = {});
+
+
+struct TFolderListing {
+    // Full paths, "/"-joined, each folder's files by name before its subfolders.
+    QStringList Files;
+    // Folders that could not be opened, the root among them.
+    QStringList Unreadable;
+    bool Cancelled = false;
+};
+
+class TFolderLister {
+public:
+    // Files whose names match one of these extension lists ("*.htm;*.html;",
+    // compared in lower case); empty: every file.
+    QStringList ExtensionLists;
+    bool Recursive = true;
+    // Asked once per folder and every few hundred entries; true ends the walk
+    // with what was found so far.
+    std::function<bool()> Cancelled;
+
+    TFolderListing List(const QString &root) const;
+    bool Accepts(const QString &fileName) const;
+};
 
 } // namespace orv

@@ -3,6 +3,7 @@
 #include "shell/main_form.h"
 
 #include "editor/control/syntax_editor.h"
+#include "platform/key_table.h"
 #include "platform/message_dlg.h"
 #include "shell/command_index.h"
 #include "shell/editor_entry.h"
@@ -107,11 +108,15 @@ void TMainForm::OpClick(QObject *sender)
     ResetStatusFlag();
     TEditorEntry *entry = CurrentEntry();
     const int n = MenuItemTag(sender);
-    // The Code Quick window comes with its own issue: its list is never open here.
+    Aids().hidecq();
     StopCodeQuickTimer();
     ClearStatusMessage();
     if (n <= 0)
         return;
+    if (n == 94 && Aids().CQListVisible()) {
+        Aids().CQListKeyDown(VK_RETURN);
+        return;
+    }
     if (needsFocusedEditor(n) && !IsEditorFocused())
         return;
 
@@ -120,7 +125,7 @@ void TMainForm::OpClick(QObject *sender)
         return;
     }
     if (n <= kLastBuiltIn) {
-        if (runFileCommand(n, entry))
+        if (runFileCommand(n, entry) || runServiceCommand(n, entry))
             return;
         auto toggled = [sender, this](QAction *item) {
             // A visible item has turned its mark already; a run by number turns it here.
@@ -142,9 +147,15 @@ void TMainForm::OpClick(QObject *sender)
             LoadWindowLayout(n - 60);
             break;
         case 204:
-            toggled(CodeQuickenabled1);
-            ShowStatusMessage(Translate(CodeQuickenabled1->isChecked() ? QStringLiteral("CodeQuick enabled")
-                                                                       : QStringLiteral("CodeQuick disabled")));
+            if (toggled(CodeQuickenabled1)) {
+                CQTimer->SetInterval(50);
+                Aids().CQTimerTimer(CQTimer);
+                ShowStatusMessage(Translate(QStringLiteral("CodeQuick enabled")));
+            } else {
+                Aids().hidecq();
+                ShowStatusMessage(Translate(QStringLiteral("CodeQuick disabled")));
+            }
+            UpdateMainCaption();
             break;
         case 205:
             toggled(ShowTimer1);

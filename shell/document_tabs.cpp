@@ -448,8 +448,7 @@ bool TMainForm::SaveToFile(TEditorEntry &entry, const QString &fileName)
 
 void TMainForm::compileEsiOnSave(TEditorEntry &entry, const QString &fileName)
 {
-    // The ESI compiler comes with its own issue; until then saving compiles nothing.
-    if (!ESIAutocompile || !ESIAutocompile->isChecked())
+    if (!ESIAutocompile || !ESIAutocompile->isChecked() || Aids().ESISessionRunning())
         return;
     const int index = FindOpenDocument(*this, entry.FileName);
     if (index >= 0 && index != TabIndex()) {
@@ -457,7 +456,9 @@ void TMainForm::compileEsiOnSave(TEditorEntry &entry, const QString &fileName)
         SetTabIndex(index);
         UpperPCChange();
     }
-    Q_UNUSED(fileName);
+    Aids().BeginESISession();
+    const TScopeExit end([this] { Aids().EndESISession(); });
+    Aids().CompileESIFile(fileName, false);
 }
 
 void TMainForm::addRecentFile(const QString &fileName)
@@ -544,18 +545,17 @@ void TMainForm::Beep()
 
 void TMainForm::StopCodeQuickTimer()
 {
-    CQTimer->SetEnabled(false);
+    Aids().StopCodeQuickTimer();
 }
 
 void TMainForm::RefreshTodoList()
 {
-    // The to-do window comes with its own issue; no list to refresh until then.
+    Tools().RefreshTodoList();
 }
 
 void TMainForm::ShowImagePreview(const QString &fileName)
 {
-    // The image preview window comes with its own issue; until then the status line names the picture.
-    ShowStatusMessage(TranslateFormat(QStringLiteral("Image preview is not available yet: %s"), {fileName}));
+    Tools().ShowImagePreview(fileName);
 }
 
 int TMainForm::MessageDlg(const QString &text, int dialogType, int buttons)

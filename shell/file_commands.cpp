@@ -85,9 +85,11 @@ bool TMainForm::runFileCommand(int n, TEditorEntry *entry)
     case 9:
     case 10:
     case 12:
-    case 13:
-        // Printing, the settings dialog and the template chooser come with their own issues.
+        // Printing and the settings dialog come with their own issues.
         notAvailableYet(n);
+        return true;
+    case 13:
+        Tools().ShowTemplateChooser();
         return true;
     case 14:
         if (entry)
@@ -202,6 +204,11 @@ void TMainForm::SaveAllCommand()
         if (entry && entry->Modified)
             SaveDocument(*this, *entry, false);
     }
+    switchBackTo(remembered);
+}
+
+void TMainForm::switchBackTo(const TEditorEntry *remembered)
+{
     const int back = indexOfEntry(remembered);
     if (back >= 0 && back != TabIndex()) {
         SetTabTag(TabIndex());
@@ -304,8 +311,7 @@ void TMainForm::RestoreBackupCommand()
             return;
         }
     }
-    // The restore window comes with its own issue.
-    notAvailableYet(16);
+    Tools().ShowRestoreWindow();
 }
 
 bool TMainForm::OpenFile(const QString &fileName, bool readOnly, bool moreFollow, bool background)

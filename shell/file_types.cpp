@@ -11,11 +11,6 @@ namespace {
 
 const QString kFiletypes = QStringLiteral("Filetypes");
 
-QString typeList(const TIniFile &ini, const char *key, const char *def)
-{
-    return ini.ReadString(kFiletypes, QLatin1String(key), QLatin1String(def));
-}
-
 struct TFilterEntry {
     QString description;
     QString masks;
@@ -43,31 +38,34 @@ QList<TFilterEntry> readFilters(const TIniFile &ini)
 
 } // namespace
 
-QString FileExtension(const QString &fileName)
+QString ReadFileTypeList(const TIniFile &ini, TFileTypeList which)
 {
-    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > slash ? fileName.mid(dot) : QString();
-}
-
-bool MatchesExtensionList(const QString &list, const QString &fileName)
-{
-    return list.contains(FileExtension(fileName).toLower() + QLatin1Char(';'));
+    switch (which) {
+    case TFileTypeList::Html:
+        return ini.ReadString(kFiletypes, QStringLiteral("HTML"), QLatin1String(kDefaultHtmlFileTypes));
+    case TFileTypeList::Perl:
+        return ini.ReadString(kFiletypes, QStringLiteral("Perl"), QLatin1String(kDefaultPerlFileTypes));
+    case TFileTypeList::Javascript:
+        return ini.ReadString(kFiletypes, QStringLiteral("Javascript"), QLatin1String(kDefaultJavascriptFileTypes));
+    case TFileTypeList::Multimedia:
+        return ini.ReadString(kFiletypes, QStringLiteral("Multimedia"), QLatin1String(kDefaultMultimediaFileTypes));
+    }
+    return QString();
 }
 
 bool IsHtmlFile(const TIniFile &ini, const QString &fileName)
 {
-    return MatchesExtensionList(typeList(ini, "HTML", kDefaultHtmlFileTypes).toLower(), fileName);
+    return MatchesExtensionList(ReadFileTypeList(ini, TFileTypeList::Html).toLower(), fileName);
 }
 
 bool IsPerlFile(const TIniFile &ini, const QString &fileName)
 {
-    return MatchesExtensionList(typeList(ini, "Perl", kDefaultPerlFileTypes).toLower(), fileName);
+    return MatchesExtensionList(ReadFileTypeList(ini, TFileTypeList::Perl).toLower(), fileName);
 }
 
 bool IsJavascriptFile(const TIniFile &ini, const QString &fileName)
 {
-    return MatchesExtensionList(typeList(ini, "Javascript", kDefaultJavascriptFileTypes).toLower(), fileName);
+    return MatchesExtensionList(ReadFileTypeList(ini, TFileTypeList::Javascript).toLower(), fileName);
 }
 
 bool IsImageFile(const QString &fileName)
@@ -78,7 +76,7 @@ bool IsImageFile(const QString &fileName)
 bool IsMultimediaFile(const TIniFile &ini, const QString &fileName)
 {
     return !FileExtension(fileName).isEmpty()
-        && MatchesExtensionList(typeList(ini, "Multimedia", kDefaultMultimediaFileTypes), fileName);
+        && MatchesExtensionList(ReadFileTypeList(ini, TFileTypeList::Multimedia), fileName);
 }
 
 bool IsOtherFile(const TIniFile &ini, const QString &fileName)

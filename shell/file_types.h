@@ -4,6 +4,7 @@
 // the settings dialog counts at once.
 #pragma once
 
+#include "platform/extension_lists.h"
 #include "platform/ini_file.h"
 
 #include <QString>
@@ -21,14 +22,10 @@ inline constexpr int FileTypeUnsupported = -1;
 // The pictures the program can show; not a setting.
 inline constexpr const char *kImageFileTypes = "*.jpg;*.jpeg;*.gif;*.png;";
 
-// The extension of the name part (after the last "/" or "\"), with its dot;
-// empty when the name part holds no ".".
-QString FileExtension(const QString &fileName);
-
-// True when the lower-cased extension followed by ";" occurs anywhere in list,
-// which the caller lower-cases if it wants to. So "*.htm;" holds .htm but not
-// .html, and a name without an extension matches any list holding a ";".
-bool MatchesExtensionList(const QString &list, const QString &fileName);
+// The [Filetypes] lists, each as stored ("*.htm;*.html;") or its default when
+// the key is missing.
+enum class TFileTypeList { Html, Perl, Javascript, Multimedia };
+QString ReadFileTypeList(const TIniFile &ini, TFileTypeList which);
 
 // [Filetypes] HTML, Perl and Javascript. A name without an extension counts as
 // each of them (so it opens as HTML).

@@ -157,6 +157,7 @@ void TMainForm::FormCreate()
     createPanes();
     createMenus();
     createStatusBar();
+    createScratchEditor();
     logStep(QStringLiteral("images"));
 
     // 6.
@@ -219,7 +220,8 @@ void TMainForm::createTimers()
     WorkTimer->OnTimer = [this](TTimerEvent *sender) { WorkTimerTimer(sender); };
     SnoozeTimer->OnTimer = [this](TTimerEvent *sender) { snoozeTimerTimer(sender); };
     CloseAppEvent->OnTimer = [this](TTimerEvent *sender) { closeAppEventTimer(sender); };
-    OneTimer->OnTimer = [](TTimerEvent *sender) { sender->Tag = 0; };
+    OneTimer->OnTimer = [this](TTimerEvent *sender) { OneTimerTimer(sender); };
+    CQTimer->OnTimer = [this](TTimerEvent *sender) { Aids().CQTimerTimer(sender); };
 }
 
 void TMainForm::loadImageLists()
@@ -307,6 +309,8 @@ void TMainForm::createPanes()
                 if (!path.isEmpty() && path != CurrentDir) {
                     CurrentDir = path;
                     dirsChange();
+                    if (ThumbFormOpen)
+                        Tools().ImagePreviewFolderChange(path);
                 }
             });
     FileList = new QTreeWidget(DFSSplitter3);
@@ -522,8 +526,12 @@ void TMainForm::createMenus()
     addCommand(help, 253, QStringLiteral("Orvane HTML on the &web"));
     help->addSeparator();
     QAction *about = help->addAction(QStringLiteral("&About/Check for update..."));
-    connect(about, &QAction::triggered, this, [] {
-        ShowMessageDlg(Translate(QStringLiteral("Orvane HTML 0.8")), mtInformation, mbOK);
+    connect(about, &QAction::triggered, this, [this] {
+        try {
+            Tools().ShowAboutBox();
+        } catch (const std::exception &e) {
+            MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        }
     });
 
     // The hidden item through which commands run by number.

@@ -12,9 +12,11 @@
 #include "shell/indented_tree_view.h"
 #include "shell/message_lists.h"
 #include "shell/scheme_components.h"
+#include "shell/site_tools_services.h"
 #include "shell/tag_bar.h"
 #include "shell/temp_files.h"
 #include "shell/timer_list.h"
+#include "shell/writing_aids_services.h"
 
 #include <QIcon>
 #include <QList>
@@ -171,6 +173,20 @@ public:
 
     // Timer handlers.
     void WorkTimerTimer(TTimerEvent *sender);
+    // Runs the job a tool window asked for by the timer's Tag (TToolJob), once.
+    void OneTimerTimer(TTimerEvent *sender);
+
+    // The writing aids and the tools; until the program hands its own, the shell's defaults.
+    TWritingAidsServices &Aids() { return *FAids; }
+    TSiteToolsServices &Tools() { return *FTools; }
+    void SetServices(std::unique_ptr<TWritingAidsServices> aids, std::unique_ptr<TSiteToolsServices> tools);
+
+    // The hidden scratch editor with the HTML scheme, into which tools load closed
+    // files, change them and save them. The load remembers the file's encoding, BOM
+    // and line ends, and the save writes them back the same way.
+    TSyntaxEditor *Editor = nullptr;
+    void LoadScratchFile(const QString &fileName);
+    void SaveScratchFile(const QString &fileName);
 
     // Stand-ins of components that arrive later.
     TVersionCheck VersionCheck;
@@ -337,6 +353,13 @@ private:
     void RestoreBackupCommand();
     void notAvailableYet(int command);
     bool runFileCommand(int n, TEditorEntry *entry);
+    // The commands that open a window of the aids or the tools (service_commands.cpp).
+    bool runServiceCommand(int n, TEditorEntry *entry);
+    void runEsiCommand(int n, TEditorEntry *entry);
+    // Back to the remembered document when a run switched tabs, then the status bar and caption.
+    void switchBackTo(const TEditorEntry *remembered);
+    QString findTextFromSelection(bool readSetting);
+    void createScratchEditor();
 
     TMessageLists FMessageLists{&Grep};
     // The handlers of the document editors' events, working on the window through the host.
@@ -354,6 +377,12 @@ private:
     int FTabRowChanging = 0;
     // The tab the row showed last, for the Tag of a switch the user makes.
     int FShownTab = -1;
+
+    // Last, so they go first: they may reach the window while they close.
+    static std::unique_ptr<TWritingAidsServices> newDefaultAids(TMainForm &form);
+    static std::unique_ptr<TSiteToolsServices> newDefaultTools(TMainForm &form);
+    std::unique_ptr<TWritingAidsServices> FAids{newDefaultAids(*this)};
+    std::unique_ptr<TSiteToolsServices> FTools{newDefaultTools(*this)};
 };
 
 // Names from a drop, made absolute and clean; empty names dropped.

@@ -23,12 +23,12 @@ public:
             FForm.StatusPanels[panel]->setText(text);
     }
 
-    // The Code Quick window comes with its own work; until then it never exists.
-    bool CQFormExists() const override { return false; }
-    bool CQFormVisible() const override { return false; }
-    bool CQListVisible() const override { return false; }
-    void CQListKeyDown(int) override {}
-    void hidecq() override {}
+    // The Code Quick popup belongs to the writing aids.
+    bool CQFormExists() const override { return FForm.Aids().CQFormExists(); }
+    bool CQFormVisible() const override { return FForm.Aids().CQFormVisible(); }
+    bool CQListVisible() const override { return FForm.Aids().CQListVisible(); }
+    void CQListKeyDown(int key) override { FForm.Aids().CQListKeyDown(key); }
+    void hidecq() override { FForm.Aids().hidecq(); }
 
     TTimerList &Timerlist() override { return *FForm.Timerlist; }
     TTimerEvent &CQTimer() override { return *FForm.CQTimer; }

@@ -5,6 +5,7 @@
 #include "platform/comma_text.h"
 #include "platform/ini_lists.h"
 #include "platform/translation.h"
+#include "platform/window_placement.h"
 #include "shell/command_definitions.h"
 #include "shell/file_types.h"
 #include "shell/program_paths.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
@@ -374,30 +376,20 @@ void TMainForm::SaveWindowLayout(int n)
 
 void TMainForm::restorePlacement(const QString &section)
 {
-    const int w = Ini->ReadInteger(section, QStringLiteral("Width"), 0);
-    const int h = Ini->ReadInteger(section, QStringLiteral("Height"), 0);
-    if (w < 200 || h < 150 || w > 20000 || h > 20000)
+    // A layout without a placement of its own leaves the window where it is.
+    if (section != QLatin1String("placement") && !ReadWindowPlacement(*Ini, section, QString()).Complete)
         return;
-    const int x = Ini->ReadInteger(section, QStringLiteral("Left"), 0);
-    const int y = Ini->ReadInteger(section, QStringLiteral("Top"), 0);
-    const bool maximized = Ini->ReadInteger(section, QStringLiteral("State"), 0) == 2;
-    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-    resize(w, h);
-    if (qAbs(x) < 20000 && qAbs(y) < 20000)
-        move(x, y);
-    if (maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    QSize defaultSize(1000, 700);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        defaultSize = QSize(qMax(800, area.width() * 9 / 10), qMax(600, area.height() * 9 / 10));
+    }
+    RestoreWindowPlacement(*Ini, *this, section, QString(), defaultSize, nullptr);
 }
 
 void TMainForm::savePlacement(const QString &section)
 {
-    const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    const QRect frame = isMaximized() || isMinimized() ? r : frameGeometry();
-    Ini->WriteValues(section, {{QStringLiteral("Left"), QString::number(frame.x())},
-                               {QStringLiteral("Top"), QString::number(frame.y())},
-                               {QStringLiteral("Width"), QString::number(r.width())},
-                               {QStringLiteral("Height"), QString::number(r.height())},
-                               {QStringLiteral("State"), isMaximized() ? QStringLiteral("2") : QStringLiteral("0")}});
+    SaveWindowPlacement(*Ini, *this, section, QString());
 }
 
 // ---------------------------------------------------------------------------

@@ -3,29 +3,14 @@
 // also when an exception leaves it.
 #pragma once
 
-#include <QApplication>
+#include "platform/scope_exit.h"
+#include "platform/wait_cursor.h"
+
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-#include <utility>
-
 namespace orv {
-
-class TScopeExit {
-public:
-    explicit TScopeExit(std::function<void()> action) : FAction(std::move(action)) {}
-    ~TScopeExit()
-    {
-        if (FAction)
-            FAction();
-    }
-    TScopeExit(const TScopeExit &) = delete;
-    TScopeExit &operator=(const TScopeExit &) = delete;
-
-private:
-    std::function<void()> FAction;
-};
 
 class TScopedCount {
 public:
@@ -60,14 +45,6 @@ public:
 private:
     QPointer<QWidget> FWindow;
     bool FWasEnabled;
-};
-
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
 
 } // namespace orv

@@ -29,7 +29,7 @@ TEST_F(CommandDispatcher, NumbersGoToTheirRangeInOrderAndOthersDoNothing)
         {603, {}},
         {611, {}},
         {9, QStringLiteral(" Not available yet: Printer setup...")},
-        {702, QStringLiteral(" Not available yet: Run the perl script again")},
+        {702, QStringLiteral(" Not available yet: Execute perl script")}, // no stored Perl: the dialog
         {703, {}},
         {4999, {}},
         {5000, plugin},

@@ -6,7 +6,7 @@
 #include "platform/key_table.h"
 #include "shell/editor_entry.h"
 #include "shell/editor_event_host.h"
-#include "shell/entity_names.h"
+#include "platform/entity_names.h"
 #include "shell/timer_list.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
 // The named entities of the Latin-1 characters 161 to 255.
-#include "shell/entity_names.h"
+#include "platform/entity_names.h"
 
 namespace orv {
 

@@ -1,8 +1,11 @@
-// The program: one running copy per user, then the main window.
+// The program: one running copy per user, then the main window with the writing
+// aids and the tools.
+#include "aids/writing_aids.h"
 #include "platform/single_instance.h"
 #include "shell/main_form.h"
 #include "shell/program_paths.h"
 #include "shell/program_start.h"
+#include "tools/site_tools.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -58,7 +61,9 @@ int main(int argc, char **argv)
         setup.ProgramDir = orv::ProgramDir();
         setup.Params = params;
         setup.Instance = instance.get();
-        return new orv::TMainForm(setup);
+        auto *form = new orv::TMainForm(setup);
+        form->SetServices(std::make_unique<orv::TWritingAids>(*form), std::make_unique<orv::TSiteTools>(*form));
+        return form;
     };
     const int rc = orv::ProgramMain(argc, argv, start);
     // The window is gone; the lock goes last so no later start finds it half-closed.

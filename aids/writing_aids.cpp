@@ -1,0 +1,7 @@
+#include "aids/writing_aids.h"
+
+namespace orv {
+
+TWritingAids::TWritingAids(TMainForm &form) : TDefaultWritingAids(form) {}
+
+} // namespace orv

@@ -1,0 +1,97 @@
+#include "platform/window_placement.h"
+
+#include "platform/ini_file.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace orv {
+
+namespace {
+
+// A placement is usable when this much of its title area lies on a screen, so
+// the user can still reach the window to move it.
+constexpr int kMinVisible = 40;
+
+bool readNumber(const TIniFile &ini, const QString &section, const QString &key, int &value)
+{
+    if (!ini.ValueExists(section, key))
+        return false;
+    qint32 n = 0;
+    if (!ParseIniInteger(ini.ReadString(section, key, QString()).trimmed(), n))
+        return false;
+    value = n;
+    return true;
+}
+
+} // namespace
+
+TStoredPlacement ReadWindowPlacement(const TIniFile &ini, const QString &section, const QString &prefix)
+{
+    TStoredPlacement stored;
+    int x = 0, y = 0, w = 0, h = 0;
+    stored.Complete = readNumber(ini, section, prefix + QStringLiteral("Left"), x)
+        && readNumber(ini, section, prefix + QStringLiteral("Top"), y)
+        && readNumber(ini, section, prefix + QStringLiteral("Width"), w)
+        && readNumber(ini, section, prefix + QStringLiteral("Height"), h);
+    stored.Geometry = QRect(x, y, w, h);
+    stored.Maximized = ini.ReadInteger(section, prefix + QStringLiteral("State"), 0) == 2;
+    return stored;
+}
+
+QRect PlacementRect(const TStoredPlacement &stored, const QList<QRect> &screens, QSize defaultSize,
+                    const QRect &centreOn)
+{
+    const QRect &r = stored.Geometry;
+    if (stored.Complete && r.width() > 0 && r.height() > 0 && r.width() <= 100000 && r.height() <= 100000) {
+        const QRect titleArea(r.x(), r.y(), r.width(), qMin(r.height(), kMinVisible));
+        for (const QRect &screen : screens) {
+            const QRect on = screen.intersected(titleArea);
+            if (on.width() >= qMin(kMinVisible, r.width()) && on.height() > 0)
+                return r;
+        }
+    }
+    QRect placed(QPoint(0, 0), defaultSize);
+    placed.moveCenter(centreOn.center());
+    return placed;
+}
+
+void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix)
+{
+    const bool special = window.isMaximized() || window.isMinimized() || window.isFullScreen();
+    const QRect inner = special ? window.normalGeometry() : window.geometry();
+    const QPoint at = special ? inner.topLeft() : window.frameGeometry().topLeft();
+    ini.WriteValues(section, {{prefix + QStringLiteral("Left"), QString::number(at.x())},
+                              {prefix + QStringLiteral("Top"), QString::number(at.y())},
+                              {prefix + QStringLiteral("Width"), QString::number(inner.width())},
+                              {prefix + QStringLiteral("Height"), QString::number(inner.height())},
+                              {prefix + QStringLiteral("State"),
+                               window.isMaximized() ? QStringLiteral("2") : QStringLiteral("0")}});
+}
+
+bool RestoreWindowPlacement(const TIniFile &ini, QWidget &window, const QString &section, const QString &prefix,
+                            QSize defaultSize, const QWidget *owner)
+{
+    const TStoredPlacement stored = ReadWindowPlacement(ini, section, prefix);
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    QRect centre;
+    if (owner)
+        centre = owner->frameGeometry();
+    else if (const QScreen *primary = QGuiApplication::primaryScreen())
+        centre = primary->availableGeometry();
+    else
+        centre = QRect(QPoint(0, 0), defaultSize);
+    const QRect placed = PlacementRect(stored, screens, defaultSize, centre);
+    const bool used = placed == stored.Geometry && stored.Complete;
+    window.setWindowState(window.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    window.resize(placed.size());
+    window.move(placed.topLeft());
+    if (used && stored.Maximized)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    return used;
+}
+
+} // namespace orv

@@ -1,0 +1,40 @@
+// A window's position, size and state in the settings file, under a section and
+// key prefix the caller names ("Left", "Top", "Width", "Height", "State" after
+// the prefix; State 2 is maximised).
+//
+// A stored placement that is missing, of no positive size, or off every screen
+// is not used: the window gets its default size, centred on its owner window, or
+// on the primary screen when it has none. Negative positions are kept: they lie
+// on a screen left of or above the primary one.
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace orv {
+
+class TIniFile;
+
+struct TStoredPlacement {
+    bool Complete = false; // all four values present and numbers
+    QRect Geometry;        // frame position and inner size
+    bool Maximized = false;
+};
+
+TStoredPlacement ReadWindowPlacement(const TIniFile &ini, const QString &section, const QString &prefix);
+
+// Where a window of defaultSize goes: the stored rectangle when it is usable on
+// one of the screens, else defaultSize centred on centreOn.
+QRect PlacementRect(const TStoredPlacement &stored, const QList<QRect> &screens, QSize defaultSize,
+                    const QRect &centreOn);
+
+void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix);
+// owner null: the window is centred on the primary screen. True when the stored
+// placement was used.
+bool RestoreWindowPlacement(const TIniFile &ini, QWidget &window, const QString &section, const QString &prefix,
+                            QSize defaultSize, const QWidget *owner);
+
+} // namespace orv

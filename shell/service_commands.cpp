@@ -1,0 +1,260 @@
+// The commands that open a window of the writing aids or of the tools, or run the
+// ESI compiler: the dispatcher prepares what the Parts of the shell prepare and
+// hands the rest to the window's services.
+#include "shell/main_form.h"
+
+#include "editor/control/syntax_editor.h"
+#include "platform/key_table.h"
+#include "platform/message_dlg.h"
+#include "shell/document_routines.h"
+#include "shell/editor_entry.h"
+#include "shell/file_types.h"
+#include "shell/scope_guards.h"
+#include "shell/service_defaults.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace orv {
+
+std::unique_ptr<TWritingAidsServices> TMainForm::newDefaultAids(TMainForm &form)
+{
+    return std::make_unique<TDefaultWritingAids>(form);
+}
+
+std::unique_ptr<TSiteToolsServices> TMainForm::newDefaultTools(TMainForm &form)
+{
+    return std::make_unique<TDefaultSiteTools>(form);
+}
+
+void TMainForm::SetServices(std::unique_ptr<TWritingAidsServices> aids, std::unique_ptr<TSiteToolsServices> tools)
+{
+    if (aids)
+        FAids = std::move(aids);
+    if (tools)
+        FTools = std::move(tools);
+}
+
+void TMainForm::OneTimerTimer(TTimerEvent *sender)
+{
+    OneTimer->SetEnabled(false);
+    const int job = sender ? sender->Tag : OneTimer->Tag;
+    // A job's failure has been shown by its window; it never leaves the timer.
+    try {
+        switch (job) {
+        case tjRunCheck: Tools().RunCheck(); break;
+        case tjRunSearch: Tools().RunSearch(); break;
+        case tjScanImages: Tools().ScanImages(); break;
+        default: break;
+        }
+    } catch (...) {
+    }
+    OneTimer->Tag = 0;
+}
+
+QString TMainForm::findTextFromSelection(bool readSetting)
+{
+    TSyntaxEditor *editor = CurrentEditor();
+    if (!editor || editor->SelLength() == 0)
+        return QString();
+    if (readSetting && !Ini->ReadBool(QStringLiteral("find"), QStringLiteral("findtextatcursor"), true))
+        return QString();
+    const QString text = editor->GetSelText();
+    return text.contains(u'\r') ? QString() : text;
+}
+
+namespace {
+
+// Puts text before the selection and leaves the selected text selected after it.
+void insertBeforeSelection(TMainForm &form, TSyntaxEditor &editor, const QString &text)
+{
+    form.LastWrapBefore = text;
+    form.LastWrapAfter.clear();
+    const qint64 start = editor.SelStart();
+    const QString selected = editor.GetSelText();
+    editor.SetSelText(text + selected);
+    editor.SetSelStart(start + text.size());
+    editor.SetSelLength(selected.size());
+}
+
+QString todoComment(const TTodoItem &item)
+{
+    QString comment = QStringLiteral("<!-- TODO ");
+    if (item.Priority != 0)
+        comment += QString::number(item.Priority) + QLatin1Char(' ');
+    if (!item.Owner.isEmpty())
+        comment += QStringLiteral("-o") + item.Owner + QLatin1Char(' ');
+    if (!item.Category.isEmpty())
+        comment += QStringLiteral("-c") + item.Category + QLatin1Char(' ');
+    return comment + QStringLiteral(": ") + item.Text + QStringLiteral(" -->");
+}
+
+} // namespace
+
+void TMainForm::runEsiCommand(int n, TEditorEntry *entry)
+{
+    const bool clear = n >= 221;
+    const int scope = n % 10;
+    if (scope != 1 || clear) {
+        if (!EsiEnabled)
+            return;
+    }
+    QStringList names;
+    if (scope == 1) {
+        if (!entry)
+            return;
+        names << entry->FileName;
+    } else if (scope == 2) {
+        if (clear) {
+            for (int i = 0; i < TabCount(); ++i)
+                names << TabEntry(i)->FileName;
+        } else {
+            for (const QString &name : documentNamesByEsiPriority(false))
+                if (IsHtmlFile(*Ini, name))
+                    names << name;
+        }
+    } else {
+        CollectProjectFiles(names, true);
+        if (!clear && esipri && esipri->isChecked()) {
+            // Lowest priority first; equal ones keep their order.
+            QList<int> priorities;
+            for (const QString &name : names)
+                priorities << GetEsiPriority(name);
+            for (bool swapped = true; swapped;) {
+                swapped = false;
+                for (qsizetype i = 0; i + 1 < names.size(); ++i)
+                    if (priorities[i + 1] < priorities[i]) {
+                        names.swapItemsAt(i, i + 1);
+                        priorities.swapItemsAt(i, i + 1);
+                        swapped = true;
+                    }
+            }
+        }
+    }
+    const TEditorEntry *remembered = CurrentEntry();
+    Aids().BeginESISession();
+    const TScopeExit end([this, scope, remembered] {
+        Aids().EndESISession();
+        if (scope != 1)
+            switchBackTo(remembered);
+    });
+    for (const QString &name : names)
+        Aids().CompileESIFile(name, clear);
+}
+
+bool TMainForm::runServiceCommand(int n, TEditorEntry *entry)
+{
+    TSyntaxEditor *editor = entry ? entry->Memo.data() : nullptr;
+    const bool htmlScheme = editor && editor->ActiveParser() == FileTypeHtml;
+    switch (n) {
+    case 80:
+        if (!FindFormOpen)
+            Tools().ShowFindWindow({TFindMode::Find, findTextFromSelection(true), false});
+        return true;
+    case 82:
+        Tools().ShowFindWindow(
+            {TFindMode::Replace, findTextFromSelection(true), editor && editor->SelLength() != 0});
+        return true;
+    case 85:
+        Tools().ShowFindWindow({TFindMode::FindInFiles, FindFormOpen ? QString() : findTextFromSelection(false),
+                                false});
+        return true;
+    case 200:
+        Aids().EditTagAtCaret(TTagDialogSetup{});
+        return true;
+    case 208:
+        if (!Aids().CQFormExists()) {
+            notAvailableYet(n);
+            return true;
+        }
+        CQTimer->SetInterval(49);
+        Aids().CQTimerTimer(CQTimer);
+        return true;
+    case 211: case 212: case 213:
+    case 221: case 222: case 223:
+        runEsiCommand(n, entry);
+        return true;
+    case 214:
+        if (EsiEnabled)
+            Aids().startesistringedit(false);
+        return true;
+    case 241:
+        Aids().ShowSnippetLibrary();
+        return true;
+    case 242:
+        if (!TodoFormOpen)
+            Tools().ShowTodoList();
+        return true;
+    case 243: {
+        TTodoItem item;
+        if (Tools().EditTodoItem(Translate(QStringLiteral("Add to-do item")), item) && editor)
+            insertBeforeSelection(*this, *editor, todoComment(item));
+        return true;
+    }
+    case 301: case 302: case 303:
+    case 311: case 312: case 313: {
+        const int scope = n % 10;
+        const bool validate = n < 310;
+        if (scope == 1) {
+            if (!htmlScheme)
+                return true;
+            if (CheckSavedFirst(*this, entry->FileName,
+                                 Translate(validate ? QStringLiteral("validation.") : QStringLiteral("checking links."))))
+                return true;
+        }
+        Tools().ShowValidation(validate ? 9 + scope : scope);
+        return true;
+    }
+    case 331: case 332: case 333:
+        if (n == 331 && !htmlScheme)
+            return true;
+        Tools().ShowConversion(n % 10);
+        return true;
+    case 341: case 342: case 343:
+        if (n == 341 && !htmlScheme)
+            return true;
+        if (Tools().ShowReassignDimensions(n % 10) == 0)
+            MessageDlg(Translate(QStringLiteral("No image tags found in document(s).")), mtInformation, mbOK);
+        return true;
+    case 351: case 352: case 353:
+        Tools().ShowPublishWindow(n % 10);
+        return true;
+    case 361: case 362: case 363:
+        Tools().ShowInfoWindow(n % 10);
+        return true;
+    case 601:
+        if (Tools().ShowMultiplayDialog().Runs != 0)
+            notAvailableYet(600); // the macro player comes with its own issue
+        return true;
+    case 650: {
+        TProjectChooserSetup setup;
+        setup.Caption = Translate(QStringLiteral("Change active project"));
+        setup.Label = Translate(QStringLiteral("Available projects"));
+        setup.LoadButton = Translate(QStringLiteral("Load"));
+        setup.CloseButton = Translate(QStringLiteral("Close"));
+        setup.NewProjectButton = Translate(QStringLiteral("New project"));
+        setup.CountColumn = Translate(QStringLiteral("Count"));
+        setup.EditTimeColumn = Translate(QStringLiteral("Edit time"));
+        Tools().ShowProjectChooser(setup);
+        return true;
+    }
+    case 701:
+        if (Aids().ShowPerlDialog(true).Accepted)
+            notAvailableYet(n); // running the script comes with the Perl messages' issue
+        return true;
+    case 702: {
+        const TPerlDialogResult stored = Aids().ShowPerlDialog(false);
+        if (!stored.PerlPath.isEmpty() && QFileInfo(stored.PerlPath).isFile())
+            notAvailableYet(n);
+        else
+            ExecuteCommand(701);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace orv

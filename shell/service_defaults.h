@@ -1,0 +1,79 @@
+// The services as the shell answers them while their windows are not built: a
+// window or command the user asks for names itself in the status line
+// ("Not available yet: ...") and changes nothing; the queries and hooks that run
+// on every key or tab change stay silent. The libraries of the aids and the tools
+// derive from these and replace one operation after another.
+#pragma once
+
+#include "shell/site_tools_services.h"
+#include "shell/writing_aids_services.h"
+
+namespace orv {
+
+class TMainForm;
+
+class TDefaultWritingAids : public TWritingAidsServices {
+public:
+    explicit TDefaultWritingAids(TMainForm &form) : Form(form) {}
+
+    void BeginESISession() override;
+    void EndESISession() override;
+    bool ESISessionRunning() const override { return FSessions > 0; }
+    void CompileESIFile(const QString &fileName, bool clear) override;
+    bool startesistringedit(bool checkOnly) override;
+
+    void CQTimerTimer(TTimerEvent *sender) override;
+    void hidecq() override {}
+    bool CQFormExists() const override { return false; }
+    bool CQFormVisible() const override { return false; }
+    bool CQListVisible() const override { return false; }
+    void CQListKeyDown(int) override {}
+    void StopCodeQuickTimer() override;
+
+    void EditTagAtCaret(const TTagDialogSetup &setup) override;
+    void ShowSnippetLibrary() override;
+    TPerlDialogResult ShowPerlDialog(bool show) override;
+
+protected:
+    void NotAvailable(const char *caption);
+    TMainForm &Form;
+
+private:
+    int FSessions = 0;
+};
+
+class TDefaultSiteTools : public TSiteToolsServices {
+public:
+    explicit TDefaultSiteTools(TMainForm &form) : Form(form) {}
+
+    void ShowAboutBox() override;
+    void ShowConversion(int scope) override;
+    int ShowReassignDimensions(int scope) override;
+    void ShowRestoreWindow() override;
+    void ShowTemplateChooser() override;
+    void ShowProjectChooser(const TProjectChooserSetup &setup) override;
+    TMultiplayResult ShowMultiplayDialog() override;
+    bool EditTodoItem(const QString &caption, TTodoItem &item) override;
+    void ShowValidation(int tag) override;
+
+    void ShowFindWindow(const TFindRequest &request) override;
+    void ShowPublishWindow(int scope) override;
+    void ShowInfoWindow(int scope) override;
+    void ShowTodoList() override;
+    void RefreshTodoList() override {}
+    void ShowImagePreview(const QString &fileName) override;
+    void ImagePreviewFolderChange(const QString &) override {}
+
+    void RunCheck() override {}
+    void RunSearch() override {}
+    void ScanImages() override {}
+
+protected:
+    void NotAvailable(const char *caption);
+    TMainForm &Form;
+};
+
+// "Not available yet: <caption>", both parts translated.
+QString NotAvailableMessage(const QString &caption);
+
+} // namespace orv

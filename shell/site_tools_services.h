@@ -1,0 +1,83 @@
+// What the shell uses of the search, project and site tools: their windows, the
+// jobs those windows start from the shell's one-shot timer, and the hooks the
+// document routines call. The main window holds one object of it; the shell
+// reaches none of their windows directly, only these operations.
+#pragma once
+
+#include <QString>
+
+namespace orv {
+
+// The find window as Find, Replace or Find in files opens it.
+enum class TFindMode { Find, Replace, FindInFiles };
+struct TFindRequest {
+    TFindMode Mode = TFindMode::Find;
+    // Taken from the selection; empty leaves the window's last text.
+    QString FindText;
+    // Replace: a selection exists, so "In selection" is offered and checked.
+    bool InSelection = false;
+};
+
+// The project chooser's texts, all translated.
+struct TProjectChooserSetup {
+    QString Caption, Label, LoadButton, CloseButton, NewProjectButton;
+    QString CountColumn, EditTimeColumn;
+    int FirstColumnWidth = 80, EditTimeColumnWidth = 60;
+};
+
+// A to-do item as its dialog gives it back.
+struct TTodoItem {
+    int Priority = 0; // 0: none
+    QString Owner, Category, Text;
+};
+
+// What the multiplay dialog gives back: runs 0 when cancelled, -1 to the end of
+// the text; the macro chosen (the temporary macro's translated name for it).
+struct TMultiplayResult {
+    int Runs = 0;
+    QString Macro;
+};
+
+// The jobs a tool window starts through the shell's one-shot timer, by its Tag.
+enum TToolJob { tjRunCheck = 0, tjRunSearch = 1, tjScanImages = 2 };
+
+class TSiteToolsServices {
+public:
+    virtual ~TSiteToolsServices() = default;
+
+    // ---- modal windows
+    virtual void ShowAboutBox() = 0;
+    // scope 1 current document, 2 open documents, 3 selected project files.
+    virtual void ShowConversion(int scope) = 0;
+    // The number of image tags the window found; -1 when no window ran.
+    virtual int ShowReassignDimensions(int scope) = 0;
+    // Made under the hourglass, then shown; only asked while no named document is open.
+    virtual void ShowRestoreWindow() = 0;
+    virtual void ShowTemplateChooser() = 0;
+    virtual void ShowProjectChooser(const TProjectChooserSetup &setup) = 0;
+    virtual TMultiplayResult ShowMultiplayDialog() = 0;
+    // caption is the dialog's, translated; false when cancelled.
+    virtual bool EditTodoItem(const QString &caption, TTodoItem &item) = 0;
+    // tag 10, 11, 12 validate, 1, 2, 3 check links, for the three scopes.
+    virtual void ShowValidation(int tag) = 0;
+
+    // ---- modeless windows, each made once and kept while open
+    // Replace runs modally; Find in files on an open window switches it to that tab.
+    virtual void ShowFindWindow(const TFindRequest &request) = 0;
+    virtual void ShowPublishWindow(int scope) = 0;
+    virtual void ShowInfoWindow(int scope) = 0;
+    virtual void ShowTodoList() = 0;
+    // Refreshes the to-do list when its window is open; runs after every tab change.
+    virtual void RefreshTodoList() = 0;
+    // The image preview in single-image mode, made when it is not open.
+    virtual void ShowImagePreview(const QString &fileName) = 0;
+    // The open image preview follows the folder selected in the folder tree.
+    virtual void ImagePreviewFolderChange(const QString &folder) = 0;
+
+    // ---- jobs of the tool windows
+    virtual void RunCheck() = 0;
+    virtual void RunSearch() = 0;
+    virtual void ScanImages() = 0;
+};
+
+} // namespace orv

@@ -1,0 +1,88 @@
+#include "platform/ini_file.h"
+#include "platform/window_placement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+TEST(WindowPlacement, StoredRectanglesThatCannotBeShownGiveTheDefaultCentred)
+{
+    // A primary screen and one to its left.
+    const QList<QRect> screens{QRect(0, 0, 1280, 900), QRect(-1920, 0, 1920, 1080)};
+    const QRect owner(100, 100, 800, 600); // centre (499, 399)
+    const QSize def(300, 200);
+    const QRect centred(350, 300, 300, 200);
+    struct Case {
+        const char *what;
+        bool complete;
+        QRect stored;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"usable", true, QRect(10, 20, 640, 480), QRect(10, 20, 640, 480)},
+        {"on the screen to the left", true, QRect(-1500, 40, 640, 480), QRect(-1500, 40, 640, 480)},
+        {"missing", false, QRect(10, 20, 640, 480), centred},
+        {"no width", true, QRect(10, 20, 0, 480), centred},
+        {"negative height", true, QRect(10, 20, 640, -5), centred},
+        {"right of every screen", true, QRect(5000, 20, 640, 480), centred},
+        {"below every screen", true, QRect(10, 3000, 640, 480), centred},
+        {"title above the screens", true, QRect(10, -600, 640, 480), centred},
+    };
+    for (const Case &c : cases) {
+        TStoredPlacement stored;
+        stored.Complete = c.complete;
+        stored.Geometry = c.stored;
+        EXPECT_EQ(PlacementRect(stored, screens, def, owner), c.expected) << c.what;
+    }
+}
+
+TEST(WindowPlacement, IsSavedUnderItsPrefixAndRestored)
+{
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath(QStringLiteral("settings.ini")));
+    const QRect area = QGuiApplication::primaryScreen()->geometry();
+
+    QWidget owner;
+    owner.setGeometry(area.x() + 50, area.y() + 50, 600, 400);
+    QWidget window;
+    window.setGeometry(area.x() + 120, area.y() + 130, 320, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SaveWindowPlacement(ini, window, QStringLiteral("find"), QStringLiteral("pos"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("find"), QStringLiteral("posWidth"), 0), 320);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("find"), QStringLiteral("posHeight"), 0), 240);
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("find"), QStringLiteral("posLeft")));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("find"), QStringLiteral("posState"), -1), 0);
+
+    QWidget again;
+    EXPECT_TRUE(RestoreWindowPlacement(ini, again, QStringLiteral("find"), QStringLiteral("pos"), QSize(200, 100),
+                                       &owner));
+    EXPECT_EQ(again.size(), QSize(320, 240));
+    EXPECT_EQ(again.pos(), window.frameGeometry().topLeft());
+
+    // Off every screen: the default size, centred on the owner.
+    ini.WriteInteger(QStringLiteral("find"), QStringLiteral("posLeft"), area.right() + 5000);
+    QWidget off;
+    EXPECT_FALSE(RestoreWindowPlacement(ini, off, QStringLiteral("find"), QStringLiteral("pos"), QSize(200, 100),
+                                        &owner));
+    EXPECT_EQ(off.size(), QSize(200, 100));
+    EXPECT_EQ(QRect(off.pos(), off.size()).center(), owner.frameGeometry().center());
+
+    // A damaged value and no owner: centred on the primary screen.
+    ini.WriteString(QStringLiteral("find"), QStringLiteral("posWidth"), QStringLiteral("wide"));
+    QWidget damaged;
+    EXPECT_FALSE(RestoreWindowPlacement(ini, damaged, QStringLiteral("find"), QStringLiteral("pos"), QSize(200, 100),
+                                        nullptr));
+    EXPECT_EQ(QRect(damaged.pos(), damaged.size()).center(),
+              QGuiApplication::primaryScreen()->availableGeometry().center());
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// Services of the writing aids and the tools that log every call, for tests of
+// what the window hands them.
+#pragma once
+
+#include "shell/site_tools_services.h"
+#include "shell/timer_list.h"
+#include "shell/writing_aids_services.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace orv::testing {
+
+class FakeAids : public TWritingAidsServices {
+public:
+    explicit FakeAids(QStringList &log) : Log(log) {}
+    QStringList &Log;
+    int HideCount = 0; // every command hides the popup first: counted apart
+    bool FormExists = true;
+    TPerlDialogResult Perl;
+
+    void BeginESISession() override { Log << QStringLiteral("Begin"); ++Sessions; }
+    void EndESISession() override { Log << QStringLiteral("End"); --Sessions; }
+    bool ESISessionRunning() const override { return Sessions > 0; }
+    void CompileESIFile(const QString &fileName, bool clear) override
+    {
+        Log << QStringLiteral("Compile %1 %2").arg(QFileInfo(fileName).fileName()).arg(int(clear));
+    }
+    bool startesistringedit(bool checkOnly) override
+    {
+        Log << QStringLiteral("startesistringedit %1").arg(int(checkOnly));
+        return false;
+    }
+    void CQTimerTimer(TTimerEvent *sender) override
+    {
+        Log << QStringLiteral("CQTimerTimer %1").arg(sender ? sender->Interval() : -1);
+    }
+    void hidecq() override { ++HideCount; }
+    bool CQFormExists() const override { return FormExists; }
+    bool CQFormVisible() const override { return false; }
+    bool CQListVisible() const override { return false; }
+    void CQListKeyDown(int key) override { Log << QStringLiteral("CQListKeyDown %1").arg(key); }
+    void StopCodeQuickTimer() override { ++StopCount; }
+    void EditTagAtCaret(const TTagDialogSetup &setup) override
+    {
+        Log << QStringLiteral("EditTagAtCaret %1 %2").arg(setup.Mode).arg(int(setup.ShowClosingTag));
+    }
+    void ShowSnippetLibrary() override { Log << QStringLiteral("ShowSnippetLibrary"); }
+    TPerlDialogResult ShowPerlDialog(bool show) override
+    {
+        Log << QStringLiteral("ShowPerlDialog %1").arg(int(show));
+        return Perl;
+    }
+
+    int Sessions = 0;
+    int StopCount = 0;
+};
+
+class FakeTools : public TSiteToolsServices {
+public:
+    explicit FakeTools(QStringList &log) : Log(log) {}
+    QStringList &Log;
+    int ImageTags = 0;
+    bool TodoAccepted = false;
+    TTodoItem Todo;
+
+    void ShowAboutBox() override { Log << QStringLiteral("ShowAboutBox"); }
+    void ShowConversion(int scope) override { Log << QStringLiteral("ShowConversion %1").arg(scope); }
+    int ShowReassignDimensions(int scope) override
+    {
+        Log << QStringLiteral("ShowReassignDimensions %1").arg(scope);
+        return ImageTags;
+    }
+    void ShowRestoreWindow() override { Log << QStringLiteral("ShowRestoreWindow"); }
+    void ShowTemplateChooser() override { Log << QStringLiteral("ShowTemplateChooser"); }
+    void ShowProjectChooser(const TProjectChooserSetup &setup) override
+    {
+        Log << QStringLiteral("ShowProjectChooser %1|%2|%3|%4|%5|%6|%7|%8|%9")
+                   .arg(setup.Caption, setup.Label, setup.LoadButton, setup.CloseButton, setup.NewProjectButton,
+                        setup.CountColumn, setup.EditTimeColumn)
+                   .arg(setup.FirstColumnWidth)
+                   .arg(setup.EditTimeColumnWidth);
+    }
+    TMultiplayResult ShowMultiplayDialog() override
+    {
+        Log << QStringLiteral("ShowMultiplayDialog");
+        return {};
+    }
+    bool EditTodoItem(const QString &caption, TTodoItem &item) override
+    {
+        Log << QStringLiteral("EditTodoItem ") + caption;
+        item = Todo;
+        return TodoAccepted;
+    }
+    void ShowValidation(int tag) override { Log << QStringLiteral("ShowValidation %1").arg(tag); }
+    void ShowFindWindow(const TFindRequest &request) override
+    {
+        const char *modes[] = {"Find", "Replace", "FindInFiles"};
+        Log << QStringLiteral("ShowFindWindow %1 [%2] %3")
+                   .arg(QLatin1String(modes[int(request.Mode)]), request.FindText)
+                   .arg(int(request.InSelection));
+    }
+    void ShowPublishWindow(int scope) override { Log << QStringLiteral("ShowPublishWindow %1").arg(scope); }
+    void ShowInfoWindow(int scope) override { Log << QStringLiteral("ShowInfoWindow %1").arg(scope); }
+    void ShowTodoList() override { Log << QStringLiteral("ShowTodoList"); }
+    void RefreshTodoList() override { Log << QStringLiteral("RefreshTodoList"); }
+    void ShowImagePreview(const QString &fileName) override
+    {
+        Log << QStringLiteral("ShowImagePreview ") + QFileInfo(fileName).fileName();
+    }
+    void ImagePreviewFolderChange(const QString &folder) override
+    {
+        Log << QStringLiteral("ImagePreviewFolderChange ") + QFileInfo(folder).fileName();
+    }
+    void RunCheck() override { Log << QStringLiteral("RunCheck"); }
+    void RunSearch() override { Log << QStringLiteral("RunSearch"); }
+    void ScanImages() override { Log << QStringLiteral("ScanImages"); }
+};
+
+} // namespace orv::testing

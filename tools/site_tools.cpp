@@ -1,0 +1,7 @@
+#include "tools/site_tools.h"
+
+namespace orv {
+
+TSiteTools::TSiteTools(TMainForm &form) : TDefaultSiteTools(form) {}
+
+} // namespace orv
