@@ -1,6 +1,8 @@
 // Byte <-> text conversion for user files and the program's own data files.
 #include "platform/text_codec.h"
 
+#include <QStringDecoder>
+
 #include <cstdint>
 #include <cstring>
 
@@ -181,12 +183,21 @@ bool IsValidUtf8(const char *data, qsizetype size)
     return true;
 }
 
+QString DecodeUtf8(const char *data, qsizetype size)
+{
+    // QString::fromUtf8 drops a leading U+FEFF: after a BOM that would lose a
+    // second one, and inside a settings value its first character.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                     | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(data, size));
+}
+
 DecodedText DecodeText(const QByteArray &bytes)
 {
     DecodedText r;
     if (startsWith(bytes, {0xEF, 0xBB, 0xBF})
         && IsValidUtf8(bytes.constData() + 3, bytes.size() - 3)) {
-        r.text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        r.text = DecodeUtf8(bytes.constData() + 3, bytes.size() - 3);
         r.encoding = TextEncoding::Utf8;
         r.bom = true;
         return r;
@@ -207,7 +218,7 @@ DecodedText DecodeText(const QByteArray &bytes)
         }
     }
     if (IsValidUtf8(bytes.constData(), bytes.size())) {
-        r.text = QString::fromUtf8(bytes);
+        r.text = DecodeUtf8(bytes.constData(), bytes.size());
         r.encoding = TextEncoding::Utf8;
         return r;
     }

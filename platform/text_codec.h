@@ -69,6 +69,8 @@ private:
 };
 
 bool IsValidUtf8(const char *data, qsizetype size);
+// UTF-8 to text with every U+FEFF kept, a leading one too.
+QString DecodeUtf8(const char *data, qsizetype size);
 
 // The Windows-1252 byte for a character, or -1 when it has none.
 int Windows1252Byte(char16_t ch);
