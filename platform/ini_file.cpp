@@ -4,6 +4,7 @@
 #include "platform/delphi_format.h"
 #include "platform/text_codec.h"
 #include "platform/translation.h"
+#include "platform/write_failure.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -11,9 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +23,20 @@ namespace orv {
 
 namespace {
 
+// The one definition of a blank around names and values, for the parser and
+// for the names callers pass: space and TAB, nothing else. A name with another
+// white space character at its edge keeps it, both when listed and looked up.
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == QLatin1Char(' ') || s[b] == QLatin1Char('\t')))
+        ++b;
+    while (e > b && (s[e - 1] == QLatin1Char(' ') || s[e - 1] == QLatin1Char('\t')))
+        --e;
+    return s.mid(b, e - b);
+}
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
@@ -73,7 +88,7 @@ public:
         const qsizetype n = e - b;
         if (isAsciiBytes(p, n))
             return QString::fromLatin1(p, n);
-        return utf8() ? QString::fromUtf8(p, n) : fromWindows1252(p, n);
+        return utf8() ? DecodeUtf8(p, n) : fromWindows1252(p, n);
     }
 
 private:
@@ -200,7 +215,7 @@ bool nextHeader(const IniText &t, qsizetype pos, Line &out)
 // A section or key name as asked for. ASCII names compare by ASCII rules and
 // other names by Unicode case folding; an ASCII and a non-ASCII name never match.
 struct IniName {
-    explicit IniName(const QString &name) : text(name.trimmed()), ascii(isAsciiString(text))
+    explicit IniName(const QString &name) : text(trimBlanks(name)), ascii(isAsciiString(text))
     {
         if (ascii)
             bytes = text.toLatin1();
@@ -298,90 +313,123 @@ QString valueOf(const IniText &t, const Line &l)
     return v;
 }
 
-// A shared read-only map of a file. Maps stay open for the files read most
-// recently and are used again only while the file is the same one, unchanged
-// (same device, inode, size and modification time): a read still sees what is
-// in the file now, but does not pay for mapping and unmapping it every time.
-class FileMap {
+// A private copy of a file's bytes, read with read(): a mapping would fault
+// (SIGBUS) when another program cuts the file short while it is read. Copies
+// stay for the files read most recently and are used again only while the file
+// is the same one, unchanged (device, inode, size, modification and change
+// times), and only when it was last changed well before the copy was taken, so
+// that a rewrite within the file system's time resolution cannot go unseen.
+class FileCopy {
 public:
-    FileMap(const QByteArray &path, const struct stat &st, void *data)
-        : FPath(path), FDev(st.st_dev), FIno(st.st_ino), FSize(qsizetype(st.st_size)), FMtime(st.st_mtim), FData(data) {}
-    ~FileMap() { ::munmap(FData, size_t(FSize)); }
-    FileMap(const FileMap &) = delete;
-    FileMap &operator=(const FileMap &) = delete;
+    FileCopy(const QByteArray &path, const struct stat &st, QByteArray bytes, bool settled)
+        : FPath(path), FStat(st), FBytes(std::move(bytes)), FSettled(settled) {}
 
     bool isFor(const QByteArray &path) const { return path == FPath; }
-    bool sameFile(const struct stat &st) const
+    bool reusableFor(const struct stat &st) const
     {
-        return st.st_dev == FDev && st.st_ino == FIno && qsizetype(st.st_size) == FSize
-               && st.st_mtim.tv_sec == FMtime.tv_sec && st.st_mtim.tv_nsec == FMtime.tv_nsec;
+        return FSettled && st.st_dev == FStat.st_dev && st.st_ino == FStat.st_ino && st.st_size == FStat.st_size
+               && sameTime(st.st_mtim, FStat.st_mtim) && sameTime(st.st_ctim, FStat.st_ctim);
     }
-    const char *data() const { return static_cast<const char *>(FData); }
-    qsizetype size() const { return FSize; }
+    const char *data() const { return FBytes.constData(); }
+    qsizetype size() const { return FBytes.size(); }
 
 private:
+    static bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
     QByteArray FPath;
-    dev_t FDev;
-    ino_t FIno;
-    qsizetype FSize;
-    timespec FMtime;
-    void *FData;
+    struct stat FStat;
+    QByteArray FBytes;
+    bool FSettled;
 };
 
-class FileMaps {
+// What is no regular file (a FIFO, socket, device or folder) reads as empty,
+// and is never opened, so that a read cannot block.
+bool regularFile(const QByteArray &path, struct stat &st)
+{
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Reads an open regular file to its end; false on a read error.
+bool readAll(int fd, qsizetype sizeHint, QByteArray &out)
+{
+    out.clear();
+    out.reserve(sizeHint + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        out.append(buffer, qsizetype(n));
+    }
+}
+
+class FileCopies {
 public:
     // None for a missing, unreadable, empty or non-regular file.
-    std::shared_ptr<const FileMap> map(const QString &fileName)
+    std::shared_ptr<const FileCopy> read(const QString &fileName)
     {
         const QByteArray path = QFile::encodeName(fileName);
         struct stat st;
-        const bool usable = ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+        const bool usable = regularFile(path, st) && st.st_size > 0;
         {
             std::lock_guard<std::mutex> lock(FLock);
-            for (auto it = FMaps.begin(); it != FMaps.end(); ++it) {
+            for (auto it = FCopies.begin(); it != FCopies.end(); ++it) {
                 if (!(*it)->isFor(path))
                     continue;
-                if (usable && (*it)->sameFile(st)) {
-                    std::shared_ptr<const FileMap> hit = *it;
-                    FMaps.erase(it);
-                    FMaps.insert(FMaps.begin(), hit);
+                if (usable && (*it)->reusableFor(st)) {
+                    std::shared_ptr<const FileCopy> hit = *it;
+                    FCopies.erase(it);
+                    FCopies.insert(FCopies.begin(), hit);
                     return hit;
                 }
-                FMaps.erase(it);
+                FCopies.erase(it);
                 break;
             }
         }
         if (!usable)
             return nullptr;
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             return nullptr;
-        std::shared_ptr<const FileMap> m;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void *data = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
-            if (data != MAP_FAILED)
-                m = std::make_shared<const FileMap>(path, st, data);
+        std::shared_ptr<const FileCopy> copy;
+        QByteArray bytes;
+        struct stat after;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, qsizetype(st.st_size), bytes)
+            && ::fstat(fd, &after) == 0 && !bytes.isEmpty()) {
+            const bool unchanged = after.st_size == st.st_size && after.st_mtim.tv_sec == st.st_mtim.tv_sec
+                                   && after.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
+            const bool settled = unchanged && qsizetype(st.st_size) == bytes.size()
+                                 && st.st_mtim.tv_sec + kSettleSeconds < now.tv_sec;
+            copy = std::make_shared<const FileCopy>(path, after, std::move(bytes), settled);
         }
         ::close(fd);
-        if (m) {
+        if (copy && copy->reusableFor(after)) {
             std::lock_guard<std::mutex> lock(FLock);
-            FMaps.insert(FMaps.begin(), m);
-            if (FMaps.size() > kKept)
-                FMaps.pop_back();
+            FCopies.insert(FCopies.begin(), copy);
+            if (FCopies.size() > kKept)
+                FCopies.pop_back();
         }
-        return m;
+        return copy;
     }
 
 private:
     static constexpr size_t kKept = 16;
+    static constexpr time_t kSettleSeconds = 2;
     std::mutex FLock;
-    std::vector<std::shared_ptr<const FileMap>> FMaps;
+    std::vector<std::shared_ptr<const FileCopy>> FCopies;
 };
 
-FileMaps &fileMaps()
+FileCopies &fileCopies()
 {
-    static FileMaps maps;
-    return maps;
+    static FileCopies copies;
+    return copies;
 }
 
 bool hasUtf8Bom(const char *p, qsizetype n)
@@ -399,12 +447,12 @@ bool hasUtf16Bom(const char *p, qsizetype n)
 // never writes, are converted to UTF-8 first.
 class ReadView {
 public:
-    explicit ReadView(const QString &fileName) : FMap(fileMaps().map(fileName))
+    explicit ReadView(const QString &fileName) : FCopy(fileCopies().read(fileName))
     {
-        if (!FMap)
+        if (!FCopy)
             return;
-        const char *p = FMap->data();
-        qsizetype n = FMap->size();
+        const char *p = FCopy->data();
+        qsizetype n = FCopy->size();
         if (hasUtf8Bom(p, n)) {
             p += 3;
             n -= 3;
@@ -418,7 +466,7 @@ public:
     const IniText &text() const { return FText; }
 
 private:
-    std::shared_ptr<const FileMap> FMap;
+    std::shared_ptr<const FileCopy> FCopy;
     QByteArray FConverted;
     IniText FText{nullptr, 0, 1};
 };
@@ -437,16 +485,29 @@ QString writeErrorText(const QString &fileName)
     return TranslateFormat(QStringLiteral("Unable to write to %s"), {fileName});
 }
 
+QString readErrorText(const QString &fileName)
+{
+    return TranslateFormat(QStringLiteral("Unable to read %s"), {fileName});
+}
+
 EditBuffer loadForEdit(const QString &fileName)
 {
     EditBuffer b;
-    QFile f(fileName);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly))
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0 || errno != ENOENT) {
+        // A FIFO, socket, device or folder is no settings file to rewrite; opening
+        // one could block, and renaming over it would destroy it.
+        if (!regularFile(path, st))
             throw EIniFileError(writeErrorText(fileName));
-        b.original = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            throw EIniFileError(writeErrorText(fileName));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            throw EIniFileError(readErrorText(fileName));
+        const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                          && readAll(fd, qsizetype(st.st_size), b.original);
+        ::close(fd);
+        if (!read)
+            throw EIniFileError(readErrorText(fileName));
     }
     const char *p = b.original.constData();
     qsizetype n = b.original.size();
@@ -481,8 +542,18 @@ void saveEdit(const QString &fileName, const EditBuffer &b)
     out.append(b.utf8);
     // QSaveFile writes beside the file and renames over it, keeping its permissions.
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly))
         throw EIniFileError(writeErrorText(fileName));
+    errno = 0;
+    bool written = f.write(out) == out.size();
+    int error = errno;
+    if (written) {
+        errno = 0;
+        written = f.commit();
+        error = errno;
+    }
+    if (!written)
+        throw EIniFileError(WithWriteFailureCause(writeErrorText(fileName), WriteFailureCause(error)));
 }
 
 // Inserts one line at pos (a line start, or the end of the buffer).
@@ -778,10 +849,22 @@ void TIniFile::DeleteKey(const QString &section, const QString &ident)
     saveEdit(FFileName, b);
 }
 
+namespace {
+
+// The lookup key of a name in a section read at once: folded, and marked ASCII
+// or not, since an ASCII and a non-ASCII name never match (the Kelvin sign folds to "k").
+QString sectionKey(const QString &name)
+{
+    const QString trimmed = trimBlanks(name);
+    return (isAsciiString(trimmed) ? QLatin1Char('a') : QLatin1Char('u')) + trimmed.toCaseFolded();
+}
+
+} // namespace
+
 TIniSection::TIniSection(const TIniFile &ini, const QString &section)
 {
     for (const auto &[key, value] : ini.ReadSectionPairs(section)) {
-        const QString folded = key.toCaseFolded();
+        const QString folded = sectionKey(key);
         if (!FValues.contains(folded))
             FValues.insert(folded, value);
     }
@@ -789,7 +872,7 @@ TIniSection::TIniSection(const TIniFile &ini, const QString &section)
 
 QString TIniSection::ReadString(const QString &ident, const QString &def) const
 {
-    return FValues.value(ident.trimmed().toCaseFolded(), def);
+    return FValues.value(sectionKey(ident), def);
 }
 
 qint32 TIniSection::ReadInteger(const QString &ident, qint32 def) const
@@ -805,12 +888,12 @@ bool TIniSection::ReadBool(const QString &ident, bool def) const
 
 bool TIniSection::ValueExists(const QString &ident) const
 {
-    return FValues.contains(ident.trimmed().toCaseFolded());
+    return FValues.contains(sectionKey(ident));
 }
 
 int TIniSection::HighestIndex(const QString &prefix) const
 {
-    const QString p = prefix.toCaseFolded();
+    const QString p = sectionKey(prefix);
     int highest = 0;
     for (auto it = FValues.cbegin(); it != FValues.cend(); ++it) {
         const QString &key = it.key();

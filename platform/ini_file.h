@@ -1,7 +1,7 @@
 // A settings file with profile-file semantics, shared by the program and its modules.
 //
-// No cache of values: every read scans the file as it is on disk (through a
-// shared map that is reused only while the file is unchanged), every write
+// No cache of values: every read scans the file as it is on disk (a private
+// copy of its bytes, reused only while the file is provably unchanged), every write
 // rewrites it atomically, so two objects (or a module and the program) on one
 // file see each other's writes at once. Section and key names compare without regard to case
 // (ASCII names by ASCII rules, others by Unicode case folding); where a name
@@ -37,7 +37,8 @@ public:
 
     const QString &FileName() const { return FFileName; }
 
-    // Reads never fail: a missing file, section or key gives the default.
+    // Reads never fail: a missing file, section or key gives the default, and
+    // what is no regular file (a folder, FIFO, socket or device) reads as empty.
     // Blanks around the value and one pair of enclosing quotes (" or ') are
     // dropped, and at most MaxValueLength characters are returned.
     QString ReadString(const QString &section, const QString &ident, const QString &def) const;
@@ -46,7 +47,8 @@ public:
     // Any integer other than 0 is true; a value that is no integer gives def.
     bool ReadBool(const QString &section, const QString &ident, bool def) const;
 
-    // Throw EIniFileError "Unable to write to %s" when the file cannot be written,
+    // Throw EIniFileError "Unable to read %s" when the file exists but cannot be
+    // read, "Unable to write to %s" when it cannot be written or is no regular file,
     // or when a name or value holds what the file cannot store (a line break,
     // "=" or a leading "[" or ";" in a key, "]" in a section name).
     void WriteString(const QString &section, const QString &ident, const QString &value);

@@ -17,6 +17,8 @@ public:
     }
     TScopeExit(const TScopeExit &) = delete;
     TScopeExit &operator=(const TScopeExit &) = delete;
+    // The way out went well: nothing is undone.
+    void Dismiss() { FAction = nullptr; }
 
 private:
     std::function<void()> FAction;

@@ -180,7 +180,7 @@ TSingleInstance::Outcome TSingleInstance::CheckSingleInstance(const QStringList 
             return Outcome::HandedOver;
         if (!retry || deadline.hasExpired()) {
             if (errorText.isEmpty())
-                errorText = runningCopyError(QStringLiteral("it does not answer."));
+                errorText = runningCopyError(QStringLiteral("the running copy did not answer in time."));
             return Outcome::Failed;
         }
         QThread::msleep(kRetryPauseMs);
@@ -214,7 +214,7 @@ bool TSingleInstance::tryHandOver(const QByteArray &message, int answerMs, bool 
     if (socket.read(&answer, 1) == 1 && answer == kAck)
         return true;
     errorText = runningCopyError(answerDeadline.hasExpired()
-                                     ? QStringLiteral("it did not confirm in time.")
+                                     ? QStringLiteral("the running copy did not answer in time.")
                                      : QStringLiteral("it refused them."));
     return false;
 }

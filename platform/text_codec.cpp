@@ -1,7 +1,10 @@
 // Byte <-> text conversion for user files and the program's own data files.
 #include "platform/text_codec.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 
@@ -301,6 +304,13 @@ void Utf8StreamDecoder::Finish(QString &out)
     char16_t units[4];
     const qsizetype n = Finish(units);
     out.append(QStringView(units, n));
+QString DecodeUtf8(const char *data, qsizetype size)
+{
+    // QString::fromUtf8 drops a leading U+FEFF: after a BOM that would lose a
+    // second one, and inside a settings value its first character.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                     | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(data, size));
 }
 
 DecodedText DecodeText(const QByteArray &bytes)
@@ -308,7 +318,7 @@ DecodedText DecodeText(const QByteArray &bytes)
     DecodedText r;
     if (startsWith(bytes, {0xEF, 0xBB, 0xBF})
         && IsValidUtf8(bytes.constData() + 3, bytes.size() - 3)) {
-        r.text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        r.text = DecodeUtf8(bytes.constData() + 3, bytes.size() - 3);
         r.encoding = TextEncoding::Utf8;
         r.bom = true;
         return r;
@@ -329,7 +339,7 @@ DecodedText DecodeText(const QByteArray &bytes)
         }
     }
     if (IsValidUtf8(bytes.constData(), bytes.size())) {
-        r.text = QString::fromUtf8(bytes);
+        r.text = DecodeUtf8(bytes.constData(), bytes.size());
         r.encoding = TextEncoding::Utf8;
         return r;
     }

@@ -69,6 +69,8 @@ private:
 };
 
 bool IsValidUtf8(const char *data, qsizetype size);
+// UTF-8 to text with every U+FEFF kept, a leading one too.
+QString DecodeUtf8(const char *data, qsizetype size);
 
 // Decodes bytes that arrive in pieces, such as a program's output: UTF-8 where
 // the bytes form it, every other byte as its Windows-1252 character. A

@@ -1,11 +1,13 @@
 // The configuration folder and the defaults a first run writes into it.
 #include "shell/config_folder.h"
 
+#include "platform/translation.h"
 #include "shell/program_paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace orv {
@@ -185,6 +187,32 @@ void writeFirstRunDefaults(TIniFile &ini, const QString &iniFileName, const QStr
     ini.WriteString(QStringLiteral("General"), QStringLiteral("firstversion"), QString::fromLatin1(kFirstVersion));
 }
 
+// Before the defaults go into a settings file that has content but never got
+// its first-run marker (binary, cut short), the old bytes are kept beside it.
+// A file that cannot be read, or is no regular file, is left to the writes,
+// which refuse it.
+QString keepDamagedSettings(const TIniFile &ini)
+{
+    const QString name = ini.FileName();
+    const QFileInfo info(name);
+    if (!info.isFile() || info.size() == 0
+        || ini.ValueExists(QStringLiteral("General"), QStringLiteral("firstversion")))
+        return QString();
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.isEmpty())
+        return QString();
+    const QString bad = name + QStringLiteral(".bad");
+    QSaveFile copy(bad);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
+        throw EIniFileError(TranslateFormat(QStringLiteral("Unable to write to %s"), {bad}));
+    return TranslateFormat(QStringLiteral("The settings file %s was damaged. Its old content was kept as %s, "
+                                          "and the default settings were written."),
+                           {name, bad});
+}
+
 } // namespace
 
 QStringList ConfigSubfolders()
@@ -223,8 +251,8 @@ void WriteDefaultButtonPanels(TIniFile &ini)
     }
 }
 
-void WriteDefaultSettings(const QString &iniFileName, const QString &configDir, const QString &programDir,
-                          const QString &systemDataDir)
+QString WriteDefaultSettings(const QString &iniFileName, const QString &configDir, const QString &programDir,
+                             const QString &systemDataDir)
 {
     auto data = [&](const char *relative) {
         return DataFilePath(programDir, QString::fromLatin1(relative), systemDataDir);
@@ -245,8 +273,11 @@ void WriteDefaultSettings(const QString &iniFileName, const QString &configDir, 
     if (QDir::cleanPath(defaultTemplate) == QDir::cleanPath(standardTemplate))
         copyIfMissing(data("template/Default.htm"), standardTemplate);
 
-    if (ini.ReadString(QStringLiteral("General"), QStringLiteral("firstversion"), QString()) != QLatin1String(kFirstVersion))
-        writeFirstRunDefaults(ini, iniFileName, programDir);
+    if (ini.ReadString(QStringLiteral("General"), QStringLiteral("firstversion"), QString()) == QLatin1String(kFirstVersion))
+        return QString();
+    const QString notice = keepDamagedSettings(ini);
+    writeFirstRunDefaults(ini, iniFileName, programDir);
+    return notice;
 }
 
 TConfigFolder InitSettings(const QString &programDir, const QString &systemDataDir)
@@ -258,7 +289,7 @@ TConfigFolder InitSettings(const QString &programDir, const QString &systemDataD
     // Created when missing, so that a first run and saving with backups never fail for a folder.
     for (const QString &sub : ConfigSubfolders())
         QDir().mkpath(c.ConfigDir + sub);
-    WriteDefaultSettings(c.IniFileName, c.ConfigDir, programDir, systemDataDir);
+    c.Notice = WriteDefaultSettings(c.IniFileName, c.ConfigDir, programDir, systemDataDir);
     return c;
 }
 

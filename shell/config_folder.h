@@ -12,6 +12,7 @@ struct TConfigFolder {
     QString ConfigDir;   // ends with "/"
     QString IniFileName; // ConfigDir + "settings/ORVHTML.ini"
     QString CurrentDir;  // the folder tree's start folder: the program folder
+    QString Notice;      // to be shown once: what happened to a damaged settings file
 };
 
 // Fixes the configuration folder for the program in programDir, creates the
@@ -22,8 +23,11 @@ TConfigFolder InitSettings(const QString &programDir,
 
 // Copies missing data files in from the program's data folder, carries user
 // functions over from an older command file, and on a first run (while
-// [General] firstversion is not "0.8") writes the default settings.
-void WriteDefaultSettings(const QString &iniFileName, const QString &configDir, const QString &programDir,
+// [General] firstversion is not "0.8") writes the default settings. A settings
+// file with content but no firstversion at all is damaged (binary, cut short):
+// it is first kept as "<name>.bad", replacing an older copy, and the returned
+// notice says so; otherwise the notice is empty.
+QString WriteDefaultSettings(const QString &iniFileName, const QString &configDir, const QString &programDir,
                           const QString &systemDataDir);
 
 // The thirteen default tag bars: panel number and the commands in button order.

@@ -246,13 +246,18 @@ int SaveDocument(TDocumentHost &host, TEditorEntry &entry, bool forceDialog)
         return mrCancel;
 
     const QString oldName = entry.FileName;
+    const TFileIdentity oldIdentity = entry.Identity;
     const int tab = indexOfEntry(host, entry);
     entry.FileName = chosen;
+    // A save under a new name writes where the user just chose: nothing to ask.
+    if (chosen != oldName)
+        entry.Identity = TFileIdentity();
     if (tab >= 0)
         host.SetTabCaption(tab, FileNamePart(chosen));
     if (!save(chosen)) {
         // Nothing was written: the document keeps the name it had.
         entry.FileName = oldName;
+        entry.Identity = oldIdentity;
         if (tab >= 0)
             host.SetTabCaption(tab, FileNamePart(oldName));
         return mrCancel;

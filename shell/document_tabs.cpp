@@ -253,6 +253,8 @@ TEditorEntry *TMainForm::CreateDocumentTab(const QString &fileName, const QStrin
                 entry.UnixMode = HasUnixLineBreaks(loadName);
                 editor.LoadFromFile(loadName);
                 entry.FileAge = FileAgeOf(loadName);
+                if (!untitled)
+                    entry.Identity = FileIdentityOf(loadName);
             }
         } catch (const std::exception &e) {
             const QString message = QString::fromUtf8(e.what());
@@ -408,6 +410,17 @@ bool TMainForm::SaveToFile(TEditorEntry &entry, const QString &fileName)
         RepaintTabs();
     });
 
+    // Someone may have put another file, or a link to one, at the document's
+    // path since it was opened: writing through it would change that file.
+    if (target == entry.FileName && NamesOtherFile(entry.Identity, target)) {
+        const int answer = MessageDlg(
+            TranslateFormat(QStringLiteral("%s has been replaced by another file since it was opened. Save anyway?"),
+                            {target}),
+            mtWarning, mbYesNo);
+        if (answer != mrYes)
+            return false;
+    }
+
     const QFileInfo info(target);
     // A file without its write bit counts as read-only also for a user who may write anyway.
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
@@ -441,6 +454,7 @@ bool TMainForm::SaveToFile(TEditorEntry &entry, const QString &fileName)
         saveWithEncodingCheck(editor, target);
     }
     entry.FileAge = FileAgeOf(target);
+    entry.Identity = FileIdentityOf(target);
     addRecentFile(target);
     entry.Modified = false;
     return true;

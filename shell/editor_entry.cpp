@@ -5,9 +5,12 @@
 
 #include <QEvent>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLayout>
 #include <QWidget>
+
+#include <sys/stat.h>
 
 namespace orv {
 
@@ -55,6 +58,37 @@ TEditorEntry::TEditorEntry(QWidget *tabControl, const QString &fileName)
 TEditorEntry::~TEditorEntry()
 {
     delete Memo.data();
+}
+
+TFileIdentity FileIdentityOf(const QString &fileName)
+{
+    TFileIdentity id;
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st;
+    if (fileName.isEmpty() || ::stat(path.constData(), &st) != 0)
+        return id;
+    id.Known = true;
+    id.Device = quint64(st.st_dev);
+    id.Inode = quint64(st.st_ino);
+    struct stat link;
+    id.WasLink = ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    return id;
+}
+
+bool NamesOtherFile(const TFileIdentity &remembered, const QString &fileName)
+{
+    if (!remembered.Known)
+        return false;
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat link;
+    if (::lstat(path.constData(), &link) != 0)
+        return false;
+    if (S_ISLNK(link.st_mode) && !remembered.WasLink)
+        return true;
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    return quint64(st.st_dev) != remembered.Device || quint64(st.st_ino) != remembered.Inode;
 }
 
 qint64 FileAgeOf(const QString &fileName)

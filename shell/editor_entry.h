@@ -3,11 +3,28 @@
 
 #include <QPointer>
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 class TSyntaxEditor;
 
 namespace orv {
+
+// Which file a path named when a document was loaded from it or saved to it:
+// every atomic save makes a new inode, so it is taken again after each.
+struct TFileIdentity {
+    bool Known = false;
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    bool WasLink = false; // the path itself was a symbolic link (followed)
+};
+
+// Unknown when the path names no file.
+TFileIdentity FileIdentityOf(const QString &fileName);
+// The path now names a file other than the remembered one: another inode, or a
+// symbolic link where there was none (also one pointing nowhere yet). False when
+// nothing is remembered or nothing is there any more.
+bool NamesOtherFile(const TFileIdentity &remembered, const QString &fileName);
 
 class TEditorEntry {
 public:
@@ -28,6 +45,7 @@ public:
     // The file's last-write time in milliseconds since the epoch, taken after each
     // load and save; -1 until known.
     qint64 FileAge = -1;
+    TFileIdentity Identity;
     // Saved with LF line ends.
     bool UnixMode = false;
 };

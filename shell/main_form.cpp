@@ -14,6 +14,7 @@
 #include "shell/plugin_table.h"
 #include "shell/program_paths.h"
 #include "shell/project_tree.h"
+#include "shell/scope_guards.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -135,6 +136,13 @@ void TMainForm::FormCreate()
     }
     createTimers();
     qApp->installEventFilter(this);
+    // A constructor that throws runs no destructor: what the window sets up for
+    // the whole program is undone here on that way out, before the error is shown.
+    TScopeExit undoGlobals([this] {
+        qApp->removeEventFilter(this);
+        if (ActiveDictionary() == &FDictionary)
+            SetActiveDictionary(nullptr);
+    });
 
     // 1. The translation dictionary.
     FDictionary.LoadFromFile(FProgramDir + QStringLiteral("/german.mld"));
@@ -150,6 +158,8 @@ void TMainForm::FormCreate()
     ConfigDir = folder.ConfigDir;
     CurrentDir = folder.CurrentDir;
     Ini = std::make_unique<TIniFile>(folder.IniFileName);
+    if (!folder.Notice.isEmpty())
+        ReportError(folder.Notice);
     logStep(QStringLiteral("InitSettings"));
 
     // 5. Images.
@@ -205,6 +215,7 @@ void TMainForm::FormCreate()
     // 14.
     BtnPanel->SetNumButs(Ini->ReadInteger(QStringLiteral("panel2"), QStringLiteral("num"), 0));
     logStep(QStringLiteral("created"));
+    undoGlobals.Dismiss();
 }
 
 void TMainForm::createTimers()

@@ -27,6 +27,8 @@ int ProgramMain(int argc, char **argv, const TProgramStart &start)
     QCoreApplication::setApplicationName(QStringLiteral("orvanehtml"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.8"));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
+    if (start.ReportError)
+        app.SetExceptionReporter(start.ReportError);
 
     if (start.SingleInstanceCheck) {
         const int rc = start.SingleInstanceCheck(QCoreApplication::arguments().mid(1));

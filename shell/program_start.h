@@ -20,6 +20,8 @@ struct TProgramStart {
     std::function<void()> CreateCodeQuickPopup;
     // Empty: beside the program, else in the user's configuration folder.
     QString CrashLogFile;
+    // Shows an error that ended the start or an event handler; empty: a message box.
+    std::function<void(const QString &message)> ReportError;
 };
 
 // Returns the program's exit code. Without a main window there is nothing to run

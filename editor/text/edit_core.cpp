@@ -109,7 +109,9 @@ void TSyntaxEditorCore::SetSelection(qint64 anchor, qint64 caret, bool quiet)
 
 qint64 TSyntaxEditorCore::GetSelLength() const
 {
-    const auto [start, end] = SelRange();
+    // Named copies, not structured bindings: clang before 16 cannot capture those in a lambda.
+    const auto range = SelRange();
+    const qint64 start = range.first, end = range.second;
     qint64 length = end - start;
     if (FStore->SelLineStyle != lsCRLF || length == 0)
         return length;

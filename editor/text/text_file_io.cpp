@@ -5,6 +5,7 @@
 #include "editor/text/editor_strings.h"
 #include "editor/text/text_routines.h"
 #include "platform/delphi_format.h"
+#include "platform/write_failure.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -29,21 +30,21 @@ private:
 };
 
 // Writes until everything went out or the device takes no more; returns the bytes written.
-qint64 WriteAll(QIODevice &device, const char *data, qint64 size)
+// On a short write, *error holds the errno the refused write left.
+qint64 WriteAll(QIODevice &device, const char *data, qint64 size, int *error = nullptr)
 {
     qint64 done = 0;
     while (done < size) {
+        errno = 0;
         const qint64 n = device.write(data + done, size - done);
-        if (n <= 0)
+        if (n <= 0) {
+            if (error)
+                *error = errno;
             break;
+        }
         done += n;
     }
     return done;
-}
-
-qint64 WriteAll(QIODevice &device, const QByteArray &bytes)
-{
-    return WriteAll(device, bytes.constData(), bytes.size());
 }
 
 // Encoded bytes go out in chunks of this size: large enough that a write costs
@@ -338,12 +339,14 @@ void TTextFileIO::SaveToStream(QIODevice *device)
     const QByteArray bytes = SaveBytes();
     const qint64 start = device->pos();
     for (int retry = 0;; ++retry) {
-        if (WriteAll(*device, bytes) == bytes.size())
+        int error = 0;
+        if (WriteAll(*device, bytes.constData(), bytes.size(), &error) == bytes.size())
             break;
         // Cut off the partial copy also when giving up, so the stream does not
         // keep a text that looks whole to a reader.
         if (!Rewind(*device, start) || retry == 3)
-            throw EFileSaveError(QString::fromLatin1(SCouldNotSave));
+            throw EFileSaveError(orv::WithWriteFailureCause(QString::fromLatin1(SCouldNotSave),
+                                                            orv::WriteFailureCause(error)));
     }
     Saved(QString());
 }
@@ -361,8 +364,10 @@ void TTextFileIO::SaveToFile(const QString &fileName)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         failure = QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString());
     auto write = [&](const char *data, qsizetype size) {
-        if (failure.isEmpty() && WriteAll(file, data, size) != size)
-            failure = QString::fromLatin1(SCouldNotSave);
+        int error = 0;
+        if (failure.isEmpty() && WriteAll(file, data, size, &error) != size)
+            failure = orv::WithWriteFailureCause(QString::fromLatin1(SCouldNotSave),
+                                                 orv::WriteFailureCause(error, file.errorString()));
     };
     if (IsRichFormat(format)) {
         const QByteArray bytes = SaveBytes();
@@ -374,8 +379,12 @@ void TTextFileIO::SaveToFile(const QString &fileName)
             throw EUnencodableText(Encoding, unencodable);
         }
     }
-    if (failure.isEmpty() && !file.commit())
-        failure = QString::fromLatin1(SCouldNotSave);
+    if (failure.isEmpty()) {
+        errno = 0;
+        if (!file.commit())
+            failure = orv::WithWriteFailureCause(QString::fromLatin1(SCouldNotSave),
+                                                 orv::WriteFailureCause(errno, file.errorString()));
+    }
     if (!failure.isEmpty()) {
         file.cancelWriting();
         throw EFileSaveError(failure);

@@ -9,6 +9,11 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 using namespace orv;
 
 namespace {
@@ -311,6 +316,101 @@ TEST_F(IniFileTest, RefusedWritesRaiseAndLeaveTheFileWhole)
     TIniFile nowhere(dir.filePath("missing folder/test.ini"));
     EXPECT_THROW(nowhere.WriteString("A", "k", "v"), EIniFileError);
     EXPECT_EQ(nowhere.ReadString("A", "k", "d"), "d");
+}
+
+// What is no regular file reads as empty without blocking (a FIFO would block
+// an open), and is refused by every write, which also leaves it what it was.
+TEST_F(IniFileTest, WhatIsNoRegularFileReadsEmptyAndRefusesWrites)
+{
+    const QString fifo = path("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = path("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &name : {fifo, folder, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(name.toStdString());
+        TIniFile ini(name);
+        EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
+        EXPECT_TRUE(ini.ReadSections().isEmpty());
+        EXPECT_FALSE(ini.SectionExists("A"));
+        try {
+            ini.WriteString("A", "k", "v");
+            ADD_FAILURE() << "no error";
+        } catch (const EIniFileError &e) {
+            EXPECT_EQ(e.text, "Unable to write to " + name);
+        }
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNamedAsSuch)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file of mode 000 all the same";
+    put("[A]\nk=1\n");
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions()));
+    TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
+    try {
+        ini.WriteString("A", "k", "2");
+        ADD_FAILURE() << "no error";
+    } catch (const EIniFileError &e) {
+        EXPECT_EQ(e.text, "Unable to read " + path());
+    }
+}
+
+// A file cut short and rewritten in place by another program, also at once
+// after a read, is read as it now is (no stale copy, no fault).
+TEST_F(IniFileTest, AFileRewrittenInPlaceIsReadAsItIsNow)
+{
+    QByteArray big = "[A]\nk=first\n";
+    for (int i = 0; i < 5000; ++i)
+        big += "key" + QByteArray::number(i) + "=value\n";
+    put(big);
+    // Made old, as a settings file usually is, so that a copy of it may be kept.
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path()).constData(), old, 0), 0);
+    const TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("A", "key4999", QString()), "value");
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(0));
+        f.write("[A]\nk=second\n");
+    }
+    EXPECT_EQ(ini.ReadString("A", "k", QString()), "second");
+    EXPECT_EQ(ini.ReadString("A", "key4999", "gone"), "gone");
+}
+
+// One rule for the blanks around names, in the file and in the names asked
+// for: space and TAB. Other white space at a name's edge is part of the name,
+// so that whatever the listing gives can be looked up.
+TEST_F(IniFileTest, NamesListedCanBeLookedUp)
+{
+    put("[\x0BVt]\n\x0Ckey=1\n[Nbsp\xC2\xA0]\n\xC2\xA0k\xC2\xA0=2\n[ Space\t]\n\tk =3\n");
+    TIniFile ini(path());
+    const QString nbsp(QChar(0xA0));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"\x0BVt", "Nbsp" + nbsp, "Space"}));
+    for (const QString &section : ini.ReadSections()) {
+        SCOPED_TRACE(section.toStdString());
+        const QStringList keys = ini.ReadSection(section);
+        ASSERT_EQ(keys.size(), 1);
+        EXPECT_TRUE(ini.SectionExists(section));
+        EXPECT_TRUE(ini.ValueExists(section, keys[0]));
+        EXPECT_NE(ini.ReadString(section, keys[0], QString()), QString());
+        EXPECT_NE(TIniSection(ini, section).ReadString(keys[0], QString()), QString());
+    }
+    EXPECT_EQ(ini.ReadString("Vt", "key", "none"), "none");
+    EXPECT_EQ(ini.ReadString(" Space ", "\tk\t", QString()), "3");
+    ini.WriteString("\x0BVt", "\x0Ckey", "4");
+    EXPECT_EQ(ini.ReadString("\x0BVt", "\x0Ckey", QString()), "4");
+    EXPECT_EQ(ini.ReadSection("\x0BVt"), QStringList({"\x0Ckey"}));
+    // The Kelvin sign folds to "k" but is no ASCII letter: it names another key.
+    put("[A]\n\xE2\x84\xAA=kelvin\n");
+    EXPECT_EQ(TIniSection(ini, "A").ReadString("k", "none"), "none");
+    EXPECT_EQ(ini.ReadString("A", "k", "none"), "none");
 }
 
 TEST_F(IniFileTest, WritesKeepPermissionsAndSymbolicLinks)

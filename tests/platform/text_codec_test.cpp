@@ -64,6 +64,43 @@ TEST(TextCodec, DetectionTable)
     }
 }
 
+// A U+FEFF right after the BOM, or at the start of a text without one, is text:
+// it must survive the load and come back on saving.
+TEST(TextCodec, ByteOrderMarkLikeStartsSurvive)
+{
+    const QString feff(QChar(0xFEFF));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        TextEncoding encoding;
+        bool bom;
+        QString text;
+    };
+    const Case cases[] = {
+        {"utf8 bom twice", "\xEF\xBB\xBF\xEF\xBB\xBF", TextEncoding::Utf8, true, feff},
+        {"utf8 bom twice then text", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", TextEncoding::Utf8, true, feff + "a"},
+        {"utf8 bom three times", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF", TextEncoding::Utf8, true, feff + feff},
+        {"utf16le bom then utf8 bom", QByteArray("\xFF\xFE\xEF\xBB\xBF\x00", 6), TextEncoding::Utf16LE, true,
+         QString(QChar(0xBBEF)) + QChar(0x00BF)},
+        {"utf16le bom then utf8 bom, odd", "\xFF\xFE\xEF\xBB\xBF", TextEncoding::Windows1252, false,
+         QString::fromLatin1("\xFF\xFE\xEF\xBB\xBF")},
+        {"bom alone", "\xEF\xBB\xBF", TextEncoding::Utf8, true, QString()},
+        {"utf16le bom twice", QByteArray("\xFF\xFE\xFF\xFE", 4), TextEncoding::Utf16LE, true, feff},
+        {"feff inside", "a\xEF\xBB\xBF", TextEncoding::Utf8, false, "a" + feff},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedText d = DecodeText(c.bytes);
+        EXPECT_EQ(d.encoding, c.encoding);
+        EXPECT_EQ(d.bom, c.bom);
+        EXPECT_EQ(d.text, c.text);
+        const EncodedText e = EncodeText(d.text, d.encoding, d.bom);
+        EXPECT_TRUE(e.ok());
+        EXPECT_EQ(e.bytes, c.bytes);
+    }
+    EXPECT_EQ(DecodeUtf8("\xEF\xBB\xBFx", 4), feff + "x");
+}
+
 TEST(TextCodec, UnencodableCharactersAreReportedNotReplaced)
 {
     const QString text = QString::fromUtf8("a\xE2\x82\xAC" "b\xE2\x98\x83" "c\xF0\x9F\x98\x80");

@@ -7,6 +7,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 
+#include <cstdio>
+
 using namespace orv;
 using namespace orv::testing;
 
@@ -242,6 +244,90 @@ TEST_F(DocumentTabs, ARefusedReadOnlyQuestionWritesNothing)
         form->CloseTab(form->TabIndex(), mrNoToAll, true, false, false);
         QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+}
+
+// Someone replaced the document's file with a link to another file after it was
+// opened: the save asks before it writes through the link. A link that was
+// there when the file was opened, and a save under a new name, ask nothing.
+TEST_F(DocumentTabs, ASaveWhereAnotherFileNowStandsAsksFirst)
+{
+    const auto replacedQuestions = [this](const QString &name) {
+        int n = 0;
+        for (const TPrompt &p : prompts)
+            n += p.Text == name + " has been replaced by another file since it was opened. Save anyway?";
+        return n;
+    };
+    struct Case {
+        const char *name;
+        int answer;
+        QByteArray other;
+        bool modified;
+    };
+    const Case cases[] = {{"no leaves the other file alone", mrNo, "theirs", true},
+                          {"yes writes through the link", mrYes, "Xmine", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = put(QStringLiteral("swap.htm"), "mine");
+        const QString other = put(QStringLiteral("other.htm"), "theirs");
+        TEditorEntry *entry = open(name);
+        ASSERT_NE(entry, nullptr);
+        edit(*entry, u"X");
+        ASSERT_TRUE(QFile::remove(name));
+        ASSERT_TRUE(QFile::link(other, name));
+        prompts.clear();
+        answers = {c.answer};
+        form->ExecuteCommand(6);
+        EXPECT_EQ(replacedQuestions(name), 1);
+        EXPECT_EQ(ReadFile(other), c.other);
+        EXPECT_EQ(entry->Modified, c.modified);
+        if (c.answer == mrYes) {
+            // The file written is the one remembered now: the next save asks nothing.
+            edit(*entry, u"Y");
+            prompts.clear();
+            form->ExecuteCommand(6);
+            EXPECT_EQ(replacedQuestions(name), 0);
+            EXPECT_EQ(ReadFile(other), QByteArray("YXmine"));
+        }
+        form->CloseTab(form->TabIndex(), mrNoToAll, true, false, false);
+        QFile::remove(name);
+        QFile::remove(other);
+    }
+
+    // Replaced by another plain file (a rename over it) asks too.
+    const QString name = put(QStringLiteral("renamed.htm"), "mine");
+    TEditorEntry *entry = open(name);
+    ASSERT_NE(entry, nullptr);
+    edit(*entry, u"X");
+    const QString replacement = put(QStringLiteral("replacement.htm"), "new");
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(name).constData()), 0);
+    prompts.clear();
+    answers = {mrNo};
+    form->ExecuteCommand(6);
+    EXPECT_EQ(replacedQuestions(name), 1);
+    EXPECT_EQ(ReadFile(name), QByteArray("new"));
+
+    // Save As to another name that exists asks nothing of the sort.
+    const QString target = put(QStringLiteral("target.htm"), "old");
+    saveAs = target;
+    prompts.clear();
+    answers = {mrYes, mrYes};
+    form->ExecuteCommand(7);
+    EXPECT_EQ(replacedQuestions(target), 0);
+    EXPECT_EQ(ReadFile(target), QByteArray("Xmine"));
+    form->CloseTab(form->TabIndex(), mrNoToAll, true, false, false);
+
+    // A link that was there at opening is followed, as always.
+    const QString real = put(QStringLiteral("real.htm"), "real");
+    const QString link = doc(QStringLiteral("link.htm"));
+    ASSERT_TRUE(QFile::link(real, link));
+    entry = open(link);
+    ASSERT_NE(entry, nullptr);
+    edit(*entry, u"X");
+    prompts.clear();
+    form->ExecuteCommand(6);
+    EXPECT_EQ(replacedQuestions(link), 0);
+    EXPECT_EQ(ReadFile(real), QByteArray("Xreal"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(DocumentTabs, BookmarksAndTheCaretComeBackWithTheDocumentAndFromItsTemplate)

@@ -530,7 +530,7 @@ TEST(MainFormHandOver, ProgramEndsWithAReasonWhenItCannotStartOrHandOver)
     };
     const Case cases[] = {
         {"no display", false, 2, "xvfb-run"},
-        {"running copy does not answer", true, 1, "could not be handed"},
+        {"running copy does not answer", true, 1, "could not be handed to it: the running copy did not answer in time."},
     };
     for (const Case &c : cases) {
         Program program;

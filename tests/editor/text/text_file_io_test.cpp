@@ -246,7 +246,7 @@ TEST(TextFileIO, FailedSaveKeepsOldFileAndModifiedFlag)
         io.SaveToFile(name);
     } catch (const EFileSaveError &e) {
         threw = true;
-        EXPECT_EQ(e.Message(), QString::fromLatin1(SCouldNotSave));
+        EXPECT_EQ(e.Message(), QString::fromLatin1(SCouldNotSave) + " (the file is larger than the system allows)");
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
@@ -255,6 +255,18 @@ TEST(TextFileIO, FailedSaveKeepsOldFileAndModifiedFlag)
     EXPECT_EQ(ReadFile(name), QByteArray("old contents\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"f", "plain"}));
     EXPECT_TRUE(core.CanUndo());
+
+    // A full disk is named as the cause.
+    QFile full(QStringLiteral("/dev/full"));
+    if (full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        try {
+            io.SaveToStream(&full);
+            ADD_FAILURE() << "a full disk took the text";
+        } catch (const EFileSaveError &e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(SCouldNotSave) + " (no space left on the device)");
+        }
+        EXPECT_TRUE(core.Modified());
+    }
 
     io.SaveToFile(name);
     EXPECT_FALSE(core.Modified());

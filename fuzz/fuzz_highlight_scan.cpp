@@ -1,0 +1,120 @@
+// Random text with random edits, undos and redos, coloured by each shipped
+// scheme: after every step the stored styles equal those of a fresh scan of
+// the text as it then is. The compiled schemes are read from the files the
+// build writes, so that only the instrumented core is linked.
+#include "fuzz/scan_support.h"
+
+#include "editor/scheme/compiled_scheme.h"
+#include "editor/scheme/scheme_settings.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TLoadedScheme {
+    TSchemeTokenizer Tokenizer;
+    TSM_Settings Settings;
+};
+
+const std::vector<std::unique_ptr<TLoadedScheme>> &schemes()
+{
+    static const std::vector<std::unique_ptr<TLoadedScheme>> loaded = [] {
+        std::vector<std::unique_ptr<TLoadedScheme>> all;
+        const QDir dir(QStringLiteral(ORV_SHIPPED_SCHEME_DIR));
+        for (const QString &name : dir.entryList({QStringLiteral("*.parser")}, QDir::Files, QDir::Name)) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(f.fileName()));
+                std::abort();
+            }
+            auto scheme = std::make_unique<TLoadedScheme>();
+            TParserDataContext context;
+            context.Name = name;
+            ReadParserData(f, scheme->Tokenizer.Tables, scheme->Settings, context);
+            all.push_back(std::move(scheme));
+        }
+        if (all.empty()) {
+            std::fprintf(stderr, "no compiled schemes in %s\n", ORV_SHIPPED_SCHEME_DIR);
+            std::abort();
+        }
+        return all;
+    }();
+    return loaded;
+}
+
+class Input {
+public:
+    Input(const std::uint8_t *data, std::size_t size) : FData(data), FSize(size) {}
+    bool done() const { return FPos >= FSize; }
+    unsigned byte() { return FPos < FSize ? FData[FPos++] : 0; }
+    unsigned word() { return byte() | byte() << 8; }
+    // Characters taken straight from the input, a byte each (Latin-1), up to n.
+    QString chars(unsigned n)
+    {
+        QString s;
+        for (unsigned i = 0; i < n && !done(); ++i)
+            s += QChar(char16_t(byte()));
+        return s;
+    }
+
+private:
+    const std::uint8_t *FData;
+    std::size_t FSize;
+    std::size_t FPos = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    Input in(data, size);
+    const auto &all = schemes();
+    const TSchemeTokenizer &scheme = all[in.byte() % all.size()]->Tokenizer;
+    orvfuzz::TScanned s(scheme);
+    s.Load(in.chars(in.byte() % 128));
+    if (orvfuzz::StoredStyles(s.Core) != orvfuzz::FreshStyles(scheme, s.Core.Text()))
+        __builtin_trap();
+
+    for (int step = 0; step < 64 && !in.done(); ++step) {
+        const QString text = s.Core.Text();
+        const qint64 at = qint64(in.word() % (text.size() + 1));
+        switch (in.byte() % 4) {
+        case 0: { // typing
+            const QString typed = in.chars(in.byte() % 6 + 1);
+            s.Core.SetSelection(at, at, true);
+            s.Core.UndoGroupBegin(ugTyping);
+            s.Core.InsertText(typed);
+            s.Core.UndoGroupEnd(ugTyping);
+            break;
+        }
+        case 1: { // erasing or replacing a range
+            const qint64 end = std::min<qint64>(text.size(), at + in.byte() % 16);
+            const QString typed = in.chars(in.byte() % 3);
+            s.Core.SetSelection(at, end, true);
+            s.Core.UndoGroupBegin(ugTyping);
+            s.Core.InsertText(typed);
+            s.Core.UndoGroupEnd(ugTyping);
+            break;
+        }
+        case 2:
+            if (s.Core.CanUndo())
+                s.Core.Undo();
+            break;
+        case 3:
+            if (s.Core.CanRedo())
+                s.Core.Redo();
+            break;
+        }
+        if (orvfuzz::StoredStyles(s.Core) != orvfuzz::FreshStyles(scheme, s.Core.Text()))
+            __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,128 @@
+// Any bytes as a settings file: every section and key the listing calls give can
+// be looked up by the other read calls, which agree on its value; and a write
+// (its section, key and value after the first 0xFF 0xFF of the input, split by
+// NUL) either is refused and leaves the file as it was, or reads back as written
+// and leaves every other key's value alone.
+#include "platform/ini_file.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <unistd.h>
+
+namespace {
+
+const QString &fileName()
+{
+    static const QString name = [] {
+        const QString dir = QDir::tempPath() + QStringLiteral("/orv_fuzz_ini_%1").arg(::getpid());
+        QDir().mkpath(dir);
+        return dir + QStringLiteral("/fuzz.ini");
+    }();
+    return name;
+}
+
+QByteArray fileBytes()
+{
+    QFile f(fileName());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put(const QByteArray &bytes)
+{
+    QFile f(fileName());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        __builtin_trap();
+}
+
+using Values = QHash<QPair<QString, QString>, QString>;
+
+// Every listed key with its value, checking that the read calls agree.
+Values listAndCheck(const orv::TIniFile &ini)
+{
+    const QString missing = QStringLiteral("\x01missing");
+    Values all;
+    for (const QString &section : ini.ReadSections()) {
+        if (!ini.SectionExists(section))
+            __builtin_trap();
+        const auto pairs = ini.ReadSectionPairs(section);
+        const QStringList keys = ini.ReadSection(section);
+        if (keys.size() != pairs.size())
+            __builtin_trap();
+        const orv::TIniSection whole(ini, section);
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            const auto &[key, value] = pairs[i];
+            if (keys[i] != key || !ini.ValueExists(section, key) || !whole.ValueExists(key))
+                __builtin_trap();
+            if (ini.ReadString(section, key, missing) != value || whole.ReadString(key, missing) != value)
+                __builtin_trap();
+            if (value.size() > orv::TIniFile::MaxValueLength)
+                __builtin_trap();
+            all.insert({section, key}, value);
+        }
+    }
+    return all;
+}
+
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+// The value a read gives for what was written.
+QString asRead(const QString &written)
+{
+    qsizetype b = 0, e = written.size();
+    while (b < e && isBlank(written[b]))
+        ++b;
+    while (e > b && isBlank(written[e - 1]))
+        --e;
+    QString v = written.mid(b, e - b);
+    if (v.size() >= 2 && (v[0] == QLatin1Char('"') || v[0] == QLatin1Char('\'')) && v.back() == v[0])
+        v = v.mid(1, v.size() - 2);
+    if (v.size() > orv::TIniFile::MaxValueLength) {
+        v.truncate(orv::TIniFile::MaxValueLength);
+        if (v.back().isHighSurrogate())
+            v.chop(1);
+    }
+    return v;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qsizetype split = input.indexOf("\xFF\xFF");
+    const QByteArray content = split < 0 ? input : input.left(split);
+    put(content);
+    orv::TIniFile ini(fileName());
+    const Values before = listAndCheck(ini);
+    if (split < 0)
+        return 0;
+
+    const QList<QByteArray> parts = input.mid(split + 2).split('\0');
+    const QString section = QString::fromUtf8(parts.value(0));
+    const QString key = QString::fromUtf8(parts.value(1));
+    const QString value = QString::fromUtf8(parts.value(2));
+    try {
+        ini.WriteString(section, key, value);
+    } catch (const orv::EIniFileError &) {
+        if (fileBytes() != content)
+            __builtin_trap();
+        return 0;
+    }
+    if (ini.ReadString(section, key, QStringLiteral("\x01missing")) != asRead(value))
+        __builtin_trap();
+    const Values after = listAndCheck(ini);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (QString::compare(it.key().first.trimmed(), section.trimmed(), Qt::CaseInsensitive) == 0
+            && QString::compare(it.key().second.trimmed(), key.trimmed(), Qt::CaseInsensitive) == 0)
+            continue;
+        if (ini.ReadString(it.key().first, it.key().second, QStringLiteral("\x01missing")) != it.value())
+            __builtin_trap();
+    }
+    Q_UNUSED(after);
+    return 0;
+}

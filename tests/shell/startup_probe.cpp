@@ -1,0 +1,57 @@
+// The program's start as main() runs it, on a program folder of the test's
+// choosing: one copy per user (lock and socket in RUNTIMEDIR), the main window,
+// which closes as soon as it is shown. Errors and notices go to stderr.
+//
+//   startup_probe PROGRAMDIR RUNTIMEDIR
+//   prints "shown" once the window is up; exits with the program's exit code,
+//   after the single-copy lock is released.
+#include "platform/message_dlg.h"
+#include "platform/single_instance.h"
+#include "shell/main_form.h"
+#include "shell/program_start.h"
+
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 5;
+    const QString programDir = QString::fromLocal8Bit(argv[1]);
+    const QString runtimeDir = QString::fromLocal8Bit(argv[2]);
+    std::unique_ptr<orv::TSingleInstance> instance;
+    orv::TProgramStart start;
+    start.CrashLogFile = programDir + QStringLiteral("/crash.log");
+    start.ReportError = [](const QString &message) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(message));
+    };
+    start.SingleInstanceCheck = [&](const QStringList &) {
+        instance = std::make_unique<orv::TSingleInstance>(runtimeDir);
+        return instance->CheckSingleInstance({}) == orv::TSingleInstance::Outcome::First ? -1 : 4;
+    };
+    start.CreateMainWindow = [&]() -> QWidget * {
+        orv::TMainFormSetup setup;
+        setup.ProgramDir = programDir;
+        setup.SystemDataDir = QStringLiteral(ORV_PROBE_DATA_DIR);
+        setup.Instance = instance.get();
+        setup.ReportError = [](const QString &message) {
+            std::fprintf(stderr, "notice: %s\n", qPrintable(message));
+        };
+        auto *form = new orv::TMainForm(setup);
+        form->OnMessageDlg = [](const QString &text, int, int) {
+            std::fprintf(stderr, "asked: %s\n", qPrintable(text));
+            return int(orv::mrNo);
+        };
+        QTimer::singleShot(0, form, [form] {
+            std::printf("shown\n");
+            std::fflush(stdout);
+            form->close();
+        });
+        return form;
+    };
+    const int rc = orv::ProgramMain(argc, argv, start);
+    instance.reset();
+    return rc;
+}
