@@ -11,7 +11,7 @@ namespace orv {
 struct TConfigFolder {
     QString ConfigDir;   // ends with "/"
     QString IniFileName; // ConfigDir + "settings/ORVHTML.ini"
-    QString CurrentDir;  // the folder tree's start folder: the program folder
+    QString CurrentDir;  // the folder tree's start folder (StartFolder)
 };
 
 // Fixes the configuration folder for the program in programDir, creates the

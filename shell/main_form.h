@@ -26,6 +26,7 @@
 
 class QAction;
 class QComboBox;
+class QFileDialog;
 class QFileSystemModel;
 class QLabel;
 class QListWidget;
@@ -155,6 +156,8 @@ public:
     void ShowImagePreview(const QString &fileName) override;
     int MessageDlg(const QString &text, int dialogType, int buttons) override;
     QString ExecuteSaveDialog(const TSaveDialogSetup &setup) override;
+    // Command 34: the document is saved with the other line ends from now on.
+    void SwitchUnixMode(TEditorEntry &entry);
     TMessageLists &MessageLists() override { return FMessageLists; }
 
     // The tab row's hint: the file name; an untitled one with its virtual folder.
@@ -335,6 +338,7 @@ private:
     void RestoreBackupCommand();
     void notAvailableYet(int command);
     bool runFileCommand(int n, TEditorEntry *entry);
+    bool runEditCommand(int n, TEditorEntry *entry);
 
     TMessageLists FMessageLists;
     // The handlers of the document editors' events, working on the window through the host.
@@ -353,6 +357,10 @@ private:
     // The tab the row showed last, for the Tag of a switch the user makes.
     int FShownTab = -1;
 };
+
+// A save dialog that proposes the name as it stands, in the folder, with the
+// filter that shows files of its kind selected.
+void PrepareSaveDialog(QFileDialog &dialog, const TSaveDialogSetup &setup, const QStringList &nameFilters);
 
 // Names from a drop, made absolute and clean; empty names dropped.
 QStringList AbsoluteFileNames(const QStringList &names, const QString &baseDir);
