@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -30,17 +31,68 @@ void appendLog(const QString &logName, const QString &line)
         throw EFileSaveError(QStringLiteral("Cannot write \"%1\". %2").arg(logName, log.errorString()));
 }
 
-void applySizeLimit(const QString &folder, qint64 limit)
+// The number of a file of ours: eight digits and ".bak"; 0 for any other name.
+int backupNumber(const QString &fileName)
 {
-    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.bak")}, QDir::Files);
+    if (fileName.size() != 12 || !fileName.endsWith(QLatin1String(".bak")))
+        return 0;
+    int number = 0;
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = fileName[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        number = number * 10 + (c - u'0');
+    }
+    return number <= kLastBackupNumber ? number : 0;
+}
+
+// Oldest first by number, counted back round the ring from the one just made:
+// a document's own old time says nothing about when its backup was made.
+void applySizeLimit(const QString &folder, qint64 limit, int newest)
+{
+    struct TBackup {
+        QString path;
+        qint64 size;
+        int age;
+    };
+    QList<TBackup> backups;
     qint64 total = 0;
-    for (const QFileInfo &file : files)
+    for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.bak")}, QDir::Files)) {
+        const int number = backupNumber(file.fileName());
+        if (number == 0)
+            continue;
+        const int age = (newest - number + kLastBackupNumber) % kLastBackupNumber;
+        backups.append({file.absoluteFilePath(), file.size(), age});
         total += file.size();
-    std::stable_sort(files.begin(), files.end(),
-                     [](const QFileInfo &a, const QFileInfo &b) { return CompareBackupDate(a, b) < 0; });
-    for (qsizetype i = 0; i + 1 < files.size() && total > limit; ++i)
-        if (QFile::remove(files[i].absoluteFilePath()))
-            total -= files[i].size();
+    }
+    std::sort(backups.begin(), backups.end(), [](const TBackup &a, const TBackup &b) { return a.age > b.age; });
+    for (qsizetype i = 0; i + 1 < backups.size() && total > limit; ++i)
+        if (backups[i].age != 0 && QFile::remove(backups[i].path))
+            total -= backups[i].size;
+}
+
+// Writes the copy beside the target and renames it over, so a failed copy leaves
+// an older backup of that number whole. The copy keeps the document's time.
+bool copyOver(const QFileInfo &source, const QString &target)
+{
+    QFile in(source.absoluteFilePath());
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), kChunk);
+        // An unfinished copy is never committed: QSaveFile drops it.
+        if (n < 0 || out.write(buffer.constData(), n) != n)
+            return false;
+        if (n == 0)
+            break;
+    }
+    if (!out.flush())
+        return false;
+    out.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
+    return out.commit();
 }
 
 } // namespace
@@ -70,14 +122,7 @@ void Makebackup(TIniFile &ini, const QString &configDir, bool enabled, const QSt
     }
 
     const QString target = BackupFileName(configDir, number);
-    QFile::remove(target);
-    bool copied = QFile::copy(fileName, target);
-    if (copied) {
-        QFile copy(target);
-        // The size limit goes by the document's own last-write time.
-        if (copy.open(QIODevice::ReadWrite))
-            copy.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
-    }
+    const bool copied = copyOver(source, target);
 
     appendLog(configDir + QStringLiteral("backups/access.log"),
               now.toString(QStringLiteral("MM/dd/yy HH:mm:ss")) + QStringLiteral(": ")
@@ -85,13 +130,7 @@ void Makebackup(TIniFile &ini, const QString &configDir, bool enabled, const QSt
                   + QStringLiteral(" -> ") + target);
 
     const qint64 maxSize = qint64(ini.ReadInteger(kBackup, QStringLiteral("maxsize"), 3)) * 1048576;
-    applySizeLimit(configDir + QStringLiteral("backups"), maxSize);
-}
-
-int CompareBackupDate(const QFileInfo &a, const QFileInfo &b)
-{
-    const QDateTime ta = a.lastModified(), tb = b.lastModified();
-    return ta < tb ? -1 : ta > tb ? 1 : 0;
+    applySizeLimit(configDir + QStringLiteral("backups"), maxSize, number);
 }
 
 } // namespace orv

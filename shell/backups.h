@@ -6,8 +6,6 @@
 #include <QDateTime>
 #include <QString>
 
-class QFileInfo;
-
 namespace orv {
 
 class TIniFile;
@@ -20,13 +18,12 @@ QString BackupFileName(const QString &configDir, int number);
 
 // Copies the file still on disk into the backup folder under the next number
 // ([backup] lastnum), logs the attempt and removes what the limits ([backup]
-// maxnum, maxsize in MB) no longer allow; the newest copy always stays. Nothing
-// when backups are off or no such file exists. A failed copy is logged and the
+// maxnum, maxsize in MB) no longer allow: oldest first by number, counted back
+// round the ring, and never the copy just made. Only names of eight digits and
+// ".bak" are counted or removed. Nothing when backups are off or no such file
+// exists. A failed copy (a backup of that number stays whole) is logged and the
 // save goes on; a log that cannot be written raises EFileSaveError.
 void Makebackup(TIniFile &ini, const QString &configDir, bool enabled, const QString &fileName,
                 const QDateTime &now = QDateTime::currentDateTime());
-
-// Oldest first: -1 when a was last written before b, 1 after, 0 at the same time.
-int CompareBackupDate(const QFileInfo &a, const QFileInfo &b);
 
 } // namespace orv

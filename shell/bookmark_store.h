@@ -18,13 +18,18 @@ inline constexpr int kBookmarkRing = 500;
 struct TBookmarkStore {
     QString ConfigDir; // with a trailing "/"
     bool Enabled = true;
+    // How often the index file was written.
+    mutable int IndexWrites = 0;
 
     QString IndexFileName() const;
-    // The stored number of the document as text, empty when it has none.
+    // The stored number of the document as text, empty when it has none. The
+    // index keys are full file names, compared exactly.
     QString NumberOf(const QString &fileName) const;
     // Stores the document's bookmarks and caret under its file name, giving it a
-    // number first when it has none. Nothing when the store is off.
-    void SaveBookmarks(TEditorEntry &entry) const;
+    // number first when it has none (the index is read once and written at most
+    // once, atomically). Nothing when the store is off. Never throws: false when
+    // the marks could not be kept.
+    bool SaveBookmarks(TEditorEntry &entry) const;
     // Puts back what SaveBookmarks stored under the number. A missing file, a
     // number that is not one and damaged fields restore nothing (field by field).
     void LoadBookmarks(TCustomSyntaxEditor &editor, const QString &number) const;

@@ -285,7 +285,7 @@ TConfigFolder InitSettings(const QString &programDir, const QString &systemDataD
     TConfigFolder c;
     c.ConfigDir = ConfigDirFor(programDir);
     c.IniFileName = c.ConfigDir + QStringLiteral("settings/ORVHTML.ini");
-    c.CurrentDir = programDir;
+    c.CurrentDir = StartFolder(programDir);
     // Created when missing, so that a first run and saving with backups never fail for a folder.
     for (const QString &sub : ConfigSubfolders())
         QDir().mkpath(c.ConfigDir + sub);

@@ -11,7 +11,7 @@ namespace orv {
 struct TConfigFolder {
     QString ConfigDir;   // ends with "/"
     QString IniFileName; // ConfigDir + "settings/ORVHTML.ini"
-    QString CurrentDir;  // the folder tree's start folder: the program folder
+    QString CurrentDir;  // the folder tree's start folder (StartFolder)
     QString Notice;      // to be shown once: what happened to a damaged settings file
 };
 

@@ -326,38 +326,25 @@ QString GetLongFileName(const QString &name)
     return name;
 }
 
-bool HasUnixLineBreaks(const QString &fileName)
+void TakeLoadedLineEnds(TEditorEntry &entry)
 {
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.peek(2);
-    const bool utf16LE = head == QByteArray("\xFF\xFE", 2);
-    const bool utf16BE = head == QByteArray("\xFE\xFF", 2);
-    constexpr qint64 kChunk = 1 << 16;
-    if (utf16LE || utf16BE) {
-        file.skip(2);
-        for (;;) {
-            const QByteArray bytes = file.read(kChunk);
-            for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-                const quint8 low = quint8(bytes[utf16LE ? i : i + 1]);
-                const quint8 high = quint8(bytes[utf16LE ? i + 1 : i]);
-                if (high == 0 && (low == '\n' || low == '\r'))
-                    return low == '\n';
-            }
-            if (bytes.size() < kChunk)
-                return false;
-        }
-    }
-    // UTF-8 and Windows-1252 hold CR and LF only as those bytes.
-    for (;;) {
-        const QByteArray bytes = file.read(kChunk);
-        for (const char c : bytes)
-            if (c == '\n' || c == '\r')
-                return c == '\n';
-        if (bytes.size() < kChunk)
-            return false;
-    }
+    entry.UnixMode = true;
+    entry.KeepsCrLineEnds = false;
+    if (!entry.Memo)
+        return;
+    // The loader has put its most frequent form into the save format and line style.
+    TSyntaxEditor &editor = *entry.Memo;
+    if (editor.FileIO().LoadedLineEnds == TLineEnds::None || editor.SaveFormat() == sfUNIX)
+        return;
+    entry.UnixMode = false;
+    entry.KeepsCrLineEnds = editor.SelLineStyle() == lsLF;
+}
+
+void ApplySaveLineEnds(const TEditorEntry &entry, TCustomSyntaxEditor &editor)
+{
+    editor.SetSaveFormat(entry.UnixMode ? sfUNIX : sfTEXT);
+    if (!entry.UnixMode)
+        editor.SetSelLineStyle(entry.KeepsCrLineEnds ? lsLF : lsCRLF);
 }
 
 bool CheckSavedFirst(TDocumentHost &host, const QString &name, const QString &action)

@@ -51,9 +51,13 @@ void SaveMemoToFile(TCustomSyntaxEditor &editor, const QString &fileName);
 // comes back unchanged.
 QString GetLongFileName(const QString &name);
 
-// True when the first line end of the file's text is a bare LF, however far in it
-// lies. False for a missing file or a text without line ends.
-bool HasUnixLineBreaks(const QString &fileName);
+// The record takes the line ends the editor's loader found: UnixMode for LF and
+// for a text with none to follow, CR LF otherwise, or CR alone kept as it was.
+// A file of several forms counts as its most frequent one.
+void TakeLoadedLineEnds(TEditorEntry &entry);
+
+// The editor's save format and line style for the record's line ends.
+void ApplySaveLineEnds(const TEditorEntry &entry, TCustomSyntaxEditor &editor);
 
 // For an untitled document: says it must be saved before action and returns true.
 bool CheckSavedFirst(TDocumentHost &host, const QString &name, const QString &action);

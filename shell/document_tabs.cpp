@@ -249,9 +249,11 @@ TEditorEntry *TMainForm::CreateDocumentTab(const QString &fileName, const QStrin
         // Loaded before the tab exists: a file that cannot be read leaves no tab behind.
         const QString loadName = untitled ? sourceFile : (sourceFile.isEmpty() ? fileName : sourceFile);
         try {
+            // A document with no text to follow gets LF, as a text without line ends does.
+            entry.UnixMode = true;
             if (!loadName.isEmpty() && (!untitled || QFileInfo(loadName).isFile())) {
-                entry.UnixMode = HasUnixLineBreaks(loadName);
                 editor.LoadFromFile(loadName);
+                TakeLoadedLineEnds(entry);
                 entry.FileAge = FileAgeOf(loadName);
                 if (!untitled)
                     entry.Identity = FileIdentityOf(loadName);
@@ -404,9 +406,11 @@ bool TMainForm::SaveToFile(TEditorEntry &entry, const QString &fileName)
     if (!entry.Memo)
         return false;
     TSyntaxEditor &editor = *entry.Memo;
-    const TScopeExit restore([this, memo = QPointer<TSyntaxEditor>(entry.Memo)] {
-        if (memo)
+    const TScopeExit restore([this, memo = QPointer<TSyntaxEditor>(entry.Memo), style = editor.SelLineStyle()] {
+        if (memo) {
             memo->SetSaveFormat(sfTEXT);
+            memo->SetSelLineStyle(style);
+        }
         RepaintTabs();
     });
 
@@ -446,7 +450,7 @@ bool TMainForm::SaveToFile(TEditorEntry &entry, const QString &fileName)
     if (!entry.Memo)
         return false;
 
-    editor.SetSaveFormat(entry.UnixMode ? sfUNIX : sfTEXT);
+    ApplySaveLineEnds(entry, editor);
     {
         const TKeptUndoLog undo(editor, Ini->ReadBool(QStringLiteral("General"), QStringLiteral("UndoAfterSave"), true));
         if (!IsUntitled(*this, entry.FileName))
@@ -552,6 +556,23 @@ void TMainForm::UpdateMainCaption()
 // ---------------------------------------------------------------------------
 // Services of the window
 
+void PrepareSaveDialog(QFileDialog &dialog, const TSaveDialogSetup &setup, const QStringList &nameFilters)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(setup.DefaultExt);
+    dialog.setDirectory(setup.InitialFolder);
+    if (!nameFilters.isEmpty()) {
+        dialog.setNameFilters(nameFilters);
+        const int match = MatchingFileFilter(nameFilters, setup.ProposedName);
+        if (match >= 0)
+            dialog.selectNameFilter(nameFilters[match]);
+    }
+    // Last: choosing a filter puts that filter's extension on the name in the box.
+    dialog.selectFile(setup.ProposedName);
+}
+
 void TMainForm::Beep()
 {
     QApplication::beep();
@@ -584,14 +605,7 @@ QString TMainForm::ExecuteSaveDialog(const TSaveDialogSetup &setup)
     if (OnSaveDialog)
         return OnSaveDialog(setup);
     QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(setup.DefaultExt);
-    dialog.setDirectory(setup.InitialFolder);
-    dialog.selectFile(setup.ProposedName);
-    const QStringList filters = BuildQtFileFilters(*Ini);
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
+    PrepareSaveDialog(dialog, setup, BuildQtFileFilters(*Ini));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

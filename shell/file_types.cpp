@@ -3,6 +3,8 @@
 
 #include "shell/settings_defaults.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace orv {
@@ -130,6 +132,21 @@ QStringList BuildQtFileFilters(const TIniFile &ini)
             filters.append(e.description + QLatin1String(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')'));
     }
     return filters;
+}
+
+int MatchingFileFilter(const QStringList &nameFilters, const QString &fileName)
+{
+    for (int i = 0; i < nameFilters.size(); ++i) {
+        const QString &filter = nameFilters[i];
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < open)
+            continue;
+        for (const QString &mask : filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (QDir::match(mask, fileName))
+                return i;
+    }
+    return -1;
 }
 
 } // namespace orv

@@ -54,5 +54,8 @@ QString BuildFileFilter(const TIniFile &ini);
 // The same filters as Qt's file dialogs take them: "description (*.htm *.html)".
 // Filters without a mask are left out.
 QStringList BuildQtFileFilters(const TIniFile &ini);
+// The index of the first of those filters whose masks match the file name
+// (letter case ignored); -1 when none does.
+int MatchingFileFilter(const QStringList &nameFilters, const QString &fileName);
 
 } // namespace orv

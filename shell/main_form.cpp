@@ -272,6 +272,8 @@ void TMainForm::createPanes()
     Buttontab = new QTabBar(tabArea);
     Buttontab->setExpanding(false);
     Buttontab->setDrawBase(true);
+    // Tabs that do not fit scroll: the row never holds the window wide.
+    Buttontab->setUsesScrollButtons(true);
     BtnPanel = new TBtnPanel(2, tabArea);
     tabLayout->addWidget(Buttontab);
     tabLayout->addWidget(BtnPanel);
@@ -564,6 +566,12 @@ void TMainForm::createMenus()
     Filelistpopup = new QMenu(this);
     addCommand(Filelistpopup, 41, QStringLiteral("&Refresh"));
     EPopup = new QMenu(this);
+    addCommand(EPopup, 22, QStringLiteral("&Copy"));
+    addCommand(EPopup, 23, QStringLiteral("&Paste"));
+    addCommand(EPopup, 24, QStringLiteral("Cu&t"));
+    addCommand(EPopup, 25, QStringLiteral("&Delete"));
+    addCommand(EPopup, 26, QStringLiteral("Select &all"));
+    EPopup->addSeparator();
     addCommand(EPopup, 3, QStringLiteral("C&lose"));
     addCommand(EPopup, 200, QStringLiteral("&Edit tag"));
     addCommand(EPopup, 30, QStringLiteral("&Strip this tag"));

@@ -29,6 +29,7 @@
 
 class QAction;
 class QComboBox;
+class QFileDialog;
 class QFileSystemModel;
 class QLabel;
 class QListWidget;
@@ -158,6 +159,8 @@ public:
     void ShowImagePreview(const QString &fileName) override;
     int MessageDlg(const QString &text, int dialogType, int buttons) override;
     QString ExecuteSaveDialog(const TSaveDialogSetup &setup) override;
+    // Command 34: the document is saved with the other line ends from now on.
+    void SwitchUnixMode(TEditorEntry &entry);
     TMessageLists &MessageLists() override { return FMessageLists; }
 
     // The tab row's hint: the file name; an untitled one with its virtual folder.
@@ -360,6 +363,7 @@ private:
     void switchBackTo(const TEditorEntry *remembered);
     QString findTextFromSelection(bool readSetting);
     void createScratchEditor();
+    bool runEditCommand(int n, TEditorEntry *entry);
 
     TMessageLists FMessageLists{&Grep};
     // The handlers of the document editors' events, working on the window through the host.
@@ -384,6 +388,10 @@ private:
     std::unique_ptr<TWritingAidsServices> FAids{newDefaultAids(*this)};
     std::unique_ptr<TSiteToolsServices> FTools{newDefaultTools(*this)};
 };
+
+// A save dialog that proposes the name as it stands, in the folder, with the
+// filter that shows files of its kind selected.
+void PrepareSaveDialog(QFileDialog &dialog, const TSaveDialogSetup &setup, const QStringList &nameFilters);
 
 // Names from a drop, made absolute and clean; empty names dropped.
 QStringList AbsoluteFileNames(const QStringList &names, const QString &baseDir);

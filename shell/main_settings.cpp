@@ -93,9 +93,9 @@ void TMainForm::LoadSettings()
     BtnPanel2->SetNumButs(Ini->ReadInteger(QStringLiteral("panel1"), QStringLiteral("num"), 0));
 
     // 5.
-    CurrentDir = Ini->ReadString(kGeneral, QStringLiteral("Lastdir"), FProgramDir);
-    if (!QFileInfo(CurrentDir).isDir())
-        CurrentDir = FProgramDir;
+    CurrentDir = Ini->ReadString(kGeneral, QStringLiteral("Lastdir"), QString());
+    if (CurrentDir.isEmpty() || !QFileInfo(CurrentDir).isDir())
+        CurrentDir = StartFolder(FProgramDir);
 
     // 6. Allowing everything never outlives a run.
     {

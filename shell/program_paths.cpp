@@ -25,6 +25,14 @@ QString ProgramDir()
     return exe.canonicalFilePath().isEmpty() ? QDir::currentPath() : QFileInfo(exe.canonicalFilePath()).absolutePath();
 }
 
+QString StartFolder(const QString &programDir, const QString &startedFrom)
+{
+    const QString from = QFileInfo(startedFrom).canonicalFilePath();
+    if (from.isEmpty() || !QFileInfo(from).isDir() || from == QFileInfo(programDir).canonicalFilePath())
+        return QDir::homePath();
+    return from;
+}
+
 QString UserConfigBase()
 {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");

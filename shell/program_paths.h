@@ -1,6 +1,7 @@
 // Where the program finds itself, its data files, its configuration folder and its crash log.
 #pragma once
 
+#include <QDir>
 #include <QString>
 
 namespace orv {
@@ -8,6 +9,11 @@ namespace orv {
 // The folder of the program file, without a trailing slash. Works before the
 // application object exists.
 QString ProgramDir();
+
+// Where the folder tree, the file list and the file dialogs start while no
+// folder is stored: the folder the program was started from, or the home folder
+// when that is the program's own folder (or gone).
+QString StartFolder(const QString &programDir, const QString &startedFrom = QDir::currentPath());
 
 // The per-user folder used when nothing can be written beside the program:
 // $XDG_CONFIG_HOME/orvanehtml (by default ~/.config/orvanehtml), without a trailing slash.

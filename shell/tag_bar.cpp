@@ -1,16 +1,64 @@
 // A tag bar: a row of command buttons whose look its owner supplies.
 #include "shell/tag_bar.h"
 
-#include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace orv {
 
-TBtnPanel::TBtnPanel(int panel, QWidget *parent) : QWidget(parent), FPanel(panel), FLayout(new QHBoxLayout(this))
+namespace {
+
+constexpr int kMargin = 1, kSpacing = 1;
+
+} // namespace
+
+TBtnPanel::TBtnPanel(int panel, QWidget *parent) : QWidget(parent), FPanel(panel)
 {
-    FLayout->setContentsMargins(1, 1, 1, 1);
-    FLayout->setSpacing(1);
-    FLayout->addStretch(1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+int TBtnPanel::placeButtons(int width)
+{
+    int x = kMargin, y = kMargin, rowHeight = 0;
+    for (QToolButton *button : std::as_const(FButtons)) {
+        const QSize size = button->sizeHint();
+        if (x > kMargin && x + size.width() + kMargin > width) {
+            x = kMargin;
+            y += rowHeight + kSpacing;
+            rowHeight = 0;
+        }
+        button->setGeometry(QRect(QPoint(x, y), size));
+        x += size.width() + kSpacing;
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    return y + rowHeight + kMargin;
+}
+
+QSize TBtnPanel::sizeHint() const
+{
+    int width = kMargin, height = 0;
+    for (const QToolButton *button : FButtons) {
+        const QSize size = button->sizeHint();
+        width += size.width() + kSpacing;
+        height = std::max(height, size.height());
+    }
+    return QSize(width + kMargin, height + 2 * kMargin);
+}
+
+QSize TBtnPanel::minimumSizeHint() const
+{
+    int width = 0;
+    for (const QToolButton *button : FButtons)
+        width = std::max(width, button->sizeHint().width());
+    return QSize(width + 2 * kMargin, 0);
+}
+
+void TBtnPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
 }
 
 void TBtnPanel::SetPanel(int panel)
@@ -41,17 +89,27 @@ void TBtnPanel::SetNumButs(int count)
             if (OnClick)
                 OnClick(this, index);
         });
-        FLayout->insertWidget(index, button);
+        button->show();
         FButtons << button;
     }
     FNumButs = count;
     Refresh();
 }
 
+void TBtnPanel::relayout()
+{
+    // More rows or fewer: the panes below give or take the room.
+    const int height = FButtons.isEmpty() ? 2 * kMargin : placeButtons(width());
+    if (minimumHeight() != height || maximumHeight() != height)
+        setFixedHeight(height);
+}
+
 void TBtnPanel::Refresh()
 {
     for (int i = 0; i < FButtons.size(); ++i)
         DrawButton(i);
+    // Captions and pictures change the buttons' sizes.
+    relayout();
 }
 
 void TBtnPanel::DrawButton(int index)

@@ -2,6 +2,8 @@
 //
 // A small stand-in until the full button bar is built: the owner answers
 // OnGetButtonInfo and OnGetButtonHint for each button, OnClick runs one.
+// Buttons that do not fit the bar's width wrap to a further row, so no bar
+// holds the window wider than its other parts need.
 #pragma once
 
 #include <QList>
@@ -9,7 +11,6 @@
 #include <functional>
 
 class QToolButton;
-class QHBoxLayout;
 
 namespace orv {
 
@@ -38,12 +39,21 @@ public:
     std::function<QString(TBtnPanel *, int index)> OnGetButtonHint;
     std::function<void(TBtnPanel *, int index)> OnClick;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Places the buttons in rows of the width; returns the height they take.
+    int placeButtons(int width);
+    void relayout();
+
     int FPanel;
     int FNumButs = 0;
     QList<QIcon> FImages;
     QSize FImageSize{20, 20};
-    QHBoxLayout *FLayout;
     QList<QToolButton *> FButtons;
 };
 

@@ -140,6 +140,9 @@ void TTextFileIO::ApplyLineEnds(TLineEnds lineEnds)
         FCore.Store().SelLineStyle = lsLF;
         break;
     case TLineEnds::None:
+        // Nothing to follow: line ends typed into it are written the Linux way.
+        SaveFormat = sfUNIX;
+        break;
     case TLineEnds::Mixed:
         break;
     }

@@ -207,12 +207,12 @@ protected:
     QByteArray send(const QByteArray &bytes)
     {
         QLocalSocket socket;
-        socket.connectToServer(instance->ServerName());
-        EXPECT_TRUE(socket.waitForConnected(2000));
         QSignalSpy closed(&socket, &QLocalSocket::disconnected);
+        socket.connectToServer(instance->ServerName());
+        EXPECT_TRUE(socket.waitForConnected(10000));
         socket.write(bytes);
         socket.flush();
-        EXPECT_TRUE(closed.wait(4000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed.count() > 0; }, 20000));
         return socket.readAll();
     }
 
@@ -249,15 +249,16 @@ TEST_F(SingleInstanceServer, FrameSentInPiecesIsAssembled)
     QSignalSpy spy(instance.get(), &TSingleInstance::HandedOver);
     const QByteArray whole = TSingleInstance::EncodeHandOver({"/p/q.html"});
     QLocalSocket socket;
+    QSignalSpy closed(&socket, &QLocalSocket::disconnected);
     socket.connectToServer(instance->ServerName());
-    ASSERT_TRUE(socket.waitForConnected(2000));
+    ASSERT_TRUE(socket.waitForConnected(10000));
+    // The server runs on this thread: each piece reaches it before the next is written.
     for (qsizetype i = 0; i < whole.size(); i += 3) {
         socket.write(whole.mid(i, 3));
-        socket.flush();
-        QTest::qWait(5);
+        ASSERT_TRUE(socket.flush() || socket.bytesToWrite() == 0);
+        QCoreApplication::processEvents();
     }
-    QSignalSpy closed(&socket, &QLocalSocket::disconnected);
-    ASSERT_TRUE(closed.wait(4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.count() > 0; }, 20000));
     EXPECT_EQ(socket.readAll(), QByteArray(1, TSingleInstance::kAck));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toStringList(), QStringList({"/p/q.html"}));

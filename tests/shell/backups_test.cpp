@@ -87,4 +87,69 @@ TEST_F(Backups, TheLimitsRemoveOldCopiesButNeverTheNewest)
     }
 }
 
+TEST_F(Backups, TheSizeLimitGoesByNumberAndTouchesOnlyItsOwnFiles)
+{
+    const QString folder = configDir + QStringLiteral("backups/");
+    ini->WriteInteger(QStringLiteral("backup"), QStringLiteral("maxnum"), 10);
+    ini->WriteInteger(QStringLiteral("backup"), QStringLiteral("maxsize"), 1);
+    // Four earlier backups round the wrap (the newest is 2), each a third of the limit.
+    const QByteArray third(1048576 / 3, 'o');
+    for (int number : {kLastBackupNumber - 1, kLastBackupNumber, 1, 2})
+        WriteFile(BackupFileName(configDir, number), third);
+    ini->WriteInteger(QStringLiteral("backup"), QStringLiteral("lastnum"), 3);
+    // A user's own files there are not ours: neither counted nor removed.
+    WriteFile(folder + QStringLiteral("notes.bak"), QByteArray(4 * 1048576, 'n'));
+    WriteFile(folder + QStringLiteral("123.bak"), "short name");
+    WriteFile(folder + QStringLiteral("000000001.bak"), "long name");
+
+    // An old document: its backup carries a time older than every other one.
+    const QString doc = dir.filePath(QStringLiteral("old.htm"));
+    WriteFile(doc, third);
+    {
+        QFile f(doc);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    Makebackup(*ini, configDir, true, doc);
+    EXPECT_EQ(backups(), QStringList({QStringLiteral("000000001.bak"), QStringLiteral("00000001.bak"),
+                                      QStringLiteral("00000002.bak"), QStringLiteral("00000003.bak"),
+                                      QStringLiteral("123.bak"), QStringLiteral("notes.bak")}));
+    EXPECT_EQ(ReadFile(BackupFileName(configDir, 3)), third);
+    EXPECT_EQ(QFileInfo(BackupFileName(configDir, 3)).lastModified(), QDateTime(QDate(2001, 1, 1), QTime(12, 0)));
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("notes.bak")).size(), 4 * 1048576);
+}
+
+TEST_F(Backups, ACopyThatFailsLeavesTheBackupOfItsNumberWholeAndTheSaveGoesOn)
+{
+    const QString log = configDir + QStringLiteral("backups/access.log");
+    // Reading this file fails from its first byte on.
+    const QString unreadable = QStringLiteral("/proc/self/mem");
+    ASSERT_TRUE(QFileInfo(unreadable).isFile());
+    WriteFile(BackupFileName(configDir, 4), "the old backup 4");
+    ini->WriteInteger(QStringLiteral("backup"), QStringLiteral("lastnum"), 4);
+    EXPECT_NO_THROW(Makebackup(*ini, configDir, true, unreadable));
+    EXPECT_EQ(ReadFile(BackupFileName(configDir, 4)), QByteArray("the old backup 4"));
+    EXPECT_TRUE(ReadFile(log).endsWith(QByteArray("FAILED ") + unreadable.toUtf8() + " -> "
+                                       + BackupFileName(configDir, 4).toUtf8() + "\r\n"));
+    EXPECT_EQ(ini->ReadInteger(QStringLiteral("backup"), QStringLiteral("lastnum"), 0), 5);
+
+    // A folder in the way of the next one: logged as failed, nothing thrown, the folder stays.
+    const QString doc = dir.filePath(QStringLiteral("doc.htm"));
+    WriteFile(doc, "document");
+    ASSERT_TRUE(QDir().mkpath(BackupFileName(configDir, 5)));
+    EXPECT_NO_THROW(Makebackup(*ini, configDir, true, doc));
+    EXPECT_TRUE(QFileInfo(BackupFileName(configDir, 5)).isDir());
+    EXPECT_TRUE(ReadFile(log).endsWith(QByteArray("FAILED ") + doc.toUtf8() + " -> "
+                                       + BackupFileName(configDir, 5).toUtf8() + "\r\n"));
+
+    // A good copy replaces an older backup of its number.
+    ini->WriteInteger(QStringLiteral("backup"), QStringLiteral("lastnum"), 4);
+    EXPECT_NO_THROW(Makebackup(*ini, configDir, true, doc));
+    EXPECT_EQ(ReadFile(BackupFileName(configDir, 4)), QByteArray("document"));
+    EXPECT_TRUE(ReadFile(log).endsWith(QByteArray("OK ") + doc.toUtf8() + " -> "
+                                       + BackupFileName(configDir, 4).toUtf8() + "\r\n"));
+    // No temporary copies are left behind.
+    EXPECT_EQ(QDir(configDir + QStringLiteral("backups")).entryList(QDir::Files).size(), 2);
+}
+
 } // namespace

@@ -122,4 +122,99 @@ TEST_F(BookmarkStore, DamagedDataRestoresWhatIsSound)
     }
 }
 
+TEST_F(BookmarkStore, EveryFullNameKeepsANumberOfItsOwn)
+{
+    const QString folder = QStringLiteral("/site/");
+    const QStringList names = {
+        folder + QStringLiteral("a=b.htm"),
+        folder + QStringLiteral("c;d.htm"),
+        folder + QStringLiteral("[e]%41.htm"),
+        folder + QStringLiteral("\"quoted\" 'too'.htm"),
+        folder + QStringLiteral(" edge blanks "),
+        folder + QStringLiteral("Index.htm"),
+        folder + QStringLiteral("index.htm"),
+        folder + QStringLiteral("caf\u00E9.htm"),
+        folder + QString(300, u'x') + QStringLiteral(".htm"),
+        folder + QString(300, u'x') + QStringLiteral(".html"),
+    };
+    for (int i = 0; i < names.size(); ++i)
+        save(names[i], 1, i % 4 + 1);
+    QStringList numbers;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString number = store.NumberOf(names[i]);
+        EXPECT_EQ(number, QString::number(i + 1)) << names[i].toStdString();
+        numbers << number;
+        TSyntaxEditor editor(&tabs);
+        editor.SetLines({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                         QStringLiteral("four")});
+        store.LoadBookmarks(editor, number);
+        int line = 0, column = 0;
+        ASSERT_TRUE(editor.GetBookmark(1, line, column)) << names[i].toStdString();
+        EXPECT_EQ(line, i % 4 + 1) << names[i].toStdString();
+    }
+    // Saved again, each keeps its number.
+    for (const QString &name : names)
+        save(name);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(store.NumberOf(names[i]), numbers[i]);
+    // The ring's reverse entries name the documents in full as well.
+    EXPECT_TRUE(store.NumberOf(folder + QStringLiteral("INDEX.htm")).isEmpty());
+    EXPECT_TRUE(store.NumberOf(folder + QStringLiteral("a")).isEmpty());
+}
+
+TEST_F(BookmarkStore, OnlyTheConfigurationFolderAsSpelledGivesPermanentNumbers)
+{
+    const QString other = dir.path() + QStringLiteral("/CONFIG/template/a.htm");
+    save(other);
+    EXPECT_EQ(store.NumberOf(other), QStringLiteral("1"));
+    const QString inside = store.ConfigDir + QStringLiteral("template/../snippets/a.htm");
+    save(inside);
+    EXPECT_EQ(store.NumberOf(inside), QStringLiteral("-1"));
+    // A folder whose name only begins like the configuration folder's is outside it.
+    const QString beside = dir.path() + QStringLiteral("/configX/a.htm");
+    save(beside);
+    EXPECT_EQ(store.NumberOf(beside), QStringLiteral("2"));
+}
+
+TEST_F(BookmarkStore, TheIndexIsWrittenOnceForANewNumberAndNotAtAllOtherwise)
+{
+    store.IndexWrites = 0;
+    save(QStringLiteral("/site/a.htm"));
+    EXPECT_EQ(store.IndexWrites, 1);
+    save(QStringLiteral("/site/a.htm"));
+    EXPECT_EQ(store.IndexWrites, 1);
+    // Round the ring: the new number, the next one, the old holder's two keys, in one write.
+    for (int i = 2; i <= kBookmarkRing + 1; ++i)
+        save(QStringLiteral("/site/%1.htm").arg(i));
+    EXPECT_EQ(store.IndexWrites, kBookmarkRing + 1);
+    EXPECT_TRUE(store.NumberOf(QStringLiteral("/site/a.htm")).isEmpty());
+}
+
+TEST_F(BookmarkStore, AStoreThatCannotBeWrittenLosesTheMarksAndNothingElse)
+{
+    save(QStringLiteral("/site/kept.htm"), 2, 2);
+    const QByteArray index = ReadFile(store.IndexFileName());
+    const QByteArray marks = ReadFile(store.ConfigDir + QStringLiteral("bookmark/1"));
+
+    // Off: no file changes, byte for byte.
+    store.Enabled = false;
+    TEditorEntry entry(&tabs, QStringLiteral("/site/new.htm"));
+    EXPECT_TRUE(store.SaveBookmarks(entry));
+    TEditorEntry kept(&tabs, QStringLiteral("/site/kept.htm"));
+    kept.Memo->SetLines({QStringLiteral("one"), QStringLiteral("two")});
+    EXPECT_TRUE(store.SaveBookmarks(kept));
+    EXPECT_EQ(ReadFile(store.IndexFileName()), index);
+    EXPECT_EQ(ReadFile(store.ConfigDir + QStringLiteral("bookmark/1")), marks);
+    EXPECT_EQ(QDir(store.ConfigDir + QStringLiteral("bookmark")).entryList(QDir::Files).size(), 2);
+
+    // A file where the folder should be: nothing can be written, and nothing is thrown.
+    store.Enabled = true;
+    ASSERT_TRUE(QDir(store.ConfigDir + QStringLiteral("bookmark")).removeRecursively());
+    WriteFile(store.ConfigDir + QStringLiteral("bookmark"), "not a folder");
+    bool saved = true;
+    EXPECT_NO_THROW(saved = store.SaveBookmarks(entry));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(store.ConfigDir + QStringLiteral("bookmark")), QByteArray("not a folder"));
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 #include "main_form_fixture.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include <stdexcept>
@@ -69,7 +72,7 @@ TEST_F(CommandDispatcher, EditingCommandsNeedAFocusedEditor)
         int n;
         bool guarded;
     };
-    const Case cases[] = {{19, false}, {20, true}, {28, true}, {29, false}, {89, false}, {90, true},
+    const Case cases[] = {{19, false}, {27, true}, {28, true}, {29, false}, {89, false}, {90, true},
                           {139, true}, {140, false}, {500, true}, {501, false}};
     for (const bool editorFocused : {false, true}) {
         if (editorFocused)
@@ -114,6 +117,74 @@ TEST_F(CommandDispatcher, ANewDocumentWithoutAReadableTemplateStartsEmpty)
         EXPECT_TRUE(form->CurrentEditor()->Text().isEmpty());
         EXPECT_TRUE(prompts.isEmpty());
     }
+}
+
+TEST_F(CommandDispatcher, UndoRedoAndTheClipboardWorkOnTheFocusedDocumentByKeyMenuAndPopUp)
+{
+    const QString name = put(QStringLiteral("edit.htm"), "one\r\ntwo\r\nthree\r\n");
+    TEditorEntry *entry = open(name);
+    ASSERT_NE(entry, nullptr);
+    TSyntaxEditor *editor = entry->Memo.data();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    editor->setFocus();
+    ASSERT_TRUE(form->IsEditorFocused());
+    // The window takes these keys before the editor: they belong to the Edit menu's commands.
+    ASSERT_EQ(form->MenuItemOf(22)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    const QString text = QStringLiteral("one\rtwo\rthree\r");
+
+    editor->SetSelStart(0);
+    editor->SetSelLength(0);
+    QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("one\r\n"));
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->Text(), text + QStringLiteral("one\r"));
+    EXPECT_TRUE(entry->Modified);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->Text(), text);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->Text(), text + QStringLiteral("one\r"));
+
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor->SelLength(), editor->GetTextLength());
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(editor->Text(), QString());
+    EXPECT_EQ(clipboard->text(), QStringLiteral("one\r\ntwo\r\nthree\r\none\r\n"));
+    // Copy and cut with nothing selected leave the clipboard alone.
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("one\r\ntwo\r\nthree\r\none\r\n"));
+    form->MenuItemOf(23)->trigger();
+    EXPECT_EQ(editor->Text(), text + QStringLiteral("one\r"));
+
+    // Delete from the menu, select all from the editor's pop-up.
+    editor->SetSelStart(4);
+    editor->SetSelLength(4);
+    form->MenuItemOf(25)->trigger();
+    EXPECT_EQ(editor->Text(), QStringLiteral("one\rthree\rone\r"));
+    QAction *selectAll = nullptr;
+    for (QAction *item : form->EPopup->actions())
+        if (item->data().toInt() == 26)
+            selectAll = item;
+    ASSERT_NE(selectAll, nullptr);
+    selectAll->trigger();
+    EXPECT_EQ(editor->SelLength(), editor->GetTextLength());
+
+    // A read-only document: copied from, never changed.
+    editor->ReadOnly = true;
+    clipboard->setText(QStringLiteral("pasted"));
+    for (int command : {23, 24, 25, 20})
+        form->ExecuteCommand(command);
+    EXPECT_EQ(editor->Text(), QStringLiteral("one\rthree\rone\r"));
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("one\r\nthree\r\none\r\n"));
+    editor->ReadOnly = false;
+
+    EXPECT_EQ(form->StatusPanelText(5), QString());
 }
 
 } // namespace

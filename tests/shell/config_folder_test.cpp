@@ -87,7 +87,8 @@ TEST_F(ConfigFolderTest, AFirstRunIntoAnEmptyFolderWritesTheDefaults)
     const TConfigFolder c = run();
     EXPECT_EQ(c.ConfigDir, program.path() + "/configs/config1/");
     EXPECT_EQ(c.IniFileName, config("settings/ORVHTML.ini"));
-    EXPECT_EQ(c.CurrentDir, program.path());
+    // The folder the tests were started from, which is not the program's.
+    EXPECT_EQ(c.CurrentDir, QDir::current().canonicalPath());
     for (const QString &sub : ConfigSubfolders())
         EXPECT_TRUE(QFileInfo(config(sub)).isDir()) << sub.toStdString();
 

@@ -359,34 +359,37 @@ TEST(DocumentRoutines, ActiveFileNameAndSavedFirst)
     EXPECT_EQ(GetLongFileName(a), a);
 }
 
-TEST(DocumentRoutines, UnixLineBreaksFromTheFirstLineEnd)
+TEST(DocumentRoutines, TheRecordTakesTheLineEndsTheLoaderFound)
 {
     TFakeDocumentHost host;
-    const QByteArray far(1500, 'x');
     const QByteArray farther(200000, 'y');
     struct Case {
         const char *what;
         QByteArray bytes;
-        bool unix;
+        bool unix, keepsCr;
     } cases[] = {
-        {"lf", "a\nb\r\n", true},
-        {"crlf", "a\r\nb\n", false},
-        {"cr", "a\rb\n", false},
-        {"none", "abc", false},
-        {"empty", "", false},
-        {"lf beyond byte 1000", far + "\nb\n", true},
-        {"lf beyond the first read", farther + "\nb\n", true},
-        {"crlf beyond the first read", farther + "\r\n", false},
-        {"nul before the lf", QByteArray("a\0b\nc", 5), true},
-        {"utf-16le lf", QByteArray("\xFF\xFE" "a\0\n\0", 6), true},
-        {"utf-16le crlf", QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8), false},
-        {"utf-16be lf", QByteArray("\xFE\xFF" "\0a\0\n", 6), true},
-        {"utf-16le, a unit with a 0x0A byte", QByteArray("\xFF\xFE" "\x0A\x01\r\0", 6), false},
+        {"lf", "a\nb\n", true, false},
+        {"crlf", "a\r\nb\r\n", false, false},
+        {"cr alone", "a\rb\r", false, true},
+        {"no line end", "abc", true, false},
+        {"empty", "", true, false},
+        // Several forms: the most frequent one, wherever the first line end lies.
+        {"lf with a stray cr in its first line", "a\rb\nc\nd\n", true, false},
+        {"crlf whose first line ends in lf", "a\nb\r\nc\r\n", false, false},
+        {"mostly cr", "a\rb\rc\r\n", false, true},
+        {"lf beyond the first read", farther + "\nb\n", true, false},
+        {"utf-16le lf", QByteArray("\xFF\xFE" "a\0\n\0", 6), true, false},
+        {"utf-16le crlf", QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8), false, false},
+        {"utf-16be lf", QByteArray("\xFE\xFF" "\0a\0\n", 6), true, false},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(HasUnixLineBreaks(host.Put("f.txt", c.bytes)), c.unix) << c.what;
-    EXPECT_FALSE(HasUnixLineBreaks(host.File("gone.txt")));
-    EXPECT_FALSE(HasUnixLineBreaks(QString()));
+    for (const Case &c : cases) {
+        ASSERT_TRUE(OpenFile(host, host.Put("f.htm", c.bytes), false, false, false)) << c.what;
+        TEditorEntry *entry = host.TabEntry(host.TabIndex());
+        ASSERT_NE(entry, nullptr) << c.what;
+        EXPECT_EQ(entry->UnixMode, c.unix) << c.what;
+        EXPECT_EQ(entry->KeepsCrLineEnds, c.keepsCr) << c.what;
+        host.CloseTab(host.TabIndex(), mrNo, false, false, false);
+    }
 }
 
 TEST(DocumentRoutines, SaveMemoToFileWritesCrLfAndKeepsTheSelection)

@@ -4,6 +4,8 @@
 #include "platform/ini_file.h"
 #include "shell/bookmark_store.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -29,7 +31,7 @@ TEST_F(DocumentTabs, OpenEditSaveAndReopenKeepsTheBytes)
         {"lf.htm", "<p>one</p>\n<p>two</p>\n", true, "X<p>one</p>\n<p>two</p>\n"},
         {"bom.htm", "\xEF\xBB\xBF<p>caf\xC3\xA9</p>\r\n", false, "\xEF\xBB\xBFX<p>caf\xC3\xA9</p>\r\n"},
         {"ansi.htm", "<p>caf\xE9 \x81</p>\r\n", false, "X<p>caf\xE9 \x81</p>\r\n"},
-        {"noend.js", "var a = 1;", false, "Xvar a = 1;"},
+        {"noend.js", "var a = 1;", true, "Xvar a = 1;"},
     };
     for (const Case &c : cases) {
         const QString name = put(QString::fromLatin1(c.name), c.bytes);
@@ -193,7 +195,8 @@ TEST_F(DocumentTabs, TheSelectedTabShowsItsEditorAndTheSchemeIsChosenWhenFirstSh
     form->CloseTab(0, mrYes, true, false, false);
     EXPECT_EQ(form->CurrentEntry()->FileName, b);
     EXPECT_EQ(form->DocumentStack->currentWidget(), form->CurrentEditor());
-    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Ansi"));
+    // A text without line ends is written with LF.
+    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Unix"));
 }
 
 TEST_F(DocumentTabs, UnixModeAndUndoAfterSave)
@@ -360,6 +363,127 @@ TEST_F(DocumentTabs, BookmarksAndTheCaretComeBackWithTheDocumentAndFromItsTempla
     EXPECT_TRUE(form->CurrentEditor()->GetBookmark(3, line, column));
     EXPECT_EQ(line, 2);
     EXPECT_FALSE(form->CurrentEntry()->Modified);
+}
+
+TEST_F(DocumentTabs, TheSaveKeepsTheLineEndsTheFileHadUntilTheModeIsSwitched)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *panel;    // status panel 2 once opened
+        QByteArray unedited;  // saved without an edit
+        QByteArray withLine;  // "x" and a new line typed at the start
+        QByteArray switched;  // after command 34
+        QByteArray switchedBack;
+    };
+    const Case cases[] = {
+        {"lf.htm", "a\nb\n", "Unix", "a\nb\n", "x\na\nb\n", "x\r\na\r\nb\r\n", "x\na\nb\n"},
+        {"crlf.htm", "a\r\nb\r\n", "Ansi", "a\r\nb\r\n", "x\r\na\r\nb\r\n", "x\na\nb\n", "x\r\na\r\nb\r\n"},
+        {"cr.htm", "a\rb\r", "Ansi", "a\rb\r", "x\ra\rb\r", "x\na\nb\n", "x\r\na\r\nb\r\n"},
+        // An LF file with one stray CR in its first line stays LF.
+        {"stray.htm", "a\rb\nc\nd\n", "Unix", "a\nb\nc\nd\n", "x\na\nb\nc\nd\n", "x\r\na\r\nb\r\nc\r\nd\r\n",
+         "x\na\nb\nc\nd\n"},
+        // A CR LF file whose first line ends in LF stays CR LF.
+        {"first-lf.htm", "a\nb\r\nc\r\n", "Ansi", "a\r\nb\r\nc\r\n", "x\r\na\r\nb\r\nc\r\n", "x\na\nb\nc\n",
+         "x\r\na\r\nb\r\nc\r\n"},
+        // Nothing to follow: LF.
+        {"empty.htm", "", "Unix", "", "x\n", "x\r\n", "x\n"},
+        {"one-line.htm", "a", "Unix", "a", "x\na", "x\r\na", "x\na"},
+    };
+    for (const Case &c : cases) {
+        const QString name = put(QString::fromLatin1(c.name), c.bytes);
+        TEditorEntry *entry = open(name);
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_EQ(form->StatusPanelText(2), QString::fromLatin1(c.panel)) << c.name;
+        form->ExecuteCommand(6);
+        EXPECT_EQ(ReadFile(name), c.unedited) << c.name;
+        edit(*entry, u"x\r");
+        form->ExecuteCommand(6);
+        EXPECT_EQ(ReadFile(name), c.withLine) << c.name;
+
+        form->ExecuteCommand(34);
+        EXPECT_TRUE(entry->Modified) << c.name;
+        EXPECT_NE(form->StatusPanelText(2), QString::fromLatin1(c.panel)) << c.name;
+        form->ExecuteCommand(6);
+        EXPECT_EQ(ReadFile(name), c.switched) << c.name;
+        form->ExecuteCommand(34);
+        form->ExecuteCommand(6);
+        EXPECT_EQ(ReadFile(name), c.switchedBack) << c.name;
+        form->CloseTab(form->TabIndex(), mrNoToAll, true, false, false);
+    }
+
+    // A new document without a template writes LF too.
+    form->Ini->WriteString(QStringLiteral("Templates"), QStringLiteral("0"), doc(QStringLiteral("missing.htm")));
+    form->ExecuteCommand(1);
+    TEditorEntry *fresh = form->CurrentEntry();
+    ASSERT_TRUE(IsUntitled(*form, fresh->FileName));
+    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Unix"));
+    edit(*fresh, u"a\rb\r");
+    saveAs = doc(QStringLiteral("fresh.htm"));
+    form->ExecuteCommand(6);
+    EXPECT_EQ(ReadFile(saveAs), QByteArray("a\nb\n"));
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(DocumentTabs, TheBookmarkStoreNeverStandsInTheWayOfTheSave)
+{
+    // A name the index file's syntax would take apart.
+    const QString odd = put(QStringLiteral("a=b;[c].htm"), "one\ntwo\n");
+    TEditorEntry *entry = open(odd);
+    ASSERT_NE(entry, nullptr);
+    entry->Memo->SetBookmark(2, 2, 1);
+    edit(*entry, u"x");
+    form->ExecuteCommand(6);
+    EXPECT_EQ(ReadFile(odd), QByteArray("xone\ntwo\n"));
+    EXPECT_FALSE(entry->Modified);
+    form->ExecuteCommand(3);
+    TEditorEntry *again = open(odd);
+    ASSERT_NE(again, nullptr);
+    int line = 0, column = 0;
+    EXPECT_TRUE(again->Memo->GetBookmark(2, line, column));
+    EXPECT_EQ(line, 2);
+
+    // A store that cannot be written: the document is written all the same, and nothing is said.
+    const QString folder = configDir() + QStringLiteral("bookmark");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    WriteFile(folder, "in the way");
+    const QString plain = put(QStringLiteral("plain.htm"), "text");
+    TEditorEntry *second = open(plain);
+    ASSERT_NE(second, nullptr);
+    edit(*second, u"x");
+    prompts.clear();
+    form->ExecuteCommand(6);
+    EXPECT_EQ(ReadFile(plain), QByteArray("xtext"));
+    EXPECT_FALSE(second->Modified);
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST(SaveDialog, ProposesTheDocumentsOwnNameWithItsOwnExtension)
+{
+    QTemporaryDir dir;
+    const QStringList filters = {QStringLiteral("HTML files (*.htm *.html)"), QStringLiteral("Perl scripts (*.pl *.cgi)"),
+                                 QStringLiteral("All files (*.*)")};
+    struct Case {
+        const char *name;
+        int filter;
+    };
+    const Case cases[] = {{"edit1.html", 0}, {"tutor.pl", 1}, {"page.htm", 0}, {"notes.xyz", 2}, {"README", 0}};
+    for (const Case &c : cases) {
+        QFileDialog dialog;
+        TSaveDialogSetup setup;
+        setup.DefaultExt = QStringLiteral("htm");
+        setup.InitialFolder = dir.path();
+        setup.ProposedName = QString::fromLatin1(c.name);
+        PrepareSaveDialog(dialog, setup, filters);
+        dialog.show();
+        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.name));
+        EXPECT_EQ(dialog.selectedNameFilter(), filters[c.filter]) << c.name;
+        EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(dir.path()).absolutePath()) << c.name;
+        dialog.reject();
+    }
 }
 
 } // namespace

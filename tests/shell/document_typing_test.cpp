@@ -62,8 +62,9 @@ TEST_F(DocumentTyping, APageTypedWithTheKeyboardIsSavedAsTyped)
     type(editor, QStringLiteral("</b>\n"));
     EXPECT_EQ(panel(1), QStringLiteral("3 : 1"));
 
+    // An empty file has no line end to follow: the typed ones are LF.
     form->ExecuteCommand(6);
-    EXPECT_EQ(ReadFile(name), QByteArray("<p>caf&eacute; &copy;</p>\r\n<b>x</b>\r\n"));
+    EXPECT_EQ(ReadFile(name), QByteArray("<p>caf&eacute; &copy;</p>\n<b>x</b>\n"));
     EXPECT_TRUE(prompts.isEmpty());
 }
 
@@ -86,7 +87,7 @@ TEST_F(DocumentTyping, TheColourConversionRunsOnCtrlAltC)
     editor->SetSelLength(0);
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(editor->Text(), QStringLiteral("<font color=\"0,255,0\">"));
-    EXPECT_EQ(panel(2), QStringLiteral("Ansi"));
+    EXPECT_EQ(panel(2), QStringLiteral("Unix"));
 }
 
 // The shipped schemes hold no templates; with one in the HTML scheme, a document's

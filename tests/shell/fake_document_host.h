@@ -104,7 +104,7 @@ public:
             return nullptr;
         }
         entry->Memo->SetActiveParser(deferScheme ? 6 : fileType);
-        entry->UnixMode = HasUnixLineBreaks(fileName);
+        TakeLoadedLineEnds(*entry);
         entry->FileAge = FileAgeOf(fileName);
         return &insertTab(std::move(entry), background);
     }

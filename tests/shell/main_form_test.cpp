@@ -197,6 +197,55 @@ TEST_F(MainFormFixture, FirstShowOpensAnUntitledDocumentAndAsksForTheCommandLine
               QStringList({QStringLiteral("/tmp/a.htm"), QDir::current().absoluteFilePath(QStringLiteral("b.htm"))}));
 }
 
+TEST_F(MainFormFixture, FoldersStartWhereTheProgramWasStartedFromNeverInTheProgramFolder)
+{
+    // The folder stays put: the test program is started from elsewhere.
+    const QString before = QDir::currentPath();
+    QTemporaryDir startedFrom;
+    struct Case {
+        const char *name;
+        QString cwd;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"started elsewhere", startedFrom.path(), QFileInfo(startedFrom.path()).canonicalFilePath()},
+        {"started in the program folder", programDir.path(), QDir::homePath()},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(QDir::setCurrent(c.cwd)) << c.name;
+        auto form = create();
+        QDir::setCurrent(before);
+        EXPECT_EQ(form->CurrentDir, c.expected) << c.name;
+        // An untitled document lives there too, so its save dialog starts there.
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_NE(form->CurrentEntry(), nullptr) << c.name;
+        EXPECT_EQ(form->CurrentEntry()->VirtualFolder, c.expected) << c.name;
+        form->OnMessageDlg = [](const QString &, int, int) { return int(mrNo); };
+    }
+}
+
+TEST_F(MainFormFixture, TheWindowCanBeMadeAsNarrowAs800PixelsWhateverTagBarIsShown)
+{
+    auto form = create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_GT(form->Buttontab->count(), 1);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < form->Buttontab->count(); ++i) {
+            form->Buttontab->setCurrentIndex(i);
+            form->resize(800, 600);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form->width() == 800; }, 10000))
+                << "tab " << i << ": " << form->width();
+            EXPECT_LE(form->minimumSizeHint().width(), 800) << i;
+            // Buttons that do not fit one row go to the next, inside the bar.
+            for (TBtnPanel *panel : {form->BtnPanel1, form->BtnPanel2, form->BtnPanel})
+                for (const QWidget *button : panel->findChildren<QWidget *>())
+                    EXPECT_TRUE(panel->rect().contains(button->geometry())) << i;
+        }
+    }
+}
+
 TEST_F(MainFormFixture, ACancelledCloseKeepsTheWindowItsTimersAndItsState)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,15 @@ protected:
 };
 
 } // namespace
+
+TEST(StartFolder, TheFolderStartedFromUnlessItIsTheProgramsOwn)
+{
+    QTemporaryDir program, elsewhere;
+    EXPECT_EQ(StartFolder(program.path(), elsewhere.path()), QFileInfo(elsewhere.path()).canonicalFilePath());
+    EXPECT_EQ(StartFolder(program.path(), program.path()), QDir::homePath());
+    EXPECT_EQ(StartFolder(program.path(), program.path() + QStringLiteral("/.")), QDir::homePath());
+    EXPECT_EQ(StartFolder(program.path(), elsewhere.path() + QStringLiteral("/gone")), QDir::homePath());
+}
 
 TEST_F(ProgramPathsTest, BesideAWritableProgram)
 {

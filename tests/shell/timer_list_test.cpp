@@ -21,10 +21,13 @@ TEST(TimerList, NoTimerFiresWhileTheListIsOff)
     };
     off->OnTimer = [](TTimerEvent *) { ADD_FAILURE() << "a disabled timer fired"; };
 
-    QTest::qWait(60);
+    // Off, no timer runs, so none can fire whatever the events do.
+    QCoreApplication::processEvents();
     EXPECT_EQ(cycled, 0);
     EXPECT_EQ(once, 0);
     EXPECT_FALSE(repeat->IsRunning());
+    EXPECT_FALSE(single->IsRunning());
+    EXPECT_FALSE(off->IsRunning());
 
     list.SetActive(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return cycled >= 3; }, 3000));
@@ -33,7 +36,8 @@ TEST(TimerList, NoTimerFiresWhileTheListIsOff)
 
     list.SetActive(false);
     const int stopped = cycled;
-    QTest::qWait(60);
+    EXPECT_FALSE(repeat->IsRunning());
+    QCoreApplication::processEvents();
     EXPECT_EQ(cycled, stopped);
     // Switching the list on again keeps each timer's own state.
     list.SetActive(true);
