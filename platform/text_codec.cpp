@@ -4,7 +4,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-
 #include <cstdint>
 #include <cstring>
 
@@ -304,6 +303,8 @@ void Utf8StreamDecoder::Finish(QString &out)
     char16_t units[4];
     const qsizetype n = Finish(units);
     out.append(QStringView(units, n));
+}
+
 QString DecodeUtf8(const char *data, qsizetype size)
 {
     // QString::fromUtf8 drops a leading U+FEFF: after a BOM that would lose a
