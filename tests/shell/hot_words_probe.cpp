@@ -24,16 +24,27 @@ int main(int argc, char **argv)
     setup.Params = {QString::fromLocal8Bit(argv[2])};
     orv::TMainForm form(setup);
     TCodeTemplates &templates = form.HTMLParser.Scheme().Settings().CodeTemplates();
-    templates.AddTemplate(QStringLiteral("table"), QStringLiteral("Table with a row"),
-                          QStringLiteral("<table>\r  <tr>\r    <td>|</td>\r  </tr>\r</table>"));
-    templates.AddTemplate(QStringLiteral("tr"), QStringLiteral("Table row"), QStringLiteral("<tr><td>|</td></tr>"));
-    templates.AddTemplate(QStringLiteral("a"), QStringLiteral("Link"), QStringLiteral("<a href=\"|\"></a>"));
-    templates.AddTemplate(QStringLiteral("img"), QStringLiteral("Picture"), QStringLiteral("<img src=\"|\" alt=\"\">"));
-    templates.AddTemplate(QStringLiteral("ul"), QStringLiteral("Bulleted list"),
-                          QStringLiteral("<ul>\r  <li>|</li>\r</ul>"));
-    templates.AddTemplate(QStringLiteral("b"), QStringLiteral("Bold"), QStringLiteral("<b>|</b>"));
+    const struct {
+        const char *Name, *Description, *Text;
+    } kinds[] = {
+        {"table", "Table with a row", "<table>\r  <tr>\r    <td>|</td>\r  </tr>\r</table>"},
+        {"tr", "Table row", "<tr><td>|</td></tr>"},
+        {"td", "Table cell", "<td>|</td>"},
+        {"img", "Picture", "<img src=\"|\" alt=\"\">"},
+        {"ul", "Bulleted list", "<ul>\r  <li>|</li>\r</ul>"},
+        {"b", "Bold", "<b>|</b>"},
+        {"link", "Link", "<a href=\"|\"></a>"},
+    };
+    for (const auto &kind : kinds)
+        templates.AddTemplate(QString::fromUtf8(kind.Name), QString::fromUtf8(kind.Description),
+                              QString::fromUtf8(kind.Text));
     form.resize(1000, 700);
     form.show();
+    QTimer::singleShot(1000, [&] {
+        form.activateWindow();
+        if (TSyntaxEditor *editor = form.CurrentEditor())
+            editor->setFocus();
+    });
 
     QString last;
     QTimer watch;

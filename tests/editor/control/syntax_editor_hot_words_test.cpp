@@ -286,6 +286,10 @@ TEST(SyntaxEditorHotWords, PickListChoosesATemplate)
          "one two<tb/>|"},
         {"Escape leaves the text", "x ta|", "tab", "ta", true, {Escape}, "x ta|"},
         {"the caret at the text start", "|x", "b", "", false, {Return}, "<b>|</b>x"},
+        {"on the last line after blanks the template keeps their column", "x\r  |", "b", "", false,
+         {T, A, B, L, Return}, "x\r  <table>\r  <tr>|</tr>\r  </table>"},
+        {"on the empty line after a final line end", "x\r|", "b", "", false, {T, A, B, L, Return},
+         "x\r<table>\r<tr>|</tr>\r</table>"},
     };
     for (const TPickCase &c : cases) {
         SCOPED_TRACE(c.Name);
