@@ -81,7 +81,7 @@ public:
             const qsizetype equals = line.indexOf(u'=');
             if (equals <= 0)
                 continue;
-            Values& values = FSections[section];
+            Values &values = FSections[section];
             const QString key = Unescape(line.left(equals).trimmed());
             if (!values.contains(key))
                 values.insert(key, Unescape(line.mid(equals + 1).trimmed()));

@@ -144,6 +144,26 @@ TEST(TextFileIO, MixedLineEndsAndEditsSaveInOneForm)
     EXPECT_EQ(ReadFile(dir.filePath("latin")), QByteArray("\xe0 caf\xe9\nna\xefve\n"));
 }
 
+// A text with no line end to follow gets LF for the ones typed into it.
+TEST(TextFileIO, ATextWithoutLineEndsTakesLf)
+{
+    QTemporaryDir dir;
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("one line")}) {
+        SCOPED_TRACE(bytes.constData());
+        WriteFile(dir.filePath("f"), bytes);
+        TSyntaxEditorCore core;
+        TTextFileIO io(core);
+        io.LoadFromFile(dir.filePath("f"));
+        EXPECT_EQ(io.LoadedLineEnds, TLineEnds::None);
+        io.SaveToFile(dir.filePath("f"));
+        EXPECT_EQ(ReadFile(dir.filePath("f")), bytes);
+        core.SetSelection(0, 0);
+        core.InsertText(u"new\r");
+        io.SaveToFile(dir.filePath("f"));
+        EXPECT_EQ(ReadFile(dir.filePath("f")), "new\n" + bytes);
+    }
+}
+
 // The text forms of a save, and the empty text.
 TEST(TextFileIO, SaveFormatsWriteTheirLineEnds)
 {
