@@ -1,5 +1,6 @@
 #include "editor/control/syntax_editor.h"
 
+#include "editor/scheme/highlight_scan.h"
 #include "platform/delphi_format.h"
 #include "platform/win_colors.h"
 
@@ -35,6 +36,9 @@ TCustomSyntaxEditor::TCustomSyntaxEditor(QWidget *parent) : QAbstractScrollArea(
 {
     FCore = std::make_unique<TControlCore>(FHoldChanges);
     FCore->SetHooks(this);
+    FScan = std::make_unique<THighlightScan>(*FCore);
+    // Rows wait for the spelling check only while live spelling is on.
+    FCore->Store().SpellMarking = false;
     BindTextMarks();
     FOwnSettings = std::make_unique<TSM_Settings>();
     FSettings = FOwnSettings.get();
@@ -95,6 +99,7 @@ TCustomSyntaxEditor::~TCustomSyntaxEditor()
     FFileIO.reset();
     FLines.reset();
     FHighlightStream.reset();
+    FScan.reset();
     FCore.reset();
     if (FSettings == FOwnSettings.get())
         FSettings = nullptr;
@@ -469,8 +474,10 @@ void TCustomSyntaxEditor::SettingsChanged()
             store.SetRowFlags(row, store.RowFlags(row) | rfRescan);
         }
         SpellingRecheck();
+        // Every row lost its bytes: the scan starts at the first row, whatever
+        // start an edit left pending.
         if (store.RowCount() > 0 && !FNoHighlighting)
-            UpdateHighlighting(FCore->RescanStart.Row >= 0 ? FCore->RescanStart.Row : 0);
+            RescanFrom(0);
     }
     if (FNeedsRewrap || WrapLayoutChanged()) {
         FNeedsRewrap = false;
@@ -636,6 +643,7 @@ int TCustomSyntaxEditor::CharToColumn(int row, int charIndex)
 void TCustomSyntaxEditor::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    FCaretHidden = false;
     BindSchemeCallbacks();
     Redraw();
 }
