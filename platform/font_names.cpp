@@ -178,6 +178,25 @@ QString ResolveFontFamily(const QString &storedName)
     return family;
 }
 
+QChar SymbolFontCharacter(int code)
+{
+    // The arrows of the font's upper half.
+    struct TSymbolChar {
+        int Code;
+        char16_t Unicode;
+    };
+    static constexpr TSymbolChar table[] = {
+        {0xAB, u'\u2194'}, {0xAC, u'\u2190'}, {0xAD, u'\u2191'}, {0xAE, u'\u2192'}, {0xAF, u'\u2193'},
+        {0xBF, u'\u21B5'}, {0xDB, u'\u21D4'}, {0xDC, u'\u21D0'}, {0xDD, u'\u21D1'}, {0xDE, u'\u21D2'},
+        {0xDF, u'\u21D3'},
+    };
+    for (const TSymbolChar &entry : table) {
+        if (entry.Code == code)
+            return QChar(entry.Unicode);
+    }
+    return QChar(char16_t(code));
+}
+
 void ForgetResolvedFonts()
 {
     ResolveCache &c = cache();

@@ -32,4 +32,9 @@ QString ResolveFontFamily(const QString &storedName);
 // Drops the cache, after fonts were added to the database.
 void ForgetResolvedFonts();
 
+// The character that a code of the Windows "Symbol" font's own encoding stands
+// for (174 the right arrow, 191 the return arrow), for drawing in any Unicode
+// font; codes without a known picture come back as they are.
+QChar SymbolFontCharacter(int code);
+
 } // namespace orv

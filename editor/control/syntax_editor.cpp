@@ -1,7 +1,7 @@
 #include "editor/control/syntax_editor.h"
 
 #include "editor/control/hot_word_pick_list.h"
-
+#include "editor/scheme/highlight_scan.h"
 #include "platform/delphi_format.h"
 #include "platform/win_colors.h"
 
@@ -37,6 +37,9 @@ TCustomSyntaxEditor::TCustomSyntaxEditor(QWidget *parent) : QAbstractScrollArea(
 {
     FCore = std::make_unique<TControlCore>(FHoldChanges);
     FCore->SetHooks(this);
+    FScan = std::make_unique<THighlightScan>(*FCore);
+    // Rows wait for the spelling check only while live spelling is on.
+    FCore->Store().SpellMarking = false;
     BindTextMarks();
     FOwnSettings = std::make_unique<TSM_Settings>();
     FSettings = FOwnSettings.get();
@@ -109,6 +112,7 @@ TCustomSyntaxEditor::~TCustomSyntaxEditor()
     FLines.reset();
     FHighlightStream.reset();
     FREParser.reset();
+    FScan.reset();
     FCore.reset();
     if (FSettings == FOwnSettings.get())
         FSettings = nullptr;
@@ -483,8 +487,10 @@ void TCustomSyntaxEditor::SettingsChanged()
             store.SetRowFlags(row, store.RowFlags(row) | rfRescan);
         }
         SpellingRecheck();
+        // Every row lost its bytes: the scan starts at the first row, whatever
+        // start an edit left pending.
         if (store.RowCount() > 0 && !FNoHighlighting)
-            UpdateHighlighting(FCore->RescanStart.Row >= 0 ? FCore->RescanStart.Row : 0);
+            RescanFrom(0);
     }
     if (FNeedsRewrap || WrapLayoutChanged()) {
         FNeedsRewrap = false;
@@ -650,6 +656,7 @@ int TCustomSyntaxEditor::CharToColumn(int row, int charIndex)
 void TCustomSyntaxEditor::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    FCaretHidden = false;
     BindSchemeCallbacks();
     Redraw();
 }

@@ -44,6 +44,7 @@ class QTimer;
 #include <QStringList>
 class TCustomSyntaxEditor;
 class TCustomEdStream;
+class THighlightScan;
 
 inline const char *const SParserIndexOutOfRange = "Parser index out of range"; // 4198
 inline const char *const SEditorVersion = "3.00.39";
@@ -262,10 +263,13 @@ public:
     // The spelling checker's reports: its word starts at a row index; the next row.
     void SpellWordAt(int index);
     void SpellNextRow();
-    // The control takes another control's text store.
-    void ShareTextStore(TTextStore *store);
     // The last row the latest highlighting scan reached.
     int LastScannedRow() const;
+    // Highlighting: marks the row for scanning and scans from it (nothing for no
+    // row); RescanAll from the first row.
+    void RescanFrom(int row);
+    void RescanAll() { RescanFrom(0); }
+    THighlightScan &HighlightScan() { return *FScan; }
     void SelectWordAtCaret();
     // The bodies of cut, copy and paste through the clipboard.
     void ClipboardCut();
@@ -544,6 +548,16 @@ private:
     bool FRescanOnSettingsChange = true;
     bool FInFontChange = false;
     std::unique_ptr<TSyntaxEditorCore> FCore;
+    std::unique_ptr<THighlightScan> FScan;
+    // The scan takes the slots' schemes and the token event as they stand now.
+    void PrepareScan();
+    // The selection range painted last, for the rows entering or leaving it.
+    std::pair<qint64, qint64> FPaintedSelection{0, 0};
+    void MarkSelectionRows();
+    // The live spelling pass over the rows a scan touched.
+    void SpellRows(int firstRow, int lastRow, int startIndex);
+    // A WM_KILLFOCUS message took the caret away while the focus stayed.
+    bool FCaretHidden = false;
     std::unique_ptr<TSM_Settings> FOwnSettings;
     TSM_Settings *FSettings = nullptr;
     std::unique_ptr<TSyntaxEditorStrings> FLines;

@@ -143,12 +143,11 @@ qintptr TCustomSyntaxEditor::WndProc(quint32 msg, quintptr wParam, qintptr lPara
         Repaint();
         return 0;
     case SEM_TEXTSTORE:
+        // No part of the program shares a store between controls: a store offered
+        // to share is left alone.
         if (wParam == 0) {
             if (auto *reference = PointerParam<TTextStore *>(quintptr(lParam)))
                 *reference = &FCore->Store();
-        } else if (wParam == 1) {
-            if (auto *store = PointerParam<TTextStore>(quintptr(lParam)))
-                ShareTextStore(store);
         }
         return 0;
     case SEM_SCANSTART:
@@ -171,6 +170,7 @@ qintptr TCustomSyntaxEditor::WndProc(quint32 msg, quintptr wParam, qintptr lPara
     case WM_SIZE:
         return SizeMessage(LowWord(quintptr(lParam)), HighWord(quintptr(lParam)));
     case WM_SETFOCUS:
+        FCaretHidden = false;
         if (isVisible()) {
             BindSchemeCallbacks();
             Redraw();
@@ -339,20 +339,8 @@ void TCustomSyntaxEditor::MarkAllRows(quint16 flag)
 
 void TCustomSyntaxEditor::SelectionMessage(qint64 anchor, qint64 caret, bool quiet)
 {
-    const auto before = FCore->SelRange();
+    // The rows entering or leaving the selection are marked by the repaint.
     FCore->SetSelection(anchor, caret, quiet);
-    // The rows of the old and the new selection are painted again.
-    TTextStore &store = FCore->Store();
-    const auto mark = [&](std::pair<qint64, qint64> range) {
-        if (store.RowCount() == 0 || (range.first == range.second && !FShowFocusLine))
-            return;
-        const int first = store.LocateOffset(range.first).Row;
-        const int last = store.LocateOffset(range.second).Row;
-        for (int row = first; row <= last; ++row)
-            store.SetRowFlags(row, store.RowFlags(row) | rfRepaint);
-    };
-    mark(before);
-    mark(FCore->SelRange());
 }
 
 void TCustomSyntaxEditor::OptionsMessage(quint32 options, bool quiet)

@@ -130,7 +130,6 @@ inline TTextStore *GetTextStore(TCustomSyntaxEditor &e)
     Send(e, SEM_TEXTSTORE, 0, Ptr(&store));
     return store;
 }
-inline void ShareTextStore(TCustomSyntaxEditor &e, TTextStore &store) { Send(e, SEM_TEXTSTORE, 1, Ptr(&store)); }
 inline int GetLastScannedRow(TCustomSyntaxEditor &e) { return int(Send(e, SEM_SCANSTART)); }
 inline void SetScanStart(TCustomSyntaxEditor &e, int row) { Send(e, SEM_SCANSTART, semSet, row); }
 inline QString Version(TCustomSyntaxEditor &e)

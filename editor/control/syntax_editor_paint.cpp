@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // Half the system's flash period; a period of 0 or less means a steady caret.
@@ -19,10 +22,48 @@ int caretBlinkInterval()
 
 } // namespace
 
+void TCustomSyntaxEditor::MarkSelectionRows()
+{
+    const std::pair<qint64, qint64> now = FCore->SelRange();
+    const std::pair<qint64, qint64> was = FPaintedSelection;
+    if (now == was)
+        return;
+    FPaintedSelection = now;
+    TTextStore &store = FCore->Store();
+    if (store.RowCount() == 0)
+        return;
+    // Between the old and the new start, and between the old and the new end,
+    // lie the characters whose selection state changed (both ranges whole when
+    // they do not meet); only the rows in view need painting.
+    const int topRow = std::max(0, FTopRow);
+    const int bottomRow = std::min(store.RowCount() - 1, FTopRow + FMetrics.VisibleRows + 2);
+    const auto mark = [&](qint64 from, qint64 to) {
+        if (from > to)
+            std::swap(from, to);
+        const int first = std::max(topRow, store.LocateOffset(from).Row);
+        const int last = std::min(bottomRow, store.LocateOffset(to).Row);
+        for (int row = first; row <= last; ++row)
+            store.SetRowFlags(row, store.RowFlags(row) | rfRepaint);
+    };
+    mark(was.first, now.first);
+    mark(was.second, now.second);
+}
+
+void TCustomSyntaxEditor::DestroyCaret()
+{
+    FCaretHidden = true;
+    if (!FCaretRect.isEmpty())
+        viewport()->update(FCaretRect);
+    FCaretRect = QRect();
+    if (FCaretTimer)
+        FCaretTimer->stop();
+}
+
 void TCustomSyntaxEditor::Repaint()
 {
     if (!FCore || !FCore->Painting() || FDestroying)
         return;
+    MarkSelectionRows();
     if (FCore->FullRepaint) {
         viewport()->update();
         return;
@@ -52,6 +93,8 @@ void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
     const int width = viewport()->width();
     const int height = viewport()->height();
     const QRegion region = event->region();
+    // A selection changed quietly is painted with whatever paints next.
+    MarkSelectionRows();
 
     // Every row the paint touches is drawn: the window system does not keep them.
     std::vector<int> heldBack;
@@ -97,7 +140,7 @@ void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
             point.setX(TextLeft() + (FCore->CaretColumn() - FLeftColumn) * FMetrics.CharWidth);
     }
     const bool inView = point.y() >= 0 && point.y() <= height && point.x() >= TextLeft() && point.x() <= width;
-    if ((hasFocus() || dragging) && inView) {
+    if (((hasFocus() && !FCaretHidden) || dragging) && inView) {
         int caretWidth = 2;
         if (OverwriteMode() && (FSettings->Options & smoBlockOverwriteCursor)) {
             caretWidth = FMetrics.CharWidth;

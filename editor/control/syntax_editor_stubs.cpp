@@ -8,9 +8,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-// Highlighting scan: rescanning from a row.
-void TCustomSyntaxEditor::UpdateHighlighting(int rescanRow) { Q_UNUSED(rescanRow); }
-
 // Clipboard: plain text only until the RTF and HTML forms come.
 void TCustomSyntaxEditor::ClipboardCopy()
 {
@@ -44,7 +41,6 @@ void TCustomSyntaxEditor::IndentBlock(int width, bool useTabs)
 
 void TCustomSyntaxEditor::UnindentBlock(int width) { Q_UNUSED(width); }
 
-
 // Printing.
 void TCustomSyntaxEditor::PrintSelection() {}
 
@@ -65,9 +61,6 @@ bool TCustomSyntaxEditor::DragDropPoint(QPoint &point) const
     return false;
 }
 
-// Caret: the caret goes with the focus.
-void TCustomSyntaxEditor::DestroyCaret() {}
-
 // Search: a search with flags from the selection on; the offset found or -1.
 int TCustomSyntaxEditor::DoSearch(int flags, const QString &text)
 {
@@ -79,6 +72,14 @@ int TCustomSyntaxEditor::DoSearch(int flags, const QString &text)
 // Find and replace: the control's replace dialog.
 void TCustomSyntaxEditor::ReplaceDialog(quint8 flags) { Q_UNUSED(flags); }
 
+// Spelling marks: the live check of the rows a highlighting scan touched.
+void TCustomSyntaxEditor::SpellRows(int firstRow, int lastRow, int startIndex)
+{
+    Q_UNUSED(firstRow);
+    Q_UNUSED(lastRow);
+    Q_UNUSED(startIndex);
+}
+
 // Spelling marks: a check of the whole text.
 void TCustomSyntaxEditor::CheckSpelling() {}
 
@@ -87,12 +88,6 @@ void TCustomSyntaxEditor::SpellWordAt(int index) { Q_UNUSED(index); }
 
 // Spelling marks: the checker moves on to the next row awaiting a check.
 void TCustomSyntaxEditor::SpellNextRow() {}
-
-// Scrolling: the control shows another control's text store.
-void TCustomSyntaxEditor::ShareTextStore(TTextStore *store) { Q_UNUSED(store); }
-
-// Highlighting scan: the last row the latest scan reached.
-int TCustomSyntaxEditor::LastScannedRow() const { return -1; }
 
 // Export and clipboard: the blank fill, blanks only until the TAB form comes.
 QString TCustomSyntaxEditor::SmartFill(int from, int to, bool returnOnly)

@@ -133,10 +133,11 @@ void TCustomSyntaxEditor::SetLiveSpelling(bool on)
         return;
     FLiveSpelling = on;
     TTextStore &store = Store();
+    store.SpellMarking = on;
     for (int row = 0; row < store.RowCount(); ++row) {
         store.SetRowMarks(row, nullptr);
-        if (on)
-            store.SetRowFlags(row, quint16(store.RowFlags(row) | rfSpellPending));
+        const quint16 flags = store.RowFlags(row);
+        store.SetRowFlags(row, quint16(on ? flags | rfSpellPending : flags & ~rfSpellPending));
     }
     if (on) {
         CheckSpelling();

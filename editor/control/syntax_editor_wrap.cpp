@@ -3,6 +3,8 @@
 // the wrap properties.
 #include "editor/control/syntax_editor.h"
 
+#include "editor/scheme/highlight_scan.h"
+
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -86,7 +88,23 @@ void TCustomSyntaxEditor::Rewrap(int fromRow, int toRow)
     // Style bytes are brought up to date first, so that they move with the rows.
     if (!FNoHighlighting && FCore->RescanStart.Row >= 0)
         UpdateHighlighting(FCore->RescanStart.Row);
+    // The line holding the last row the latest scan reached: when it is cut
+    // anew, the report moves to its new last row.
+    TRowAnchor &reached = FScan->Reached;
+    qint64 reachedLineEnd = -1;
+    if (reached.Row >= 0 && reached.Row < store.RowCount()) {
+        int first = reached.Row;
+        while (first > 0 && (store.RowBookmarkBits(first) & bbContinuation))
+            --first;
+        int last = reached.Row;
+        while (last + 1 < store.RowCount() && (store.RowBookmarkBits(last + 1) & bbContinuation))
+            ++last;
+        if (first <= (toRow < 0 ? store.RowCount() - 1 : toRow) && last >= fromRow)
+            reachedLineEnd = store.RowStartOffset(last) + store.RowLength(last);
+    }
     const TRewrapStats stats = RewrapLines(store, fromRow, toRow, WrapLayout());
+    if (reachedLineEnd > 0)
+        reached.Row = store.LocateOffset(reachedLineEnd - 1).Row;
     FWrapStats += stats;
     const int markEnd = std::min(store.RowCount(), stats.EndRow + std::max(0, VisibleRows()));
     for (int row = std::max(0, stats.EndRow); row < markEnd; ++row)

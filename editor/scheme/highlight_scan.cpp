@@ -90,6 +90,7 @@ struct TRowFill {
 
 THighlightScan::THighlightScan(TSyntaxEditorCore &core) : FCore(core)
 {
+    FCore.Store().AddAnchor(&Reached);
     FCore.Store().AddAnchor(&FQueued);
     FCore.Store().AddAnchor(&FResume);
 }
@@ -98,6 +99,7 @@ THighlightScan::~THighlightScan()
 {
     FCore.Store().RemoveAnchor(&FResume);
     FCore.Store().RemoveAnchor(&FQueued);
+    FCore.Store().RemoveAnchor(&Reached);
 }
 
 const TSchemeTokenizer *THighlightScan::ActiveScheme() const
@@ -182,12 +184,17 @@ void THighlightScan::scanOnce()
             FQueued.Row = FCore.RescanStart.Row;
         FCore.RescanStart.Row = -1;
     }
-    // The spelling pass looks at the rows after the scan still waiting for it.
-    if (FLastRow >= 0)
+    // The spelling pass looks at the rows after the scan still waiting for it;
+    // without a pass no row waits, and nothing after the scan is looked at.
+    if (SpellingPass && FLastRow >= 0) {
         while (FLastRow + 1 < store.RowCount()
                && (store.RowFlags(FLastRow + 1) & (rfRescan | rfSpellPending)))
             ++FLastRow;
-    spellingPass();
+    }
+    if (start >= 0)
+        Reached.Row = FLastRow;
+    if (SpellingPass && FFirstRow >= 0)
+        SpellingPass(FFirstRow, FLastRow, FStartIndex);
     if (OnTokenSeen) {
         int value = -2;
         OnTokenSeen(value, -2, -2);
@@ -264,12 +271,22 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
 
     TTokenScan scan = scheme.StartFromToken(quint8(restartToken));
     // Stores the row; returns whether it came out as stored and may end the scan.
-    auto commit = [&]() -> bool {
+    // endingToken: the length of a token that ends exactly at the row's end, else 0.
+    auto commit = [&](qint64 endingToken) -> bool {
         const quint16 flags = walk.Flags();
         ++FRowsTokenized;
         if (!scan.InBound() && walk.Styled() && !out.Changed) {
-            const bool nextUnscanned = row + 1 < rowCount && !store.RowStyles(row + 1);
-            if (!(flags & rfScanPending) && counter > 0 && !nextUnscanned && !scan.InBoundState())
+            const quint8 *next = row + 1 < rowCount ? store.RowStyles(row + 1) : nullptr;
+            const bool nextUnscanned = row + 1 < rowCount && !next;
+            // A token ending at the row's end may have run on into the next row in
+            // the scan that stored these bytes; when the next row begins with the
+            // same byte nothing tells, and only the next row can end the scan. A
+            // token of the line end alone never ran on.
+            const bool mayHaveRunOn = endingToken > 0 && next && out.Length > 0 && store.RowLength(row + 1) > 0
+                                      && next[0] == walk.Styles()[out.Length - 1]
+                                      && (endingToken > 1 || !store.RowEndsInCR(row));
+            if (!(flags & rfScanPending) && counter > 0 && !nextUnscanned && !mayHaveRunOn
+                && !scan.InBoundState())
                 return true;
         }
         out.Store();
@@ -286,10 +303,11 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     const quint64 version = store.Version();
     bool done = false;
     // A row without characters (the empty last row) is done at once.
-    auto advanceFullRows = [&]() -> bool {
+    auto advanceFullRows = [&](qint64 endingToken) -> bool {
         bool stopHere = false;
         while (fill >= out.Length) {
-            stopHere = commit();
+            stopHere = commit(endingToken);
+            endingToken = 0;
             if (row + 1 >= rowCount) {
                 done = true;
                 return stopHere;
@@ -303,7 +321,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         return stopHere;
     };
     if (fill >= out.Length)
-        done = advanceFullRows() || done;
+        done = advanceFullRows(0) || done;
 
     while (!done && !cursor.AtEnd()) {
         const qint64 tokenStart = cursor.GetCharPos();
@@ -311,7 +329,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         const TSpot tokenSpot{row, fill};
         const int tokenCounter = counter;
         qint64 length = 0;
-        int value = scheme.NextToken(scan, nullptr, cursor, length);
+        int value = scheme.NextToken(scan, Editor, cursor, length);
         ++FTokensRead;
         if (length <= 0) {
             length = 1;
@@ -343,7 +361,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
                     stopAfter = false;
                 }
                 if (fill >= out.Length)
-                    stopAfter = advanceFullRows();
+                    stopAfter = advanceFullRows(k == length ? length : 0);
             }
         }
         if (!wasInBound && scan.InBound()) {
@@ -365,5 +383,5 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             done = true;
     }
     if (!done && out.Written)
-        commit();
+        commit(0);
 }

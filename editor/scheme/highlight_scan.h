@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class TCustomSyntaxEditor;
 class TSchemeTokenizer;
 class TSyntaxEditorCore;
 class TTokenScan;
@@ -33,6 +34,12 @@ public:
     const TSchemeTokenizer *ActiveScheme() const;
 
     TTokenSeenEvent OnTokenSeen;
+    // The control the tokens are read for, handed to the scheme's custom handlers.
+    TCustomSyntaxEditor *Editor = nullptr;
+    // The live spelling pass over the rows a scan touched (first, last, and the
+    // 0-based start row). Unset, no row waits for spelling and the scan's last
+    // row is the last one it wrote.
+    std::function<void(int FirstRow, int LastRow, int StartIndex)> SpellingPass;
 
     // Scans from the core's rescan start row and clears it. Asked for while a scan
     // of this control runs, it runs once the running one has ended.
@@ -49,11 +56,13 @@ public:
     int FirstScanRow() const { return FFirstRow; }
     int LastScanRow() const { return FLastRow; }
     int StartRowIndex() const { return FStartIndex; }
+    // The last row the latest scan reached; it follows edits, and word wrap moves
+    // it to the new last row of a line it re-cuts.
+    TRowAnchor Reached;
 
 private:
     void scanOnce();
     void tokenize(const TSchemeTokenizer &scheme, int startRow);
-    void spellingPass() {}
 
     TSyntaxEditorCore &FCore;
     bool FRunning = false;

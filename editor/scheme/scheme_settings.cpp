@@ -220,11 +220,11 @@ void TSM_Settings::CreateFonts(const QPaintDevice *printer)
     const QPaintDevice *device = forPrinter ? printer : nullptr;
     QFont variable = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     variable.setPixelSize(PointsToPixels(FontSize, device));
-    QFont symbol = variable;
-    symbol.setFamily(orv::ResolveFontFamily(QStringLiteral("Symbol")));
+    // The line end keeps its pilcrow; the wrapped-row end and the TAB are the
+    // arrows of the symbol font, drawn from the same font as Unicode characters.
     FGlyphs[0] = CreateGlyphBitmap(variable, QChar(182), device);
-    FGlyphs[1] = CreateGlyphBitmap(symbol, QChar(174), device);
-    FGlyphs[2] = CreateGlyphBitmap(symbol, QChar(191), device);
+    FGlyphs[1] = CreateGlyphBitmap(variable, orv::SymbolFontCharacter(174), device);
+    FGlyphs[2] = CreateGlyphBitmap(variable, orv::SymbolFontCharacter(191), device);
 }
 
 const QImage *TSM_Settings::Glyph(int n) const

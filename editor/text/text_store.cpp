@@ -7,10 +7,8 @@
 
 namespace {
 
-constexpr quint16 kNewRowFlags = rfRepaint | rfRescan | rfSpellPending; // 11
-
 // Cuts text into rows that end at a CR or after MaxRowLength characters.
-void CutRows(const char16_t *text, qsizetype n, quint16 firstBits, std::vector<TRowRecord> &rows)
+void CutRows(const char16_t *text, qsizetype n, quint16 firstBits, quint16 flags, std::vector<TRowRecord> &rows)
 {
     rows.clear();
     qsizetype pos = 0;
@@ -31,7 +29,7 @@ void CutRows(const char16_t *text, qsizetype n, quint16 firstBits, std::vector<T
         TRowRecord r;
         r.Length = quint16(len);
         r.BookmarkBits = rows.empty() ? firstBits : (previousEndsInCR ? 0 : bbContinuation);
-        r.Flags = quint16(kNewRowFlags | (tab ? rfHasTab : 0));
+        r.Flags = quint16(flags | (tab ? rfHasTab : 0));
         rows.push_back(r);
         previousEndsInCR = text[pos + len - 1] == CR;
         pos += len;
@@ -145,7 +143,7 @@ TStoreEdit TTextStore::PutRows(int first, int count, quint16 firstBits,
                                std::unique_ptr<TLineMarks> marks, bool joinNext)
 {
     // FScratch holds the text of the new rows.
-    CutRows(FScratch.data(), qsizetype(FScratch.size()), firstBits, FScratchRows);
+    CutRows(FScratch.data(), qsizetype(FScratch.size()), firstBits, NewRowFlags(), FScratchRows);
     TNewRowMarks newMarks;
     if (marks && !marks->Empty())
         newMarks.emplace_back(0, std::move(marks));
@@ -242,7 +240,7 @@ TStoreEdit TTextStore::DeleteRange(qint64 start, qint64 end)
         }
         FRows.SetRowMarks(first, std::move(marks));
         FRows.DropRowStyles(first);
-        FRows.SetRowFlags(first, quint16(kNewRowFlags | (HasTab(FRows.RowText(first)) ? rfHasTab : 0)));
+        FRows.SetRowFlags(first, quint16(NewRowFlags() | (HasTab(FRows.RowText(first)) ? rfHasTab : 0)));
         edit.FirstRow = edit.LastRow = first;
         edit.RemovedRows = 1;
         return edit;
@@ -288,7 +286,7 @@ TStoreEdit TTextStore::PlacePiece(qint64 at, const char16_t *text, qsizetype cou
             if (TLineMarks *marks = FRows.RowMarks(row))
                 marks->ShiftForInsert(pos, 1);
             FRows.DropRowStyles(row);
-            FRows.SetRowFlags(row, quint16(FRows.RowFlags(row) | kNewRowFlags
+            FRows.SetRowFlags(row, quint16(FRows.RowFlags(row) | NewRowFlags()
                                            | (text[0] == TAB ? rfHasTab : 0)));
             edit.FirstRow = edit.LastRow = row;
             edit.InPlace = true;

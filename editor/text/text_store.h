@@ -165,6 +165,12 @@ public:
     void AdjustBreakpoints(qint64 start, qint64 extent) { FAnnotations->AdjustBreakpoints(start, extent); }
 
     TSelLineStyle SelLineStyle = lsCRLF;
+    // Rows built by the primitives wait for the spelling check; off, no row does.
+    bool SpellMarking = true;
+    quint16 NewRowFlags() const
+    {
+        return quint16(rfRepaint | rfRescan | (SpellMarking ? rfSpellPending : 0));
+    }
     void SetBookmarkColumn(int index, quint16 column);
     quint16 GetBookmarkColumn(int index) const;
 

@@ -112,3 +112,21 @@ TEST(FontNames, DejaVuEndsEveryChain)
     const QString mono = ResolveFontFamily("Courier New");
     EXPECT_TRUE(mono == "Liberation Mono" || mono == "DejaVu Sans Mono") << mono.toStdString();
 }
+
+// Codes of the symbol font's own encoding drawn as the characters they stand for.
+TEST(FontNames, SymbolFontCodesBecomeTheirCharacters)
+{
+    const struct {
+        int Code;
+        char16_t Unicode;
+    } cases[] = {
+        {174, u'\u2192'}, // the wrapped-row end: right arrow
+        {191, u'\u21B5'}, // the TAB: return arrow, not an inverted question mark
+        {172, u'\u2190'},
+        {222, u'\u21D2'},
+        {182, u'\u00B6'}, // no arrow: the code as it is
+        {65, u'A'},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SymbolFontCharacter(c.Code), QChar(c.Unicode)) << c.Code;
+}

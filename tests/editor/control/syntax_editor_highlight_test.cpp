@@ -1,0 +1,471 @@
+#include "editor/control/syntax_editor.h"
+#include "editor/control/syntax_editor_messages.h"
+#include "editor/control/syntax_editor_parser.h"
+#include "editor/scheme/highlight_scan.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
+
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A shipped scheme as a component, as the main window holds it.
+std::unique_ptr<TSyntaxEditorParser> Shipped(const char *name)
+{
+    auto scheme = std::make_unique<TSyntaxEditorParser>();
+    LoadShippedScheme(QString::fromLatin1(name), scheme->Tables(), scheme->Settings());
+    return scheme;
+}
+
+// The style byte of every character, row by row, one byte per character; an
+// unscanned row gives 0xFFFF for its characters, so it never passes for scanned.
+std::vector<int> TextStyles(const TTextStore &store)
+{
+    std::vector<int> bytes;
+    for (int r = 0; r < store.RowCount(); ++r) {
+        const quint8 *styles = store.RowStyles(r);
+        for (int k = 0; k < store.RowLength(r); ++k)
+            bytes.push_back(styles ? styles[k] : 0xFFFF);
+    }
+    return bytes;
+}
+
+// The bytes a scan of the text from nothing gives with the scheme.
+std::vector<int> FreshStyles(const TSyntaxEditorParser &scheme, const QString &text)
+{
+    TSyntaxEditorCore core;
+    THighlightScan scan{core};
+    THighlightHooks hooks{scan};
+    scan.Parsers[0] = &scheme.Tokenizer();
+    core.SetHooks(&hooks);
+    core.InsertText(text);
+    scan.RescanAll();
+    std::vector<int> bytes = TextStyles(core.Store());
+    core.SetHooks(nullptr);
+    return bytes;
+}
+
+// A control with a shipped scheme in its first slot.
+struct THighlighted {
+    std::unique_ptr<TSyntaxEditorParser> Scheme;
+    TSyntaxEditor Editor;
+
+    explicit THighlighted(const char *scheme) : Scheme(Shipped(scheme))
+    {
+        Editor.resize(600, 400);
+        Editor.SetParser(1, Scheme.get());
+        Editor.SetActiveParser(1);
+    }
+    ~THighlighted() { Editor.SetParser(1, nullptr); }
+
+    void Load(const QString &text)
+    {
+        Editor.SetTextMessage(&text);
+    }
+    void Replace(qint64 start, qint64 end, QStringView text)
+    {
+        Editor.SetSelection(start, end, true);
+        Editor.Core().InsertText(text);
+    }
+    bool AgreesWithAFullScan()
+    {
+        return TextStyles(Editor.Store()) == FreshStyles(*Scheme, Editor.Text());
+    }
+};
+
+QString Stored(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
+}
+
+// A line longer than two rows, so that rows end without a line end, with strings
+// and comments across the cuts.
+QString LongLine(const QString &piece, int length)
+{
+    QString line;
+    while (line.size() < length)
+        line += piece;
+    return line;
+}
+
+struct TSchemeCase {
+    const char *Scheme;
+    QString Text;
+    std::vector<QString> Pieces; // what the random edits type
+};
+
+std::vector<TSchemeCase> SchemeCases()
+{
+    return {
+        {"HTMLParser",
+         Stored(QStringLiteral("<html>\n<head><title>T &amp; t</title>\n<style>\nh1 { color: #0F0; } /* c */\n"
+                               "p.a { margin: 0 }\n</style>\n<script>\n<!--\nvar s = \"<b>\"; // note\n"
+                               "function f(a) { return a + 'x'; }\n//-->\n</script>\n</head>\n"
+                               "<body bgcolor=\"white\">\n<!-- a comment -->\n<p class=\"a\">Text <a href=\"x.html\">link</a></p>\n"))
+             + LongLine(QStringLiteral("<b title=\"x y\">w</b> <!-- c --> "), 4300) + QStringLiteral("\r</body>\r</html>\r"),
+         {QStringLiteral("<!--"), QStringLiteral("-->"), QStringLiteral("\""), QStringLiteral("'"),
+          QStringLiteral("<script>"), QStringLiteral("</script>"), QStringLiteral("<style>"), QStringLiteral("</style>"),
+          QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("x"),
+          QStringLiteral("\r"), QStringLiteral(" "), QStringLiteral("=")}},
+        {"JavascriptParser",
+         Stored(QStringLiteral("function f(a) {\n  return a + 0x1F; // add\n}\n/* block\n comment */ var s = \"x\" + 'y';\n"
+                               "if (s == \"a\\\"b\") { s = /re+/; }\n"))
+             + LongLine(QStringLiteral("var q = \"a b c\"; /* k */ "), 4400) + QStringLiteral("\rvar t = 'end';\r"),
+         {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("//"),
+          QStringLiteral("\\"), QStringLiteral("x"), QStringLiteral("\r"), QStringLiteral(" "), QStringLiteral("var")}},
+        {"PerlParser",
+         Stored(QStringLiteral("#!/usr/bin/perl\nmy $x = \"a $b\\n\";\nprint 'c', `d`; # e\nmy @l = (1, 0x2);\n"
+                               "$h{k} = \"q\\\"r\";\n"))
+             + LongLine(QStringLiteral("my $s = \"a $b c\"; # k "), 4400) + QStringLiteral("\r__END__\rdata\r"),
+         {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("#"), QStringLiteral("`"), QStringLiteral("$"),
+          QStringLiteral("\\"), QStringLiteral("x"), QStringLiteral("\r"), QStringLiteral(" "),
+          QStringLiteral("__END__")}},
+    };
+}
+
+} // namespace
+
+// After any run of typing, deleting, undoing and redoing, the control's bytes are
+// those of a scan of the whole text from nothing.
+TEST(SyntaxEditorHighlight, IncrementalScansEqualAFullScan)
+{
+    for (const TSchemeCase &c : SchemeCases()) {
+        SCOPED_TRACE(c.Scheme);
+        THighlighted h(c.Scheme);
+        h.Load(c.Text);
+        ASSERT_TRUE(h.AgreesWithAFullScan());
+        std::mt19937 random(29);
+        const auto below = [&random](qint64 n) { return n <= 0 ? 0 : qint64(random() % quint64(n)); };
+        for (int step = 0; step < 2000; ++step) {
+            const qint64 size = h.Editor.Store().CharCount();
+            const int kind = int(below(10));
+            QString what;
+            if (kind < 5) {
+                const QString &piece = c.Pieces[size_t(below(qint64(c.Pieces.size())))];
+                const qint64 at = below(size + 1);
+                h.Replace(at, at, piece);
+                what = QStringLiteral("type \"%1\" at %2").arg(piece).arg(at);
+            } else if (kind < 7) {
+                const qint64 at = below(size);
+                const qint64 end = std::min(size, at + 1 + below(kind == 5 ? 3 : 40));
+                h.Replace(at, end, u"");
+                what = QStringLiteral("delete %1 to %2").arg(at).arg(end);
+            } else if (kind < 9) {
+                h.Editor.Core().Undo();
+                what = QStringLiteral("undo");
+            } else {
+                h.Editor.Core().Redo();
+                what = QStringLiteral("redo");
+            }
+            ASSERT_TRUE(h.AgreesWithAFullScan()) << "step " << step << ": " << what.toStdString();
+        }
+    }
+}
+
+// A row cut at the row cap can end exactly where a string now ends, while before
+// the edit the string running through it ran on into the next row: the next row
+// is coloured anew.
+TEST(SyntaxEditorHighlight, StringEndingAtACutRowEndRecoloursTheNextRow)
+{
+    for (const char *scheme : {"JavascriptParser", "HTMLParser"}) {
+        SCOPED_TRACE(scheme);
+        THighlighted h(scheme);
+        const bool html = qstrcmp(scheme, "HTMLParser") == 0;
+        // A single-quoted string from the first row through the second, whose
+        // last character is a double quote, to the third row's first character.
+        const QString open = QString::fromLatin1(html ? "<a title='" : "s = '");
+        const QString line = open + QString(MaxRowLength - open.size(), u'a') + QString(MaxRowLength - 1, u'b')
+                             + QStringLiteral("\"' + x") + QString::fromLatin1(html ? " alt=\"y\">text</a>" : ";");
+        h.Load(line + QStringLiteral("\rnext\r"));
+        const TTextStore &store = h.Editor.Store();
+        ASSERT_FALSE(store.RowEndsInCR(1));
+        ASSERT_TRUE(h.AgreesWithAFullScan());
+        // Opened with a double quote, the string ends with the second row.
+        h.Replace(open.size() - 1, open.size(), u"\"");
+        ASSERT_EQ(store.RowText(1).back(), u'"');
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        h.Editor.Core().Undo();
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        h.Editor.Core().Redo();
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+    }
+}
+
+// A page loaded from a file is coloured on every row; "<!--" at its top turns the
+// rest into comment, and taking it away again gives back the bytes of a full scan.
+TEST(SyntaxEditorHighlight, LoadColoursEveryRowAndACommentAtTheTopRecoloursTheRest)
+{
+    THighlighted h("HTMLParser");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("page.html"));
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html>\r\n<head>\r\n<style>\r\nh1 { color: red; }\r\n</style>\r\n"
+                   "<script>\r\nvar s = \"x\"; // note\r\n</script>\r\n</head>\r\n"
+                   "<body>\r\n<p class=\"a\">Some text</p>\r\n</body>\r\n</html>\r\n");
+    }
+    h.Editor.LoadFromFile(name);
+    const TTextStore &store = h.Editor.Store();
+    ASSERT_GT(store.RowCount(), 10);
+    for (int r = 0; r < store.RowCount(); ++r)
+        EXPECT_NE(store.RowStyles(r), nullptr) << r;
+    const std::vector<int> loaded = TextStyles(store);
+    EXPECT_EQ(loaded, FreshStyles(*h.Scheme, h.Editor.Text()));
+    EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [](int b) { return b != 0; }));
+
+    h.Replace(0, 0, u"<!--");
+    const std::vector<int> commented = TextStyles(store);
+    // Every character after the opener carries the opener's token.
+    ASSERT_FALSE(commented.empty());
+    for (size_t k = 0; k < commented.size(); ++k)
+        ASSERT_EQ(commented[k], commented[0]) << k;
+    EXPECT_EQ(h.Editor.LastScannedRow(), store.RowCount() - 1);
+
+    h.Replace(0, 4, u"");
+    EXPECT_EQ(TextStyles(store), loaded);
+    h.Editor.Core().Undo();
+    EXPECT_EQ(TextStyles(store), commented);
+    h.Editor.Core().Undo();
+    EXPECT_EQ(TextStyles(store), loaded);
+}
+
+// A letter typed inside a word: the scan reads from the row before to the row
+// after and writes only the row itself, which SEM_SCANSTART then reports.
+TEST(SyntaxEditorHighlight, TypingInAWordRescansThatRowAndOneMore)
+{
+    THighlighted h("HTMLParser");
+    h.Load(Stored(QStringLiteral("<html>\n<p class=\"a\">first words here</p>\n<p>second row of words</p>\n"
+                                 "<p>third row</p>\n<p>fourth row</p>\n<p>last</p>")));
+    const TTextStore &store = h.Editor.Store();
+    for (int row : {1, 2, 3}) {
+        SCOPED_TRACE(row);
+        const qint64 at = store.RowStartOffset(row) + 5;
+        h.Replace(at, at, u"x");
+        const THighlightScan &scan = h.Editor.HighlightScan();
+        EXPECT_EQ(scan.RowsTokenized(), 3);
+        EXPECT_EQ(scan.FirstScanRow(), row - 1);
+        EXPECT_EQ(EditorMsg::Send(h.Editor, SEM_SCANSTART), row);
+        EXPECT_EQ(h.Editor.LastScannedRow(), row);
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+    }
+    // A start set by message is where the next scan begins.
+    EditorMsg::Send(h.Editor, SEM_SCANSTART, semSet, 4);
+    h.Editor.Store().SetRowFlags(4, h.Editor.Store().RowFlags(4) | rfRescan);
+    h.Editor.SetSelection(0, 0);
+    EXPECT_EQ(h.Editor.HighlightScan().StartRowIndex(), 4);
+}
+
+// Re-wrapping joins a line's rows and cuts them anew: a report of the scan on one
+// of them moves to the line's new last row.
+TEST(SyntaxEditorHighlight, ScanReportMovesToTheLastRowOfARewrappedLine)
+{
+    THighlighted h("HTMLParser");
+    h.Editor.SetWrapAtColumn(20);
+    h.Editor.SetWordWrap(true);
+    h.Load(QStringLiteral("<p>one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+                          "fifteen sixteen</p>\rnext line\r"));
+    const TTextStore &store = h.Editor.Store();
+    ASSERT_GT(store.RowCount(), 4);
+    const auto lastRowOfFirstLine = [&store] {
+        int row = 0;
+        while (row + 1 < store.RowCount() && (store.RowBookmarkBits(row + 1) & bbContinuation))
+            ++row;
+        return row;
+    };
+    // Typing in the line's first row; the scan reports a row of that line.
+    h.Replace(3, 3, u"x");
+    const int reported = int(EditorMsg::Send(h.Editor, SEM_SCANSTART));
+    ASSERT_GE(reported, 0);
+    ASSERT_LE(reported, lastRowOfFirstLine());
+    // A wider wrap joins the rows: the report goes to the line's last row.
+    h.Editor.SetWrapAtColumn(30);
+    EXPECT_EQ(EditorMsg::Send(h.Editor, SEM_SCANSTART), lastRowOfFirstLine());
+    h.Editor.SetWrapAtColumn(200);
+    EXPECT_EQ(lastRowOfFirstLine(), 0);
+    EXPECT_EQ(EditorMsg::Send(h.Editor, SEM_SCANSTART), 0);
+    EXPECT_TRUE(h.AgreesWithAFullScan());
+}
+
+// Attaching or switching a scheme, and the settings message, colour every row anew.
+TEST(SyntaxEditorHighlight, SchemeChangesAndSettingsRescanFromTheFirstRow)
+{
+    THighlighted h("HTMLParser");
+    auto perl = Shipped("PerlParser");
+    const QString text = Stored(QStringLiteral("<p>a \"b\"</p>\n# c\nmy $x = 'y';\n"));
+    h.Load(text);
+    EXPECT_EQ(TextStyles(h.Editor.Store()), FreshStyles(*h.Scheme, text));
+    h.Editor.SetParser(5, perl.get());
+    h.Editor.SetActiveParser(5);
+    EXPECT_EQ(TextStyles(h.Editor.Store()), FreshStyles(*perl, text));
+    h.Editor.SetActiveParser(1);
+    EXPECT_EQ(TextStyles(h.Editor.Store()), FreshStyles(*h.Scheme, text));
+    // An edit leaves a start pending further down; the settings still start at row 0.
+    h.Editor.Store().DropRowStyles(0);
+    EditorMsg::Send(h.Editor, SEM_SETTINGSCHANGED);
+    EXPECT_EQ(TextStyles(h.Editor.Store()), FreshStyles(*h.Scheme, text));
+    h.Editor.SetParser(5, nullptr);
+}
+
+// The token event: -1 before a scan, each token, -2 after it; a replaced token
+// number is what the row stores.
+TEST(SyntaxEditorHighlight, TokenSeenBracketsEachScan)
+{
+    THighlighted h("HTMLParser");
+    std::vector<int> seen;
+    h.Editor.OnTokenSeen = [&seen](TCustomSyntaxEditor &, int &token, qint64 start, qint64) {
+        seen.push_back(start < 0 ? token : 1);
+        if (start >= 0)
+            token = 7;
+    };
+    h.Load(QStringLiteral("<p>a</p>"));
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), -1);
+    EXPECT_EQ(seen.back(), -2);
+    for (int b : TextStyles(h.Editor.Store()))
+        EXPECT_EQ(b, 7);
+    h.Editor.OnTokenSeen = nullptr;
+}
+
+// With live spelling off no row waits for the spelling check, so nothing after
+// the scan is looked at; a keystroke's scan ends near the keystroke.
+TEST(SyntaxEditorHighlight, NoRowWaitsForSpellingWhileLiveSpellingIsOff)
+{
+    THighlighted h("HTMLParser");
+    QString text;
+    for (int k = 0; k < 400; ++k)
+        text += QStringLiteral("<p>row %1</p>\r").arg(k);
+    h.Load(text);
+    const TTextStore &store = h.Editor.Store();
+    for (int r = 0; r < store.RowCount(); ++r)
+        ASSERT_FALSE(store.RowFlags(r) & rfSpellPending) << r;
+    h.Replace(store.RowStartOffset(10), store.RowStartOffset(10), QStringLiteral("<b>x</b>\r<i>y</i>\r"));
+    for (int r = 0; r < store.RowCount(); ++r)
+        ASSERT_FALSE(store.RowFlags(r) & rfSpellPending) << r;
+    // The rows the edit marked for rescanning below the scan's end stay unread.
+    EXPECT_LE(h.Editor.LastScannedRow(), 13);
+    EXPECT_LE(h.Editor.HighlightScan().RowsTokenized(), 5);
+    h.Editor.SetLiveSpelling(true);
+    for (int r = 0; r < store.RowCount(); ++r)
+        ASSERT_TRUE(store.RowFlags(r) & rfSpellPending) << r;
+    h.Editor.SetLiveSpelling(false);
+}
+
+namespace {
+
+// What the window shows: the offscreen window's backing store, which keeps what
+// earlier paints left, as a screen does.
+QImage Shown(QWidget &window)
+{
+    for (int k = 0; k < 4; ++k) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+QImage FullyPainted(TSyntaxEditor &editor)
+{
+    editor.Redraw();
+    return Shown(editor);
+}
+
+void SendMouse(TSyntaxEditor &editor, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QWidget *view = editor.viewport();
+    QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &event);
+}
+
+} // namespace
+
+// Growing and shrinking a selection by keys and by a drag repaints every row that
+// enters or leaves it: what the window shows equals a fresh paint of it.
+TEST(SyntaxEditorHighlight, SelectionChangesShowAsAFreshPaintWould)
+{
+    THighlighted h("HTMLParser");
+    QString text;
+    for (int k = 0; k < 30; ++k)
+        text += QStringLiteral("<p class=\"r\">row %1 of the page</p>\r").arg(k);
+    h.Load(text);
+    QApplication::setCursorFlashTime(0);
+    h.Editor.SetSelTextBack(orv::RGBColor(0, 160, 0));
+    h.Editor.show();
+    QApplication::setActiveWindow(&h.Editor);
+    h.Editor.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.Editor.hasFocus(); }, 5000));
+    FullyPainted(h.Editor);
+    h.Editor.SetSelection(h.Editor.Store().RowStartOffset(2) + 3, h.Editor.Store().RowStartOffset(2) + 3);
+    Shown(h.Editor);
+
+    struct TKey {
+        Qt::Key Key;
+        const char *Name;
+    };
+    const TKey keys[] = {{Qt::Key_Down, "down"}, {Qt::Key_Down, "down"}, {Qt::Key_Down, "down"},
+                         {Qt::Key_Right, "right"}, {Qt::Key_Up, "up"}, {Qt::Key_Up, "up"},
+                         {Qt::Key_Up, "up"}, {Qt::Key_Up, "up"}, {Qt::Key_Down, "down"}};
+    for (const TKey &key : keys) {
+        SCOPED_TRACE(key.Name);
+        QTest::keyClick(&h.Editor, key.Key, Qt::ShiftModifier);
+        const QImage shown = Shown(h.Editor);
+        ASSERT_NE(h.Editor.SelLength(), 0);
+        EXPECT_TRUE(shown == FullyPainted(h.Editor));
+    }
+    // A key without Shift drops the selection.
+    QTest::keyClick(&h.Editor, Qt::Key_Left);
+    EXPECT_EQ(h.Editor.SelLength(), 0);
+    EXPECT_TRUE(Shown(h.Editor) == FullyPainted(h.Editor));
+
+    // A drag down over rows and back up again.
+    const int line = h.Editor.LineHeight();
+    const int x = h.Editor.TextLeft() + 4 * h.Editor.CharWidth();
+    SendMouse(h.Editor, QEvent::MouseButtonPress, QPoint(x, line / 2), Qt::LeftButton);
+    for (int row : {3, 6, 8, 4, 1, 5}) {
+        SCOPED_TRACE(row);
+        SendMouse(h.Editor, QEvent::MouseMove, QPoint(x + row * 3, row * line + line / 2), Qt::LeftButton);
+        const QImage shown = Shown(h.Editor);
+        EXPECT_TRUE(shown == FullyPainted(h.Editor));
+    }
+    SendMouse(h.Editor, QEvent::MouseButtonRelease, QPoint(x + 15, 5 * line + line / 2), Qt::NoButton);
+    ASSERT_NE(h.Editor.SelLength(), 0);
+    EXPECT_TRUE(Shown(h.Editor) == FullyPainted(h.Editor));
+
+    // The selection set by call and by message.
+    h.Editor.SetSelection(h.Editor.Store().RowStartOffset(7), h.Editor.Store().RowStartOffset(12) + 4);
+    EXPECT_TRUE(Shown(h.Editor) == FullyPainted(h.Editor));
+    EditorMsg::Send(h.Editor, EM_SETSEL, 5, 9);
+    EXPECT_TRUE(Shown(h.Editor) == FullyPainted(h.Editor));
+}
+
+// WM_KILLFOCUS sent while the control keeps the focus still takes its caret away.
+TEST(SyntaxEditorHighlight, KillFocusMessageHidesTheCaret)
+{
+    QApplication::setCursorFlashTime(0);
+    THighlighted h("HTMLParser");
+    h.Load(QStringLiteral("<p>text</p>\rmore\r"));
+    h.Editor.show();
+    h.Editor.activateWindow();
+    h.Editor.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.Editor.hasFocus(); }, 5000));
+    const QImage withCaret = FullyPainted(h.Editor);
+    EditorMsg::Send(h.Editor, WM_KILLFOCUS);
+    const QImage without = Shown(h.Editor);
+    EXPECT_FALSE(withCaret == without);
+    EXPECT_TRUE(without == FullyPainted(h.Editor));
+    EditorMsg::Send(h.Editor, WM_SETFOCUS);
+    EXPECT_TRUE(FullyPainted(h.Editor) == withCaret);
+}
