@@ -30,14 +30,7 @@ void installErrorProc()
 
 int hexValue(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
+    return c.unicode() < 0x80 ? int(QLatin1String("0123456789abcdef").indexOf(c.toLower())) : -1;
 }
 
 // Reads the members of bracket classes closely enough to tell which of them list
