@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace orv {
@@ -29,14 +30,7 @@ void installErrorProc()
 
 int hexValue(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
+    return c.unicode() < 0x80 ? int(QLatin1String("0123456789abcdef").indexOf(c.toLower())) : -1;
 }
 
 // Reads the members of bracket classes closely enough to tell which of them list
@@ -286,16 +280,37 @@ const char16_t *units(const QString &s)
 // The text with each lone surrogate as U+FFFD: the library takes valid UTF-16 only.
 QString validUtf16(const QString &text)
 {
-    QString out = text;
+    const char16_t *units16 = units(text);
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
+    // Blocks without any surrogate, nearly all of them, are passed over four
+    // units at a time: a lane is a surrogate when its top five bits are 11011.
+    constexpr qsizetype kBlock = 64;
+    QString out = text;
+    for (qsizetype block = 0; block < n; block += kBlock) {
+        const qsizetype end = std::min(n, block + kBlock);
+        bool any = false;
+        qsizetype i = block;
+        for (; i + 4 <= end; i += 4) {
+            quint64 word;
+            std::memcpy(&word, units16 + i, sizeof word);
+            // Lanes equal to 0xD800 after masking become 0; find a zero lane.
+            const quint64 v = (word & 0xF800F800F800F800ull) ^ 0xD800D800D800D800ull;
+            any |= ((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) != 0;
         }
-        if (c.isSurrogate())
-            out[i] = QChar(QChar::ReplacementCharacter);
+        for (; i < end; ++i)
+            any |= (units16[i] & 0xF800) == 0xD800;
+        if (!any)
+            continue;
+        // A pair may straddle the block's end: look one unit on.
+        for (i = block; i < end; ++i) {
+            const QChar c(units16[i]);
+            if (c.isHighSurrogate() && i + 1 < n && QChar(units16[i + 1]).isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            if (c.isSurrogate() && !(c.isLowSurrogate() && i > 0 && QChar(units16[i - 1]).isHighSurrogate()))
+                out[i] = QChar(QChar::ReplacementCharacter);
+        }
     }
     return out;
 }
@@ -357,7 +372,7 @@ void TGrep::Reset()
 {
     FPosition = FText.isEmpty() ? -1 : 0;
     FFound = false;
-    FSubsValid = false;
+    FSubsValid = 0;
 }
 
 bool TGrep::Find()
@@ -366,7 +381,7 @@ bool TGrep::Find()
     const qsizetype from = FPosition;
     FPosition = -1;
     FFound = false;
-    FSubsValid = false;
+    FSubsValid = 0;
     bool result = false;
     if (from >= 0 && from < size && FProgram) {
         const char16_t *base = units(FSubject);
@@ -394,23 +409,21 @@ const TSubRegExp &TGrep::GetSub(int index)
 {
     if (index < 0 || index > 9)
         throw ERegErr(QStringLiteral("ERegErr: group %1 is out of range 0..9").arg(index));
-    if (!FSubsValid) {
-        const char16_t *base = units(FSubject);
-        for (int i = 0; i < 10; ++i) {
-            TSubRegExp &sub = FSubs[i];
-            if (FFound && FProgram && FProgram->startp[i]) {
-                const qsizetype start = FProgram->startp[i] - base;
-                const qsizetype end = FProgram->endp[i] - base;
-                sub.StartPos = start + 1;
-                sub.EndPos = end + 1;
-                sub.Text = FText.mid(start, end - start);
-            } else {
-                sub = TSubRegExp();
-            }
+    TSubRegExp &sub = FSubs[index];
+    if (!(FSubsValid & (1u << index))) {
+        if (FFound && FProgram && FProgram->startp[index]) {
+            const char16_t *base = units(FSubject);
+            const qsizetype start = FProgram->startp[index] - base;
+            const qsizetype end = FProgram->endp[index] - base;
+            sub.StartPos = start + 1;
+            sub.EndPos = end + 1;
+            sub.Text = FText.mid(start, end - start);
+        } else {
+            sub = TSubRegExp();
         }
-        FSubsValid = true;
+        FSubsValid |= quint16(1u << index);
     }
-    return FSubs[index];
+    return sub;
 }
 
 } // namespace orv

@@ -80,7 +80,9 @@ private:
     QString FSubject;
     qsizetype FPosition = -1; // -1: no text, or the matches are used up
     bool FFound = false;
-    bool FSubsValid = false;
+    // Bit i: record i is up to date with the last Find. Records are filled when
+    // asked for, so a caller that reads one group copies only that group's text.
+    quint16 FSubsValid = 0;
     TSubRegExp FSubs[10];
 };
 

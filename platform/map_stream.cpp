@@ -152,20 +152,11 @@ void TMapStream::openFile(qint64 size)
     FSize = size > 0 ? size : fileSize > 0 ? fileSize : DefaultSize();
     // A writable map enlarges its file; a read-only one cannot reach past the end.
     if (FSize > fileSize && (ReadOnly || ftruncate(fd, off_t(FSize)) != 0)) {
-        releaseHandles();
-        FSize = 0;
-        throw EMemoryMappedFile(QStringLiteral("Couldn't create map"));
+        failOpen(QStringLiteral("Couldn't create map"));
     }
     if (!ReadOnly)
         FMutex = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    void *view = mmap(nullptr, size_t(FSize), ReadOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (view == MAP_FAILED) {
-        releaseHandles();
-        FSize = 0;
-        throw EMemoryMappedFile(QStringLiteral("Could not create map view"));
-    }
-    FView = static_cast<uchar *>(view);
-    FViewSize = FSize;
+    mapView(fd);
 }
 
 void TMapStream::openShared(qint64 size)
@@ -188,18 +179,25 @@ void TMapStream::openShared(qint64 size)
     // An object another map holds keeps its size; a new one gets the size asked for.
     FSize = existing > 0 ? existing : size > 0 ? size : kAllocationGranularity;
     if (existing == 0 && ftruncate(fd, off_t(FSize)) != 0) {
-        releaseHandles();
-        FSize = 0;
-        throw EMemoryMappedFile(QStringLiteral("Couldn't create map"));
+        failOpen(QStringLiteral("Couldn't create map"));
     }
     if (!ReadOnly)
         FMutex = shm_open(name.constData(), O_RDONLY | O_CLOEXEC, 0600);
+    mapView(fd);
+}
+
+void TMapStream::failOpen(const QString &message)
+{
+    releaseHandles();
+    FSize = 0;
+    throw EMemoryMappedFile(message);
+}
+
+void TMapStream::mapView(int fd)
+{
     void *view = mmap(nullptr, size_t(FSize), ReadOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (view == MAP_FAILED) {
-        releaseHandles();
-        FSize = 0;
-        throw EMemoryMappedFile(QStringLiteral("Could not create map view"));
-    }
+    if (view == MAP_FAILED)
+        failOpen(QStringLiteral("Could not create map view"));
     FView = static_cast<uchar *>(view);
     FViewSize = FSize;
 }

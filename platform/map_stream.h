@@ -88,6 +88,10 @@ protected:
 private:
     void openFile(qint64 size);
     void openShared(qint64 size);
+    // Maps all of FSize bytes of the descriptor.
+    void mapView(int fd);
+    // Releases what an open took so far and raises the message.
+    [[noreturn]] void failOpen(const QString &message);
     // Unmaps and closes everything; false when the map's handle did not close.
     bool releaseHandles();
 

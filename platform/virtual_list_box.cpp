@@ -193,6 +193,10 @@ void TCustomVirtualListBox::keyPressEvent(QKeyEvent *event)
             }
         }
     }
+    // The keys move from the caret row, which is the first one until a row was
+    // chosen, also when the list box never had the focus.
+    if (!currentIndex().isValid() && FModel->count > 0)
+        selectionModel()->setCurrentIndex(FModel->index(0), QItemSelectionModel::NoUpdate);
     QListView::keyPressEvent(event);
 }
 

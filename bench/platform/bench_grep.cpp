@@ -1,6 +1,7 @@
 // Every match of the link collector's quoted-link pattern in a large HTML text,
 // through TGrep and through a plain PCRE2 loop over the same text and pattern,
-// in one run: the component's cost is what it adds to the library's.
+// in one run: the component's cost is what it adds to the library's. Both take
+// the text of group 2 (the quoted value) of every match.
 //
 // Argument: the number of links, one per 100-character line (100,000 is 10 MB).
 #include "platform/grep.h"
@@ -72,7 +73,9 @@ void BM_Pcre2Loop(benchmark::State &state)
         found = 0;
         while (start < size && pcre2_match(re, subject, size, start, PCRE2_NO_UTF_CHECK, md, nullptr) > 0) {
             const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(md);
-            found += ov[4] != PCRE2_UNSET && ov[5] > ov[4];
+            // The same job as the component's caller: the quoted value's text.
+            if (ov[4] != PCRE2_UNSET && ov[5] > ov[4])
+                found += !text.mid(qsizetype(ov[4]), qsizetype(ov[5] - ov[4])).isEmpty();
             start = ov[1] > ov[0] ? ov[1] : ov[0] + 1;
         }
         pcre2_match_data_free(md);

@@ -134,6 +134,18 @@ TEST(Grep, GroupsComeFromTheText)
     grep.SetRegExp("\\x{fffd}");
     ASSERT_TRUE(grep.Find());
     EXPECT_EQ(grep.GetSub(0).StartPos, 2);
+
+    // Long texts are checked in blocks: a pair across a block's end stays a pair.
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QString longText = QString(63, u'a') + pair + QString(66, u'b') + QChar(0xDC00) + "y";
+    grep.SetText(longText);
+    ASSERT_TRUE(grep.Find());
+    EXPECT_EQ(grep.GetSub(0).StartPos, 132);
+    EXPECT_FALSE(grep.Find());
+    grep.SetRegExp("\\x{1F600}");
+    ASSERT_TRUE(grep.Find());
+    EXPECT_EQ(grep.GetSub(0).StartPos, 64);
+    EXPECT_EQ(grep.GetSub(0).Text, pair);
 }
 
 TEST(Grep, QuotedLinkValueIsGroupTwo)

@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     box.move(40, 40);
     box.show();
     QTimer::singleShot(1000, [&] {
+        box.activateWindow();
         box.setFocus();
         QTest::keyClick(&box, Qt::Key_End);
         QTest::keyClick(&box, Qt::Key_PageUp);

@@ -127,6 +127,10 @@ TEST_F(ListBoxTest, CountChangesKeepSelectionAndTopRow)
 TEST_F(ListBoxTest, KeysActAsOnAListBox)
 {
     box.SetItemCount(50);
+    // Without a caret row the keys start from the first row.
+    box.setCurrentIndex(QModelIndex());
+    QTest::keyClick(&box, Qt::Key_End);
+    EXPECT_EQ(box.ItemIndex(), 49);
     box.SetItemIndex(0);
     std::vector<quint16> keys;
     box.OnKeyDown = [&keys](TCustomVirtualListBox &, quint16 &key, TShiftState) {
