@@ -106,9 +106,16 @@ TEST(FileTypes, ListsComeFromTheSettingsOnEveryCall)
         EXPECT_EQ(GetFileType(ini, c.name), c.type);
         EXPECT_EQ(IsMultimediaFile(ini, c.name), c.multimedia);
     }
+    // The reader gives the lists as stored, and the default of a missing key.
+    EXPECT_EQ(ReadFileTypeList(ini, TFileTypeList::Html), QStringLiteral("*.HTM;"));
+    EXPECT_EQ(ReadFileTypeList(ini, TFileTypeList::Javascript), QString());
+    EXPECT_EQ(ReadFileTypeList(ini, TFileTypeList::Multimedia), QStringLiteral("*.MID;*.ogg;"));
     // A change of the settings file counts at the next call.
     TIniFile(name).WriteString("Filetypes", "Javascript", "*.js;*.json;");
     EXPECT_EQ(GetFileType(ini, "data.json"), 4);
+    EXPECT_EQ(ReadFileTypeList(ini, TFileTypeList::Javascript), QStringLiteral("*.js;*.json;"));
+    TIniFile(name).DeleteKey("Filetypes", "Perl");
+    EXPECT_EQ(ReadFileTypeList(ini, TFileTypeList::Perl), QStringLiteral("*.pl;*.cgi;"));
 }
 
 TEST(FileTypes, GifAndJpegByExtension)
