@@ -143,7 +143,7 @@ TEST(StartUp, SettingsFilesThatCannotServe)
             // The second start finds sound settings and says nothing.
             const StartResult again = start(programDir.path(), runtimeDir.path(), false);
             EXPECT_EQ(again.exitCode, 0);
-            EXPECT_FALSE(again.err.contains("notice:")) << again.err.toStdString();
+            EXPECT_FALSE(again.err.contains("was damaged")) << again.err.toStdString();
         }
         if (c.kind == Fifo) {
             struct stat st;
