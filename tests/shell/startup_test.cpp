@@ -134,8 +134,10 @@ TEST(StartUp, SettingsFilesThatCannotServe)
         EXPECT_EQ(r.out.contains("shown"), c.exitCode == 0);
 
         // The lock went with the program.
-        QLockFile lock(orv::TSingleInstance(runtimeDir.path()).LockFileName());
-        EXPECT_TRUE(lock.tryLock(0));
+        {
+            QLockFile lock(orv::TSingleInstance(runtimeDir.path()).LockFileName());
+            EXPECT_TRUE(lock.tryLock(0));
+        }
 
         if (c.kind == Binary || c.kind == Truncated) {
             EXPECT_EQ(ReadFile(ini + QStringLiteral(".bad")), c.kind == Binary ? binary : truncated);
