@@ -6,6 +6,7 @@
 #include "editor/scheme/scheme_compressor.h"
 #include "editor/scheme/scheme_settings.h"
 #include "editor/scheme/tokenizer_tables.h"
+#include "fuzz/fuzz_support.h"
 
 #include <QBuffer>
 
@@ -27,14 +28,6 @@ QByteArray compress(const QByteArray &plain)
     c.InputStream = &in;
     c.OutputStream = &out;
     c.Compress();
-    return out.data();
-}
-
-QByteArray write(const TTokenizerTables &tables, TSM_Settings &settings)
-{
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    WriteParserData(out, tables, settings, QStringLiteral("Fuzz"));
     return out.data();
 }
 
@@ -71,13 +64,13 @@ void check(const QByteArray &property)
     // to the start states is left out and then reads back empty), and the key map
     // turns the order of its second strokes on each write; from the second write on,
     // every other write gives the same bytes.
-    std::vector<QByteArray> writes{write(tables, settings)};
+    std::vector<QByteArray> writes{orvfuzz::WriteScheme(tables, settings)};
     for (int round = 0; round < 3; ++round) {
         TTokenizerTables again;
         TSM_Settings againSettings;
         if (!read(writes.back(), again, againSettings))
             __builtin_trap();
-        writes.push_back(write(again, againSettings));
+        writes.push_back(orvfuzz::WriteScheme(again, againSettings));
     }
     if (writes[3] != writes[1])
         __builtin_trap();

@@ -3,6 +3,7 @@
 // back; and at the end undoing everything restores the loaded text, redoing
 // everything the edited one.
 #include "editor/text/edit_core.h"
+#include "fuzz/fuzz_support.h"
 
 #include <QString>
 
@@ -11,18 +12,7 @@
 
 namespace {
 
-class Input {
-public:
-    Input(const std::uint8_t *data, std::size_t size) : FData(data), FSize(size) {}
-    bool done() const { return FPos >= FSize; }
-    unsigned byte() { return FPos < FSize ? FData[FPos++] : 0; }
-    unsigned word() { return byte() | byte() << 8; }
-
-private:
-    const std::uint8_t *FData;
-    std::size_t FSize;
-    std::size_t FPos = 0;
-};
+using Input = orvfuzz::TInput;
 
 // A short text from a small alphabet: row ends, a tab, a Latin-1 letter, a pair.
 QString text(Input &in, unsigned length)
@@ -30,13 +20,13 @@ QString text(Input &in, unsigned length)
     static const char16_t *const kPieces[] = {u"a", u"b", u" ", u"\t", u"\r", u"\u00E9", u"\U0001D11E", u"<"};
     QString s;
     for (unsigned i = 0; i < length; ++i)
-        s += QString::fromUtf16(kPieces[in.byte() % 8]);
+        s += QString::fromUtf16(kPieces[in.Byte() % 8]);
     return s;
 }
 
 qint64 position(Input &in, const QString &model)
 {
-    return qint64(in.word() % (model.size() + 1));
+    return qint64(in.Word() % (model.size() + 1));
 }
 
 void check(bool ok)
@@ -51,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     Input in(data, size);
     TSyntaxEditorCore core;
-    const QString loaded = text(in, in.byte() % 64);
+    const QString loaded = text(in, in.Byte() % 64);
     core.SetSelection(-1, 0, true);
     core.InsertText(loaded);
     core.SetModified(false);
@@ -60,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(core.Text() == model);
 
     int edits = 0;
-    while (!in.done() && edits < 200) {
-        switch (in.byte() % 5) {
+    while (!in.Done() && edits < 200) {
+        switch (in.Byte() % 5) {
         case 0: { // type at a place
             const qint64 at = position(in, model);
-            const QString t = text(in, in.byte() % 8 + 1);
+            const QString t = text(in, in.Byte() % 8 + 1);
             core.SetSelection(at, at, true);
             core.InsertText(t);
             model.insert(at, t);
@@ -75,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             qint64 a = position(in, model), b = position(in, model);
             if (a > b)
                 std::swap(a, b);
-            const QString t = text(in, in.byte() % 4);
+            const QString t = text(in, in.Byte() % 4);
             core.SetSelection(a, b, true);
             core.InsertText(t);
             model.replace(a, b - a, t);
@@ -84,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         case 2: { // a long row, to reach the row length limit
             const qint64 at = position(in, model);
-            const QString t(qsizetype(in.word() % 3000), QLatin1Char('x'));
+            const QString t(qsizetype(in.Word() % 3000), QLatin1Char('x'));
             core.SetSelection(at, at, true);
             core.InsertText(t);
             model.insert(at, t);
@@ -92,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         case 3: { // undo some steps and redo them
-            const unsigned n = in.byte() % 8;
+            const unsigned n = in.Byte() % 8;
             unsigned undone = 0;
             while (undone < n && core.CanUndo()) {
                 core.Undo();
@@ -109,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             core.SetSelection(at, at, true);
             core.UndoGroupBegin(ugTyping);
             QString typed;
-            for (unsigned i = 0, n = in.byte() % 6 + 1; i < n; ++i) {
+            for (unsigned i = 0, n = in.Byte() % 6 + 1; i < n; ++i) {
                 const QString t = text(in, 1);
                 core.InsertText(t);
                 typed += t;

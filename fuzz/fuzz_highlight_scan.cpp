@@ -2,6 +2,7 @@
 // scheme: after every step the stored styles equal those of a fresh scan of
 // the text as it then is. The compiled schemes are read from the files the
 // build writes, so that only the instrumented core is linked.
+#include "fuzz/fuzz_support.h"
 #include "fuzz/scan_support.h"
 
 #include "editor/scheme/compiled_scheme.h"
@@ -50,45 +51,33 @@ const std::vector<std::unique_ptr<TLoadedScheme>> &schemes()
     return loaded;
 }
 
-class Input {
-public:
-    Input(const std::uint8_t *data, std::size_t size) : FData(data), FSize(size) {}
-    bool done() const { return FPos >= FSize; }
-    unsigned byte() { return FPos < FSize ? FData[FPos++] : 0; }
-    unsigned word() { return byte() | byte() << 8; }
-    // Characters taken straight from the input, a byte each (Latin-1), up to n.
-    QString chars(unsigned n)
-    {
-        QString s;
-        for (unsigned i = 0; i < n && !done(); ++i)
-            s += QChar(char16_t(byte()));
-        return s;
-    }
-
-private:
-    const std::uint8_t *FData;
-    std::size_t FSize;
-    std::size_t FPos = 0;
-};
+// Characters taken straight from the input, a byte each (Latin-1), up to n.
+QString chars(orvfuzz::TInput &in, unsigned n)
+{
+    QString s;
+    for (unsigned i = 0; i < n && !in.Done(); ++i)
+        s += QChar(char16_t(in.Byte()));
+    return s;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    Input in(data, size);
+    orvfuzz::TInput in(data, size);
     const auto &all = schemes();
-    const TSchemeTokenizer &scheme = all[in.byte() % all.size()]->Tokenizer;
+    const TSchemeTokenizer &scheme = all[in.Byte() % all.size()]->Tokenizer;
     orvfuzz::TScanned s(scheme);
-    s.Load(in.chars(in.byte() % 128));
+    s.Load(chars(in, in.Byte() % 128));
     if (orvfuzz::StoredStyles(s.Core) != orvfuzz::FreshStyles(scheme, s.Core.Text()))
         __builtin_trap();
 
-    for (int step = 0; step < 64 && !in.done(); ++step) {
+    for (int step = 0; step < 64 && !in.Done(); ++step) {
         const QString text = s.Core.Text();
-        const qint64 at = qint64(in.word() % (text.size() + 1));
-        switch (in.byte() % 4) {
+        const qint64 at = qint64(in.Word() % (text.size() + 1));
+        switch (in.Byte() % 5) {
         case 0: { // typing
-            const QString typed = in.chars(in.byte() % 6 + 1);
+            const QString typed = chars(in, in.Byte() % 6 + 1);
             s.Core.SetSelection(at, at, true);
             s.Core.UndoGroupBegin(ugTyping);
             s.Core.InsertText(typed);
@@ -96,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         case 1: { // erasing or replacing a range
-            const qint64 end = std::min<qint64>(text.size(), at + in.byte() % 16);
-            const QString typed = in.chars(in.byte() % 3);
+            const qint64 end = std::min<qint64>(text.size(), at + in.Byte() % 16);
+            const QString typed = chars(in, in.Byte() % 3);
             s.Core.SetSelection(at, end, true);
             s.Core.UndoGroupBegin(ugTyping);
             s.Core.InsertText(typed);
@@ -112,6 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (s.Core.CanRedo())
                 s.Core.Redo();
             break;
+        case 4: { // a long run of one character, to fill rows to their limit
+            const QString run(qsizetype(in.Word() % 2100), QChar(char16_t(in.Byte())));
+            s.Core.SetSelection(at, at, true);
+            s.Core.InsertText(run);
+            break;
+        }
         }
         if (orvfuzz::StoredStyles(s.Core) != orvfuzz::FreshStyles(scheme, s.Core.Text()))
             __builtin_trap();

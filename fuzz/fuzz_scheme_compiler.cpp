@@ -1,6 +1,7 @@
 // Any bytes as a scheme script: a compile that fails leaves the target empty; one
 // that succeeds gives tables and settings that write, read back to the same
 // written form, and colour the script's own text without fault.
+#include "fuzz/fuzz_support.h"
 #include "fuzz/scan_support.h"
 
 #include "editor/scheme/compiled_scheme.h"
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray write(const TTokenizerTables &tables, TSM_Settings &settings)
-{
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    WriteParserData(out, tables, settings, QStringLiteral("Fuzz"));
-    return out.data();
-}
 
 void read(const QByteArray &property, TTokenizerTables &tables, TSM_Settings &settings)
 {
@@ -42,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const QByteArray empty = [] {
         TTokenizerTables t;
         TSM_Settings s;
-        return write(t, s);
+        return orvfuzz::WriteScheme(t, s);
     }();
     {
         QBuffer in;
@@ -54,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         try {
             compiler.Compile(in);
         } catch (const ESyntaxEditor &) {
-            if (write(scheme.Tables, settings) != empty)
+            if (orvfuzz::WriteScheme(scheme.Tables, settings) != empty)
                 __builtin_trap();
             return 0;
         }
@@ -62,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The first write may differ from later ones (see the compiled-scheme
     // target); from the second on, every other write gives the same bytes.
-    std::vector<QByteArray> writes{write(scheme.Tables, settings)};
+    std::vector<QByteArray> writes{orvfuzz::WriteScheme(scheme.Tables, settings)};
     for (int round = 0; round < 3; ++round) {
         TTokenizerTables again;
         TSM_Settings againSettings;
@@ -71,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } catch (const ESyntaxEditor &) {
             __builtin_trap();
         }
-        writes.push_back(write(again, againSettings));
+        writes.push_back(orvfuzz::WriteScheme(again, againSettings));
     }
     if (writes[3] != writes[1])
         __builtin_trap();

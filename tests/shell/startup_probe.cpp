@@ -44,11 +44,19 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "asked: %s\n", qPrintable(text));
             return int(orv::mrNo);
         };
-        QTimer::singleShot(0, form, [form] {
+        // Closed once its first document has been made: a tick that sees the tab
+        // may come from inside the tab's creation, the next one cannot.
+        auto *ticker = new QTimer(form);
+        auto seen = std::make_shared<int>(0);
+        QObject::connect(ticker, &QTimer::timeout, form, [form, ticker, seen] {
+            if (form->TabCount() == 0 || ++*seen < 2)
+                return;
+            ticker->stop();
             std::printf("shown\n");
             std::fflush(stdout);
             form->close();
         });
+        ticker->start(50);
         return form;
     };
     const int rc = orv::ProgramMain(argc, argv, start);

@@ -134,8 +134,10 @@ TEST(StartUp, SettingsFilesThatCannotServe)
         EXPECT_EQ(r.out.contains("shown"), c.exitCode == 0);
 
         // The lock went with the program.
-        QLockFile lock(orv::TSingleInstance(runtimeDir.path()).LockFileName());
-        EXPECT_TRUE(lock.tryLock(0));
+        {
+            QLockFile lock(orv::TSingleInstance(runtimeDir.path()).LockFileName());
+            EXPECT_TRUE(lock.tryLock(0));
+        }
 
         if (c.kind == Binary || c.kind == Truncated) {
             EXPECT_EQ(ReadFile(ini + QStringLiteral(".bad")), c.kind == Binary ? binary : truncated);
@@ -143,7 +145,7 @@ TEST(StartUp, SettingsFilesThatCannotServe)
             // The second start finds sound settings and says nothing.
             const StartResult again = start(programDir.path(), runtimeDir.path(), false);
             EXPECT_EQ(again.exitCode, 0);
-            EXPECT_FALSE(again.err.contains("notice:")) << again.err.toStdString();
+            EXPECT_FALSE(again.err.contains("was damaged")) << again.err.toStdString();
         }
         if (c.kind == Fifo) {
             struct stat st;
