@@ -12,19 +12,20 @@
 
 namespace orvfuzz {
 
-using TStyles = std::vector<std::vector<quint8>>;
+// One entry per character, -1 for one whose row was never scanned. Flat, since
+// edits may cut a long line into other rows than a fresh load does.
+using TStyles = std::vector<int>;
 
 inline TStyles StoredStyles(const TSyntaxEditorCore &core)
 {
     const TTextStore &store = core.Store();
-    TStyles rows;
+    TStyles styles;
     for (int r = 0; r < store.RowCount(); ++r) {
         const quint8 *bytes = store.RowStyles(r);
-        rows.emplace_back();
-        if (bytes)
-            rows.back().assign(bytes, bytes + store.RowLength(r));
+        for (int i = 0; i < store.RowLength(r); ++i)
+            styles.push_back(bytes ? int(bytes[i]) : -1);
     }
-    return rows;
+    return styles;
 }
 
 struct TScanned {

@@ -37,13 +37,14 @@ QTemporaryDir &Dir()
 }
 
 // A page of about mb megabytes in LF lines: paragraphs with links, and a script and
-// a style block every few hundred lines.
-const QString &PageFile(int mb)
+// a style block every few hundred lines. The scripts hide in old-style "<!--"
+// "//-->" comments unless bare, where nothing ends a comment opened above them.
+const QString &PageFile(int mb, bool bareScripts = false)
 {
-    static std::map<int, QString> names;
-    QString &name = names[mb];
+    static std::map<std::pair<int, bool>, QString> names;
+    QString &name = names[{mb, bareScripts}];
     if (name.isEmpty()) {
-        name = Dir().filePath(QStringLiteral("page%1.html").arg(mb));
+        name = Dir().filePath(QStringLiteral("page%1%2.html").arg(mb).arg(bareScripts ? "b" : ""));
         std::mt19937 rng(7);
         QByteArray bytes;
         const qsizetype size = qsizetype(mb) * 1024 * 1024;
@@ -52,8 +53,13 @@ const QString &PageFile(int mb)
         int line = 0;
         while (bytes.size() < size) {
             if (++line % 300 == 0) {
-                bytes += "<script type=\"text/javascript\">\n<!--\nvar n = \"a string\"; // count\n"
-                         "function f(a) { return a * 2 + 'x'; }\n//-->\n</script>\n"
+                bytes += "<script type=\"text/javascript\">\n";
+                if (!bareScripts)
+                    bytes += "<!--\n";
+                bytes += "var n = \"a string\"; // count\nfunction f(a) { return a * 2 + 'x'; }\n";
+                if (!bareScripts)
+                    bytes += "//-->\n";
+                bytes += "</script>\n"
                          "<style>\np.item { color: #336; margin: 0 } /* items */\n</style>\n";
                 continue;
             }
@@ -179,7 +185,7 @@ BENCHMARK(BM_TypingInTheMiddle)->Arg(1)->Arg(50)->Arg(100)->Unit(benchmark::kMil
 
 void BM_CommentAtTheTop(benchmark::State &state)
 {
-    const QString &name = PageFile(int(state.range(0)));
+    const QString &name = PageFile(int(state.range(0)), true);
     auto editor = NewEditor();
     editor->LoadFromFile(name);
     const qint64 chars = editor->Store().CharCount();
