@@ -27,6 +27,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -286,6 +288,9 @@ TEditorEntry *TMainForm::CreateDocumentTab(const QString &fileName, const QStrin
             editor.SetLiveSpelling(true);
         made = &entry;
     }
+    // The lock ran pending events: a close of the window may have freed the tab.
+    if (std::none_of(FTabs.begin(), FTabs.end(), [made](const auto &tab) { return tab.get() == made; }))
+        return nullptr;
     if (!deferScheme && !background) {
         if (TSyntaxEditor *editor = CurrentEditor())
             EditorChange(*editor);

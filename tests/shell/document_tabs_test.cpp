@@ -4,6 +4,8 @@
 #include "platform/ini_file.h"
 #include "shell/bookmark_store.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -162,6 +164,16 @@ TEST_F(DocumentTabs, AFileThatFailsToLoadLeavesNoTabAndIsReported)
     EXPECT_TRUE(prompts[0].Text.contains(QStringLiteral("missing.htm"))) << prompts[0].Text.toStdString();
     // The window still shows the document it showed.
     EXPECT_EQ(form->DocumentStack->currentWidget(), form->CurrentEditor());
+}
+
+TEST_F(DocumentTabs, AWindowClosedWhileATabIsMadeLeavesNothingDangling)
+{
+    // The new tab's update lock runs pending events, this close among them.
+    answers = {mrNoToAll, mrNoToAll, mrNoToAll};
+    QCoreApplication::postEvent(form.get(), new QCloseEvent);
+    form->ExecuteCommand(1);
+    for (int i = 0; i < form->TabCount(); ++i)
+        EXPECT_NE(form->TabEntry(i), nullptr);
 }
 
 TEST_F(DocumentTabs, TheSelectedTabShowsItsEditorAndTheSchemeIsChosenWhenFirstShown)
