@@ -457,6 +457,9 @@ bool TCustomSyntaxEditor::focusNextPrevChild(bool next)
 void TCustomSyntaxEditor::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
+    // The scheme's key map is shared by every control of that scheme: the one
+    // taking the key acts on it, whether or not focus reached it first.
+    BindSchemeCallbacks();
     if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && !WantTab) {
         event->ignore();
         return;

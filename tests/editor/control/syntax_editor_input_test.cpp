@@ -551,6 +551,31 @@ TEST(SyntaxEditorInput, SharedKeyMapOutlivesItsControl)
     EXPECT_EQ(survivor.Core().SelCaret(), 2);
 }
 
+// A key delivered to a control of a shared scheme moves that control, even when
+// another control of the scheme had the focus last (a window shown without a
+// window manager hands keys on before any focus-in).
+TEST(SyntaxEditorInput, AKeyActsOnTheControlThatTakesIt)
+{
+    TSyntaxEditorParser scheme;
+    LoadShippedScheme(QStringLiteral("HTMLParser"), scheme.Tables(), scheme.Settings());
+    TSyntaxEditor first;
+    TSyntaxEditor second;
+    for (TSyntaxEditor *editor : {&first, &second}) {
+        editor->SetParser(1, &scheme);
+        editor->SetSelText(u"abc\rdef");
+        editor->SetSelection(0, 0);
+    }
+    first.show();
+    QApplication::setActiveWindow(&first);
+    first.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+
+    QTest::keyClick(&second, Qt::Key_Down);
+    QTest::keyClick(&second, Qt::Key_Right);
+    EXPECT_EQ(second.Core().SelCaret(), 5);
+    EXPECT_EQ(first.Core().SelCaret(), 0);
+}
+
 // A double click selects the word at or before the caret; three quick clicks on one
 // row select the row with its line end, on another row the third places the caret.
 TEST(SyntaxEditorInput, DoubleAndTripleClicks)
