@@ -34,9 +34,12 @@ TFindDialog::TFindDialog(QWidget *owner, bool replacing) : QDialog(owner)
 
     auto *lower = new QHBoxLayout;
     lower->addLayout(checks);
-    FUp = new QRadioButton(tr("&Up"));
-    FDown = new QRadioButton(tr("&Down"));
+    // Replace has no direction: its buttons stay hidden and it searches down.
+    FUp = new QRadioButton(tr("&Up"), this);
+    FDown = new QRadioButton(tr("&Down"), this);
     FDown->setChecked(true);
+    FUp->setVisible(!replacing);
+    FDown->setVisible(!replacing);
     if (!replacing) {
         auto *direction = new QGroupBox(tr("Direction"));
         auto *dirLayout = new QHBoxLayout(direction);

@@ -9,9 +9,11 @@
 #include <functional>
 
 class QCheckBox;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 // The option bits the dialogs report.
 enum TFindOption : quint32 {
@@ -50,8 +52,8 @@ protected:
     QRadioButton *FDown = nullptr;
     QPushButton *FFindNext = nullptr;
     QPushButton *FCancel = nullptr;
-    class QGridLayout *FFields = nullptr;
-    class QVBoxLayout *FButtons = nullptr;
+    QGridLayout *FFields = nullptr;
+    QVBoxLayout *FButtons = nullptr;
     quint32 FPressed = 0;
 };
 

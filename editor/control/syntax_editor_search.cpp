@@ -145,8 +145,14 @@ void TCustomSyntaxEditor::ShowRegexError()
     // The caret line counts in the pattern as compiled, so it shows that one.
     const QString text = TREParser::ErrorText(FREParser->ErrorCode()) + u'\n' + FREParser->PatternText() + u'\n'
                          + QString(std::max(0, FREParser->ErrorPosition() - 1), u' ') + u'^';
-    orv::ShowMessageDlg(text, orv::mtError, orv::mbOK, 0, std::nullopt,
-                        QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A fixed-pitch font puts the "^" under the place of the error.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(fixed).fixedPitch()) {
+        fixed = QFont(QStringLiteral("monospace"));
+        fixed.setStyleHint(QFont::TypeWriter);
+        fixed.setFixedPitch(true);
+    }
+    orv::ShowMessageDlg(text, orv::mtError, orv::mbOK, 0, std::nullopt, fixed);
 }
 
 // ---- the dialogs -------------------------------------------------------------------

@@ -186,3 +186,284 @@ TEST(SyntaxEditorSearch, TokenAtOnAnUnscannedRowIsEmpty)
     EXPECT_EQ(start, 13);
     EXPECT_TRUE(token.isEmpty());
 }
+
+namespace {
+
+// Answers the message boxes that come up, in order, with the buttons named, and
+// keeps what each showed.
+struct TBoxAnswers {
+    std::vector<QString> Texts;
+    std::vector<QPoint> Positions;
+    std::vector<bool> FixedPitch;
+    std::vector<QString> Answers;
+    size_t Next = 0;
+    QTimer Timer;
+
+    explicit TBoxAnswers(std::vector<QString> answers) : Answers(std::move(answers))
+    {
+        Timer.setInterval(5);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            Texts.push_back(box->text());
+            Positions.push_back(box->pos());
+            const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            FixedPitch.push_back(label && (label->font().fixedPitch() || QFontInfo(label->font()).fixedPitch()));
+            const QString answer = Next < Answers.size() ? Answers[Next] : QStringLiteral("Cancel");
+            ++Next;
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == answer) {
+                    b->click();
+                    return;
+                }
+            ADD_FAILURE() << "no button " << answer.toStdString();
+            box->reject();
+        });
+        Timer.start();
+    }
+};
+
+// A control in a window, as the dialogs need an owner on screen.
+struct TDialogEditor : TSearchEditor {
+    explicit TDialogEditor(const QString &text) : TSearchEditor(text)
+    {
+        Editor.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+    }
+    TFindDialog &Find()
+    {
+        TFindDialog *dialog = Editor.FindDialog();
+        EXPECT_NE(dialog, nullptr);
+        return *dialog;
+    }
+    TReplaceDialog &Replace()
+    {
+        TReplaceDialog *dialog = Editor.ReplaceDialogWindow();
+        EXPECT_NE(dialog, nullptr);
+        return *dialog;
+    }
+};
+
+void SetDirection(TFindDialog &dialog, bool down)
+{
+    dialog.SetOptions(down ? (dialog.Options() | frDown) : (dialog.Options() & ~quint32(frDown)));
+}
+
+} // namespace
+
+TEST(SyntaxEditorSearch, FindDialogSkipsTheCurrentHitBothWays)
+{
+    //                                           0         1
+    //                                           0123456789012
+    TDialogEditor e(QStringLiteral("ab ab ab ab"));
+    e.Editor.SetSelection(3, 5);
+    EXPECT_EQ(e.Editor.DoSearch(0, QString()), -1);
+    TFindDialog &dialog = e.Find();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.FindText(), QStringLiteral("ab"));
+    EXPECT_FALSE(e.Editor.HideSelection);
+
+    std::vector<qint64> starts;
+    const auto press = [&] {
+        dialog.FindNextButton()->click();
+        starts.push_back(e.Selection().first);
+    };
+    // The first find after opening may be the selected text itself; from then on
+    // each find skips the one before.
+    press();
+    press();
+    press();
+    SetDirection(dialog, false);
+    press();
+    press();
+    press();
+    EXPECT_EQ(starts, (std::vector<qint64>{3, 6, 9, 6, 3, 0}));
+    EXPECT_TRUE(e.Failed.empty());
+    press();
+    EXPECT_EQ(e.Failed, std::vector<QString>{QStringLiteral("ab")});
+    EXPECT_EQ(e.Selection(), std::make_pair(qint64(0), qint64(2)));
+
+    // A regular expression the same way; an empty match is no find here.
+    e.Editor.SetSelection(0, 0);
+    EXPECT_EQ(e.Editor.DoSearch(0x20, QStringLiteral("b ?a")), -1);
+    starts.clear();
+    SetDirection(dialog, true);
+    press();
+    press();
+    SetDirection(dialog, false);
+    press();
+    press();
+    EXPECT_EQ(starts, (std::vector<qint64>{1, 4, 1, 1}));
+    e.Failed.clear();
+    dialog.SetFindText(QStringLiteral("z*"));
+    SetDirection(dialog, true);
+    press();
+    EXPECT_EQ(e.Failed.size(), 1u);
+}
+
+TEST(SyntaxEditorSearch, EmptyFindTextFindsNothingAndDisablesTheButtons)
+{
+    TDialogEditor e(QStringLiteral("one two"));
+    e.Editor.DoSearch(0, QString());
+    TFindDialog &find = e.Find();
+    EXPECT_FALSE(find.FindNextButton()->isEnabled());
+    find.SetFindText(QStringLiteral("o"));
+    EXPECT_TRUE(find.FindNextButton()->isEnabled());
+
+    e.Editor.ReplaceDialog(0);
+    EXPECT_FALSE(find.isVisible());
+    TReplaceDialog &replace = e.Replace();
+    EXPECT_TRUE(replace.isVisible());
+    for (QPushButton *b : {replace.FindNextButton(), replace.ReplaceButton(), replace.ReplaceAllButton()})
+        EXPECT_FALSE(b->isEnabled());
+    replace.findChild<QLineEdit *>(QStringLiteral("findText"))->setText(QStringLiteral("o"));
+    for (QPushButton *b : {replace.FindNextButton(), replace.ReplaceButton(), replace.ReplaceAllButton()})
+        EXPECT_TRUE(b->isEnabled());
+
+    // Replacing everything of an empty text changes nothing and does not loop.
+    TEdStream stream(&e.Editor.Core());
+    stream.SetLinePos(0, 0, 0);
+    e.Editor.ReplaceAll(0, 6, stream, false, false, QStringLiteral("x"), QString());
+    EXPECT_EQ(e.Editor.Text(), QStringLiteral("one two"));
+}
+
+TEST(SyntaxEditorSearch, ReplaceAllIsOneUndoStep)
+{
+    TDialogEditor e(QStringLiteral("aaa"));
+    e.Editor.ReplaceDialog(0);
+    TReplaceDialog &dialog = e.Replace();
+    dialog.SetFindText(QStringLiteral("a"));
+    dialog.SetReplaceText(QStringLiteral("aa"));
+    e.Editor.SetSelection(0, 0);
+    dialog.ReplaceAllButton()->click();
+    EXPECT_EQ(e.Editor.Text(), QStringLiteral("aaaaaa"));
+    // The caret at the last replaced item's start.
+    EXPECT_EQ(e.Selection(), std::make_pair(qint64(4), qint64(4)));
+    e.Editor.Core().Undo();
+    EXPECT_EQ(e.Editor.Text(), QStringLiteral("aaa"));
+
+    // Regular expressions with sub-expression texts of other lengths.
+    e.Load(QStringLiteral("a12 b3 a456 a7x"));
+    e.Editor.ReplaceDialog(0x20);
+    dialog.SetFindText(QStringLiteral("a[0-9]+"));
+    dialog.SetReplaceText(QStringLiteral("%2=%1\\t"));
+    e.Editor.SetSelection(0, 0);
+    dialog.ReplaceAllButton()->click();
+    EXPECT_EQ(Show(e.Editor.Text()), "12=a\t b3 456=a\t 7=a\tx");
+    e.Editor.Core().Undo();
+    EXPECT_EQ(e.Editor.Text(), QStringLiteral("a12 b3 a456 a7x"));
+    EXPECT_TRUE(e.Failed.empty());
+}
+
+TEST(SyntaxEditorSearch, ConfirmedReplaceAnswersNoYesAndAll)
+{
+    TDialogEditor e(QStringLiteral("x1 x22 x333 x4 x5"));
+    e.Editor.ReplaceDialog(0x20);
+    TReplaceDialog &dialog = e.Replace();
+    dialog.move(300, 200);
+    dialog.SetFindText(QStringLiteral("x[0-9]+"));
+    dialog.SetReplaceText(QStringLiteral("<%2>"));
+    e.Editor.SetSelection(0, 0);
+    {
+        TBoxAnswers boxes({QStringLiteral("&No"), QStringLiteral("&Yes"), QStringLiteral("&All")});
+        dialog.ReplaceButton()->click();
+        EXPECT_EQ(boxes.Next, 3u);
+        ASSERT_EQ(boxes.Texts.size(), 3u);
+        EXPECT_EQ(boxes.Texts[0], QStringLiteral("Replace this occurence of 'x[0-9]+' with '<1>' ?"));
+        EXPECT_EQ(boxes.Texts[2], QStringLiteral("Replace this occurence of 'x[0-9]+' with '<333>' ?"));
+        EXPECT_EQ(boxes.Positions[0], dialog.pos() - QPoint(10, 10));
+    }
+    EXPECT_EQ(e.Editor.Text(), QStringLiteral("x1 <22> <333> <4> <5>"));
+
+    // A pattern that can match empty: No moves on past the declined match, and the
+    // empty match after it ends the run as not found.
+    e.Load(QStringLiteral("12 34"));
+    dialog.SetFindText(QStringLiteral("[0-9]*"));
+    dialog.SetReplaceText(QStringLiteral("(%1)"));
+    e.Failed.clear();
+    {
+        TBoxAnswers boxes({QStringLiteral("&No")});
+        dialog.ReplaceButton()->click();
+        EXPECT_EQ(boxes.Next, 1u);
+    }
+    EXPECT_EQ(e.Editor.Text(), QStringLiteral("12 34"));
+    EXPECT_EQ(e.Failed.size(), 1u);
+
+    // Plain text: Yes, then Cancel ends the run.
+    e.Load(QStringLiteral("cat cat cat"));
+    e.Editor.ReplaceDialog(0);
+    dialog.SetFindText(QStringLiteral("cat"));
+    dialog.SetReplaceText(QStringLiteral("dog"));
+    e.Editor.SetSelection(0, 0);
+    {
+        TBoxAnswers boxes({QStringLiteral("&Yes"), QStringLiteral("Cancel")});
+        dialog.ReplaceButton()->click();
+        EXPECT_EQ(boxes.Next, 2u);
+    }
+    EXPECT_EQ(e.Editor.Text(), QStringLiteral("dog cat cat"));
+}
+
+TEST(SyntaxEditorSearch, ExpandReplaceTextLeavesTheSelectionAlone)
+{
+    TSearchEditor e(QStringLiteral("xxabcx"));
+    int foundPos = 0;
+    ASSERT_TRUE(e.Editor.SearchText(QStringLiteral("abc"), foundPos, 0x28));
+    struct Case {
+        const char *templ;
+        QString expanded;
+    };
+    const Case cases[] = {
+        {"%3", QStringLiteral("c")},
+        {"%1%2", QStringLiteral("ab")},
+        {"%9", QString()},
+        {"%0", QString()},
+        {"%256", QString()},
+        {"%0003", QStringLiteral("c")},
+        {"%%", QStringLiteral("%")},
+        {"50%", QStringLiteral("50%")},
+        {"%q", QStringLiteral("q")},
+        {"\\101", QStringLiteral("A")},
+        {"\\12x", QString(QChar(10)) + u'x'},
+        {"\\0123", QString(QChar(10)) + u'3'},
+        {"a\\400x", QStringLiteral("a")},
+        {"a\\xg", QStringLiteral("a")},
+        {"\\x41\\x4g", QStringLiteral("A") + QChar(4) + u'g'},
+        {"\\n\\N\\r", QString(QChar(13)) + QChar(13) + QChar(10)},
+        {"\\s\\t\\b\\f", QStringLiteral(" \t") + QChar(8) + QChar(12)},
+        {"\\\\ \\q", QStringLiteral("\\ q")},
+        {"end\\", QStringLiteral("end\\")},
+    };
+    e.Editor.SetSelection(1, 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.templ);
+        EXPECT_EQ(e.Editor.ExpandReplaceText(QString::fromLatin1(c.templ)), c.expanded);
+    }
+    EXPECT_EQ(e.Selection(), std::make_pair(qint64(1), qint64(1)));
+}
+
+TEST(SyntaxEditorSearch, BoxesForNotFoundAndPatternErrors)
+{
+    TDialogEditor e(QStringLiteral("some text"));
+    e.Editor.OnSearchFail = nullptr;
+    e.Editor.DoSearch(0, QStringLiteral("zz"));
+    {
+        TBoxAnswers boxes({QStringLiteral("OK")});
+        e.Find().FindNextButton()->click();
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_EQ(boxes.Texts[0], QStringLiteral("Search string \"zz\" not found."));
+    }
+    {
+        TBoxAnswers boxes({QStringLiteral("OK")});
+        int foundPos = 0;
+        EXPECT_FALSE(e.Editor.SearchText(QStringLiteral("ab(cd"), foundPos, 0x28));
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        const QStringList lines = boxes.Texts[0].split(u'\n');
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[1], QStringLiteral("ab(cd"));
+        // The caret under the place the position counts.
+        EXPECT_TRUE(lines[2].endsWith(u'^'));
+        EXPECT_EQ(lines[2].trimmed(), QStringLiteral("^"));
+        EXPECT_TRUE(boxes.FixedPitch[0]);
+    }
+}
