@@ -43,7 +43,8 @@ int main(int argc, char **argv)
         "<p>The cat sat on the mat.</p>\r<p>A cat and another cat.</p>\r<p>No dog here, only a cat.</p>\r");
     editor.SetTextMessage(&text);
     editor.show();
-    QTest::qWaitForWindowExposed(&editor);
+    if (!QTest::qWaitForWindowExposed(&editor))
+        return 1;
 
     // Find down twice, then up once.
     editor.SetSelection(0, 0);
