@@ -103,13 +103,23 @@ void TMainForm::LoadSettings()
         EsiSecurity = sec == 0 ? 0 : 1;
     }
 
-    // 7.
+    // 7. Display settings: a scheme takes them when it loads, and a damaged one is
+    // named in the status bar once the command that loaded it has cleared it.
+    for (TSyntaxEditorParser *scheme : {&HTMLParser, &JavascriptParser, &PerlParser}) {
+        scheme->OnStyleError = [this](const QString &message) {
+            QTimer::singleShot(0, this, [this, message] { ShowStatusMessage(message); });
+        };
+        scheme->SetConfigDir(ConfigDir);
+    }
     HTMLParser.SetStyleString(
-        Ini->ReadString(kGeneral, QStringLiteral("HTMLParser"), QString::fromLatin1(kDefaultHtmlStyles)));
+        Ini->ReadString(kGeneral, QStringLiteral("HTMLParser"), QString::fromLatin1(kDefaultHtmlStyles)),
+        QStringLiteral("HTMLParser"));
     JavascriptParser.SetStyleString(Ini->ReadString(kGeneral, QStringLiteral("JavaScriptParser"),
-                                                    QString::fromLatin1(kDefaultJavaScriptStyles)));
+                                                    QString::fromLatin1(kDefaultJavaScriptStyles)),
+                                    QStringLiteral("JavaScriptParser"));
     PerlParser.SetStyleString(
-        Ini->ReadString(kGeneral, QStringLiteral("PerlParser1"), QString::fromLatin1(kDefaultPerlStyles)));
+        Ini->ReadString(kGeneral, QStringLiteral("PerlParser1"), QString::fromLatin1(kDefaultPerlStyles)),
+        QStringLiteral("PerlParser1"));
 
     // 8. A run that ended paused starts running.
     {

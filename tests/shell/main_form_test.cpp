@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
 #include "shell/editor_entry.h"
+#include "shell/file_types.h"
 #include "shell/project_tree.h"
 #include "shell/settings_defaults.h"
 #include "shell/shared_routines.h"
@@ -341,7 +342,8 @@ TEST_F(MainFormFixture, SettingsSavedAtCloseAreReadBackAtTheNextStart)
         form->LowerAllFiles = true;
         form->FileFilterIndex = 3;
         form->CurrentDir = programDir.path();
-        form->HTMLParser.SetStyleString(QStringLiteral("Kavrin6:changed#END#"));
+        // The HTML scheme is loaded (the hidden editor holds it): it takes the string.
+        form->HTMLParser.SetStyleString(QStringLiteral("Kavrin6:GWD#2#41#END#"));
         form->FileList->setColumnWidth(0, 222);
         EXPECT_TRUE(form->close());
     }
@@ -366,7 +368,8 @@ TEST_F(MainFormFixture, SettingsSavedAtCloseAreReadBackAtTheNextStart)
     EXPECT_TRUE(form->LowerAllFiles);
     EXPECT_EQ(form->FileFilterIndex, 3);
     EXPECT_EQ(form->CurrentDir, programDir.path());
-    EXPECT_EQ(form->HTMLParser.StyleString(), QStringLiteral("Kavrin6:changed#END#"));
+    EXPECT_TRUE(ini.ReadString(QStringLiteral("General"), QStringLiteral("HTMLParser"), {}).contains(QStringLiteral("GWD#2#41")));
+    EXPECT_TRUE(form->HTMLParser.StyleString().contains(QStringLiteral("GWD#2#41")));
     EXPECT_EQ(form->FileList->columnWidth(0), 222);
     ASSERT_NE(form->projecttree->topLevelItem(0), nullptr);
     EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("project1"));
@@ -598,3 +601,41 @@ TEST(MainFormHandOver, ProgramEndsWithAReasonWhenItCannotStartOrHandOver)
 }
 
 } // namespace
+
+TEST_F(MainFormFixture, StyleStringsApplyWhenASchemeLoadsAndSurviveUnloaded)
+{
+    QString perl = QString::fromLatin1(kDefaultPerlStyles);
+    perl.replace(QStringLiteral(";5,255,"), QStringLiteral(";5,65280,"));
+    perl.replace(QStringLiteral("EFF#338#"), QStringLiteral("EFF#340#"));
+    const QString damaged = QStringLiteral("Kavrin6:GWD#2#44OPT#2#x1");
+    presetIni({{QStringLiteral("General"), QStringLiteral("PerlParser1"), perl},
+               {QStringLiteral("General"), QStringLiteral("HTMLParser"), damaged}});
+    {
+        auto form = create();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The damaged key is named in the status bar; the program goes on.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return form->StatusPanels[5]->text().contains(QStringLiteral("HTMLParser")); }, 5000))
+            << form->StatusPanels[5]->text().toStdString();
+        EXPECT_EQ(form->HTMLParser.Scheme().Settings().GutterWidth, 44);
+        EXPECT_TRUE(form->close());
+    }
+    TIniFile ini(iniName());
+    // No document loaded the Perl scheme: its string goes back as it came.
+    EXPECT_EQ(ini.ReadString(QStringLiteral("General"), QStringLiteral("PerlParser1"), {}), perl);
+
+    auto form = create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QString file = programDir.path() + QStringLiteral("/script.pl");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("print 1;\n");
+    }
+    TEditorEntry *entry = form->CreateDocumentTab(file, QString(), FileTypePerl, false, false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Memo->Settings().GetStyle(5).Foreground, 65280);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
