@@ -432,6 +432,10 @@ void TCustomSyntaxEditor::ApplyReplacements(const std::vector<TReplaceItem> &ite
 {
     qint64 shift = 0;
     qint64 lastStart = 0;
+    // Six log entries a change: made room for once, not grown through every
+    // size of a large replace.
+    if (TUndoStack *log = FCore->GetUndoStack())
+        log->Reserve(qsizetype(items.size()) * 6 + 6);
     {
         TUndoGroupScope group(*FCore, ugReplace);
         for (const TReplaceItem &item : items) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -46,6 +47,15 @@ public:
         }
         FItems.push_back(std::move(item));
         FCursor = Top();
+    }
+
+    // Room for extra more items at once, still growing by at least doubling so
+    // that many small reservations stay cheap.
+    void Reserve(qsizetype extra)
+    {
+        const size_t needed = FItems.size() + size_t(std::max<qsizetype>(extra, 0));
+        if (needed > FItems.capacity())
+            FItems.reserve(std::max(needed, 2 * FItems.capacity()));
     }
 
     // Removes the top item and hands it back without freeing it.
