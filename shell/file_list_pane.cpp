@@ -246,10 +246,15 @@ namespace {
 // The folder tree's mouse, keys and drags, which the tree view itself does not hand out.
 class TDirTreeEvents : public QObject {
 public:
-    explicit TDirTreeEvents(TMainForm &form) : QObject(&form), form(form) {}
+    explicit TDirTreeEvents(TMainForm &form) : QObject(&form) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // While the window is being destroyed it is no main window any more: leave the events alone.
+        auto *owner = qobject_cast<TMainForm *>(parent());
+        if (!owner)
+            return false;
+        TMainForm &form = *owner;
         QTreeView *tree = form.DirTree;
         if (watched == tree && event->type() == QEvent::KeyPress)
             return form.DirTreeKeyDown(static_cast<QKeyEvent *>(event)->key(),
@@ -284,9 +289,6 @@ public:
             return false;
         }
     }
-
-private:
-    TMainForm &form;
 };
 
 } // namespace

@@ -160,9 +160,14 @@ TEST_F(FileListPane, RenamesAndNewFoldersRefuseBadAndExistingNames)
     for (const auto &[name, made] : {std::pair{"c.css", false}, {"x/y", false}, {"..", false}, {"pictures", true}}) {
         prompts.clear();
         answer = QString::fromLatin1(name);
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         form->NewFolder1Click();
         EXPECT_EQ(prompts.isEmpty(), made) << name;
-        EXPECT_EQ(QFileInfo(folder + u'/' + answer).isDir(), made) << name;
+        const QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_EQ(after.size(), before.size() + (made ? 1 : 0)) << name;
+        if (made) {
+            EXPECT_TRUE(QFileInfo(folder + u'/' + answer).isDir()) << name;
+        }
     }
     EXPECT_EQ(asked.value(0), QStringLiteral("Create a new folder|New folder name"));
 }
