@@ -944,7 +944,7 @@ void TMainForm::selectDirTreeFolder(const QString &folder)
 void TMainForm::RestoreHorizontalSplitter()
 {
     if (FLowerMax)
-        setLowerPaneMaximized(false);
+        SplitHorRestore();
 }
 
 void TMainForm::AddTempFile(const QString &fileName)
