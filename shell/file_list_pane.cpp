@@ -528,7 +528,8 @@ bool TMainForm::FileListEdited(int row, const QString &newName)
         return false;
     QString error;
     if (!RenameWithoutOverwrite(Listing.GetFullName(row), newName, error)) {
-        MessageDlg(error, mtError, mbOK);
+        // After the editor has closed: a box over an open editor would commit it again.
+        QTimer::singleShot(0, this, [this, error] { MessageDlg(error, mtError, mbOK); });
         return false;
     }
     Listing.Item(row).Name = newName;

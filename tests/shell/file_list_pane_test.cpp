@@ -139,7 +139,12 @@ TEST_F(FileListPane, RenamesAndNewFoldersRefuseBadAndExistingNames)
                                                                          : rows().indexOf(QStringLiteral("renamed.htm")));
         const bool done = form->FileListModel->setData(form->FileListModel->index(row, 0), c.name, Qt::EditRole);
         EXPECT_EQ(done, c.renamed) << c.name.toStdString();
-        EXPECT_EQ(prompts.isEmpty(), c.renamed) << c.name.toStdString();
+        // The refusal is shown once the editor has closed.
+        if (c.renamed)
+            QCoreApplication::processEvents();
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts.isEmpty(); }, 5000)) << c.name.toStdString();
+        EXPECT_EQ(prompts.size(), c.renamed ? 0 : 1) << c.name.toStdString();
         if (!c.renamed) {
             EXPECT_EQ(prompts.value(0).Type, mtError);
             EXPECT_TRUE(QFileInfo::exists(folder + "/a.htm"));

@@ -44,7 +44,7 @@ int main(int argc, char **argv)
         lists.AddMarker(QStringLiteral("5,9~") + page + QStringLiteral("(3):  <b>bold</b> and more"), 2);
         lists.AddMarker(QStringLiteral("1~") + page + QStringLiteral("(4): an alarm * here"), 2);
         lists.AddMarker(QStringLiteral("0~A line without a location"), 2);
-        lists.AddMarker(QStringLiteral("12,16~") + page + QStringLiteral("(2): the second hit here"), 2);
+        lists.AddMarker(QStringLiteral("12,15~") + page + QStringLiteral("(2): the second hit here"), 2);
         form.LowerPC->setCurrentIndex(2);
         form.Messages->SetItemIndex(3);
         form.MessagesDblClick();
