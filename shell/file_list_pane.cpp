@@ -243,6 +243,47 @@ bool IsLocalFileSystem(const QString &folder)
 
 namespace {
 
+// What the user sees of the list, by record name, so that a new order or a
+// refresh of the same folder keeps it.
+struct TFileListViewState {
+    int HScroll = 0, VScroll = 0;
+    QString Focused;
+    QSet<QString> Selected;
+};
+
+TFileListViewState rememberView(const TMainForm &form)
+{
+    TFileListViewState state;
+    state.HScroll = form.FileList->horizontalScrollBar()->value();
+    state.VScroll = form.FileList->verticalScrollBar()->value();
+    const QModelIndex current = form.FileList->currentIndex();
+    if (current.isValid() && current.row() < form.Listing.Count())
+        state.Focused = form.Listing.GetName(current.row());
+    for (int row : form.FileList->SelectedRows())
+        if (row < form.Listing.Count())
+            state.Selected.insert(form.Listing.GetName(row));
+    return state;
+}
+
+void restoreView(TMainForm &form, const TFileListViewState &state)
+{
+    QItemSelection selection;
+    int focusRow = -1;
+    for (int row = 0; row < form.Listing.Count(); ++row) {
+        const QString &name = form.Listing.Item(row).Name;
+        if (state.Selected.contains(name))
+            selection.select(form.FileListModel->index(row, 0), form.FileListModel->index(row, 4));
+        if (name == state.Focused)
+            focusRow = row;
+    }
+    if (focusRow >= 0)
+        form.FileList->selectionModel()->setCurrentIndex(form.FileListModel->index(focusRow, 0),
+                                                         QItemSelectionModel::NoUpdate);
+    form.FileList->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    form.FileList->horizontalScrollBar()->setValue(state.HScroll);
+    form.FileList->verticalScrollBar()->setValue(state.VScroll);
+}
+
 // The folder tree's mouse, keys and drags, which the tree view itself does not hand out.
 class TDirTreeEvents : public QObject {
 public:
@@ -354,9 +395,14 @@ void TMainForm::DirsChange()
         return;
     CurrentDir = DirModel->filePath(DirTree->currentIndex()).isEmpty() ? CurrentDir
                                                                         : DirModel->filePath(DirTree->currentIndex());
+    // A refresh of the same folder (the monitor, a rename) keeps selection and scroll position.
+    const bool sameFolder = Listing.Dir == CurrentDir;
+    const TFileListViewState view = sameFolder ? rememberView(*this) : TFileListViewState();
     ListingCount = Listing.Fill(CurrentDir, FileFilter);
     Listing.SortBy(FileListSortKey, FileListSortAscending);
     FileListModel->Reset();
+    if (sameFolder)
+        restoreView(*this, view);
 
     // The monitor: off, pointed at the folder, on again only on a local file system.
     if (!DiskChangeNotifyEx1->files().isEmpty())
@@ -403,32 +449,13 @@ void TMainForm::FileListColumnClick(int column)
         return;
     }
     // Selection, focus and scroll position stay with the records, wherever they sort to.
-    const int hScroll = FileList->horizontalScrollBar()->value();
-    const int vScroll = FileList->verticalScrollBar()->value();
-    const QModelIndex current = FileList->currentIndex();
-    const QString focused = current.isValid() ? Listing.GetName(current.row()) : QString();
-    QSet<QString> selected;
-    for (int row : FileList->SelectedRows())
-        selected.insert(Listing.GetName(row));
+    const TFileListViewState view = rememberView(*this);
     FileListSortAscending = !FileListSortAscending;
     FileListSortKey = column + 1;
     Listing.SortBy(FileListSortKey, FileListSortAscending);
     FileListModel->Reset();
-    QItemSelection selection;
-    int focusRow = -1;
-    for (int row = 0; row < Listing.Count(); ++row) {
-        const QString &name = Listing.Item(row).Name;
-        if (selected.contains(name))
-            selection.select(FileListModel->index(row, 0), FileListModel->index(row, 4));
-        if (name == focused)
-            focusRow = row;
-    }
-    if (focusRow >= 0)
-        FileList->selectionModel()->setCurrentIndex(FileListModel->index(focusRow, 0), QItemSelectionModel::NoUpdate);
-    FileList->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    restoreView(*this, view);
     FileList->header()->setSortIndicator(column, FileListSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    FileList->horizontalScrollBar()->setValue(hScroll);
-    FileList->verticalScrollBar()->setValue(vScroll);
 }
 
 void TMainForm::FileListDblClick()

@@ -213,8 +213,11 @@ TEST_F(FileListPane, DeleteTrashesAndShiftDeleteDeletesBothAfterAsking)
 TEST_F(FileListPane, AChangeInTheWatchedFolderRefreshesTheList)
 {
     ASSERT_TRUE(form->FolderMonitorOn);
+    select({QStringLiteral("b.htm")});
     WriteFile(folder + "/new.htm", "new");
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows().contains(QStringLiteral("new.htm")); }, 10000));
+    // The refresh keeps the selection with its file.
+    EXPECT_EQ(selectedNames(), QStringList{QStringLiteral("b.htm")});
     // A listed file that grows is seen too.
     const qint64 before = form->Listing.Item(int(rows().indexOf(QStringLiteral("b.htm")))).Size;
     WriteFile(folder + "/b.htm", QByteArray(900, 'y'));
