@@ -1,16 +1,17 @@
 // The file list with a large folder, and the message view with many lines, in the
 // main window: selecting the folder, sorting it by size, and painting one view.
-#include "../gui_bench_main.h"
-
 #include "shell/file_list_pane.h"
 #include "shell/main_form.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTreeView>
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -39,10 +40,14 @@ struct Fixture {
     }
 };
 
+// Made on first use, gone before the application object.
+std::unique_ptr<Fixture> theFixture;
+
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    if (!theFixture)
+        theFixture = std::make_unique<Fixture>();
+    return *theFixture;
 }
 
 void BM_EntryInfoList(benchmark::State &state)
@@ -102,5 +107,12 @@ BENCHMARK(BM_PaintMessages)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond
 
 int main(int argc, char **argv)
 {
-    return RunGuiBenchmarks(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theFixture.reset();
+    return 0;
 }
