@@ -10,8 +10,10 @@
 #include "shell/config_folder.h"
 #include "shell/document_routines.h"
 #include "shell/editor_entry.h"
+#include "shell/file_list_pane.h"
 #include "shell/file_types.h"
 #include "shell/plugin_table.h"
+#include "shell/pane_splitter.h"
 #include "shell/program_paths.h"
 #include "shell/project_tree.h"
 #include "shell/scope_guards.h"
@@ -30,7 +32,6 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -41,7 +42,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -232,6 +232,7 @@ void TMainForm::createTimers()
     SnoozeTimer->OnTimer = [this](TTimerEvent *sender) { snoozeTimerTimer(sender); };
     CloseAppEvent->OnTimer = [this](TTimerEvent *sender) { closeAppEventTimer(sender); };
     OneTimer->OnTimer = [this](TTimerEvent *sender) { OneTimerTimer(sender); };
+    HTTPTimeout->OnTimer = [this](TTimerEvent *sender) { HTTPTimeoutTimer(sender); };
     CQTimer->OnTimer = [this](TTimerEvent *sender) { Aids().CQTimerTimer(sender); };
 }
 
@@ -297,7 +298,7 @@ void TMainForm::createPanes()
     });
 
     // Left: the folder tree above the file list.
-    Splitvert = new QSplitter(Qt::Horizontal, central);
+    Splitvert = new TPaneSplitter(Qt::Horizontal, central);
     LeftPanel = new QWidget(Splitvert);
     auto *left = new QVBoxLayout(LeftPanel);
     left->setContentsMargins(0, 0, 0, 0);
@@ -317,20 +318,18 @@ void TMainForm::createPanes()
             selectDirTreeFolder(folder);
     });
     connect(DirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
+            [this](const QModelIndex &current, const QModelIndex &previous) {
                 const QString path = DirModel->filePath(current);
-                if (!path.isEmpty() && path != CurrentDir) {
-                    CurrentDir = path;
-                    dirsChange();
-                    if (ThumbFormOpen)
-                        Tools().ImagePreviewFolderChange(path);
+                if (path.isEmpty() || path == CurrentDir)
+                    return;
+                if (!DirTreeChanging(path)) {
+                    if (previous.isValid())
+                        DirTree->setCurrentIndex(previous);
+                    return;
                 }
+                DirTreeChange();
             });
-    FileList = new QTreeWidget(DFSSplitter3);
-    FileList->setRootIsDecorated(false);
-    FileList->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Size"),
-                               QStringLiteral("Date"), QStringLiteral("Type"),
-                               QStringLiteral("Attributes")});
+    createFileListPane(DFSSplitter3);
     left->addWidget(DFSSplitter3);
 
     // Right: document tabs above the lower tab row.
@@ -338,7 +337,7 @@ void TMainForm::createPanes()
     auto *right = new QVBoxLayout(RightPanel);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    SplitHor = new QSplitter(Qt::Vertical, RightPanel);
+    SplitHor = new TPaneSplitter(Qt::Vertical, RightPanel);
     auto *upper = new QWidget(SplitHor);
     auto *upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
@@ -359,26 +358,35 @@ void TMainForm::createPanes()
     lower->setSpacing(0);
     LowerPC = new QTabBar(Panel1);
     LowerPC->setExpanding(false);
-    for (const char *caption : {"Project", "Browser", "Search results", "Link check", "Validation", "ESI", "Perl"})
+    for (const char *caption : {"Project files", "Browser", "Search results", "Link check results", "Validate results",
+                                "ESI messages", "Perl messages"})
         LowerPC->addTab(QString::fromLatin1(caption));
     LowerStack = new QStackedWidget(Panel1);
     projecttree = new THETreeView(LowerStack);
     projecttree->SetImages(ImageList1);
     projecttree->setIconSize(QSize(16, 14));
     OlePanel = new QWidget(LowerStack);
-    Messages = new QListWidget(LowerStack);
+    createLowerPanel(LowerStack);
     tagtree = new THETreeView(Panel1);
     tagtree->hide();
     LowerStack->addWidget(projecttree);
     LowerStack->addWidget(OlePanel);
-    LowerStack->addWidget(Messages);
+    LowerStack->addWidget(MessagePage);
     lower->addWidget(LowerPC);
     lower->addWidget(LowerStack, 1);
     connect(LowerPC, &QTabBar::currentChanged, this, [this] { LowerPCChange(); });
     right->addWidget(SplitHor);
 
-    for (QSplitter *splitter : {Splitvert, SplitHor, DFSSplitter3})
+    for (QSplitter *splitter : std::initializer_list<QSplitter *>{Splitvert, SplitHor, DFSSplitter3})
         connect(splitter, &QSplitter::splitterMoved, this, [this] { paneSizesChanged(); });
+    for (TPaneSplitter *splitter : {Splitvert, SplitHor}) {
+        splitter->setHandleWidth(7);
+        splitter->OnCanResize = [this](TPaneSplitter &sender) { return SplitHorCanResize(sender); };
+    }
+    Splitvert->OnMaximize = [this] { SplitvertMaximize(); };
+    Splitvert->OnRestore = [this] { SplitvertRestore(); };
+    SplitHor->OnMaximize = [this] { SplitHorMaximize(); };
+    SplitHor->OnRestore = [this] { SplitHorRestore(); };
     Splitvert->setStretchFactor(1, 1);
     SplitHor->setStretchFactor(0, 1);
     mainLayout->addWidget(Splitvert, 1);
@@ -478,6 +486,7 @@ void TMainForm::createMenus()
     addCommand(layouts, 60, QStringLiteral("Save current as..."));
 
     QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
+    connect(tools, &QMenu::aboutToShow, this, [this] { Misc2Click(); });
     CodeQuickenabled1 = addCheck(tools, 204, QStringLiteral("Code Quick enabled"));
     addCommand(tools, 208, QStringLiteral("Code &Quick now"));
     addCommand(tools, 241, QStringLiteral("&Snippet library..."));
@@ -564,7 +573,7 @@ void TMainForm::createMenus()
         sortGroup->addAction(a);
     }
     Filelistpopup = new QMenu(this);
-    addCommand(Filelistpopup, 41, QStringLiteral("&Refresh"));
+    createFileListMenu();
     EPopup = new QMenu(this);
     addCommand(EPopup, 22, QStringLiteral("&Copy"));
     addCommand(EPopup, 23, QStringLiteral("&Paste"));
@@ -579,9 +588,6 @@ void TMainForm::createMenus()
     projecttree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(projecttree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { Projectpopup->popup(projecttree->viewport()->mapToGlobal(at)); });
-    FileList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FileList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { Filelistpopup->popup(FileList->viewport()->mapToGlobal(at)); });
 }
 
 void TMainForm::createStatusBar()
@@ -784,11 +790,8 @@ bool TMainForm::FormClose()
     SaveSettings();
     Timerlist->SetActive(false);
     ShortcutList.clear();
-    PerlMessages.clear();
-    EsiMessages.clear();
-    SearchResults.clear();
-    ValidateResults.clear();
-    LinkCheckResults.clear();
+    for (int kind = mkSearchResults; kind <= mkPerlMessages; ++kind)
+        FMessageLists.GetMessageList(kind)->clear();
     CommandStateCache.clear();
     TagDatabase.clear();
     ExpertTagPrefixes.clear();
@@ -924,37 +927,6 @@ void TMainForm::snoozeTimerTimer(TTimerEvent *)
 // ---------------------------------------------------------------------------
 // Documents and panes
 
-void TMainForm::LowerPCChange()
-{
-    const int tab = LowerPC->currentIndex();
-    LowerStack->setCurrentIndex(tab <= 0 ? 0 : tab == 1 ? 1 : 2);
-    if (tab >= 2) {
-        const QStringList *lists[] = {&SearchResults, &LinkCheckResults, &ValidateResults, &EsiMessages,
-                                      &PerlMessages};
-        Messages->clear();
-        Messages->addItems(*lists[qMin(tab - 2, 4)]);
-    }
-}
-
-void TMainForm::dirsChange()
-{
-    FileList->clear();
-    QDir dir(CurrentDir);
-    QStringList masks;
-    for (const QString &mask : FileFilter.split(u';', Qt::SkipEmptyParts))
-        masks << (mask == QLatin1String("*.*") ? QStringLiteral("*") : mask);
-    const QFileInfoList entries =
-        dir.entryInfoList(masks.isEmpty() ? QStringList{QStringLiteral("*")} : masks, QDir::Files, QDir::Name);
-    QList<QTreeWidgetItem *> items;
-    for (const QFileInfo &info : entries) {
-        items << new QTreeWidgetItem(QStringList{info.fileName(), QLocale().toString(info.size()),
-                                                 QLocale().toString(info.lastModified(), QLocale::ShortFormat),
-                                                 info.suffix().toUpper(),
-                                                 info.isWritable() ? QString() : QStringLiteral("R")});
-    }
-    FileList->addTopLevelItems(items);
-}
-
 void TMainForm::selectDirTreeFolder(const QString &folder)
 {
     const QModelIndex index = DirModel->index(folder);
@@ -969,26 +941,10 @@ void TMainForm::selectDirTreeFolder(const QString &folder)
     });
 }
 
-void TMainForm::setLeftPaneMaximized(bool maximized)
-{
-    FLeftMax = maximized;
-    DFSSplitter3->setVisible(!maximized);
-    if (maximized)
-        BrowserHidFilePane = false;
-}
-
-void TMainForm::setLowerPaneMaximized(bool maximized)
-{
-    FLowerMax = maximized;
-    Panel1->setVisible(!maximized);
-    if (maximized)
-        BrowserHidMsgPane = false;
-}
-
 void TMainForm::RestoreHorizontalSplitter()
 {
     if (FLowerMax)
-        setLowerPaneMaximized(false);
+        SplitHorRestore();
 }
 
 void TMainForm::AddTempFile(const QString &fileName)

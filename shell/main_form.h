@@ -2,9 +2,11 @@
 // and what happens when it is created, first shown, asked to close and closed.
 #pragma once
 
+#include "platform/file_listing.h"
 #include "platform/grep.h"
 #include "platform/ini_file.h"
 #include "platform/translation.h"
+#include "platform/virtual_list_box.h"
 #include "shell/command_definitions.h"
 #include "shell/document_host.h"
 #include "shell/editor_event_host.h"
@@ -18,9 +20,11 @@
 #include "shell/timer_list.h"
 #include "shell/writing_aids_services.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -29,22 +33,27 @@
 
 class QAction;
 class QComboBox;
+class QDropEvent;
 class QFileDialog;
+class QFileSystemWatcher;
 class QFileSystemModel;
 class QLabel;
-class QListWidget;
 class QMenu;
+class QScrollBar;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class QTreeView;
-class QTreeWidget;
 class QPainter;
 class TSyntaxEditor;
 
 namespace orv {
 
 class TEditorEntry;
+class TFileListModel;
+class TFileListView;
+class TPaneSplitter;
 class TSingleInstance;
 
 // What the window needs from outside; tests point it at their own folders.
@@ -172,12 +181,54 @@ public:
     void EditorDrawMark(TCustomSyntaxEditor &editor, QPainter *painter, QRect *rect, int mark);
     // Files dropped on the window or handed over by a later start.
     void WMDropFiles(const QStringList &fileNames);
+
+    // ---- Lower tabs and message panel (lower_panel.cpp)
     void LowerPCChange();
+    void MessageListChanged(int kind);
+    void MessagesDrawItem(TCustomVirtualListBox &sender, int index, TOwnerDrawState state, const QRect &rect);
+    void MessagesDblClick();
+    void MessagesKeyDown(quint16 &key, TShiftState shift);
+    void ClearClick();
+    void SplitvertMaximize();
+    void SplitvertRestore();
+    void SplitHorMaximize();
+    void SplitHorRestore();
+    bool SplitHorCanResize(TPaneSplitter &sender) const;
+    // The Tools menu opens: the project timer's item says what it will do.
+    void Misc2Click();
+
+    // ---- File list and folder tree (file_list_pane.cpp)
+    void DirsChange();
+    bool DirTreeChanging(const QString &path) const;
+    void DirTreeChange();
+    void DiskChangeNotifyEx1Change();
+    void FileListColumnClick(int column);
+    void FileListDblClick();
+    bool FileListKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool DirTreeKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool FileListEdited(int row, const QString &newName);
+    // Right click on the file list or the folder tree.
+    void FileListMouseUp(QWidget *sender, const QPoint &globalPos);
+    void DirTreeMouseDown(const QPoint &pos, const QPoint &globalPos);
+    Qt::DropAction DirTreeDDDragOver(const QPoint &pos, Qt::DropActions possible, Qt::DropAction proposed);
+    void DirTreeDDProcessDropped(QDropEvent *event);
+    void NewFolder1Click();
+    void Rename2Click();
+    void OneFilterClick(QAction *item);
+    void MRUManagerClick(const QString &fileName);
+    QString FileListVMGetItemInfo(int row, int column) const;
+    int SystemIconIndex(const QString &fileName);
+    void AutoScrollDirTree(int x, int y);
+    QModelIndex AdjacentNode(const QModelIndex &node, bool previous) const;
+    // The selected files' full names, in row order.
+    QStringList SelectedFileNames() const;
 
     // Timer handlers.
     void WorkTimerTimer(TTimerEvent *sender);
     // Runs the job a tool window asked for by the timer's Tag (TToolJob), once.
     void OneTimerTimer(TTimerEvent *sender);
+    // Aborts the link check's pending request.
+    void HTTPTimeoutTimer(TTimerEvent *sender);
 
     // The writing aids and the tools; until the program hands its own, the shell's defaults.
     TWritingAidsServices &Aids() { return *FAids; }
@@ -201,6 +252,8 @@ public:
     std::function<bool(TOpenDialogResult &result)> OnOpenDialog;
     // False when cancelled; value holds the proposed text and gets the answer.
     std::function<bool(const QString &caption, const QString &prompt, QString &value)> OnInputQuery;
+    // A drag of the file list's selection; empty: a real drag.
+    std::function<void(const QStringList &fileNames)> OnFileDrag;
     // The recent files, newest first.
     QStringList RecentFiles;
 
@@ -211,14 +264,18 @@ public:
     QWidget *browserctrls = nullptr;
     QTreeView *DirTree = nullptr;
     QFileSystemModel *DirModel = nullptr;
-    QTreeWidget *FileList = nullptr;
-    QSplitter *DFSSplitter3 = nullptr, *Splitvert = nullptr, *SplitHor = nullptr;
+    TFileListView *FileList = nullptr;
+    TFileListModel *FileListModel = nullptr;
+    QSplitter *DFSSplitter3 = nullptr;
+    TPaneSplitter *Splitvert = nullptr, *SplitHor = nullptr;
     QTabBar *UpperPC = nullptr;
     QStackedWidget *DocumentStack = nullptr;
     QWidget *Panel1 = nullptr;
     QTabBar *LowerPC = nullptr;
     QStackedWidget *LowerStack = nullptr;
-    QListWidget *Messages = nullptr;
+    TVirtualListBox *Messages = nullptr;
+    QScrollBar *LowerPCScroll = nullptr;
+    QWidget *MessagePage = nullptr;
     QWidget *OlePanel = nullptr;
     THETreeView *projecttree = nullptr, *tagtree = nullptr;
     QList<QLabel *> StatusPanels;
@@ -228,6 +285,9 @@ public:
     QList<QIcon> ImageList1; // 16x14 menu and tree images
     QList<QIcon> ImageList2; // 20x20 tag-bar buttons
     QMenu *Reopen1 = nullptr, *Projectpopup = nullptr, *Filelistpopup = nullptr, *EPopup = nullptr;
+    QMenu *Msgpopup = nullptr, *NavPopup = nullptr, *Filter1 = nullptr;
+    QAction *OpenInOrvane1 = nullptr, *Rename2 = nullptr;
+    QFileSystemWatcher *DiskChangeNotifyEx1 = nullptr;
     QAction *MIdoactionnum = nullptr;
     QAction *ShowTimer1 = nullptr, *ESIAutocompile = nullptr, *ESIDebugmode = nullptr, *esipri = nullptr,
             *esinl = nullptr, *CodeQuickenabled1 = nullptr, *GroupUndo1 = nullptr, *ESIsenabled1 = nullptr,
@@ -267,9 +327,14 @@ public:
     std::unique_ptr<TIniFile> Ini;
     QString CurrentDir;
     QString FileFilter;
+    TFileListing Listing;
+    int ListingCount = 0;
+    // The file list's one sort: 1 name, 2 size, 3 date, 4 type.
+    int FileListSortKey = 1;
+    bool FileListSortAscending = true;
+    bool FolderMonitorOn = false;
     QStringList CommandStateCache;
     TTempFileList TempFiles;
-    QStringList PerlMessages, EsiMessages, SearchResults, ValidateResults, LinkCheckResults;
     QStringList CQItems;
     QStringList TagDatabase;
     QStringList ExpertTagPrefixes;
@@ -308,7 +373,18 @@ private:
     void applyShortcuts();
     void applyLanguage();
     void buildPluginMenus();
-    void dirsChange();
+    void createLowerPanel(QWidget *parent);
+    void createFileListPane(QWidget *parent);
+    void createFileListMenu();
+    void fillReopenMenu();
+    void deleteFiles(const QStringList &names, bool permanently);
+    void startFileDrag();
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value);
+    // Panel1 takes that height; the document area the rest.
+    void setLowerPaneHeight(int height);
+    QTimer *FFolderChanged = nullptr;
+    QList<QIcon> FSystemIcons;
+    QHash<QString, int> FSystemIconOfType;
     void selectDirTreeFolder(const QString &folder);
     void applyPaneSizes();
     void paneSizesChanged();

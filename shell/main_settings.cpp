@@ -7,7 +7,9 @@
 #include "platform/translation.h"
 #include "platform/window_placement.h"
 #include "shell/command_definitions.h"
+#include "shell/file_list_pane.h"
 #include "shell/file_types.h"
+#include "shell/pane_splitter.h"
 #include "shell/program_paths.h"
 #include "shell/project_tree.h"
 #include "shell/settings_defaults.h"
@@ -175,7 +177,7 @@ void TMainForm::LoadSettings()
     // 16.
     FileFilterIndex = Ini->ReadInteger(QStringLiteral("Filters"), QStringLiteral("Current"), 7);
     FileFilter = Ini->ReadString(QStringLiteral("Filters"), QString::number(FileFilterIndex), QString());
-    dirsChange();
+    DirsChange();
 
     // 17. The open project; a missing file starts as a copy of the empty project.
     {

@@ -8,6 +8,7 @@
 #include "shell/named_marks.h"
 
 #include "platform/grep.h"
+#include "platform/translation.h"
 
 #include <QSet>
 
@@ -357,7 +358,7 @@ bool JumpToMessageLine(TDocumentHost &host, const QString &line, int kind)
                 editor.SetSelStart(offset);
         }
         if (!found) {
-            host.ShowStatusMessage(QStringLiteral("Refered line not found."));
+            host.ShowStatusMessage(Translate(QStringLiteral("Refered line not found.")));
             host.Beep();
         }
     }

@@ -41,7 +41,9 @@ void TMainForm::OneTimerTimer(TTimerEvent *sender)
 {
     OneTimer->SetEnabled(false);
     const int job = sender ? sender->Tag : OneTimer->Tag;
-    // A job's failure has been shown by its window; it never leaves the timer.
+    // A failed job is shown, so that a failed search never looks like one that found
+    // nothing; a cancelled one ends without an error. Nothing leaves the timer.
+    QString failure;
     try {
         switch (job) {
         case tjRunCheck: Tools().RunCheck(); break;
@@ -49,9 +51,16 @@ void TMainForm::OneTimerTimer(TTimerEvent *sender)
         case tjScanImages: Tools().ScanImages(); break;
         default: break;
         }
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty())
+            failure = Translate(QStringLiteral("The job stopped with an error."));
     } catch (...) {
+        failure = Translate(QStringLiteral("The job stopped with an error."));
     }
     OneTimer->Tag = 0;
+    if (!failure.isEmpty())
+        MessageDlg(failure, mtError, mbOK);
 }
 
 QString TMainForm::findTextFromSelection(bool readSetting)

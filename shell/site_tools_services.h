@@ -78,6 +78,8 @@ public:
     virtual void RunCheck() = 0;
     virtual void RunSearch() = 0;
     virtual void ScanImages() = 0;
+    // The link check's time-out: aborts its pending HTTP request, if one runs.
+    virtual void AbortLinkCheckRequest() {}
 };
 
 } // namespace orv

@@ -1,5 +1,7 @@
 #include "main_form_fixture.h"
 
+#include "shell/file_list_pane.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>

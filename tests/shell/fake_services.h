@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <functional>
+
 namespace orv::testing {
 
 class FakeAids : public TWritingAidsServices {
@@ -112,9 +114,20 @@ public:
     {
         Log << QStringLiteral("ImagePreviewFolderChange ") + QFileInfo(folder).fileName();
     }
-    void RunCheck() override { Log << QStringLiteral("RunCheck"); }
-    void RunSearch() override { Log << QStringLiteral("RunSearch"); }
-    void ScanImages() override { Log << QStringLiteral("ScanImages"); }
+    // Runs inside each job: one that throws stands for a failed run.
+    std::function<void()> DuringJob;
+    void RunCheck() override { job(QStringLiteral("RunCheck")); }
+    void RunSearch() override { job(QStringLiteral("RunSearch")); }
+    void ScanImages() override { job(QStringLiteral("ScanImages")); }
+    void AbortLinkCheckRequest() override { Log << QStringLiteral("AbortLinkCheckRequest"); }
+
+private:
+    void job(const QString &name)
+    {
+        Log << name;
+        if (DuringJob)
+            DuringJob();
+    }
 };
 
 } // namespace orv::testing

@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
 #include "shell/editor_entry.h"
+#include "shell/file_list_pane.h"
 #include "shell/file_types.h"
 #include "shell/project_tree.h"
 #include "shell/settings_defaults.h"
@@ -98,7 +99,7 @@ TEST_F(MainFormFixture, TheStoredLanguageTranslatesMenusTabsAndNames)
     QFile dictionary(programDir.path() + QStringLiteral("/german.mld"));
     ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
     // The tag-bar tabs are one setting, translated as a whole.
-    dictionary.write(QByteArray("[2 Deutsch]\n&File=&Datei\n<Untitled=<Unbenannt\nFile Name=Dateiname\nProject=Projekt\n") +
+    dictionary.write(QByteArray("[2 Deutsch]\n&File=&Datei\n<Untitled=<Unbenannt\nFile Name=Dateiname\nProject files=Projektdateien\n") +
                      kDefaultButtonTabs + "=Allgemein,Schrift\n");
     dictionary.close();
     presetIni({{QStringLiteral("Options"), QStringLiteral("Language"), QStringLiteral("2")}});
@@ -109,8 +110,8 @@ TEST_F(MainFormFixture, TheStoredLanguageTranslatesMenusTabsAndNames)
     ASSERT_EQ(form->Buttontab->count(), 2);
     EXPECT_EQ(form->Buttontab->tabText(0), QStringLiteral("Allgemein"));
     EXPECT_EQ(form->UpperPC->tabText(0), QStringLiteral("<Unbenannt1>"));
-    EXPECT_EQ(form->FileList->headerItem()->text(0), QStringLiteral("Dateiname"));
-    EXPECT_EQ(form->LowerPC->tabText(0), QStringLiteral("Projekt"));
+    EXPECT_EQ(form->FileList->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Dateiname"));
+    EXPECT_EQ(form->LowerPC->tabText(0), QStringLiteral("Projektdateien"));
     // The project's own name is the user's text, not the program's.
     EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("project1"));
 }

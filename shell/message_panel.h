@@ -1,0 +1,29 @@
+// How the lower tab row draws one message line: the line cut into runs of text,
+// each with its colour and weight, and the painter that puts them in a row.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+namespace orv {
+
+struct TMessageRun {
+    QString Text;
+    QColor Color; // invalid: the row's own text colour (normal or selected)
+    bool Bold = false;
+};
+
+// The runs of a line on tab kind: the location in its tab's colour, then the
+// message, its hit (head a,b) bold, or all of it red on an alarm line. A selected
+// row keeps the selection's text colour, and its hit stays bold.
+QList<TMessageRun> MessageRuns(const QString &line, int kind, bool selected);
+
+// Draws the runs from 2 pixels right of the rect's left edge, shifted left by
+// shift, with the painter's font and pen for runs without a colour of their own.
+void PaintMessageRuns(QPainter &painter, const QRect &rect, const QList<TMessageRun> &runs, int shift);
+
+} // namespace orv
