@@ -28,6 +28,8 @@ protected:
                                  "[602]\ncaption=Rec\nhint=Record a macro\nglyphid=45\n"
                                  "[90]\ncaption=B\nhint=Bold\nglyphid=999\n"
                                  "[5]\ncaption=ClAll\nhint=Close all\n");
+        for (const char *section : {"panel0", "panel1", "panel3"})
+            form->Ini->EraseSection(QLatin1String(section));
         form->Ini->WriteValues(QStringLiteral("panel0"), {{"num", "4"}, {"id0", "1"}, {"id2", "602"},
                                                           {"id3", "90"}, {"id4", "5"}});
         form->Ini->WriteValues(QStringLiteral("panel1"), {{"num", "2"}, {"id0", "abc"}, {"id1", "-1"}});

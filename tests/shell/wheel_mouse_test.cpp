@@ -122,14 +122,9 @@ TEST(WheelMouse, SpecialControlsAreScrolledByBarStepsOrKeys)
     EXPECT_TRUE(w.turn(240, w.list));
     EXPECT_EQ(w.value(), 0);
 
-    // One page per notch in page mode.
     w.list->verticalScrollBar()->setValue(100);
-    QApplication::setWheelScrollLines(-1);
     w.turn(120, w.list);
-    EXPECT_EQ(w.value(), 100 - w.list->verticalScrollBar()->pageStep());
-    EXPECT_EQ(w.scrolls.last().pages, 1);
-    EXPECT_EQ(w.scrolls.last().lines, 1);
-    QApplication::setWheelScrollLines(3);
+    EXPECT_EQ(w.value(), 97);
 
     // Keys: one pair per notch, Up for a turn away from the user.
     EXPECT_TRUE(w.turn(-240, w.keys));

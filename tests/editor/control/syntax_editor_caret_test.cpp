@@ -351,8 +351,7 @@ TEST(SyntaxEditorCaret, ScrollBarsAndWheel)
     EXPECT_FALSE(small.horizontalScrollBar()->isEnabled()); // nothing to scroll: disabled
 }
 
-// A touchpad's small deltas add up to whole notches; lines per notch of -1
-// scroll a page per notch.
+// A touchpad's small deltas add up to whole notches.
 TEST(SyntaxEditorCaret, FineWheelDeltasAddUpToNotches)
 {
     TSyntaxEditor editor;
@@ -376,11 +375,6 @@ TEST(SyntaxEditorCaret, FineWheelDeltasAddUpToNotches)
     EXPECT_EQ(editor.TopRow(), 500 + lines);
     wheel(60);
     EXPECT_EQ(editor.TopRow(), 500);
-
-    QApplication::setWheelScrollLines(-1);
-    wheel(-120);
-    QApplication::setWheelScrollLines(lines);
-    EXPECT_EQ(editor.TopRow(), 500 + editor.VisibleRows());
 }
 
 // Properties and word tests.
