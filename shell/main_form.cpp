@@ -6,6 +6,7 @@
 #include "platform/message_dlg.h"
 #include "platform/single_instance.h"
 #include "platform/translate_window.h"
+#include "shell/button_glyphs.h"
 #include "shell/command_index.h"
 #include "shell/config_folder.h"
 #include "shell/document_routines.h"
@@ -17,6 +18,7 @@
 #include "shell/program_paths.h"
 #include "shell/project_tree.h"
 #include "shell/scope_guards.h"
+#include "shell/wheel_mouse.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -43,6 +45,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace orv {
 
@@ -62,7 +65,8 @@ QString commandName(int command)
 }
 
 // Cuts one image after another out of a strip; the strip's mask colour
-// (olive, 0x008080 as a stored colour) becomes transparent.
+// (olive, 0x008080 as a stored colour) becomes transparent, and a cell that
+// holds nothing else is no image.
 QList<QIcon> splitStrip(const QString &resource, int width)
 {
     QList<QIcon> icons;
@@ -77,8 +81,14 @@ QList<QIcon> splitStrip(const QString &resource, int width)
             if ((line[x] & 0xFFFFFFu) == (mask & 0xFFFFFFu))
                 line[x] = 0;
     }
-    for (int x = 0; x + width <= strip.width(); x += width)
-        icons << QIcon(QPixmap::fromImage(strip.copy(x, 0, width, strip.height())));
+    for (int x = 0; x + width <= strip.width(); x += width) {
+        const QImage cell = strip.copy(x, 0, width, strip.height());
+        bool empty = true;
+        for (int y = 0; y < cell.height() && empty; ++y)
+            for (int cx = 0; cx < cell.width() && empty; ++cx)
+                empty = qAlpha(cell.pixel(cx, y)) == 0;
+        icons << (empty ? QIcon() : QIcon(QPixmap::fromImage(cell)));
+    }
     return icons;
 }
 
@@ -241,6 +251,7 @@ void TMainForm::loadImageLists()
     // The strips are part of the program; "loadicons.txt" beside it is not
     // needed to find them and changes nothing.
     ImageList2 = splitStrip(QStringLiteral(":/orv/icons.png"), 20);
+    ApplyThemeGlyphs(ImageList2, QSize(20, 20));
     ImageList1 = splitStrip(QStringLiteral(":/orv/sicons.png"), 16);
     if (!ImageList1.isEmpty())
         setWindowIcon(ImageList2.value(0));
@@ -285,17 +296,15 @@ void TMainForm::createPanes()
     mainLayout->addWidget(TopPanel);
     for (TBtnPanel *panel : {BtnPanel1, BtnPanel2, BtnPanel}) {
         panel->SetImages(ImageList2, QSize(20, 20));
-        panel->OnGetButtonInfo = [this](TBtnPanel *p, int i, TBtnInfo &info) { btnPanelGetButtonInfo(p, i, info); };
-        panel->OnGetButtonHint = [this](TBtnPanel *p, int i) { return btnPanelGetButtonHint(p, i); };
-        panel->OnClick = [this](TBtnPanel *p, int i) { btnPanelClick(p, i); };
+        panel->OnGetButtonInfo = [this](TBtnPanel *p, int i, TBtnInfo &info) { BtnPanel1GetButtonInfo(p, i, info); };
+        panel->OnGetButtonHint = [this](TBtnPanel *p, int i) { return BtnPanelGetButtonHint(p, i); };
+        panel->OnClick = [this](TBtnPanel *p, int i) { BtnPanelClick(p, i); };
     }
     connect(Buttontab, &QTabBar::currentChanged, this, [this](int index) {
-        if (index < 0)
-            return;
-        BtnPanel->SetPanel(2 + index);
-        BtnPanel->SetNumButs(Ini->ReadInteger(QStringLiteral("panel") + QString::number(2 + index),
-                                              QStringLiteral("num"), 0));
+        if (index >= 0)
+            ButtontabChange();
     });
+    WheelMouse1 = new TWheelMouse(this);
 
     // Left: the folder tree above the file list.
     Splitvert = new TPaneSplitter(Qt::Horizontal, central);
@@ -816,39 +825,6 @@ QAction *TMainForm::MenuItemOf(int command) const
     return nullptr;
 }
 
-void TMainForm::btnPanelGetButtonInfo(TBtnPanel *panel, int index, TBtnInfo &info)
-{
-    const int command = Ini->ReadInteger(QStringLiteral("panel") + QString::number(panel->Panel()),
-                                         QStringLiteral("id") + QString::number(index), -1);
-    const TIniFile functionDat(FunctionDatFileFor(Ini->FileName()));
-    info.ImageIndex = command < 0 ? -1 : GetButtonGlyph(command, functionDat);
-    info.Caption = command < 0 ? QString() : GetButtonCaption(command, functionDat);
-    if (QAction *item = MenuItemOf(command)) {
-        info.Disabled = !item->isEnabled();
-        info.Down = item->isCheckable() && item->isChecked();
-    }
-}
-
-QString TMainForm::btnPanelGetButtonHint(TBtnPanel *panel, int index)
-{
-    const int command = Ini->ReadInteger(QStringLiteral("panel") + QString::number(panel->Panel()),
-                                         QStringLiteral("id") + QString::number(index), -1);
-    if (command < 0)
-        return QString();
-    return GetButtonHint(command, TIniFile(FunctionDatFileFor(Ini->FileName())));
-}
-
-void TMainForm::btnPanelClick(TBtnPanel *panel, int index)
-{
-    const int command = Ini->ReadInteger(QStringLiteral("panel") + QString::number(panel->Panel()),
-                                         QStringLiteral("id") + QString::number(index), -1);
-    if (command >= 0) {
-        MIdoactionnum->setData(command);
-        RunCommandSafely(MIdoactionnum);
-    }
-    panel->Refresh();
-}
-
 // ---------------------------------------------------------------------------
 // Status bar
 
@@ -911,6 +887,13 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             WorkTimer->SetEnabled(true);
         }
         SnoozeTimer->Restart();
+    }
+    // The wheel goes to the window's handler first, once per turn however far it propagates.
+    if (event->type() == QEvent::Wheel && WheelMouse1 && WheelMouse1->IsNewTurn(watched, event)) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        if (FormMouseWheel(static_cast<QWidget *>(watched), wheel->angleDelta().y(),
+                           wheel->globalPosition().toPoint()))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

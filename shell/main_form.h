@@ -55,6 +55,7 @@ class TFileListModel;
 class TFileListView;
 class TPaneSplitter;
 class TSingleInstance;
+class TWheelMouse;
 
 // What the window needs from outside; tests point it at their own folders.
 struct TMainFormSetup {
@@ -117,6 +118,17 @@ public:
     void SaveColorList(QComboBox *box);
     void LoadStringList(QStringList &list, const QString &section, const QString &prefix);
     void SaveStringList(const QStringList &list, const QString &section, const QString &prefix);
+
+    // The tag bars: each button's look, hint and click by its command; the tab row picks the large bar's buttons.
+    void BtnPanel1GetButtonInfo(TBtnPanel *panel, int index, TBtnInfo &info);
+    QString BtnPanelGetButtonHint(TBtnPanel *panel, int index);
+    void BtnPanelClick(TBtnPanel *panel, int index);
+    void ButtontabChange();
+    // Stand-ins until the command-state rules (command_state_stub.cpp) and the
+    // window's input handlers (form_input_stub.cpp) land.
+    bool GetCommandState(int command, bool &checked, bool &disabled, bool record);
+    // A wheel turn over one of the window's widgets; true: taken, the widget gets nothing.
+    bool FormMouseWheel(QWidget *receiver, int delta, QPoint globalPos);
 
     // Status bar.
     void ShowStatusMessage(const QString &text) override;
@@ -261,6 +273,7 @@ public:
     QWidget *TopPanel = nullptr, *topleftpanel = nullptr, *LeftPanel = nullptr, *RightPanel = nullptr;
     TBtnPanel *BtnPanel1 = nullptr, *BtnPanel2 = nullptr, *BtnPanel = nullptr;
     QTabBar *Buttontab = nullptr;
+    TWheelMouse *WheelMouse1 = nullptr;
     QWidget *browserctrls = nullptr;
     QTreeView *DirTree = nullptr;
     QFileSystemModel *DirModel = nullptr;
@@ -395,9 +408,6 @@ private:
     TIniFile &SettingsFile() override { return *Ini; }
     QString UntitledText() const override { return UntitledPrefix; }
     void logStep(const QString &step);
-    void btnPanelClick(TBtnPanel *panel, int index);
-    void btnPanelGetButtonInfo(TBtnPanel *panel, int index, TBtnInfo &info);
-    QString btnPanelGetButtonHint(TBtnPanel *panel, int index);
     void snoozeTimerTimer(TTimerEvent *sender);
     void closeAppEventTimer(TTimerEvent *sender);
     QAction *addCommand(QMenu *menu, int command, const QString &caption = QString());

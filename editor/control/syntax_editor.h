@@ -17,6 +17,7 @@
 #include "editor/control/syntax_editor_parser.h"
 #include "editor/text/text_file_io.h"
 #include "editor/text/word_wrap.h"
+#include "platform/wheel_notches.h"
 #include "platform/win_colors.h"
 
 #include <QAbstractScrollArea>
@@ -620,7 +621,8 @@ private:
     bool FHorzBarShown = false;
     bool FVertBarShown = false;
     bool FUpdatingBars = false;
-    int FWheelRemainder = 0;
+    // Fine wheel deltas add up here until they make a notch.
+    orv::TWheelNotches FWheelRemainder;
     bool FInsertMode = true;
     // The column vertical moves keep with column tracking, and where they left the caret.
     int FKeptColumn = -1;

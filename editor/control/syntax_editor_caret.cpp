@@ -520,11 +520,10 @@ void TCustomSyntaxEditor::wheelEvent(QWheelEvent *event)
         }
     }
     // Whole notches scroll; the rest of a fine-grained wheel waits for more.
-    FWheelRemainder += delta;
-    const int notches = FWheelRemainder / QWheelEvent::DefaultDeltasPerStep;
-    FWheelRemainder -= notches * QWheelEvent::DefaultDeltasPerStep;
-    if (notches != 0)
-        SetTopRow(FTopRow - notches * QApplication::wheelScrollLines());
+    const orv::TWheelStep step = FWheelRemainder.Add(delta, QApplication::wheelScrollLines());
+    const int rows = step.Pages != 0 ? step.Pages * qMax(1, VisibleRows()) : step.Lines();
+    if (rows != 0)
+        SetTopRow(FTopRow - rows);
     event->accept();
 }
 

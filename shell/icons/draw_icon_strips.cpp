@@ -1,6 +1,7 @@
 // Draws the program's two image strips: "icons.png" (20x20 tag-bar buttons) and
 // "sicons.png" (16x14 menu and tree images), on the olive mask colour the
-// program makes transparent. Run it from the source tree after changing a picture:
+// program makes transparent, and the tag bars' scroll arrows "left.png" and
+// "right.png" (black on white, white transparent). Run it from the source tree after changing a picture:
 //   cmake --build build/release --target orv_draw_icon_strips
 //   QT_QPA_PLATFORM=offscreen build/release/orv_draw_icon_strips shell/icons
 #include <QCoreApplication>
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum class Shape { Page, Folder, Disk, Box, Letters, Cross, Arrow, Clock, Gear, Globe, Tag };
+enum class Shape { None, Page, Folder, Disk, Box, Letters, Cross, Arrow, Clock, Gear, Globe, Tag, Dot, Play, Recording };
 
 struct Picture {
     Shape shape;
@@ -24,7 +25,9 @@ struct Picture {
 };
 
 // Index = image number. 1 text file, 2 binary file, 3 group, 4 file, 5 missing
-// file, 28 project, 30 style sheets; the rest serve the commands.
+// file, 28 project, 30 style sheets; the rest serve the commands. A cell left
+// empty is no image: a button given it shows its caption, unless the desktop's
+// icon theme puts a picture there.
 const Picture kPictures[] = {
     {Shape::Page, "", 0x2060c0},        // 0 new document
     {Shape::Letters, "A", 0x204080},    // 1 text transfer
@@ -58,7 +61,35 @@ const Picture kPictures[] = {
     {Shape::Letters, "&", 0x004080},    // 29 special character
     {Shape::Letters, "{}", 0x006080},   // 30 style sheets
     {Shape::Letters, "!", 0xc02020},    // 31 check
+    {Shape::Letters, "x", 0xc02020},    // 32 close
+    {Shape::Letters, "xx", 0xc02020},   // 33 close all
+    {Shape::Letters, "?>", 0x2040c0},   // 34 find again
+    {Shape::Letters, "Cut", 0x404040},  // 35 cut
+    {Shape::Letters, "Cp", 0x404040},   // 36 copy
+    {Shape::Letters, "Ps", 0x404040},   // 37 paste
+    {Shape::Cross, "", 0xd02020},       // 38 delete
+    {Shape::Letters, ">|", 0x206020},   // 39 indent
+    {Shape::Letters, "|<", 0x206020},   // 40 unindent
+    {Shape::Letters, "RO", 0x804020},   // 41 read only
+    {Shape::Letters, "Pr", 0x404040},   // 42 print
+    {Shape::Letters, "?", 0x208020},    // 43 help
+    {Shape::Disk, "+", 0x2050a0},       // 44 save as
+    {Shape::Dot, "", 0xd02020},         // 45 record a macro
+    {Shape::Play, "", 0x208020},        // 46 play a macro
+    {Shape::Arrow, ">", 0x2060a0},      // 47 reload
+    // 48 to 61: pictures of the icon theme only (centre, right, justify, image,
+    // link, back, forward, stop, select all, go to line, spelling, exit, page
+    // setup, find in files).
+    {Shape::None, "", 0}, {Shape::None, "", 0}, {Shape::None, "", 0}, {Shape::None, "", 0},
+    {Shape::None, "", 0}, {Shape::None, "", 0}, {Shape::None, "", 0}, {Shape::None, "", 0},
+    {Shape::None, "", 0}, {Shape::None, "", 0}, {Shape::None, "", 0}, {Shape::None, "", 0},
+    {Shape::None, "", 0}, {Shape::None, "", 0},
 };
+
+// The picture a record button shows while a macro records, at the number the
+// command definitions have always given it.
+constexpr int kRecordingIndex = 163;
+const Picture kRecording = {Shape::Recording, "", 0xd02020};
 
 void drawPicture(QPainter &p, const Picture &pic, const QRectF &r)
 {
@@ -148,6 +179,29 @@ void drawPicture(QPainter &p, const Picture &pic, const QRectF &r)
         p.drawPath(path);
         break;
     }
+    case Shape::Dot:
+        p.setBrush(c);
+        p.drawEllipse(r.adjusted(w * 0.2, h * 0.2, -w * 0.2, -h * 0.2));
+        break;
+    case Shape::Play: {
+        p.setBrush(c);
+        QPainterPath path;
+        path.moveTo(r.left() + w * 0.3, r.top() + h * 0.2);
+        path.lineTo(r.right() - w * 0.2, r.center().y());
+        path.lineTo(r.left() + w * 0.3, r.bottom() - h * 0.2);
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    case Shape::Recording:
+        // Recording now: the dot with the stop square that ends it.
+        p.setBrush(c);
+        p.drawEllipse(r.adjusted(1.5, 1.5, -1.5, -1.5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(r.center() - QPointF(w * 0.17, h * 0.17), QSizeF(w * 0.34, h * 0.34)));
+        break;
+    case Shape::None:
     case Shape::Letters:
         break;
     }
@@ -165,15 +219,30 @@ void drawPicture(QPainter &p, const Picture &pic, const QRectF &r)
 bool drawStrip(const QString &file, int w, int h)
 {
     const int count = int(sizeof kPictures / sizeof kPictures[0]);
-    QImage strip(w * count, h, QImage::Format_RGB32);
+    static_assert(sizeof kPictures / sizeof kPictures[0] < kRecordingIndex);
+    QImage strip(w * (kRecordingIndex + 1), h, QImage::Format_RGB32);
     strip.fill(QColor(0x80, 0x80, 0x00));
     QPainter p(&strip);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     for (int i = 0; i < count; ++i)
         drawPicture(p, kPictures[i], QRectF(i * w, 0, w, h));
+    drawPicture(p, kRecording, QRectF(kRecordingIndex * w, 0, w, h));
     p.end();
     return strip.save(file, "PNG");
+}
+
+// A 4 by 7 triangle pointing left or right.
+bool drawArrow(const QString &file, bool left)
+{
+    QImage glyph(4, 7, QImage::Format_RGB32);
+    glyph.fill(Qt::white);
+    for (int x = 0; x < 4; ++x) {
+        const int reach = left ? x : 3 - x; // rows above and below the middle
+        for (int y = 3 - reach; y <= 3 + reach; ++y)
+            glyph.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    return glyph.save(file, "PNG");
 }
 
 } // namespace
@@ -182,7 +251,8 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    if (!drawStrip(dir + QStringLiteral("/icons.png"), 20, 20) || !drawStrip(dir + QStringLiteral("/sicons.png"), 16, 14)) {
+    if (!drawStrip(dir + QStringLiteral("/icons.png"), 20, 20) || !drawStrip(dir + QStringLiteral("/sicons.png"), 16, 14) ||
+        !drawArrow(dir + QStringLiteral("/left.png"), true) || !drawArrow(dir + QStringLiteral("/right.png"), false)) {
         std::fprintf(stderr, "cannot write the strips to %s\n", qPrintable(dir));
         return 1;
     }

@@ -34,7 +34,8 @@ TEST(CommandDefinitions, EveryBuiltInCommandHasACaptionAndAHint)
         EXPECT_FALSE(GetButtonHint(c.number, shipped()).isEmpty());
     }
     EXPECT_EQ(GetButtonHint(90, shipped()), "Bold");
-    EXPECT_EQ(GetButtonGlyph(90, shipped()), -1);
+    EXPECT_EQ(GetButtonGlyph(90, shipped()), 9);
+    EXPECT_EQ(GetButtonGlyph(93, shipped()), -1);
 }
 
 TEST(CommandDefinitions, EveryCommandOnADefaultPanelHasAnEntry)

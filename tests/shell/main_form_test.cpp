@@ -240,10 +240,11 @@ TEST_F(MainFormFixture, TheWindowCanBeMadeAsNarrowAs800PixelsWhateverTagBarIsSho
             ASSERT_TRUE(QTest::qWaitFor([&] { return form->width() == 800; }, 10000))
                 << "tab " << i << ": " << form->width();
             EXPECT_LE(form->minimumSizeHint().width(), 800) << i;
-            // Buttons that do not fit one row go to the next, inside the bar.
-            for (TBtnPanel *panel : {form->BtnPanel1, form->BtnPanel2, form->BtnPanel})
-                for (const QWidget *button : panel->findChildren<QWidget *>())
-                    EXPECT_TRUE(panel->rect().contains(button->geometry())) << i;
+            // Buttons that do not fit scroll: each bar is one row, inside the window.
+            for (TBtnPanel *panel : {form->BtnPanel1, form->BtnPanel2, form->BtnPanel}) {
+                EXPECT_EQ(panel->height(), 25) << i;
+                EXPECT_LE(panel->mapTo(form.get(), QPoint(panel->width(), 0)).x(), form->width()) << i;
+            }
         }
     }
 }

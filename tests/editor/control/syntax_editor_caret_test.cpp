@@ -351,6 +351,32 @@ TEST(SyntaxEditorCaret, ScrollBarsAndWheel)
     EXPECT_FALSE(small.horizontalScrollBar()->isEnabled()); // nothing to scroll: disabled
 }
 
+// A touchpad's small deltas add up to whole notches.
+TEST(SyntaxEditorCaret, FineWheelDeltasAddUpToNotches)
+{
+    TSyntaxEditor editor;
+    editor.resize(300, 200);
+    editor.show();
+    editor.SetSelText(QString(1000, QChar(u'\r')));
+    editor.SetTopRow(500);
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor.viewport(), &event);
+    };
+    const int lines = QApplication::wheelScrollLines();
+    wheel(-40);
+    wheel(-40);
+    EXPECT_EQ(editor.TopRow(), 500);
+    wheel(-40);
+    EXPECT_EQ(editor.TopRow(), 500 + lines);
+    wheel(70);
+    wheel(-10);
+    EXPECT_EQ(editor.TopRow(), 500 + lines);
+    wheel(60);
+    EXPECT_EQ(editor.TopRow(), 500);
+}
+
 // Properties and word tests.
 TEST(SyntaxEditorCaret, IndentStepAndWordTests)
 {
