@@ -1,6 +1,7 @@
 #include "main_form_fixture.h"
 
 #include "shell/button_glyphs.h"
+#include "shell/file_list_pane.h"
 #include "shell/wheel_mouse.h"
 
 #include <QAction>
