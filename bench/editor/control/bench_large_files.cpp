@@ -14,6 +14,7 @@
 // line: each loads, or is refused with a message when the memory it needs is not
 // available. Every file is written under the temporary folder and removed at exit.
 #include "bench/gui_bench_main.h"
+#include "bench/proc_status.h"
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_parser.h"
 #include "editor/scheme/shipped/shipped_schemes.h"
@@ -139,18 +140,6 @@ std::unique_ptr<TSyntaxEditor> NewEditor(bool colour)
     return editor;
 }
 
-// A field of /proc/self/status in bytes, or -1.
-double StatusBytes(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() * 1024.0;
-    return -1;
-}
 
 // The resident size at the start of a step, with memory freed before it given back
 // and the kernel's peak brought down to it.
@@ -160,7 +149,7 @@ struct TStepMemory {
         orv::ReleaseFreeMemory();
         QFile f(QStringLiteral("/proc/self/clear_refs"));
         PeakReset = f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-        Start = StatusBytes("VmRSS");
+        Start = ProcStatusBytes("VmRSS");
     }
     double Start = 0;
     bool PeakReset = false;
@@ -235,8 +224,8 @@ void LoadStep(benchmark::State &state, bool colour)
         wall = time.WallSeconds();
         cpu = time.CpuSeconds();
         state.PauseTiming();
-        growth = StatusBytes("VmRSS") - memory.Start;
-        peak = memory.PeakReset ? StatusBytes("VmHWM") - memory.Start : -1;
+        growth = ProcStatusBytes("VmRSS") - memory.Start;
+        peak = memory.PeakReset ? ProcStatusBytes("VmHWM") - memory.Start : -1;
         const TTextStore &store = editor->Store();
         rows = store.RowCount();
         if (colour && !store.RowStyles(store.RowCount() - 1))
@@ -288,8 +277,8 @@ void BM_HugeFile(benchmark::State &state)
             outcome = QStringLiteral("refused: ") + e.Message();
         }
         seconds = time.WallSeconds();
-        growth = StatusBytes("VmRSS") - memory.Start;
-        peak = memory.PeakReset ? StatusBytes("VmHWM") - memory.Start : -1;
+        growth = ProcStatusBytes("VmRSS") - memory.Start;
+        peak = memory.PeakReset ? ProcStatusBytes("VmHWM") - memory.Start : -1;
     }
     const double bytes = double(QFile(name).size());
     state.counters["seconds"] = seconds;
