@@ -97,6 +97,10 @@ public:
     // Inserts the stream's characters from its position to its end at the
     // selection, in pieces, as one undo step.
     void InsertStream(TCustomEdStream &stream);
+    // Replaces the whole text with rows built aside, reporting what inserting
+    // the pieces (normalised lengths, in order) after the selection of all
+    // would; records no undo, as a load empties the log. built gets the old rows.
+    void LoadRows(TBuiltRows &built, const std::vector<qint32> &pieces);
     // InsertText with the notification steps of the insert-text message.
     void InsertTextMessage(QStringView text, bool quiet);
 

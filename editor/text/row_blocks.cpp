@@ -859,6 +859,32 @@ void TRowBlocks::Clear()
     Invalidate();
 }
 
+void TRowBlocks::AppendBlock(std::vector<TRowRecord> rows, std::vector<char16_t> text)
+{
+    Q_ASSERT(!rows.empty() && SumLengths(rows.data(), int(rows.size())) == int(text.size()));
+    ++FVersion;
+    auto block = std::make_unique<TBlock>();
+    block->Rows = std::move(rows);
+    block->Text = std::move(text);
+    FRowCount += block->RowCount();
+    FCharCount += block->CharCount();
+    FBlocks.push_back(std::move(block));
+    IndexReshaped();
+    Invalidate();
+}
+
+void TRowBlocks::Swap(TRowBlocks &other)
+{
+    std::swap(FBlocks, other.FBlocks);
+    std::swap(FIndex, other.FIndex);
+    std::swap(FIndexDirty, other.FIndexDirty);
+    std::swap(FRowCount, other.FRowCount);
+    std::swap(FCharCount, other.FCharCount);
+    FVersion = other.FVersion = std::max(FVersion, other.FVersion) + 1;
+    Invalidate();
+    other.Invalidate();
+}
+
 // ---- accounting --------------------------------------------------------------
 
 TRowBlocksMemory TRowBlocks::Memory() const

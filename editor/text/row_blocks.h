@@ -107,6 +107,11 @@ public:
     void ReplaceRows(int first, int count, const char16_t *text, const TRowRecord *records,
                      int newCount, TNewRowMarks *marks = nullptr);
     void Clear();
+    // Appends one block of whole rows at the end, for a text built aside; the
+    // block keeps to the fill sizes and its records carry public flags only.
+    void AppendBlock(std::vector<TRowRecord> rows, std::vector<char16_t> text);
+    // Exchanges the rows with other's; both count as changed.
+    void Swap(TRowBlocks &other);
 
     // The characters from start to end (clamped).
     QString Text(qint64 start, qint64 end) const;

@@ -3,7 +3,9 @@
 #include "editor/text/edit_core.h"
 #include "editor/text/edit_streams.h"
 #include "editor/text/editor_strings.h"
+#include "editor/text/text_loader.h"
 #include "editor/text/text_routines.h"
+#include "platform/memory_info.h"
 #include "platform/delphi_format.h"
 #include "platform/write_failure.h"
 
@@ -154,7 +156,8 @@ void TTextFileIO::LoadFromFile(const QString &fileName)
         throw EFOpenError(orv::Format(QString::fromLatin1(SFileOpenForReading), {fileName}),
                           fileName);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || QFileInfo(fileName).isDir())
+    // Read in large pieces of its own: the device's buffer would only copy them.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || QFileInfo(fileName).isDir())
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                               .arg(fileName, file.isOpen() ? QStringLiteral("Is a directory")
                                                            : file.errorString()),
@@ -167,22 +170,28 @@ void TTextFileIO::LoadFromFile(const QString &fileName)
 
 void TTextFileIO::LoadFromStream(QIODevice &device)
 {
-    // Everything is read and decoded before the text is touched, so a failing
+    // The new rows are built aside while the device is read, so a failing
     // device leaves the text as it was.
-    const QByteArray bytes = device.readAll();
-    if (auto *file = qobject_cast<QFileDevice *>(&device); file && file->error() != QFileDevice::NoError)
-        throw EFOpenError(file->errorString(), file->fileName());
-    orv::DecodedText decoded = orv::DecodeText(bytes);
-    Encoding = decoded.encoding;
-    Bom = decoded.bom;
-    const TLineEndCount ends = CountLineEnds(decoded.text);
+    TTextLoader loader(FCore.Store().NewRowFlags());
+    const TTextFormat format = ReadText(device, loader);
+    Encoding = format.Encoding;
+    Bom = format.Bom;
+    const TLineEndCount ends = loader.LineEnds();
     const TLineEnds kind = ends.Kind();
     ApplyLineEnds(kind == TLineEnds::Mixed ? ends.Dominant() : kind);
     LoadedLineEnds = kind;
-    LoadText(decoded.text);
+    PutLoadedText(loader);
 }
 
 void TTextFileIO::LoadText(QStringView text)
+{
+    TTextLoader loader(FCore.Store().NewRowFlags());
+    loader.Add(text);
+    loader.Finish();
+    PutLoadedText(loader);
+}
+
+void TTextFileIO::PutLoadedText(TTextLoader &loader)
 {
     FCore.UndoBracket(ubEmptyLog);
     const bool painting = FCore.Painting();
@@ -194,9 +203,8 @@ void TTextFileIO::LoadText(QStringView text)
     }
     FCore.SetSelection(-1, 0, true);
     FCore.AppendMode = true;
-    TFastMemoryStream stream(text);
     try {
-        FCore.InsertStream(stream);
+        FCore.LoadRows(loader.Rows(), loader.Pieces());
     } catch (...) {
         FCore.AppendMode = false;
         if (painting) {
@@ -208,10 +216,22 @@ void TTextFileIO::LoadText(QStringView text)
         throw;
     }
     FCore.AppendMode = false;
+    // The old text goes now, before the scan gives the new one its styles.
+    loader.Reset();
+    orv::ReleaseFreeMemory();
     TTextStore &store = FCore.Store();
-    for (int row = 0; row < store.RowCount(); ++row) {
-        store.DropRowStyles(row);
-        store.SetRowFlags(row, store.RowFlags(row) | rfRescan);
+    // Built rows have no styles and await the scan; rows a re-wrap cut may not.
+    if (store.RowCount() > 0) {
+        std::vector<int> stale;
+        auto walker = store.WalkRows(0);
+        do {
+            if (walker.Styled() || !(walker.Flags() & rfRescan))
+                stale.push_back(walker.Row());
+        } while (walker.Next());
+        for (const int row : stale) {
+            store.DropRowStyles(row);
+            store.SetRowFlags(row, store.RowFlags(row) | rfRescan);
+        }
     }
     FCore.RescanStart.Row = 0;
     FCore.ChangeFlags |= cfText;

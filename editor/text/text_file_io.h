@@ -17,6 +17,7 @@
 class QIODevice;
 class TCustomSyntaxEditorStrings;
 class TSyntaxEditorCore;
+class TTextLoader;
 
 enum TSaveFormat : quint8 { sfTEXT = 0, sfRTF = 1, sfHTML = 2, sfUNIX = 3 };
 
@@ -100,6 +101,8 @@ private:
     QList<qsizetype> EncodeStoredText(int format,
                                       const std::function<void(const char *, qsizetype)> &sink);
     void ApplyLineEnds(TLineEnds lineEnds);
+    // Puts a text loaded aside in place of the whole text, as a load does.
+    void PutLoadedText(TTextLoader &loader);
     void Saved(const QString &fileName);
 
     TSyntaxEditorCore &FCore;

@@ -317,6 +317,27 @@ void TTextStore::FreeRows(int first)
         ReplaceRows(first, RowCount() - first, nullptr, nullptr, 0, nullptr);
 }
 
+void TTextStore::AdoptRows(TBuiltRows &built)
+{
+    const bool hadRows = RowCount() > 0;
+    FRows.Swap(*built.Rows);
+    std::swap(FLengthCount, built.LengthCount);
+    std::swap(FLengthMax, built.LengthMax);
+    std::swap(FLineEnds, built.LineEnds);
+    // An emptied text has no longest row; the new rows raise it.
+    if (hadRows)
+        FLongestRow = 0;
+    if (RowCount() > 0)
+        FLongestRow = std::max(FLongestRow, FLengthMax);
+    FRecountLongest = false;
+    for (TRowAnchor *a : FAnchors) {
+        if (hadRows)
+            a->Row = -1;
+        else if (a->Row >= 0)
+            a->Row += RowCount();
+    }
+}
+
 void TTextStore::RecutRows(int first, int count, const TRowRecord *records, int newCount,
                            TNewRowMarks *marks, const quint8 *styles)
 {

@@ -23,6 +23,14 @@ class TSyntaxEditorCore;
 // A row holds at most this many characters, its line end included.
 constexpr int MaxRowLength = 2047;
 
+// The rows of a whole new text built aside, with the counts the store keeps.
+struct TBuiltRows {
+    std::unique_ptr<TRowBlocks> Rows = std::make_unique<TRowBlocks>();
+    std::array<int, MaxRowLength + 1> LengthCount{};
+    int LengthMax = 0;
+    qint64 LineEnds = 0;
+};
+
 // The line end that text leaving the control carries.
 enum TSelLineStyle : quint8 { lsCRLF = 0, lsLF = 1 };
 
@@ -142,6 +150,9 @@ public:
     TStoreEdit PlacePiece(qint64 at, const char16_t *text, qsizetype count, int visibleRows = 1);
     // Removes the row first and every row after it.
     void FreeRows(int first);
+    // Replaces every row with rows built aside, as deleting the whole text and
+    // placing the new one would leave them; built gets the old rows back.
+    void AdoptRows(TBuiltRows &built);
     // Cuts the count rows from first anew at the lengths of the records, which
     // must add up to theirs: the characters stay, the rows take the records' bits
     // and flags, the marks given and, when styles is given, one style byte per

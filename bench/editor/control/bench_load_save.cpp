@@ -5,6 +5,7 @@
 // size at its start; bringing the kernel's peak down for a step lowers the
 // first figure as well. The plain steps run first.
 #include "bench/gui_bench_main.h"
+#include "bench/proc_status.h"
 #include "editor/control/syntax_editor.h"
 
 #include <benchmark/benchmark.h>
@@ -57,14 +58,8 @@ const QString &SourceFile()
 // A field of /proc/self/status in MB, or -1.
 double StatusMB(const char *field)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
+    const double bytes = ProcStatusBytes(field);
+    return bytes < 0 ? -1 : bytes / (1024.0 * 1024.0);
 }
 
 // The resident size when a step starts; the kernel's peak is brought down to it

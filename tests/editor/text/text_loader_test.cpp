@@ -1,0 +1,267 @@
+#include "editor/text/text_loader.h"
+
+#include "editor/text/edit_core.h"
+#include "editor/text/edit_streams.h"
+#include "editor/text/text_file_io.h"
+#include "editor/text/text_routines.h"
+#include "platform/text_codec.h"
+#include "tests/test_files.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using orv::TextEncoding;
+
+namespace {
+
+// What a control holds after a load, and what it reported on the way.
+struct TLoaded {
+    QString Text;
+    std::vector<std::array<int, 3>> Rows; // length, bookmark bits, flags
+    int LongestRow = 0;
+    qint64 LineEnds = 0;
+    std::vector<std::pair<qint64, qint64>> Changes;
+};
+
+TLoaded Snapshot(TSyntaxEditorCore &core, std::vector<std::pair<qint64, qint64>> changes)
+{
+    TLoaded r;
+    const TTextStore &store = core.Store();
+    r.Text = store.Text();
+    for (int row = 0; row < store.RowCount(); ++row)
+        r.Rows.push_back({store.RowLength(row), store.RowBookmarkBits(row), store.RowFlags(row)});
+    r.LongestRow = store.LongestRow();
+    r.LineEnds = store.LineEndCount();
+    r.Changes = std::move(changes);
+    EXPECT_TRUE(store.CheckConsistency());
+    return r;
+}
+
+// The text inserted as the insertion path brings a stream in, after a text of
+// its own, which is what a load must leave and report.
+TLoaded Inserted(const QString &text)
+{
+    TSyntaxEditorCore core;
+    core.InsertText(u"old\rtext");
+    std::vector<std::pair<qint64, qint64>> changes;
+    core.OnTextChange = [&](qint64 start, qint64 extent) { changes.emplace_back(start, extent); };
+    core.SetSelection(-1, 0, true);
+    core.AppendMode = true;
+    TFastMemoryStream stream(text);
+    core.InsertStream(stream);
+    core.AppendMode = false;
+    return Snapshot(core, std::move(changes));
+}
+
+TLoaded Loaded(const QByteArray &bytes, TTextFileIO *ioOut = nullptr)
+{
+    TSyntaxEditorCore core;
+    core.InsertText(u"old\rtext");
+    std::vector<std::pair<qint64, qint64>> changes;
+    core.OnTextChange = [&](qint64 start, qint64 extent) { changes.emplace_back(start, extent); };
+    TTextFileIO io(core);
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    EXPECT_TRUE(buffer.open(QIODevice::ReadOnly));
+    io.LoadFromStream(buffer);
+    if (ioOut) {
+        ioOut->Encoding = io.Encoding;
+        ioOut->Bom = io.Bom;
+        ioOut->LoadedLineEnds = io.LoadedLineEnds;
+    }
+    EXPECT_FALSE(core.Modified());
+    return Snapshot(core, std::move(changes));
+}
+
+void ExpectSame(const TLoaded &got, const TLoaded &want)
+{
+    ASSERT_EQ(got.Text.size(), want.Text.size());
+    EXPECT_TRUE(got.Text == want.Text);
+    ASSERT_EQ(got.Rows.size(), want.Rows.size());
+    for (size_t i = 0; i < got.Rows.size(); ++i)
+        ASSERT_EQ(got.Rows[i], want.Rows[i]) << "row " << i;
+    EXPECT_EQ(got.LongestRow, want.LongestRow);
+    EXPECT_EQ(got.LineEnds, want.LineEnds);
+    EXPECT_EQ(got.Changes, want.Changes);
+}
+
+// ASCII lines of 99 characters and an LF, then what is put at the given byte
+// offsets (each replaces the filler there), up to size bytes.
+QByteArray Filler(qsizetype size, const std::vector<std::pair<qsizetype, QByteArray>> &puts)
+{
+    QByteArray bytes(size, 'x');
+    for (qsizetype i = 99; i < size; i += 100)
+        bytes[i] = '\n';
+    for (const auto &[at, what] : puts)
+        bytes.replace(at, what.size(), what);
+    return bytes;
+}
+
+constexpr qsizetype B = kLoadReadBytes;
+constexpr qsizetype P = 8192; // the insertion path's piece length
+
+} // namespace
+
+// Whatever falls on a read boundary or a piece boundary, a load leaves the rows,
+// counts and change reports that inserting the decoded text leaves, and finds the
+// encoding the whole-text check finds.
+TEST(TextLoader, EdgesAtPieceBoundariesLoadAsInserted)
+{
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        TextEncoding Encoding;
+    } cases[] = {
+        {"CR LF across a read and a piece", Filler(B + 5000, {{B - 1, "\r\n"}, {P - 1, "\r\n"}, {2 * P - 1, "\n\r"}}),
+         TextEncoding::Utf8},
+        {"line-end runs at piece ends", Filler(3 * P + 10, {{P - 2, "\r\n\r"}, {2 * P - 1, "\r\r\n"}, {3 * P - 3, "\n\n\r\n"}}),
+         TextEncoding::Utf8},
+        {"surrogate pair across a read", Filler(B + 100, {{B - 2, "\xF0\x9F\x98\x80"}, {P - 1, "\xF0\x9F\x98\x80"}}),
+         TextEncoding::Utf8},
+        {"three-byte letter across a read", Filler(B + 100, {{B - 1, "\xE2\x82\xAC"}}), TextEncoding::Utf8},
+        {"invalid sequence across a read", Filler(B + 100, {{B - 1, "\xE2x"}, {10, "\xC3\xA9"}}),
+         TextEncoding::Windows1252},
+        {"invalid byte far in", Filler(2 * B + 7, {{2 * B + 3, "\xFF"}}), TextEncoding::Windows1252},
+        {"truncated sequence at the end", Filler(B + 3, {{B + 2, "\xE2"}}), TextEncoding::Windows1252},
+        {"row cut on a piece boundary", QByteArray("abc\n") + QByteArray(3 * P, 'y') + "\r\n", TextEncoding::Utf8},
+        {"rows of 2046, 2047 and 2048 before line ends",
+         QByteArray(2046, 'a') + "\r\n" + QByteArray(2047, 'b') + "\r\n" + QByteArray(2048, 'c') + "\n"
+             + QByteArray(2047, '\t') + "\r",
+         TextEncoding::Utf8},
+        {"one long line", QByteArray(B + 12345, 'z'), TextEncoding::Utf8},
+        {"empty", QByteArray(), TextEncoding::Utf8},
+        {"a lone line end", "\n", TextEncoding::Utf8},
+        {"control characters", QByteArray("a\0b\x1b\x07\r", 6), TextEncoding::Utf8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const orv::DecodedText decoded = orv::DecodeText(c.Bytes);
+        ASSERT_EQ(decoded.encoding, c.Encoding);
+        TSyntaxEditorCore core;
+        TTextFileIO io(core);
+        const TLoaded got = Loaded(c.Bytes, &io);
+        EXPECT_EQ(io.Encoding, c.Encoding);
+        ExpectSame(got, Inserted(decoded.text));
+    }
+}
+
+// Byte-order marks: UTF-8 with a second U+FEFF kept, UTF-16 in both orders
+// across a read boundary, and an odd-sized UTF-16 file read as 8-bit text.
+TEST(TextLoader, ByteOrderMarks)
+{
+    QString big;
+    for (int i = 0; big.size() < B; ++i)
+        big += QStringLiteral("line %1 caf\u00e9 \U0001F600\r\n").arg(i);
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        TextEncoding Encoding;
+        bool Bom;
+    } cases[] = {
+        {"UTF-8, a second BOM", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\n"), TextEncoding::Utf8, true},
+        {"UTF-8, invalid after the BOM", QByteArray("\xEF\xBB\xBFx\xFF"), TextEncoding::Windows1252, false},
+        {"UTF-16LE", orv::EncodeText(big, TextEncoding::Utf16LE, true).bytes, TextEncoding::Utf16LE, true},
+        {"UTF-16BE", orv::EncodeText(big, TextEncoding::Utf16BE, true).bytes, TextEncoding::Utf16BE, true},
+        {"UTF-16LE, odd size", QByteArray("\xFF\xFEx\0y", 5), TextEncoding::Windows1252, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const orv::DecodedText decoded = orv::DecodeText(c.Bytes);
+        TSyntaxEditorCore core;
+        TTextFileIO io(core);
+        const TLoaded got = Loaded(c.Bytes, &io);
+        EXPECT_EQ(io.Encoding, c.Encoding);
+        EXPECT_EQ(io.Bom, c.Bom);
+        EXPECT_EQ(decoded.encoding, c.Encoding);
+        ExpectSame(got, Inserted(decoded.text));
+    }
+}
+
+namespace {
+
+// A device that says it holds size bytes but gives out only the first part of
+// them, then either ends or fails.
+class TShortDevice : public QIODevice {
+public:
+    TShortDevice(QByteArray bytes, qint64 claimed, bool fails)
+        : FBytes(std::move(bytes)), FClaimed(claimed), FFails(fails) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return FClaimed; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, FBytes.size() - pos());
+        if (n <= 0) {
+            if (FFails) {
+                setErrorString(QStringLiteral("Input/output error"));
+                return -1;
+            }
+            return 0;
+        }
+        std::memcpy(data, FBytes.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray FBytes;
+    qint64 FClaimed;
+    bool FFails;
+};
+
+} // namespace
+
+// A file that gives fewer bytes than it had when opened, or fails while it is
+// read, leaves the text, its modified state and its encoding as they were, and
+// reports nothing but the error.
+TEST(TextLoader, ShortOrFailingReadLeavesTheText)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "fails" : "ends early");
+        TSyntaxEditorCore core;
+        core.InsertText(u"kept\rtext");
+        TTextFileIO io(core);
+        io.Encoding = TextEncoding::Utf16LE;
+        int changes = 0;
+        core.OnTextChange = [&](qint64, qint64) { ++changes; };
+        TShortDevice device(Filler(B + 500, {}), 3 * B, fails);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        try {
+            io.LoadFromStream(device);
+            ADD_FAILURE() << "loaded";
+        } catch (const EFOpenError &e) {
+            EXPECT_TRUE(e.Message().contains(fails ? QStringLiteral("Input/output error")
+                                                   : QStringLiteral("shorter")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(core.Text(), QStringLiteral("kept\rtext"));
+        EXPECT_TRUE(core.Modified());
+        EXPECT_EQ(io.Encoding, TextEncoding::Utf16LE);
+        EXPECT_EQ(changes, 0);
+        EXPECT_TRUE(core.Store().CheckConsistency());
+    }
+}
+
+// A file over the read size loads from disk as from memory, and a reload of a
+// second file replaces it whole.
+TEST(TextLoader, FilesLoadAsStreams)
+{
+    QTemporaryDir dir;
+    const QByteArray first = Filler(2 * B + 17, {{B - 1, "\r\n"}, {5, "\xC3\xA9"}});
+    const QByteArray second = "short\r\nfile";
+    WriteFile(dir.filePath("a.html"), first);
+    WriteFile(dir.filePath("b.html"), second);
+    TSyntaxEditorCore core;
+    TTextFileIO io(core);
+    io.LoadFromFile(dir.filePath("a.html"));
+    EXPECT_TRUE(core.Text() == NormalizeText(orv::DecodeText(first).text));
+    EXPECT_EQ(io.LoadedLineEnds, TLineEnds::Mixed);
+    io.LoadFromFile(dir.filePath("b.html"));
+    EXPECT_EQ(core.Text(), QStringLiteral("short\rfile"));
+    EXPECT_EQ(io.LoadedLineEnds, TLineEnds::CRLF);
+    EXPECT_EQ(io.SaveBytes(), second);
+    EXPECT_TRUE(core.Store().CheckConsistency());
+}
