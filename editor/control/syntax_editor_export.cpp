@@ -183,6 +183,54 @@ bool RowBreaks(QStringView row, bool last)
     return last || (!row.isEmpty() && row.back().unicode() == CRChar);
 }
 
+// The markup that opens and closes bold, italic and underline.
+struct TStyleWords {
+    quint8 Bit;
+    const char *On;
+    const char *Off;
+};
+using TStyleWordSet = std::array<TStyleWords, 3>;
+constexpr TStyleWordSet HtmlStyleTags{{{fsBold, "<B>", "</B>"}, {fsItalic, "<I>", "</I>"}, {fsUnderline, "<U>", "</U>"}}};
+constexpr TStyleWordSet RtfStyleWords{
+    {{fsBold, "\\b1 ", "\\b0 "}, {fsItalic, "\\i1 ", "\\i0 "}, {fsUnderline, "\\ul1 ", "\\ul0 "}}};
+
+// Opens what the run's style has and is not open, closes what is open and it has not.
+void SwitchFontStyles(QByteArray &out, quint8 &open, quint8 want, const TStyleWordSet &words)
+{
+    for (const TStyleWords &word : words) {
+        const bool on = want & word.Bit;
+        if (on != bool(open & word.Bit)) {
+            out.append(on ? word.On : word.Off);
+            open ^= word.Bit;
+        }
+    }
+}
+
+// Hands each run of equal style bytes in the range to run (with its style, or
+// none on a row without style bytes), and writes the rows' breaks.
+template <class Run>
+void WriteRuns(TTextStore &store, qint64 start, qint64 end, const TExportStyles &styles, QByteArray &out,
+               Run &&run)
+{
+    ForEachRangeRow(store, start, end, [&](QStringView row, const quint8 *bytes, int from, int to, bool last) {
+        if (!bytes) {
+            run(row.mid(from, to - from), nullptr);
+        } else {
+            for (int i = from; i < to;) {
+                int j = i + 1;
+                while (j < to && bytes[j] == bytes[i])
+                    ++j;
+                run(row.mid(i, j - i), &styles.ByToken[bytes[i]]);
+                i = j;
+            }
+        }
+        if (RowBreaks(row, last))
+            out.append("\r\n");
+    });
+    if (store.RowCount() == 0)
+        out.append("\r\n");
+}
+
 } // namespace
 
 QByteArray TCustomSyntaxEditor::RichText(int format) const
@@ -225,42 +273,18 @@ QByteArray TCustomSyntaxEditor::RichText(int format, qint64 start, qint64 end) c
         out.append("\">\r\n");
         orv::TColor color = styles.Style0.Fore;
         quint8 open = 0;
-        ForEachRangeRow(store, start, end, [&](QStringView row, const quint8 *bytes, int from, int to, bool last) {
-            if (!bytes) {
-                AppendHtmlText(out, row.mid(from, to - from));
-            } else {
-                for (int i = from; i < to;) {
-                    int j = i + 1;
-                    while (j < to && bytes[j] == bytes[i])
-                        ++j;
-                    const TExportStyle &s = styles.ByToken[bytes[i]];
-                    if (s.Fore != color) {
-                        out.append("</FONT><FONT COLOR=\"#");
-                        AppendHex6(out, HtmlColor(s.Fore));
-                        out.append("\">");
-                        color = s.Fore;
-                    }
-                    static const struct {
-                        quint8 Bit;
-                        const char *On;
-                        const char *Off;
-                    } tags[] = {{fsBold, "<B>", "</B>"}, {fsItalic, "<I>", "</I>"}, {fsUnderline, "<U>", "</U>"}};
-                    for (const auto &tag : tags) {
-                        const bool want = s.FontStyle & tag.Bit;
-                        if (want != bool(open & tag.Bit)) {
-                            out.append(want ? tag.On : tag.Off);
-                            open ^= tag.Bit;
-                        }
-                    }
-                    AppendHtmlText(out, row.mid(i, j - i));
-                    i = j;
+        WriteRuns(store, start, end, styles, out, [&](QStringView chars, const TExportStyle *s) {
+            if (s) {
+                if (s->Fore != color) {
+                    out.append("</FONT><FONT COLOR=\"#");
+                    AppendHex6(out, HtmlColor(s->Fore));
+                    out.append("\">");
+                    color = s->Fore;
                 }
+                SwitchFontStyles(out, open, s->FontStyle, HtmlStyleTags);
             }
-            if (RowBreaks(row, last))
-                out.append("\r\n");
+            AppendHtmlText(out, chars);
         });
-        if (store.RowCount() == 0)
-            out.append("\r\n");
         out.append("</PRE></FONT></BODY></HTML>\r\n");
         return out;
     }
@@ -303,50 +327,26 @@ QByteArray TCustomSyntaxEditor::RichText(int format, qint64 start, qint64 end) c
     orv::TColor fore = styles.Style0.Fore;
     orv::TColor back = styles.Style0.Back;
     quint8 open = 0;
-    ForEachRangeRow(store, start, end, [&](QStringView row, const quint8 *bytes, int from, int to, bool last) {
-        if (!bytes) {
-            AppendRtfText(out, row.mid(from, to - from));
-        } else {
-            for (int i = from; i < to;) {
-                int j = i + 1;
-                while (j < to && bytes[j] == bytes[i])
-                    ++j;
-                const TExportStyle &s = styles.ByToken[bytes[i]];
-                static const struct {
-                    quint8 Bit;
-                    const char *On;
-                    const char *Off;
-                } words[] = {{fsBold, "\\b1 ", "\\b0 "}, {fsItalic, "\\i1 ", "\\i0 "}, {fsUnderline, "\\ul1 ", "\\ul0 "}};
-                for (const auto &word : words) {
-                    const bool want = s.FontStyle & word.Bit;
-                    if (want != bool(open & word.Bit)) {
-                        out.append(want ? word.On : word.Off);
-                        open ^= word.Bit;
-                    }
-                }
-                if (s.Fore != fore) {
-                    const int k = indexOf(s.Fore);
-                    out.append("\\cf");
-                    AppendNumber(out, std::max(k, 0));
-                    out.append(' ');
-                    fore = k < 0 ? table[0] : s.Fore;
-                }
-                if (s.Back != back) {
-                    const int k = indexOf(s.Back);
-                    out.append("\\cb");
-                    AppendNumber(out, k < 0 ? 1 : k);
-                    out.append(' ');
-                    back = k < 0 ? table[1] : s.Back;
-                }
-                AppendRtfText(out, row.mid(i, j - i));
-                i = j;
+    WriteRuns(store, start, end, styles, out, [&](QStringView chars, const TExportStyle *s) {
+        if (s) {
+            SwitchFontStyles(out, open, s->FontStyle, RtfStyleWords);
+            if (s->Fore != fore) {
+                const int k = indexOf(s->Fore);
+                out.append("\\cf");
+                AppendNumber(out, std::max(k, 0));
+                out.append(' ');
+                fore = k < 0 ? table[0] : s->Fore;
+            }
+            if (s->Back != back) {
+                const int k = indexOf(s->Back);
+                out.append("\\cb");
+                AppendNumber(out, k < 0 ? 1 : k);
+                out.append(' ');
+                back = k < 0 ? table[1] : s->Back;
             }
         }
-        if (RowBreaks(row, last))
-            out.append("\r\n");
+        AppendRtfText(out, chars);
     });
-    if (store.RowCount() == 0)
-        out.append("\r\n");
     out.append("}}");
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -46,35 +47,52 @@ std::vector<qint64> ShiftedLineStarts(const TTextStore &store, qint64 start, qin
     return starts;
 }
 
+// What a block shift works on: the width (0 is the indent step), the selection
+// before it, ordered and as it was, and the lines it shifts; none when nothing
+// is to be done.
+struct TBlockShift {
+    int Width = 0;
+    qint64 Anchor = 0, Caret = 0, Start = 0, End = 0;
+    std::vector<qint64> Lines;
+};
+
+std::optional<TBlockShift> BlockShiftOf(TCustomSyntaxEditor &editor, int width)
+{
+    TBlockShift shift;
+    shift.Width = width == 0 ? editor.IndentStep() : width;
+    if (shift.Width <= 0 || shift.Width > MaxIndentWidth)
+        return std::nullopt;
+    const TSyntaxEditorCore &core = editor.Core();
+    shift.Anchor = core.SelAnchor();
+    shift.Caret = core.SelCaret();
+    std::tie(shift.Start, shift.End) = core.SelRange();
+    shift.Lines = ShiftedLineStarts(core.Store(), shift.Start, shift.End);
+    if (shift.Lines.empty())
+        return std::nullopt;
+    return shift;
+}
+
 } // namespace
 
 void TCustomSyntaxEditor::IndentBlock(int width, bool useTabs)
 {
-    if (width == 0)
-        width = FSettings->IndentStep;
-    if (width <= 0 || width > MaxIndentWidth)
+    const std::optional<TBlockShift> shift = BlockShiftOf(*this, width);
+    if (!shift)
         return;
-    const qint64 anchor = FCore->SelAnchor();
-    const qint64 caret = FCore->SelCaret();
-    const auto [start, end] = FCore->SelRange();
+    const auto &[w, anchor, caret, start, end, lines] = *shift;
     TTextStore &store = FCore->Store();
-    const std::vector<qint64> lines = ShiftedLineStarts(store, start, end);
-    if (lines.empty())
-        return;
     const bool tabs = useTabs && (FSettings->Options & smoUseTAB);
-    const QString indent(width, tabs ? QChar(u'\t') : QChar(u' '));
+    const QString indent(w, tabs ? QChar(u'\t') : QChar(u' '));
 
-    std::optional<TUndoGroupScope> group;
+    // The group closes after the lock is released, on every way out.
+    const TUndoGroupScope group(*FCore, ugIndent);
+    FCore->ChangeFlags |= cfText | cfSelection;
     FLines->BeginUpdate();
     const orv::TScopeExit unlock([this] { FLines->EndUpdate(); });
     qint64 added = 0;
     for (const qint64 lineStart : lines) {
-        if (!group) {
-            group.emplace(*FCore, ugIndent);
-            FCore->ChangeFlags |= cfText | cfSelection;
-        }
         FCore->InsertAtLineStart(lineStart + added, indent);
-        added += width;
+        added += w;
     }
     // A line that grew past the row cap is cut again where a long line is cut.
     Rewrap(store.LocateOffset(lines.front()).Row, store.LocateOffset(lines.back() + added).Row);
@@ -85,17 +103,11 @@ void TCustomSyntaxEditor::IndentBlock(int width, bool useTabs)
 
 void TCustomSyntaxEditor::UnindentBlock(int width)
 {
-    if (width == 0)
-        width = FSettings->IndentStep;
-    if (width <= 0)
+    const std::optional<TBlockShift> shift = BlockShiftOf(*this, width);
+    if (!shift)
         return;
-    const qint64 anchor = FCore->SelAnchor();
-    const qint64 caret = FCore->SelCaret();
-    const auto [start, end] = FCore->SelRange();
+    const auto &[w, anchor, caret, start, end, lines] = *shift;
     TTextStore &store = FCore->Store();
-    const std::vector<qint64> lines = ShiftedLineStarts(store, start, end);
-    if (lines.empty())
-        return;
 
     std::optional<TUndoGroupScope> group;
     FLines->BeginUpdate();
@@ -105,7 +117,7 @@ void TCustomSyntaxEditor::UnindentBlock(int width)
     for (const qint64 lineStart : lines) {
         const qint64 at = lineStart - removed;
         lastAt = at;
-        const QString head = store.Text(at, at + width);
+        const QString head = store.Text(at, at + w);
         qsizetype count = 0;
         while (count < head.size() && IsIndentChar(head[count]))
             ++count;
@@ -131,9 +143,15 @@ void TCustomSyntaxEditor::UnindentBlock(int width)
 
 void TCustomSyntaxEditor::EditSchemeProperties()
 {
-    auto *scheme = qobject_cast<TSyntaxEditorParser *>(Parser(FActiveSlot));
-    if (!scheme) {
+    TCustomSyntaxEditorParser *active = Parser(FActiveSlot);
+    if (!active) {
         orv::ShowMessageDlg(QString::fromLatin1(SNoActiveParser), orv::mtInformation, orv::mbOK);
+        return;
+    }
+    auto *scheme = qobject_cast<TSyntaxEditorParser *>(active);
+    if (!scheme) {
+        // A scheme of another kind has its own way of editing itself.
+        active->EditProperties();
         return;
     }
     // The extra attachment keeps the settings' fonts alive while the control is

@@ -3,21 +3,18 @@
 // Each step reports its time and the peak resident size, with the step's own
 // peak and its rise above the resident size at its start. Target: within ten
 // times toUtf8.
+#include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/syntax_editor.h"
-#include "editor/control/syntax_editor_parser.h"
-#include "editor/scheme/shipped/shipped_schemes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 
 #include <memory>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
@@ -34,23 +31,13 @@ QString PageText()
         for (int w = 0; w < words; ++w) {
             const int len = 2 + int(rng() % 9);
             for (int k = 0; k < len; ++k)
-                text += QChar(u'a' + rng() % 26);
+                text += QChar(char16_t(u'a' + rng() % 26));
             text += u' ';
         }
         text += QStringLiteral("<a href=\"x.html\">link</a> caf\u00e9 &amp; <!-- note --></p>\n");
     }
     text += QStringLiteral("</body>\n</html>\n");
     return text;
-}
-
-TSyntaxEditorParser &HtmlScheme()
-{
-    static TSyntaxEditorParser *scheme = [] {
-        auto *s = new TSyntaxEditorParser();
-        LoadShippedScheme(QStringLiteral("HTMLParser"), s->Tables(), s->Settings());
-        return s;
-    }();
-    return *scheme;
 }
 
 // One highlighted control holding the page, all of it selected.
@@ -70,36 +57,9 @@ TSyntaxEditor &Editor()
     return *editor;
 }
 
-double StatusMB(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-struct TStepPeak {
-    double StartMB = StatusMB("VmRSS");
-    bool Reset = []() {
-        QFile f(QStringLiteral("/proc/self/clear_refs"));
-        return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-    }();
-};
-
 void ReportPeak(benchmark::State &state, const TStepPeak &step)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
-    if (step.Reset) {
-        const double peak = StatusMB("VmHWM");
-        state.counters["step_peak_MB"] = peak;
-        state.counters["step_added_MB"] = peak - step.StartMB;
-    }
+    ReportStepPeak(state, step);
     state.counters["text_MB"] = double(Editor().Store().CharCount()) / (1024.0 * 1024.0);
 }
 
@@ -129,13 +89,16 @@ void BM_ExportHtml(benchmark::State &state)
 {
     TSyntaxEditor &editor = Editor();
     const TStepPeak step;
+    qint64 size = 0;
     for (auto _ : state) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         editor.ExportHTML(buffer);
-        benchmark::DoNotOptimize(buffer.data().data());
+        size = buffer.size();
     }
     ReportPeak(state, step);
+    // The page is several times the text: every colour change is a tag.
+    state.counters["html_MB"] = double(size) / (1024.0 * 1024.0);
 }
 
 } // namespace
