@@ -516,6 +516,14 @@ void TMainForm::createMenus()
     addCommand(tools, 702, QStringLiteral("Run perl script again"));
     tools->addSeparator();
     addCommand(tools, 12, QStringLiteral("&General settings..."));
+    // The developers' way into the current document's scheme options.
+    QAction *props1 = tools->addAction(QStringLiteral("props"));
+    props1->setObjectName(QStringLiteral("props1"));
+    props1->setVisible(false);
+    connect(props1, &QAction::triggered, this, [this] {
+        if (TSyntaxEditor *editor = CurrentEditor())
+            editor->EditSchemeProperties();
+    });
 
     QMenu *esi = bar->addMenu(QStringLiteral("E&SI"));
     ESIAutocompile = addCheck(esi, 209, QStringLiteral("Autocompile on save"));

@@ -5,6 +5,7 @@
 // (within 5 times; twice the characters, twice the time), and GetTagAt in the
 // last tag of a 5 MB one-line page against the same call on a 5 KB one
 // (within 2 times).
+#include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_parser.h"
@@ -88,16 +89,6 @@ const QString &PageFile(const QString &key, const QString &text)
             std::abort();
     }
     return name;
-}
-
-TSyntaxEditorParser &HtmlScheme()
-{
-    static TSyntaxEditorParser *scheme = [] {
-        auto *s = new TSyntaxEditorParser();
-        LoadShippedScheme(QStringLiteral("HTMLParser"), s->Tables(), s->Settings());
-        return s;
-    }();
-    return *scheme;
 }
 
 std::unique_ptr<TSyntaxEditor> LoadedEditor(const QString &fileName)

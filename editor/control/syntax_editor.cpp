@@ -66,7 +66,7 @@ TCustomSyntaxEditor::TCustomSyntaxEditor(QWidget *parent) : QAbstractScrollArea(
         if (Parser(FActiveSlot))
             SettingsChanged();
     };
-    FFileIO->RichWriter = [this](int format) { return RichText(format); };
+    FFileIO->RichWriter = [this](int format) { return RichText(format, 0, FCore->Store().CharCount()); };
 
     setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -281,8 +281,11 @@ public:
 
     // ---- operations of later areas that the messages call
     void DestroyCaret();
+    // Width 0 is IndentStep; TABs only with smoUseTAB.
     void IndentBlock(int width, bool useTabs);
     void UnindentBlock(int width);
+    // The active scheme's properties dialog; "No active parser" without one.
+    void EditSchemeProperties();
     void CheckSpelling();
     // The spelling checker's reports: its word starts at a row index; the next row.
     void SpellWordAt(int index);
@@ -302,6 +305,9 @@ public:
     void CutToClipboard();
     void CopyToClipboard();
     void PasteFromClipboard();
+    // The selection with the highlighting's colours and font styles.
+    void ExportHTML(QIODevice &stream);
+    void ExportRTF(QIODevice &stream);
 
     // ---- bookmarks: ten numbered ones on rows, and named offsets
     // Indexes outside 0 to 9 raise ESyntaxEditor. line -1: at the caret; lines
@@ -538,6 +544,7 @@ protected:
     void Changed(quint8 changeFlags) override;
     void Beep() override;
     void SpellingRecheck() override;
+    QString FillText(int fromColumn, int toColumn) override { return SmartFill(fromColumn, toColumn, true); }
 
 private:
     // The settings in use changed: the own ones or a scheme's.
@@ -549,8 +556,9 @@ private:
     void RecreateWindow();
     // Runs a load with the highlighting held back until the text is in.
     void TextComingIn(const std::function<void()> &load);
-    // The RTF (2) or HTML (4) form of the selection.
+    // The RTF (2) or HTML (4) form of the selection, or of a range.
     QByteArray RichText(int format) const;
+    QByteArray RichText(int format, qint64 start, qint64 end) const;
     // Message handlers with more than a line or two.
     void SelectionMessage(qint64 anchor, qint64 caret, bool quiet);
     void OptionsMessage(quint32 options, bool quiet);
@@ -746,6 +754,20 @@ private:
     quint64 FWrapVersion = ~quint64(0);
     TRewrapStats FWrapStats;
 };
+
+// The source-type flags a paste or a drop offers OnDataDrop, and those its
+// handler may set.
+enum TSourceType : int {
+    stText = 0x4,
+    stHTML = 0x100,
+    stClipboard = 0x200,
+    stLeaveHTML = 0x400,
+    stHTMLFragment = 0x2000,
+    stFromFirstTag = 0x4000,
+};
+
+// Trims pasted or dropped HTML data by the source-type flags of a paste or drop.
+void TrimHTMLFormat(QString &text, int flags);
 
 // The control as forms place it.
 class TSyntaxEditor : public TCustomSyntaxEditor {

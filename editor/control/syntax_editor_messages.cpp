@@ -110,13 +110,11 @@ qintptr TCustomSyntaxEditor::WndProc(quint32 msg, quintptr wParam, qintptr lPara
         FCore->Redo();
         Repaint();
         return 0;
-    case SEM_INDENTBLOCK: {
-        const int width = wParam == 0 ? FSettings->IndentStep : ToInt(qint64(wParam));
-        IndentBlock(width, (lParam & 1) && (FSettings->Options & smoUseTAB));
+    case SEM_INDENTBLOCK:
+        IndentBlock(ToInt(qint64(wParam)), (lParam & 1) != 0);
         return 0;
-    }
     case SEM_UNINDENTBLOCK:
-        UnindentBlock(wParam == 0 ? FSettings->IndentStep : ToInt(qint64(wParam)));
+        UnindentBlock(ToInt(qint64(wParam)));
         return 0;
     case SEM_SETTINGSCHANGED:
         BuildShiftKeySet();

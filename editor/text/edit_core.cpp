@@ -471,11 +471,10 @@ void TSyntaxEditorCore::UndoBracket(int code, qint64 phase, QStringView data, qi
         log->Clear();
         break;
     case ubBlanksRemoved:
-        log->PushChange(phase, phase + count, QString(count, QLatin1Char(' ')), QString(), phase, phase);
+        log->PushChange(phase, phase + count, data.toString(), QString(), phase, phase);
         break;
     case ubIndentInserted:
-        log->PushChange(phase, phase, QString(), FHooks->IndentText(int(count)), phase + count,
-                        phase + count);
+        log->PushChange(phase, phase, QString(), data.toString(), phase + count, phase + count);
         break;
     default:
         break;

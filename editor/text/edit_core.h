@@ -107,8 +107,14 @@ public:
     // ---- undo
     // The one entry point of recording. Codes 1 (phase 1 with the new text in
     // data, phase 2), 2 and 3 (phase: the group id), 6, 7, 8, and 9 and 10
-    // (phase: the position, count: the number of characters).
+    // (phase: the position, data: the characters removed or inserted there,
+    // count: their number).
     void UndoBracket(int code, qint64 phase = 0, QStringView data = {}, qint64 count = 0);
+    // The block shifts: text put in front of a line's first row at `at`, or count
+    // characters taken from there, each recorded as its own undo entry (10, 9).
+    // The selection is left to the caller, who sets it afterwards.
+    void InsertAtLineStart(qint64 at, QStringView text);
+    void RemoveAtLineStart(qint64 at, qint64 count);
     void UndoGroupBegin(int id);
     void UndoGroupEnd(int id);
     void Undo();

@@ -44,9 +44,6 @@ public:
     virtual void Changed(quint8 changeFlags) { Q_UNUSED(changeFlags); }
     virtual void Beep() {}
 
-    // The first count characters of the control's indent buffer.
-    virtual QString IndentText(int count) { return QString(qMax(0, count), QLatin1Char(' ')); }
-
     // The spelling pass must look at the text again.
     virtual void SpellingRecheck() {}
 

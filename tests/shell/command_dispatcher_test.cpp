@@ -141,7 +141,7 @@ TEST_F(CommandDispatcher, UndoRedoAndTheClipboardWorkOnTheFocusedDocumentByKeyMe
     editor->SetSelLength(0);
     QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(clipboard->text(), QStringLiteral("one\r\n"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("one\n"));
     QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(editor->Text(), text + QStringLiteral("one\r"));
@@ -155,11 +155,11 @@ TEST_F(CommandDispatcher, UndoRedoAndTheClipboardWorkOnTheFocusedDocumentByKeyMe
     EXPECT_EQ(editor->SelLength(), editor->GetTextLength());
     QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(editor->Text(), QString());
-    EXPECT_EQ(clipboard->text(), QStringLiteral("one\r\ntwo\r\nthree\r\none\r\n"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("one\ntwo\nthree\none\n"));
     // Copy and cut with nothing selected leave the clipboard alone.
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(clipboard->text(), QStringLiteral("one\r\ntwo\r\nthree\r\none\r\n"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("one\ntwo\nthree\none\n"));
     form->MenuItemOf(23)->trigger();
     EXPECT_EQ(editor->Text(), text + QStringLiteral("one\r"));
 
@@ -183,7 +183,7 @@ TEST_F(CommandDispatcher, UndoRedoAndTheClipboardWorkOnTheFocusedDocumentByKeyMe
         form->ExecuteCommand(command);
     EXPECT_EQ(editor->Text(), QStringLiteral("one\rthree\rone\r"));
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(clipboard->text(), QStringLiteral("one\r\nthree\r\none\r\n"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("one\nthree\none\n"));
     editor->ReadOnly = false;
 
     EXPECT_EQ(form->StatusPanelText(5), QString());

@@ -6,6 +6,7 @@
 // the rows re-scanned; and "<!--" typed at the top of the 50 MB page, which
 // re-colours every row. Targets: a keystroke's median at most 1 ms, the 100 MB
 // median within 1.5 times the 1 MB one, the comment at the full-scan rate.
+#include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/line_renderer.h"
 #include "editor/control/syntax_editor.h"
@@ -79,16 +80,6 @@ const QString &PageFile(int mb, bool bareScripts = false)
             std::abort();
     }
     return name;
-}
-
-TSyntaxEditorParser &HtmlScheme()
-{
-    static TSyntaxEditorParser *scheme = [] {
-        auto *s = new TSyntaxEditorParser();
-        LoadShippedScheme(QStringLiteral("HTMLParser"), s->Tables(), s->Settings());
-        return s;
-    }();
-    return *scheme;
 }
 
 std::unique_ptr<TSyntaxEditor> NewEditor()

@@ -13,6 +13,7 @@
 // With ORV_BENCH_HUGE=1 it also opens a 2 GB page and a page that is one 500 MB
 // line: each loads, or is refused with a message when the memory it needs is not
 // available. Every file is written under the temporary folder and removed at exit.
+#include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "bench/proc_status.h"
 #include "editor/control/syntax_editor.h"
@@ -119,16 +120,6 @@ const QString &PageFile(int mb, int shape)
     while (!warm.read(1 << 20).isEmpty()) {
     }
     return name;
-}
-
-TSyntaxEditorParser &HtmlScheme()
-{
-    static TSyntaxEditorParser *scheme = [] {
-        auto *s = new TSyntaxEditorParser();
-        LoadShippedScheme(QStringLiteral("HTMLParser"), s->Tables(), s->Settings());
-        return s;
-    }();
-    return *scheme;
 }
 
 std::unique_ptr<TSyntaxEditor> NewEditor(bool colour)

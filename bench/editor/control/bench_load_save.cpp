@@ -4,6 +4,7 @@
 // size is reported, with the step's own peak and its rise above the resident
 // size at its start; bringing the kernel's peak down for a step lowers the
 // first figure as well. The plain steps run first.
+#include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "bench/proc_status.h"
 #include "editor/control/syntax_editor.h"
@@ -16,7 +17,6 @@
 
 #include <memory>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
@@ -55,34 +55,9 @@ const QString &SourceFile()
     return name;
 }
 
-// A field of /proc/self/status in MB, or -1.
-double StatusMB(const char *field)
-{
-    const double bytes = ProcStatusBytes(field);
-    return bytes < 0 ? -1 : bytes / (1024.0 * 1024.0);
-}
-
-// The resident size when a step starts; the kernel's peak is brought down to it
-// so that the step's own peak can be read afterwards (false when it cannot be).
-struct TStepPeak {
-    double StartMB = StatusMB("VmRSS");
-    bool Reset = []() {
-        QFile f(QStringLiteral("/proc/self/clear_refs"));
-        return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-    }();
-};
-
 void ReportPeak(benchmark::State &state, const TStepPeak &step)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
-    if (step.Reset) {
-        // The step's peak, and how far it rose above the resident size at its start.
-        const double peak = StatusMB("VmHWM");
-        state.counters["step_peak_MB"] = peak;
-        state.counters["step_added_MB"] = peak - step.StartMB;
-    }
+    ReportStepPeak(state, step);
     state.counters["file_MB"] = double(QFile(SourceFile()).size()) / (1024.0 * 1024.0);
 }
 

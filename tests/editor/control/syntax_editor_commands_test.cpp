@@ -99,7 +99,7 @@ TEST(SyntaxEditorCommands, CommandsOnSmallTexts)
         {u"abc"_qs, 3, 3, caDELETE, false, 0, -1, false, {}, 3, 3, -1, false},
         {u"ab\rcd"_qs, 2, 2, caDELETE, false, 0, -1, false, u"abcd"_qs, 2, 2, -1, false},
         {u"abcdef"_qs, 4, 1, caDELETE, false, 0, -1, false, u"aef"_qs, 1, 1, -1, false},
-        {u"abc\rdef"_qs, 3, 3, caDELETE, false, eol, 6, false, u"abc   def"_qs, 6, 6, 6, false},
+        {u"abc\rdef"_qs, 3, 3, caDELETE, false, eol, 6, false, u"abc\t  def"_qs, 6, 6, 6, false},
         {u"abc"_qs, 1, 1, caDELETE, false, 0, -1, true, {}, 1, 1, -1, false},
         {u"abc"_qs, 2, 2, caBACKSPACE, false, 0, -1, false, u"ac"_qs, 1, 1, 1, false},
         {u"abc"_qs, 0, 0, caBACKSPACE, false, 0, -1, false, {}, 0, 0, -1, false},

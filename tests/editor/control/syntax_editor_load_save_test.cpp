@@ -120,12 +120,15 @@ TEST(SyntaxEditorLoadSave, SaveFormatsAndLineStyles)
     }
     TSyntaxEditor editor;
     EXPECT_THROW(editor.SaveToStream(nullptr), EFileSaveError);
+    // The rich formats save the whole text through the export.
     editor.SetSaveFormat(sfRTF);
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     editor.SetSelText(u"x");
-    EXPECT_THROW(editor.SaveToStream(&out), EFileSaveError);
-    EXPECT_TRUE(editor.Modified());
+    editor.SaveToStream(&out);
+    EXPECT_TRUE(out.data().startsWith("{\\rtf1 "));
+    EXPECT_TRUE(out.data().endsWith("\\cb1 x\r\n}}"));
+    EXPECT_FALSE(editor.Modified());
 }
 
 // Mixed line ends are saved in the document's one form.

@@ -339,10 +339,11 @@ TEST(EditCore, RecordedBlankRemovalAndIndent)
 {
     TSyntaxEditorCore core;
     LoadText(core, "ab\rcd");
-    // Blanks removed at 1 (already gone from the text), then undone and redone.
-    core.UndoBracket(ubBlanksRemoved, 1, {}, 3);
+    // Characters removed at 1 (already gone from the text), then undone and
+    // redone: undo puts back what was removed, TABs and no-break spaces too.
+    core.UndoBracket(ubBlanksRemoved, 1, u"\t \u00a0", 3);
     core.Undo();
-    EXPECT_EQ(core.Text(), "a   b\rcd");
+    EXPECT_EQ(core.Text(), QString::fromUtf16(u"a\t \u00a0b\rcd"));
     core.Redo();
     EXPECT_EQ(core.Text(), "ab\rcd");
     // Indent characters inserted at 3 (put there in place), then undone and redone.
@@ -350,7 +351,7 @@ TEST(EditCore, RecordedBlankRemovalAndIndent)
     core.SetSelection(3, 3);
     core.InsertText(u"  ");
     core.SetModified(false);
-    core.UndoBracket(ubIndentInserted, 3, {}, 2);
+    core.UndoBracket(ubIndentInserted, 3, u"  ", 2);
     core.Undo();
     EXPECT_EQ(core.Text(), "ab\rcd");
     core.Redo();

@@ -1,0 +1,54 @@
+// What the control benchmarks share: the shipped HTML scheme as one component,
+// and the peak resident size of a step.
+#pragma once
+
+#include "bench/proc_status.h"
+#include "editor/control/syntax_editor_parser.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+
+#include <sys/resource.h>
+
+inline TSyntaxEditorParser &HtmlScheme()
+{
+    static TSyntaxEditorParser *scheme = [] {
+        auto *s = new TSyntaxEditorParser();
+        LoadShippedScheme(QStringLiteral("HTMLParser"), s->Tables(), s->Settings());
+        return s;
+    }();
+    return *scheme;
+}
+
+// A field of /proc/self/status in MB, or -1.
+inline double StatusMB(const char *field)
+{
+    const double bytes = ProcStatusBytes(field);
+    return bytes < 0 ? -1 : bytes / (1024.0 * 1024.0);
+}
+
+// The resident size when a step starts; the kernel's peak is brought down to it
+// so that the step's own peak can be read afterwards (false when it cannot be).
+struct TStepPeak {
+    double StartMB = StatusMB("VmRSS");
+    bool Reset = []() {
+        QFile f(QStringLiteral("/proc/self/clear_refs"));
+        return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+    }();
+};
+
+// The process's peak, the step's own peak and how far it rose above the
+// resident size at its start.
+inline void ReportStepPeak(benchmark::State &state, const TStepPeak &step)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    if (step.Reset) {
+        const double peak = StatusMB("VmHWM");
+        state.counters["step_peak_MB"] = peak;
+        state.counters["step_added_MB"] = peak - step.StartMB;
+    }
+}

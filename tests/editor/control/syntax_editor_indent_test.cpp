@@ -1,0 +1,281 @@
+#include "editor/control/syntax_editor.h"
+#include "editor/control/syntax_editor_messages.h"
+#include "editor/scheme/editor_commands.h"
+#include "editor/text/undo_log.h"
+#include "platform/message_dlg.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<TSyntaxEditor> EditorWith(const QString &text, bool wrap = false)
+{
+    auto editor = std::make_unique<TSyntaxEditor>();
+    editor->resize(300, 200);
+    EditorMsg::SetText(*editor, &text);
+    editor->SetWordWrap(wrap);
+    editor->SetModified(false);
+    return editor;
+}
+
+QStringList LinesOf(const QString &text)
+{
+    return text.split(u'\r');
+}
+
+// Every row within the cap, and every continuation row behind a row that does not
+// end in CR.
+bool RowsAreSound(TTextStore &store)
+{
+    return store.CheckConsistency() && store.ComputeLongestRow() <= MaxRowLength;
+}
+
+int UndoDepth(TSyntaxEditor &editor)
+{
+    return int(editor.Core().GetUndoStack()->Depth());
+}
+
+QString Words(int length)
+{
+    QString text;
+    while (text.size() < length)
+        text += QStringLiteral("word ");
+    text.truncate(length);
+    return text;
+}
+
+} // namespace
+
+// Which lines an indent shifts, and the selection it leaves.
+TEST(SyntaxEditorIndent, AffectedLinesAndTheSelection)
+{
+    const QString six = QStringLiteral("l1\rl2\rline3\rl4\rl5\rl6\rl7");
+    struct Case {
+        const char *Name;
+        QString Text;
+        bool Wrap;
+        qint64 Anchor, Caret;
+        std::vector<int> Shifted; // lines, from 0
+    };
+    const qint64 row3 = 6, row6 = 18; // the middle of line 3 (index 2), the start of line 6 (index 5)
+    const QString longLine = Words(5000);
+    const std::vector<Case> cases = {
+        {"from the middle of row 3 to column 0 of row 6", six, false, row3 + 2, row6, {2, 3, 4}},
+        {"the same selection backwards", six, false, row6, row3 + 2, {2, 3, 4}},
+        {"an empty selection", six, false, row3 + 2, row3 + 2, {}},
+        {"a selection inside one row", six, false, row3 + 1, row3 + 3, {2}},
+        {"to the end of the text", six, false, 0, six.size(), {0, 1, 2, 3, 4, 5, 6}},
+        {"a wrapped line from a later row", Words(400) + u'\r' + QStringLiteral("x"), true, 300, 402, {0, 1}},
+        {"a 5,000-character line without word wrap", longLine + u'\r' + QStringLiteral("y"), false, 4500,
+         5002, {0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto editor = EditorWith(c.Text, c.Wrap);
+        editor->SetIndentStep(3);
+        if (c.Wrap) {
+            ASSERT_GT(editor->Store().RowCount(), 2);
+        }
+        editor->SetSelection(c.Anchor, c.Caret, true);
+        EditorMsg::IndentBlock(*editor);
+        QStringList expected = LinesOf(c.Text);
+        for (int line : c.Shifted)
+            expected[line].prepend(QStringLiteral("   "));
+        EXPECT_EQ(LinesOf(editor->Text()), expected);
+        EXPECT_TRUE(RowsAreSound(editor->Store()));
+        const qint64 start = std::min(c.Anchor, c.Caret), end = std::max(c.Anchor, c.Caret);
+        if (c.Shifted.empty()) {
+            EXPECT_EQ(UndoDepth(*editor), 0);
+            continue;
+        }
+        EXPECT_EQ(editor->Core().SelAnchor(), start);
+        EXPECT_EQ(editor->Core().SelCaret(), end + 3 * qint64(c.Shifted.size()));
+        editor->Core().Undo();
+        EXPECT_EQ(editor->Text(), c.Text);
+        EXPECT_TRUE(RowsAreSound(editor->Store()));
+    }
+}
+
+// TABs only where both the caller and the options ask for them; width as given.
+TEST(SyntaxEditorIndent, IndentTextOfTheWidth)
+{
+    auto editor = EditorWith(QStringLiteral("a\rb"));
+    editor->SetOptions(editor->Options() & ~smoUseTAB);
+    editor->SetSelection(0, 3, true);
+    EditorMsg::IndentBlock(*editor, 3, true);
+    EXPECT_EQ(editor->Text(), QStringLiteral("   a\r   b"));
+    editor->SetOptions(editor->Options() | smoUseTAB);
+    EditorMsg::IndentBlock(*editor, 2, true);
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t\t   a\r\t\t   b"));
+    EditorMsg::IndentBlock(*editor, 1, false);
+    EXPECT_EQ(editor->Text(), QStringLiteral(" \t\t   a\r \t\t   b"));
+    // One undo per shift.
+    editor->Core().Undo();
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t\t   a\r\t\t   b"));
+}
+
+// Un-indent of mixed leading characters: at most width of them, one undo puts
+// back exactly what went, TABs and no-break spaces included.
+TEST(SyntaxEditorIndent, UnindentOfMixedRowsAndItsUndo)
+{
+    const QString text = QString::fromUtf16(u"\t \u00a0 a\r  b\rc\r\u00a0\t\r\r \u00a0\t x");
+    auto editor = EditorWith(text);
+    editor->SetSelection(0, text.size(), true);
+    EditorMsg::UnindentBlock(*editor, 3);
+    EXPECT_EQ(editor->Text(), QString::fromUtf16(u" a\rb\rc\r\r\r x"));
+    EXPECT_EQ(editor->Core().SelAnchor(), 0);
+    EXPECT_EQ(editor->Core().SelCaret(), editor->Core().Store().CharCount());
+    editor->Core().Undo();
+    EXPECT_EQ(editor->Text(), text);
+    editor->Core().Redo();
+    EXPECT_EQ(editor->Text(), QString::fromUtf16(u" a\rb\rc\r\r\r x"));
+}
+
+// Nothing to remove opens no undo group; width 0 is the indent step.
+TEST(SyntaxEditorIndent, NothingRemovedLeavesNoUndoGroup)
+{
+    auto editor = EditorWith(QStringLiteral("a\rb\r  c"));
+    editor->SetSelection(0, 3, true);
+    EditorMsg::UnindentBlock(*editor);
+    EXPECT_EQ(UndoDepth(*editor), 0);
+    EXPECT_FALSE(editor->Modified());
+    editor->SetIndentStep(4);
+    editor->SetSelection(0, 7, true);
+    EditorMsg::UnindentBlock(*editor, 3);
+    EXPECT_EQ(editor->Text(), QStringLiteral("a\rb\rc"));
+}
+
+// Each end of the selection moves back by what was removed before it in its own
+// line, never past that line's start, so a second un-indent shifts the same lines.
+TEST(SyntaxEditorIndent, UnindentMovesTheSelectionEndsBackWithinTheirLines)
+{
+    const QString text = QStringLiteral("    aa\r    bb\r    cc\r    dd");
+    struct Case {
+        qint64 Anchor, Caret;
+        qint64 AnchorAfter, CaretAfter;
+    };
+    // Line starts: 0, 7, 14, 21.
+    const std::vector<Case> cases = {
+        {2, 16, 0, 14 - 8},    // both ends inside removed blanks
+        {5, 19, 5 - 4, 19 - 12}, // both ends after the blanks
+        {16, 2, 14 - 8, 0},    // backwards
+        {1, 14, 0, 14 - 8},    // the end at the start of line 3: lines 1 and 2 only
+    };
+    for (const Case &c : cases) {
+        auto editor = EditorWith(text);
+        editor->SetSelection(c.Anchor, c.Caret, true);
+        EditorMsg::UnindentBlock(*editor, 4);
+        const qint64 start = std::min(c.AnchorAfter, c.CaretAfter), end = std::max(c.AnchorAfter, c.CaretAfter);
+        EXPECT_EQ(editor->Core().SelAnchor(), start) << c.Anchor << " " << c.Caret;
+        EXPECT_EQ(editor->Core().SelCaret(), end) << c.Anchor << " " << c.Caret;
+        // The same lines again.
+        const QString once = editor->Text();
+        EditorMsg::IndentBlock(*editor, 2);
+        EditorMsg::UnindentBlock(*editor, 2);
+        EXPECT_EQ(editor->Text(), once);
+    }
+    auto editor = EditorWith(text);
+    editor->SetSelection(2, 16, true);
+    EditorMsg::UnindentBlock(*editor, 4);
+    EXPECT_EQ(editor->Text(), QStringLiteral("aa\rbb\rcc\r    dd"));
+}
+
+// A line over the row cap is shifted as one line, and its rows are cut again at
+// the cap; with word wrap an un-indent wraps the line anew, as an indent does.
+TEST(SyntaxEditorIndent, LongAndWrappedLinesStayWholeAndCut)
+{
+    const QString line = QString(4, u' ') + QString(2043, u'x') + QString(4, u' ') + QString(3000, u'y');
+    auto editor = EditorWith(line + QStringLiteral("\rz"));
+    ASSERT_EQ(editor->Store().RowCount(), 4);
+    editor->SetSelection(0, editor->Store().CharCount(), true);
+    EditorMsg::UnindentBlock(*editor, 4);
+    EXPECT_EQ(editor->Text(), line.mid(4) + QStringLiteral("\rz"));
+    EXPECT_TRUE(RowsAreSound(editor->Store()));
+    // Cut again as a long line is cut, not left as a shorter first row.
+    EXPECT_NE(editor->Store().RowLength(0), MaxRowLength - 4);
+    EditorMsg::IndentBlock(*editor, 6);
+    EXPECT_EQ(editor->Text(), QString(6, u' ') + line.mid(4) + QStringLiteral("\r      z"));
+    EXPECT_TRUE(RowsAreSound(editor->Store()));
+
+    const QString words = QStringLiteral("        ") + Words(600);
+    auto wrapped = EditorWith(words, true);
+    const int rows = wrapped->Store().RowCount();
+    ASSERT_GT(rows, 2);
+    wrapped->SetSelection(0, 5, true);
+    EditorMsg::UnindentBlock(*wrapped, 8);
+    EXPECT_EQ(wrapped->Text(), words.mid(8));
+    EXPECT_EQ(wrapped->Store().RowStartOffset(1), EditorWith(words.mid(8), true)->Store().RowStartOffset(1));
+}
+
+// Width 0 is the indent step for the commands and the messages alike.
+TEST(SyntaxEditorIndent, WidthZeroIsTheIndentStepEverywhere)
+{
+    for (const bool command : {false, true}) {
+        auto editor = EditorWith(QStringLiteral("a\rb"));
+        editor->SetIndentStep(5);
+        editor->SetSelection(0, 3, true);
+        if (command)
+            editor->ExecuteCommand(caBLOCKIND, 0, false);
+        else
+            EditorMsg::IndentBlock(*editor, 0);
+        EXPECT_EQ(editor->Text(), QStringLiteral("     a\r     b")) << command;
+        editor->SetIndentStep(2);
+        if (command)
+            editor->ExecuteCommand(caBLOCKUND, 0, false);
+        else
+            EditorMsg::UnindentBlock(*editor, 0);
+        EXPECT_EQ(editor->Text(), QStringLiteral("   a\r   b")) << command;
+    }
+}
+
+// Without a scheme in the active slot: the information box, and nothing else.
+TEST(SyntaxEditorIndent, SchemePropertiesWithoutASchemeSaysSo)
+{
+    TSyntaxEditor editor;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },
+                                    10000));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        shown = box->text();
+        box->accept();
+    });
+    editor.EditSchemeProperties();
+    EXPECT_EQ(shown, QStringLiteral("No active parser"));
+}
+
+// With a scheme: the dialog sees the pages the control shows, and the control
+// stays attached to the scheme afterwards.
+TEST(SyntaxEditorIndent, SchemePropertiesRunsTheDialogWithTheVisiblePages)
+{
+    TSyntaxEditorParser scheme;
+    TSyntaxEditor editor;
+    editor.SetParser(1, &scheme);
+    editor.SetActiveParser(1);
+    editor.VisiblePropEdPages = ppOPTIONS | ppKEYS;
+    int pages = -1;
+    bool attachedDuring = true;
+    const auto previous = OptionsDialogExecute;
+    OptionsDialogExecute = [&](TSyntaxEditorParser &s, int p) {
+        pages = p;
+        attachedDuring = s.HasEditor(&editor);
+        s.Settings().Options |= smoWordWrap;
+        return true;
+    };
+    editor.EditSchemeProperties();
+    OptionsDialogExecute = previous;
+    EXPECT_EQ(pages, ppOPTIONS | ppKEYS);
+    EXPECT_FALSE(attachedDuring);
+    EXPECT_TRUE(scheme.HasEditor(&editor));
+    EXPECT_TRUE(editor.WordWrap());
+    editor.SetParser(1, nullptr);
+}
