@@ -4,6 +4,7 @@
 #include "platform/translation.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -64,7 +65,8 @@ void SetMessageDlgHelpHandler(std::function<void(int)> handler)
     gHelpHandler = std::move(handler);
 }
 
-int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpContext)
+int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpContext,
+                   const std::optional<QPoint> &position, const std::optional<QFont> &font)
 {
     if ((buttons & (mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll | mbNoToAll | mbYesToAll)) == 0)
         buttons = mbOK;
@@ -106,6 +108,12 @@ int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpCon
                 gHelpHandler(helpContext);
         });
     }
+
+    if (font)
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            label->setFont(*font);
+    if (position)
+        box.move(*position);
 
     box.exec();
     QAbstractButton *clicked = box.clickedButton();

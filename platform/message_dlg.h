@@ -2,8 +2,12 @@
 // and the numeric dialog types, button sets and results the program stores and tests.
 #pragma once
 
+#include <QFont>
+#include <QPoint>
 #include <QString>
+
 #include <functional>
+#include <optional>
 
 namespace orv {
 
@@ -29,7 +33,10 @@ enum : int {
 // text; the caption and the button captions are translated here. Escape and the
 // close box give Cancel when the set has it, else No, else OK. An empty set shows OK.
 // F1 asks the help handler for the help context when one is given and a handler is set.
-int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpContext = 0);
+// A position places the box's top-left corner there; a font is the message's own.
+int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpContext = 0,
+                   const std::optional<QPoint> &position = std::nullopt,
+                   const std::optional<QFont> &font = std::nullopt);
 
 void SetMessageDlgHelpHandler(std::function<void(int helpContext)> handler);
 

@@ -11,6 +11,7 @@
 #include "shell/file_types.h"
 #include "shell/scope_guards.h"
 #include "shell/service_defaults.h"
+#include "shell/tag_text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -66,18 +67,6 @@ QString TMainForm::findTextFromSelection(bool readSetting)
 }
 
 namespace {
-
-// Puts text before the selection and leaves the selected text selected after it.
-void insertBeforeSelection(TMainForm &form, TSyntaxEditor &editor, const QString &text)
-{
-    form.LastWrapBefore = text;
-    form.LastWrapAfter.clear();
-    const qint64 start = editor.SelStart();
-    const QString selected = editor.GetSelText();
-    editor.SetSelText(text + selected);
-    editor.SetSelStart(start + text.size());
-    editor.SetSelLength(selected.size());
-}
 
 QString todoComment(const TTodoItem &item)
 {
@@ -190,7 +179,7 @@ bool TMainForm::runServiceCommand(int n, TEditorEntry *entry)
     case 243: {
         TTodoItem item;
         if (Tools().EditTodoItem(Translate(QStringLiteral("Add to-do item")), item) && editor)
-            insertBeforeSelection(*this, *editor, todoComment(item));
+            WrapSelection(*editor, todoComment(item), QString(), LastWrapBefore, LastWrapAfter);
         return true;
     }
     case 301: case 302: case 303:

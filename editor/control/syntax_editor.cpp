@@ -1,6 +1,7 @@
 #include "editor/control/syntax_editor.h"
 
 #include "editor/control/hot_word_pick_list.h"
+#include "editor/control/syntax_editor_search.h"
 #include "editor/scheme/highlight_scan.h"
 #include "platform/delphi_format.h"
 #include "platform/win_colors.h"

@@ -45,6 +45,10 @@ class QTimer;
 class TCustomSyntaxEditor;
 class TCustomEdStream;
 class THighlightScan;
+class TFindDialog;
+class TReplaceDialog;
+struct TFindReplaceState;
+struct TReplaceItem;
 
 inline const char *const SParserIndexOutOfRange = "Parser index out of range"; // 4198
 inline const char *const SEditorVersion = "3.00.39";
@@ -253,10 +257,29 @@ public:
     virtual void BreakpointStateChanged(const TSM_BreakpointData &data);
     virtual void ExecuteCommand(int command, int value, bool extend);
 
+    // ---- find and replace
+    // The search message's body: flags as the search flag word, result the offset or -1.
+    int DoSearch(int flags, const QString &text);
+    // A search with a flag word; foundPos is where the match begins.
+    bool SearchText(const QString &text, int &foundPos, quint16 flags);
+    void ReplaceDialog(quint8 flags);
+    // The last regular-expression match: its count and entry min(index, count).
+    int GetSubExpressionCount() const;
+    int GetSubExpression(quint8 index) const;
+    // The run of one style byte around offset (at most 4096 characters) and its
+    // start; an empty text on a row not scanned yet.
+    void GetTokenAt(int offset, int &start, QString &text);
+    // Replaces every forward occurrence from start as one undo step; the caret ends
+    // at the last one's start. Nothing happens, and nothing is said, without one.
+    void ReplaceAll(int start, int lastIndex, TCustomEdStream &stream, bool wholeWord, bool matchCase,
+                    const QString &replaceText, const QString &findText);
+    // A replacement template with the last match's %N texts and the escapes filled in.
+    QString ExpandReplaceText(const QString &templ) const;
+    TFindDialog *FindDialog() const;
+    TReplaceDialog *ReplaceDialogWindow() const;
+
     // ---- operations of later areas that the messages call
     void DestroyCaret();
-    int DoSearch(int flags, const QString &text);
-    void ReplaceDialog(quint8 flags);
     void IndentBlock(int width, bool useTabs);
     void UnindentBlock(int width);
     void CheckSpelling();
@@ -612,6 +635,24 @@ private:
     QChar CharAt(qint64 offset) const;
     int DisplayColumnAt(qint64 offset);
     void DeleteCharacter(bool before, bool fill);
+
+    // ---- find and replace
+    std::unique_ptr<TFindReplaceState> FFind;
+    TFindReplaceState &FindState();
+    // The kept search stream, placed at a position of the current text.
+    TEdStream &SearchStream(qint64 position);
+    QString SelectedTextForDialog();
+    void OpenFindDialog(const QString &text);
+    int DialogFlags(const TFindDialog &dialog) const;
+    void FindDialogFind(TFindDialog &dialog);
+    void ReplaceDialogReplace();
+    void ReplaceStep();
+    int AskReplace(const QString &found, const QString &replacement);
+    void RegexReplaceAll(TCustomEdStream &stream, const QString &replaceText);
+    void ApplyReplacements(const std::vector<TReplaceItem> &items);
+    QString MatchText(int index) const;
+    void SearchFailed(const QString &text);
+    void ShowRegexError();
 
     // ---- input (keys, typing, mouse)
     void InitInput();

@@ -226,9 +226,12 @@ bool TSyntaxEditorParser::ShowOptionsDialog(int pages)
         return false;
     }
     const bool confirmed = OptionsDialogExecute && OptionsDialogExecute(*this, pages);
-    if (confirmed)
-        RefreshEditors();
-    return confirmed;
+    if (!confirmed)
+        return false;
+    RefreshEditors();
+    if (UseRegistry && !RegistryKey.isEmpty())
+        SaveToRegistry();
+    return true;
 }
 
 int TSyntaxEditorParser::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TCustomEdStream &stream,

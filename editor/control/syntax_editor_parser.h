@@ -21,6 +21,8 @@ class TCustomSyntaxEditor;
 
 enum TOperation : quint8 { opInsert, opRemove };
 
+inline const char *const SRegistryDisabled = "Registry interface disabled in: ";
+
 // The scheme base the editor control knows.
 class TCustomSyntaxEditorParser : public QObject {
     Q_OBJECT
@@ -149,6 +151,18 @@ public:
     // OnModifyProperties when assigned (false); else the options dialog with the
     // page mask, refreshing the editors when it was confirmed.
     bool ShowOptionsDialog(int pages);
+
+    // ---- style strings
+    // The current (version 6) form of the user-editable settings.
+    void StylesToString(QString &s) const;
+    // Reads versions 1 to 9 and refreshes the editors, also after a reading error.
+    void StylesFromString(const QString &s);
+    // Refuses unless UseRegistry is set and RegistryKey given; else writes the
+    // style string and the key map into the section RegistryKey of
+    // RegistryFolder + "settings/registry.ini". Nothing reads them back.
+    void SaveToRegistry();
+    // The program's configuration folder, which the program hands its schemes.
+    QString RegistryFolder;
 
     // ---- tokens
     int NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TCustomEdStream &stream,

@@ -61,17 +61,6 @@ bool TCustomSyntaxEditor::DragDropPoint(QPoint &point) const
     return false;
 }
 
-// Search: a search with flags from the selection on; the offset found or -1.
-int TCustomSyntaxEditor::DoSearch(int flags, const QString &text)
-{
-    Q_UNUSED(flags);
-    Q_UNUSED(text);
-    return -1;
-}
-
-// Find and replace: the control's replace dialog.
-void TCustomSyntaxEditor::ReplaceDialog(quint8 flags) { Q_UNUSED(flags); }
-
 // Spelling marks: the live check of the rows a highlighting scan touched.
 void TCustomSyntaxEditor::SpellRows(int firstRow, int lastRow, int startIndex)
 {

@@ -1,0 +1,75 @@
+// Tag text in an editor control: selecting a tag, wrapping the selection, and
+// the special-character conversion.
+#include "shell/tag_text.h"
+
+#include "editor/control/syntax_editor.h"
+#include "platform/scope_exit.h"
+
+namespace orv {
+
+namespace {
+
+// The length a text takes in the control, where a CR LF pair is one line end.
+qint64 storedLength(const QString &text) { return text.size() - text.count(QStringLiteral("\r\n")); }
+
+} // namespace
+
+bool SelectTagAt(TCustomSyntaxEditor &editor, QString &text, qint64 start, bool allowClosing)
+{
+    if (text.size() <= 2 || !text.startsWith(u'<') || !text.endsWith(u'>'))
+        return false;
+    text = text.mid(1, text.size() - 2);
+    if (!allowClosing && text.trimmed().startsWith(u'/'))
+        return false;
+    editor.SetSelStart(start);
+    editor.SetSelLength(text.size() + 2 - text.count(u'\r'));
+    return true;
+}
+
+void WrapSelection(TCustomSyntaxEditor &editor, const QString &before, const QString &after, QString &lastBefore,
+                   QString &lastAfter)
+{
+    lastBefore = before;
+    lastAfter = after;
+    if (editor.ReadOnly)
+        return;
+    editor.Lines().BeginUpdate();
+    const TScopeExit unlock([&editor] { editor.Lines().EndUpdate(); });
+    const qint64 start = editor.Core().SelRange().first;
+    const QString selected = editor.GetSelText();
+    editor.SetSelText(before + selected + after);
+    const qint64 end = editor.Core().SelCaret();
+    const qint64 selectedStart = start + storedLength(before);
+    const qint64 selectedEnd = qMax(selectedStart, end - storedLength(after));
+    editor.SetSelStart(selectedStart);
+    editor.SetSelLength(selectedEnd - selectedStart);
+}
+
+void ConvertSpecialChars(TCustomSyntaxEditor &editor, bool toEntities, qint64 rangeStart, int &counter,
+                         qint64 rangeEnd, const TSkipTest &skip)
+{
+    const qint64 count = editor.Store().CharCount();
+    rangeStart = qBound<qint64>(0, rangeStart, count);
+    rangeEnd = qBound<qint64>(rangeStart, rangeEnd, count);
+    // An entity that begins before the range end may reach past it.
+    constexpr qint64 kLongestEntity = 8;
+    const qint64 readEnd = toEntities ? rangeEnd : qMin(count, rangeEnd + kLongestEntity);
+    const QString text = editor.Store().Text(rangeStart, readEnd);
+    TSkipTest skipAt;
+    if (skip)
+        skipAt = [&skip, rangeStart](qint64 offset) { return skip(rangeStart + offset); };
+    const std::vector<TCharReplacement> replacements =
+        SpecialCharReplacements(text, toEntities, 0, rangeEnd - rangeStart, skipAt);
+    editor.Lines().BeginUpdate();
+    const TScopeExit unlock([&editor] { editor.Lines().EndUpdate(); });
+    if (!editor.ReadOnly) {
+        for (auto r = replacements.rbegin(); r != replacements.rend(); ++r) {
+            editor.Core().SetSelection(rangeStart + r->Offset, rangeStart + r->Offset + r->Length);
+            editor.SetSelText(r->Text);
+            ++counter;
+        }
+    }
+    editor.SetSelStart(rangeStart);
+}
+
+} // namespace orv

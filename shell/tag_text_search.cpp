@@ -1,0 +1,236 @@
+// Tag text in an editor control found from the token kinds and searches: the
+// tag around an offset, its partner, and the expansion of replace templates.
+#include "shell/tag_text.h"
+
+#include "editor/control/syntax_editor.h"
+#include "platform/scope_exit.h"
+#include "platform/translation.h"
+#include "platform/wait_cursor.h"
+#include "shell/document_host.h"
+#include "shell/html_token_kinds.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int kSearchSilent = 8, kSearchRegExp = 32, kSearchBackwards = 128;
+
+// The stored text between two offsets with its line ends as the selection gives them.
+QString textAsSelected(TCustomSyntaxEditor &editor, qint64 start, qint64 end)
+{
+    QString text = editor.Store().Text(start, end);
+    if (editor.Store().SelLineStyle == lsCRLF && text.contains(QChar(CR)))
+        text.replace(QChar(CR), QStringLiteral("\r\n"));
+    return text;
+}
+
+QChar storedChar(TCustomSyntaxEditor &editor, qint64 offset)
+{
+    const QString c = editor.Store().Text(offset, offset + 1);
+    return c.isEmpty() ? QChar() : c[0];
+}
+
+QString tokenAt(TCustomSyntaxEditor &editor, qint64 offset, qint64 &start)
+{
+    QString text;
+    start = 0;
+    if (!editor.GetTokenAt(offset, start, text))
+        text.clear();
+    return text;
+}
+
+struct TSelection {
+    qint64 Anchor, Caret;
+};
+
+TSelection selectionOf(TCustomSyntaxEditor &editor)
+{
+    return {editor.Core().SelAnchor(), editor.Core().SelCaret()};
+}
+
+void restoreSelection(TCustomSyntaxEditor &editor, const TSelection &s)
+{
+    editor.Core().SetSelection(s.Anchor, s.Caret, true);
+}
+
+bool isWhite(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+}
+
+// A search from offset on (backwards: from before it) for the pattern, which
+// selects the match; false when there is none.
+bool searchFrom(TCustomSyntaxEditor &editor, qint64 offset, const QString &pattern, bool backwards, qint64 &found)
+{
+    editor.SetSelStart(offset);
+    int at = -1;
+    const int flags = kSearchSilent | kSearchRegExp | (backwards ? kSearchBackwards : 0);
+    if (!editor.SearchText(pattern, at, flags))
+        return false;
+    found = at;
+    return true;
+}
+
+} // namespace
+
+QString GetTagAt(TCustomSyntaxEditor &editor, qint64 position, qint64 &start)
+{
+    start = 0;
+    const qint64 count = editor.Store().CharCount();
+    {
+        const auto [selStart, selEnd] = editor.Core().SelRange();
+        if (selEnd - selStart > 2 && storedChar(editor, selStart) == u'<' && storedChar(editor, selEnd - 1) == u'>')
+            ++position;
+    }
+    quint8 k = editor.GetStyleAt(position);
+    if (k == kWholeTokenKind) {
+        QString text = tokenAt(editor, position, start);
+        if (text.isEmpty())
+            start = 0;
+        return text;
+    }
+    qint64 n = position;
+    while (!IsOpeningTokenKind(k) && !IsClosingTokenKind(k) && n >= 0) {
+        --n;
+        k = editor.GetStyleAt(n);
+        if (n >= 0 && IsSelfClosingTokenKind(k)) {
+            qint64 tokenStart = n;
+            tokenAt(editor, n, tokenStart);
+            n = qMin(n, tokenStart) - 1;
+            k = editor.GetStyleAt(n);
+        }
+    }
+    if (n < 0 || n >= count)
+        return QString();
+    if (IsOpeningTokenKind(k)) {
+        qint64 tagStart = n;
+        const QString opening = tokenAt(editor, n, tagStart);
+        const qsizetype gt = opening.indexOf(u'>');
+        if (gt >= 0 && tagStart + gt < n - 1)
+            tagStart += gt + 1;
+
+        const quint8 closing = ClosingTokenKind(k);
+        qint64 f = qMax<qint64>(position, 0);
+        while (f < count && editor.GetStyleAt(f) != closing)
+            ++f;
+        qint64 tagEnd = count;
+        if (f < count) {
+            qint64 closeStart = f;
+            const QString close = tokenAt(editor, f, closeStart);
+            qsizetype from = 0;
+            const qsizetype first = close.indexOf(u'>');
+            if (first >= 0 && closeStart + first < f - 1)
+                from = first + 1;
+            const qsizetype gtEnd = close.indexOf(u'>', from);
+            tagEnd = gtEnd >= 0 ? closeStart + gtEnd + 1 : closeStart + close.size();
+            if (closing == kStyleClosingKind)
+                ++tagEnd;
+            tagEnd = qMin(tagEnd, count);
+        }
+        if (tagEnd <= tagStart)
+            return QString();
+        start = tagStart;
+        return textAsSelected(editor, tagStart, tagEnd);
+    }
+    if (k == kHtmlClosingKind) {
+        QString text = tokenAt(editor, position, start);
+        if (text.isEmpty())
+            start = 0;
+        return text;
+    }
+    return QString();
+}
+
+bool JumpToMatchingTag(TCustomSyntaxEditor &editor, TDocumentHost &host, qint64 &caret, QString tagText,
+                       qint64 tagStart, bool strip)
+{
+    TWaitCursor wait;
+    editor.Lines().BeginUpdate();
+    const TScopeExit unlock([&editor] { editor.Lines().EndUpdate(); });
+    const TSelection remembered = selectionOf(editor);
+    if (!SelectTagAt(editor, tagText, tagStart, true))
+        return false;
+    auto [firstStart, firstEnd] = editor.Core().SelRange();
+    caret = editor.Core().SelCaret();
+
+    const QString trimmed = tagText.trimmed();
+    qsizetype nameEnd = 0;
+    while (nameEnd < trimmed.size() && !isWhite(trimmed[nameEnd]))
+        ++nameEnd;
+    const QString name = trimmed.left(nameEnd);
+    if (name.isEmpty())
+        return false;
+    const bool closing = name.startsWith(u'/');
+    const QString p = CaseInsensitivePattern(closing ? name.mid(1) : name);
+    if (p.isEmpty())
+        return false;
+    const QString openingPattern = QStringLiteral("(\"<\"") + p + QStringLiteral("\\s[^\\>]*[>])|(\"<\"") + p
+                                   + QStringLiteral("[>])");
+    const QString closingPattern = QStringLiteral("(\"</\"") + p + QStringLiteral("\\s[^\\>]*[>])|(\"</\"") + p
+                                   + QStringLiteral("[>])");
+    // A closing tag's partner lies before it, and closing tags between them nest.
+    const QString &partnerPattern = closing ? openingPattern : closingPattern;
+    const QString &nestingPattern = closing ? closingPattern : openingPattern;
+    const bool backwards = closing;
+
+    auto notFound = [&] {
+        host.ShowStatusMessage(Translate(closing ? QStringLiteral("No opening tag found.")
+                                                 : QStringLiteral("No closing tag found.")));
+        restoreSelection(editor, remembered);
+        caret = remembered.Caret;
+        return false;
+    };
+
+    // Forward: from the first tag's end; backward: from before its start.
+    qint64 partnerFrom = backwards ? firstStart : firstEnd;
+    qint64 nestingFrom = partnerFrom;
+    for (;;) {
+        qint64 found = -1;
+        if (!searchFrom(editor, partnerFrom, partnerPattern, backwards, found))
+            return notFound();
+        qint64 partnerStart = 0;
+        QString partnerText = GetTagAt(editor, found, partnerStart);
+        if (!SelectTagAt(editor, partnerText, partnerStart, true)) {
+            restoreSelection(editor, remembered);
+            return false;
+        }
+        const auto [pStart, pEnd] = editor.Core().SelRange();
+        qint64 nested = -1;
+        bool between = false;
+        if (searchFrom(editor, nestingFrom, nestingPattern, backwards, nested)) {
+            const auto [nStart, nEnd] = editor.Core().SelRange();
+            between = backwards ? nStart >= pEnd : nEnd <= pStart;
+            if (between)
+                nestingFrom = backwards ? nStart : nEnd;
+        }
+        if (between) {
+            partnerFrom = backwards ? pStart : pEnd;
+            continue;
+        }
+        if (strip) {
+            // The later tag goes first, so the earlier one's offsets hold.
+            const bool partnerLater = pStart > firstStart;
+            const qint64 laterStart = partnerLater ? pStart : firstStart, laterEnd = partnerLater ? pEnd : firstEnd;
+            const qint64 earlierStart = partnerLater ? firstStart : pStart, earlierEnd = partnerLater ? firstEnd : pEnd;
+            editor.Core().SetSelection(laterStart, laterEnd);
+            editor.SetSelText(u"");
+            editor.Core().SetSelection(earlierStart, earlierEnd);
+            editor.SetSelText(u"");
+            caret = editor.Core().SelCaret();
+            return true;
+        }
+        editor.Core().SetSelection(pStart, pEnd);
+        return true;
+    }
+}
+
+QString ExpandReplaceTemplate(TCustomSyntaxEditor &editor, const QString &replaceTemplate)
+{
+    editor.Lines().BeginUpdate();
+    const TScopeExit unlock([&editor] { editor.Lines().EndUpdate(); });
+    const TSelection kept = selectionOf(editor);
+    TScopeExit restore([&] { restoreSelection(editor, kept); });
+    return editor.ExpandReplaceText(replaceTemplate);
+}
+
+} // namespace orv
