@@ -172,12 +172,14 @@ void TCustomSyntaxEditor::RunSpellPass(bool live)
                 break;
             }
         }
-        TLineMarks *marks = store.RowMarks(s.Row);
-        if (!marks) {
-            store.SetRowMarks(s.Row, std::make_unique<TLineMarks>());
-            marks = store.RowMarks(s.Row);
+        if (TLineMarks *marks = store.RowMarks(s.Row)) {
+            marks->AddMark(s.WordPos, length, 0);
+        } else {
+            // The store keeps no empty list: the first mark comes with its list.
+            auto first = std::make_unique<TLineMarks>();
+            first->AddMark(s.WordPos, length, 0);
+            store.SetRowMarks(s.Row, std::move(first));
         }
-        marks->AddMark(s.WordPos, length, 0);
         store.SetRowFlags(s.Row, quint16(store.RowFlags(s.Row) | rfRepaint));
     }
     // A correction's own edit leaves the text due for the re-scan it queued.
@@ -213,11 +215,20 @@ void TCustomSyntaxEditor::UpdateSpelling()
 {
     TLiveSpelling &s = Spelling();
     const TTextStore &store = Store();
-    if (!s.Due || s.ScanFirst < 0 || s.ScanFirst >= store.RowCount() || !BeginSpellPass())
+    if (s.ScanFirst < 0 || s.ScanFirst >= store.RowCount())
         return;
-    s.Parser->SetStartRow(s.ScanStart);
+    // Edits that insert text without a recheck (a paste) leave their rows waiting.
+    const int last = std::min(s.ScanLast, store.RowCount() - 1);
+    bool due = s.Due;
+    for (int row = s.ScanFirst; !due && row <= last; ++row)
+        due = (store.RowFlags(row) & rfSpellPending) != 0;
+    if (!due || !BeginSpellPass())
+        return;
+    // The parser reads from the row the control checks first: the scan's first
+    // row, which may lie above the row it was asked to start from.
+    s.Parser->SetStartRow(s.ScanFirst);
     s.Row = s.ScanFirst;
-    s.LastRow = std::min(s.ScanLast, store.RowCount() - 1);
+    s.LastRow = last;
     RunSpellPass(true);
 }
 
@@ -257,22 +268,29 @@ void TCustomSyntaxEditor::RemoveWordMarks(const QString &word)
     s.Due = true;
     if (word.isEmpty())
         return;
+    // A mark covers one whole word: the marks whose word is this one, in its
+    // letter case, go; a longer word that holds it keeps its mark.
     TTextStore &store = Store();
-    const qint64 size = store.CharCount();
-    TEdStream &stream = SearchStream(0);
-    for (qint64 from = 0; from < size;) {
-        const qint64 found = FindPlainText(*this, stream, size - 1, *FSearchCache, true, true, false, from, word);
-        if (found < 0 || found >= size)
-            break;
-        const TRowPos at = store.LocateOffset(found);
-        if (TLineMarks *marks = store.RowMarks(at.Row)) {
-            qint32 start = 0, length = 0;
-            if (marks->FindMark(qint32(at.Index), 0, start, length)) {
-                marks->RemoveMarksAt(qint32(at.Index));
-                store.SetRowFlags(at.Row, quint16(store.RowFlags(at.Row) | rfRepaint));
+    for (int row = 0; row < store.RowCount(); ++row) {
+        TLineMarks *marks = store.RowMarks(row);
+        if (!marks)
+            continue;
+        const QStringView text = store.RowText(row);
+        bool removed = false;
+        for (int k = marks->Count() - 1; k >= 0; --k) {
+            const TLineMark m = (*marks)[k];
+            int pos = 0;
+            bool inTag = false;
+            orv::TSpellWord w;
+            const QStringView marked = text.mid(m.Start, m.Length);
+            if (orv::NextSpellWord(marked, pos, inTag, w) && w.Word == word && w.Length == m.Length) {
+                marks->RemoveMarksAt(m.Start);
+                removed = true;
+                k = std::min(k, marks->Count());
             }
         }
-        from = found + word.size();
+        if (removed)
+            store.SetRowFlags(row, quint16(store.RowFlags(row) | rfRepaint));
     }
     Repaint();
 }
