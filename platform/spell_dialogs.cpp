@@ -28,29 +28,17 @@ namespace orv {
 
 namespace {
 
-TSpellCheckScript &checkScript()
+// One stored value per type: the three scripts and the dialog's last place.
+template <typename T> T &slot()
 {
-    static TSpellCheckScript script;
-    return script;
+    static T value;
+    return value;
 }
 
-TSpellPopupScript &popupScript()
-{
-    static TSpellPopupScript script;
-    return script;
-}
-
-TSpellOptionsScript &optionsScript()
-{
-    static TSpellOptionsScript script;
-    return script;
-}
-
-QRect &lastRect()
-{
-    static QRect rect;
-    return rect;
-}
+TSpellCheckScript &checkScript() { return slot<TSpellCheckScript>(); }
+TSpellPopupScript &popupScript() { return slot<TSpellPopupScript>(); }
+TSpellOptionsScript &optionsScript() { return slot<TSpellOptionsScript>(); }
+QRect &lastRect() { return slot<QRect>(); }
 
 // Keeps a rectangle of the given size clear of avoid where the screen allows:
 // below it, above it, right of it, left of it, else the screen's lower right.
@@ -117,9 +105,13 @@ public:
         FList = new QListWidget;
         grid->addWidget(FLabel, 0, 0);
         grid->addWidget(FWord, 0, 1);
-        grid->addWidget(new QLabel(Translate(QStringLiteral("Change &to:"))), 1, 0);
+        auto *changeTo = new QLabel(Translate(QStringLiteral("Change &to:")));
+        changeTo->setBuddy(FChangeTo);
+        auto *suggestions = new QLabel(Translate(QStringLiteral("&Suggestions:")));
+        suggestions->setBuddy(FList);
+        grid->addWidget(changeTo, 1, 0);
         grid->addWidget(FChangeTo, 1, 1);
-        grid->addWidget(new QLabel(Translate(QStringLiteral("&Suggestions:"))), 2, 0, Qt::AlignTop);
+        grid->addWidget(suggestions, 2, 0, Qt::AlignTop);
         grid->addWidget(FList, 2, 1);
         auto *buttons = new QVBoxLayout;
         const auto add = [&](const char *caption, int action) {

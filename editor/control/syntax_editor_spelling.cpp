@@ -351,8 +351,8 @@ void TEditorSpellTarget::Replace(qint64 start, qint64 length, const QString &tex
 
 QRect TEditorSpellTarget::ScreenRect()
 {
-    QWidget *w = FEditor.viewport();
-    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    // The whole control, its scroll bars included.
+    return QRect(FEditor.mapToGlobal(QPoint(0, 0)), FEditor.size());
 }
 
 QRect TEditorSpellTarget::SelectionScreenRect()
