@@ -86,33 +86,53 @@ bool NextSpellWord(QStringView text, int &pos, bool &inTag, TSpellWord &word)
         }
         word = TSpellWord();
         word.Position = i;
+        // The word is the written text unless an entity or a curly apostrophe
+        // makes it differ; only then is it built character by character.
+        bool built = false;
+        const auto build = [&](int upTo) {
+            if (!built) {
+                word.Word = text.mid(i, upTo - i).toString();
+                built = true;
+            }
+        };
         int j = i;
         while (j < n) {
             const QChar d = text[j];
             if (d == u'&' && entityLetterAt(text, j, letter, after)) {
+                build(j);
                 word.Word += letter;
                 j = after;
             } else if (isWordChar(d)) {
                 if (!d.isLetter() && !d.isMark())
                     word.Skip = true;
-                word.Word += d;
+                if (built)
+                    word.Word += d;
                 ++j;
             } else if (d.isHighSurrogate() && j + 1 < n && text[j + 1].isLowSurrogate()) {
                 // Letters beyond the first plane are letters too.
                 const char32_t u = QChar::surrogateToUcs4(d, text[j + 1]);
                 if (!QChar::isLetter(u))
                     break;
-                word.Word += d;
-                word.Word += text[j + 1];
+                if (built) {
+                    word.Word += d;
+                    word.Word += text[j + 1];
+                }
                 j += 2;
-            } else if (isApostrophe(d) && j + 1 < n && !word.Word.isEmpty()
+            } else if (isApostrophe(d) && j > i && j + 1 < n
                        && (text[j + 1].isLetter() || (text[j + 1] == u'&' && entityLetterAt(text, j + 1, letter, after)))) {
-                word.Word += u'\'';
+                if (d != u'\'') {
+                    build(j);
+                    word.Word += u'\'';
+                } else if (built) {
+                    word.Word += d;
+                }
                 ++j;
             } else {
                 break;
             }
         }
+        if (!built)
+            word.Word = text.mid(i, j - i).toString();
         word.Length = j - i;
         pos = j;
         return true;

@@ -205,6 +205,14 @@ void TCustomSyntaxEditor::CheckSpelling()
 void TCustomSyntaxEditor::SpellRows(int firstRow, int lastRow, int startIndex)
 {
     TLiveSpelling &s = Spelling();
+    // Without a usable checker no row is checked: none may stay waiting, or each
+    // scan would walk on over all of them.
+    if (!s.Checker || !s.Checker->Loaded()) {
+        TTextStore &store = Store();
+        for (int row = std::max(0, firstRow); row <= lastRow && row < store.RowCount(); ++row)
+            store.SetRowFlags(row, quint16(store.RowFlags(row) & ~rfSpellPending));
+        return;
+    }
     s.ScanFirst = firstRow;
     s.ScanLast = lastRow;
     s.ScanStart = startIndex;

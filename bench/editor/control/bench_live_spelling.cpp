@@ -118,10 +118,11 @@ void BM_HunspellSpell(benchmark::State &state)
 BENCHMARK(BM_HunspellSpell)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One typed character in the middle: the scan and the spelling pass it runs.
+// range(0): live spelling on (1) or off (0), the keystroke's cost without it.
 void BM_KeystrokeUpdateSpelling(benchmark::State &state)
 {
     TSetup s;
-    s.Editor.SetLiveSpelling(true);
+    s.Editor.SetLiveSpelling(state.range(0) != 0);
     const qint64 middle = s.Text.indexOf(QStringLiteral("<p"), s.Text.size() / 2) + 20;
     s.Editor.SetSelection(middle, middle);
     int rows = 0;
@@ -138,7 +139,7 @@ void BM_KeystrokeUpdateSpelling(benchmark::State &state)
     }
     state.counters["rows_checked_max"] = rows;
 }
-BENCHMARK(BM_KeystrokeUpdateSpelling)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_KeystrokeUpdateSpelling)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 } // namespace
 
