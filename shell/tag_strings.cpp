@@ -72,6 +72,7 @@ void SplitTagAttributes(const QString &tagText, QStringList &list)
     char16_t quote = 0;
     bool inValue = false, inItem = false;
     qsizetype valueChars = 0; // characters of the value after its "="
+    qsizetype whiteRunEnd = 0; // where the white space run at hand ends
     QString item;
     auto add = [&list, &item](bool trim) {
         list << (trim ? item.trimmed() : item);
@@ -87,9 +88,12 @@ void SplitTagAttributes(const QString &tagText, QStringList &list)
             if (inItem && inValue && valueChars == 0)
                 continue; // blanks after "="
             if (inItem && !inValue) {
-                qsizetype j = i + 1;
-                while (j < n && isWhite(text[j]))
-                    ++j;
+                if (whiteRunEnd <= i) {
+                    whiteRunEnd = i + 1;
+                    while (whiteRunEnd < n && isWhite(text[whiteRunEnd]))
+                        ++whiteRunEnd;
+                }
+                const qsizetype j = whiteRunEnd;
                 if (j < n && text[j] == u'=' && !item.trimmed().isEmpty()) {
                     i = j - 1; // blanks before "="
                     continue;

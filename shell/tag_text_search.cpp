@@ -9,6 +9,9 @@
 #include "shell/document_host.h"
 #include "shell/html_token_kinds.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace orv {
 
 namespace {
@@ -30,12 +33,13 @@ QChar storedChar(TCustomSyntaxEditor &editor, qint64 offset)
     return c.isEmpty() ? QChar() : c[0];
 }
 
+// The run of one token kind around the offset; empty on a row not scanned yet.
 QString tokenAt(TCustomSyntaxEditor &editor, qint64 offset, qint64 &start)
 {
     QString text;
-    start = 0;
-    if (!editor.GetTokenAt(offset, start, text))
-        text.clear();
+    int first = 0;
+    editor.GetTokenAt(int(std::clamp<qint64>(offset, -1, INT_MAX)), first, text);
+    start = first;
     return text;
 }
 
@@ -53,22 +57,47 @@ void restoreSelection(TCustomSyntaxEditor &editor, const TSelection &s)
     editor.Core().SetSelection(s.Anchor, s.Caret, true);
 }
 
+// The scheme colours the blanks and punctuation inside a tag apart from the
+// tag's own kind, so an opening run need not start at the tag's "<": the
+// start is the nearest "<" of that kind before it, across runs of the tag's
+// kind, blanks and punctuation.
+qint64 openingTagStart(TCustomSyntaxEditor &editor, qint64 runStart, quint8 kind)
+{
+    constexpr quint8 kBlankKind = 15, kPunctuationKind = 0;
+    constexpr qint64 kLookBack = 65536;
+    const qint64 from = qMax<qint64>(0, runStart - kLookBack);
+    const QString before = editor.Store().Text(from, runStart);
+    for (qint64 i = runStart - 1; i >= from; --i) {
+        const quint8 k = editor.GetStyleAt(i);
+        if (k == kind && before[i - from] == u'<')
+            return i;
+        if (k != kind && k != kBlankKind && k != kPunctuationKind)
+            break;
+    }
+    return runStart;
+}
+
 bool isWhite(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
 }
 
-// A search from offset on (backwards: from before it) for the pattern, which
-// selects the match; false when there is none.
+// A search from offset on (backwards: for a match that starts before it),
+// which selects the match; false when there is none.
 bool searchFrom(TCustomSyntaxEditor &editor, qint64 offset, const QString &pattern, bool backwards, qint64 &found)
 {
-    editor.SetSelStart(offset);
-    int at = -1;
     const int flags = kSearchSilent | kSearchRegExp | (backwards ? kSearchBackwards : 0);
-    if (!editor.SearchText(pattern, at, flags))
-        return false;
-    found = at;
-    return true;
+    for (qint64 from = offset; from >= 0 && from >= offset - 1; --from) {
+        editor.SetSelStart(from);
+        int at = -1;
+        if (!editor.SearchText(pattern, at, quint16(flags)))
+            return false;
+        if (!backwards || at < offset) {
+            found = at;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -108,6 +137,8 @@ QString GetTagAt(TCustomSyntaxEditor &editor, qint64 position, qint64 &start)
         const qsizetype gt = opening.indexOf(u'>');
         if (gt >= 0 && tagStart + gt < n - 1)
             tagStart += gt + 1;
+        else if (!opening.startsWith(u'<'))
+            tagStart = openingTagStart(editor, tagStart, k);
 
         const quint8 closing = ClosingTokenKind(k);
         qint64 f = qMax<qint64>(position, 0);
@@ -204,7 +235,10 @@ bool JumpToMatchingTag(TCustomSyntaxEditor &editor, TDocumentHost &host, qint64 
                 nestingFrom = backwards ? nStart : nEnd;
         }
         if (between) {
-            partnerFrom = backwards ? pStart : pEnd;
+            const qint64 next = backwards ? pStart : pEnd;
+            if (next == partnerFrom)
+                return notFound();
+            partnerFrom = next;
             continue;
         }
         if (strip) {

@@ -143,11 +143,11 @@ bool ownEngineMatchesWhole(const QString &pattern, const QString &subject)
 
 bool pcreMatchesWhole(const QString &pattern, const QString &subject)
 {
-    regexp *program = regcomp(pattern.utf16(), pattern.size());
+    regexp *program = regcomp(reinterpret_cast<const char16_t *>(pattern.utf16()), pattern.size());
     EXPECT_NE(program, nullptr) << pattern.toStdString();
     if (!program)
         return false;
-    const char16_t *text = subject.utf16();
+    const char16_t *text = reinterpret_cast<const char16_t *>(subject.utf16());
     const bool found = regexec(program, text, subject.size()) != 0;
     const bool whole = found && program->startp[0] == text && program->endp[0] == text + subject.size();
     regdestroy(program);
@@ -156,10 +156,10 @@ bool pcreMatchesWhole(const QString &pattern, const QString &subject)
 
 bool pcreFindsAny(const QString &pattern, const QString &subject)
 {
-    regexp *program = regcomp(pattern.utf16(), pattern.size());
+    regexp *program = regcomp(reinterpret_cast<const char16_t *>(pattern.utf16()), pattern.size());
     if (!program)
         return false;
-    const bool found = regexec(program, subject.utf16(), subject.size()) != 0;
+    const bool found = regexec(program, reinterpret_cast<const char16_t *>(subject.utf16()), subject.size()) != 0;
     regdestroy(program);
     return found;
 }
@@ -289,7 +289,7 @@ TEST(SpecialCharReplacements, AllEntitiesBothWays)
     const QString mixed = "&Eacute;&eacute;&EACUTE;&eacute &nbsp;&amp;&;&&eacute;\u00a0";
     EXPECT_EQ(applied(mixed, SpecialCharReplacements(mixed, false, 0, mixed.size())),
               "\u00c9\u00e9&EACUTE;&eacute &nbsp;&amp;&;&\u00e9\u00a0");
-    EXPECT_TRUE(SpecialCharReplacements("\u00a0 x", true, 0, 3).empty());
+    EXPECT_TRUE(SpecialCharReplacements(QString("\u00a0 x"), true, 0, 3).empty());
 }
 
 TEST(SpecialCharReplacements, RangeAndSkipTest)
