@@ -295,7 +295,9 @@ void TSpellChecker::StartSession()
     FChangeAll.clear();
 }
 
-void TSpellChecker::EndSession() { FChangeAll.clear(); }
+// The change-all list lasts until the next session starts, so that a batch of
+// documents checked in one session goes on with it.
+void TSpellChecker::EndSession() {}
 
 void TSpellChecker::ChangeAll(const QString &oldWord, const QString &newWord)
 {
