@@ -125,7 +125,8 @@ void TMainForm::OpClick(QObject *sender)
         return;
     }
     if (n <= kLastBuiltIn) {
-        if (runFileCommand(n, entry) || runEditCommand(n, entry) || runServiceCommand(n, entry))
+        if (runFileCommand(n, entry) || runEditCommand(n, entry) || runServiceCommand(n, entry)
+            || runSpellingCommand(n, entry))
             return;
         auto toggled = [sender, this](QAction *item) {
             // A visible item has turned its mark already; a run by number turns it here.

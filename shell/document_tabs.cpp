@@ -234,7 +234,7 @@ TEditorEntry *TMainForm::CreateDocumentTab(const QString &fileName, const QStrin
         const int current = TabIndex();
         const bool untitled = IsUntitled(*this, fileName);
 
-        auto owned = std::make_unique<TEditorEntry>(DocumentStack, fileName);
+        auto owned = std::make_unique<TEditorEntry>(DocumentStack, fileName, Addict.get());
         TEditorEntry &entry = *owned;
         TSyntaxEditor &editor = *entry.Memo;
         editor.SetParser(1, &HTMLParser.Scheme());

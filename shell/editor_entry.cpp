@@ -39,7 +39,7 @@ private:
 
 } // namespace
 
-TEditorEntry::TEditorEntry(QWidget *tabControl, const QString &fileName)
+TEditorEntry::TEditorEntry(QWidget *tabControl, const QString &fileName, TSpellChecker *checker)
 {
     Memo = new TSyntaxEditor(tabControl);
     Memo->setVisible(false);
@@ -53,6 +53,7 @@ TEditorEntry::TEditorEntry(QWidget *tabControl, const QString &fileName)
     FileName = fileName;
     Memo->Clear();
     Memo->HideSelection = false;
+    Memo->SetSpellChecker(checker);
 }
 
 TEditorEntry::~TEditorEntry()

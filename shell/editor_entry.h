@@ -10,6 +10,8 @@ class TSyntaxEditor;
 
 namespace orv {
 
+class TSpellChecker;
+
 // Which file a path named when a document was loaded from it or saved to it:
 // every atomic save makes a new inode, so it is taken again after each.
 struct TFileIdentity {
@@ -30,7 +32,8 @@ class TEditorEntry {
 public:
     // Makes the document's editor inside tabControl: hidden, filling the tab
     // control, hand cursor over links, selection shown without the focus, empty text.
-    TEditorEntry(QWidget *tabControl, const QString &fileName);
+    // The editor gets the window's spell checker, when there is one, for live spelling.
+    TEditorEntry(QWidget *tabControl, const QString &fileName, TSpellChecker *checker = nullptr);
     ~TEditorEntry();
     TEditorEntry(const TEditorEntry &) = delete;
     TEditorEntry &operator=(const TEditorEntry &) = delete;

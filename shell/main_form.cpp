@@ -216,6 +216,8 @@ void TMainForm::FormCreate()
 
     // 12.
     SpellConfigFile = ConfigDir + QStringLiteral("settings/addict.cfg");
+    Addict = std::make_unique<TSpellChecker>();
+    Addict->SetConfigurationFile(SpellConfigFile);
     BrowserHidFilePane = BrowserHidMsgPane = false;
     RedirectFile.clear();
 

@@ -5,6 +5,7 @@
 #include "platform/file_listing.h"
 #include "platform/grep.h"
 #include "platform/ini_file.h"
+#include "platform/spell_checker.h"
 #include "platform/translation.h"
 #include "platform/virtual_list_box.h"
 #include "shell/command_definitions.h"
@@ -333,6 +334,10 @@ public:
     bool StatusMessageShown = false;
     bool MarkersChanged = false;
     bool BatchMode = false;
+    // The spell checker of every document editor and of the spelling commands.
+    std::unique_ptr<TSpellChecker> Addict;
+    // The interactive check of a document; false when the user cancelled it.
+    bool SpellCheckEditor(TCustomSyntaxEditor &editor);
     bool AutoConvSlash = true, LowerAllFiles = false;
     bool AppClosing = false;
     bool CloseAllDone = false;
@@ -444,6 +449,7 @@ private:
     bool runFileCommand(int n, TEditorEntry *entry);
     // The commands that open a window of the aids or the tools (service_commands.cpp).
     bool runServiceCommand(int n, TEditorEntry *entry);
+    bool runSpellingCommand(int n, TEditorEntry *entry);
     void runEsiCommand(int n, TEditorEntry *entry);
     // Back to the remembered document when a run switched tabs, then the status bar and caption.
     void switchBackTo(const TEditorEntry *remembered);

@@ -35,6 +35,13 @@
 #include <vector>
 
 class QIODevice;
+struct TLiveSpelling;
+struct TLiveSpellingDeleter {
+    void operator()(TLiveSpelling *spelling) const;
+};
+namespace orv {
+class TSpellChecker;
+}
 class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
@@ -348,6 +355,13 @@ public:
     int NextTrackInRange(int after, qint64 rangeStart, qint64 rangeEnd);
     void SetLiveSpelling(bool on);
     bool LiveSpelling() const { return FLiveSpelling; }
+    // The checker whose words live spelling marks; none by default.
+    void SetSpellChecker(orv::TSpellChecker *checker);
+    orv::TSpellChecker *SpellChecker() const;
+    // The live pass over the rows the last highlighting scan touched.
+    void UpdateSpelling();
+    // Unmarks every whole-word, same-case occurrence of a word.
+    void RemoveWordMarks(const QString &word);
     // Named bookmarks, tracks and breakpoints of the text store.
     TStoreMarks &Marks() { return StoreMarks(Store()); }
 
@@ -588,6 +602,13 @@ private:
     void MarkSelectionRows();
     // The live spelling pass over the rows a scan touched.
     void SpellRows(int firstRow, int lastRow, int startIndex);
+    mutable std::unique_ptr<TLiveSpelling, TLiveSpellingDeleter> FSpelling;
+    TLiveSpelling &Spelling() const;
+    bool BeginSpellPass();
+    void RunSpellPass(bool live);
+    void FreeRowSpelling(int row);
+    // The id of the latest undo group (-1 without an undo log, 0 for none).
+    int LatestUndoGroup() const;
     // A WM_KILLFOCUS message took the caret away while the focus stayed.
     bool FCaretHidden = false;
     std::unique_ptr<TSM_Settings> FOwnSettings;
@@ -697,7 +718,6 @@ private:
     int SpellPopup(const QString &word, QPoint at, QString &replacement);
     void SpellDialogFromSelection();
     void ReplaceWordEverywhere(const QString &word, const QString &replacement);
-    void ForgetWordMarks(const QString &word);
     void StartOLEDrag(bool copyOnly);
 
     bool FExtend = false;

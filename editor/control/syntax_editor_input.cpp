@@ -1034,7 +1034,7 @@ void TCustomSyntaxEditor::SpellingPopup(QPoint at)
     case 5:
     case 6:
         recheck();
-        ForgetWordMarks(replacement);
+        RemoveWordMarks(replacement);
         Redraw();
         break;
     default:

@@ -9,9 +9,6 @@
 // Printing.
 void TCustomSyntaxEditor::PrintSelection() {}
 
-// Spelling marks: the live check must look at the text again.
-void TCustomSyntaxEditor::SpellingRecheck() {}
-
 // Drag and drop: no drag is under way.
 bool TCustomSyntaxEditor::DragDropPoint(QPoint &point) const
 {
@@ -19,38 +16,7 @@ bool TCustomSyntaxEditor::DragDropPoint(QPoint &point) const
     return false;
 }
 
-// Spelling marks: the live check of the rows a highlighting scan touched.
-void TCustomSyntaxEditor::SpellRows(int firstRow, int lastRow, int startIndex)
-{
-    Q_UNUSED(firstRow);
-    Q_UNUSED(lastRow);
-    Q_UNUSED(startIndex);
-}
-
-// Spelling marks: a check of the whole text.
-void TCustomSyntaxEditor::CheckSpelling() {}
-
-// Spelling marks: the checker's word starts at this index of its row.
-void TCustomSyntaxEditor::SpellWordAt(int index) { Q_UNUSED(index); }
-
-// Spelling marks: the checker moves on to the next row awaiting a check.
-void TCustomSyntaxEditor::SpellNextRow() {}
-
 // Drag and drop: no drag starts yet.
 void TCustomSyntaxEditor::StartOLEDrag(bool copyOnly) { Q_UNUSED(copyOnly); }
 
-// Spelling marks: no spell checker is attached yet.
-bool TCustomSyntaxEditor::SpellCheckerActive() const { return false; }
-
-// Spelling marks: the checker's popup for a word; 0 is no action.
-int TCustomSyntaxEditor::SpellPopup(const QString &, QPoint, QString &) { return 0; }
-
-// Spelling marks: the checker's full dialog from the selected word.
-void TCustomSyntaxEditor::SpellDialogFromSelection() {}
-
-// Find and replace: every whole-word occurrence replaced as one undo group.
-void TCustomSyntaxEditor::ReplaceWordEverywhere(const QString &, const QString &) {}
-
-// Spelling marks: the marks of every occurrence of a word the checker now accepts.
-void TCustomSyntaxEditor::ForgetWordMarks(const QString &) {}
 

@@ -141,8 +141,9 @@ void TCustomSyntaxEditor::SetLiveSpelling(bool on)
     }
     if (on) {
         CheckSpelling();
-        MarkAllRows(rfRescan);
-        UpdateHighlighting(0);
+        // A full re-colouring, so that no row is left flagged for a rescan that a
+        // stopped scan never reached: every later keystroke would walk over them.
+        ApplySettingsChange(false);
         Redraw();
     } else {
         SetRedraw(true);
