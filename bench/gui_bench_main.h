@@ -5,7 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-inline int RunGuiBenchmarks(int argc, char **argv)
+#include <functional>
+
+// beforeQuit runs while the application still exists, to free what needs it.
+inline int RunGuiBenchmarks(int argc, char **argv, const std::function<void()> &beforeQuit = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -13,5 +16,7 @@ inline int RunGuiBenchmarks(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeQuit)
+        beforeQuit();
     return 0;
 }

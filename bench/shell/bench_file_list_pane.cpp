@@ -1,5 +1,6 @@
 // The file list with a large folder, and the message view with many lines, in the
 // main window: selecting the folder, sorting it by size, and painting one view.
+#include "bench/gui_bench_main.h"
 #include "shell/file_list_pane.h"
 #include "shell/main_form.h"
 
@@ -107,12 +108,5 @@ BENCHMARK(BM_PaintMessages)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theFixture.reset();
-    return 0;
+    return RunGuiBenchmarks(argc, argv, [] { theFixture.reset(); });
 }

@@ -65,13 +65,7 @@ const QString &PageFile(int mb, bool bareScripts = false)
                 continue;
             }
             bytes += "  <p class=\"item\">";
-            const int words = 3 + int(rng() % 12);
-            for (int w = 0; w < words; ++w) {
-                const int len = 2 + int(rng() % 9);
-                for (int k = 0; k < len; ++k)
-                    bytes += char('a' + rng() % 26);
-                bytes += ' ';
-            }
+            AppendRandomWords(bytes, rng);
             bytes += "<a href=\"x.html\">link</a> &amp; caf\xc3\xa9</p>\n";
         }
         bytes += "</body>\n</html>\n";

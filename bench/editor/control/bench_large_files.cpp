@@ -65,13 +65,7 @@ void AppendMarkup(QByteArray &bytes, std::mt19937 &rng, int paragraph, const cha
         return;
     }
     bytes += "<p class=\"item\">";
-    const int words = 3 + int(rng() % 12);
-    for (int w = 0; w < words; ++w) {
-        const int len = 2 + int(rng() % 9);
-        for (int k = 0; k < len; ++k)
-            bytes += char('a' + rng() % 26);
-        bytes += ' ';
-    }
+    AppendRandomWords(bytes, rng);
     bytes += "<a href=\"x.html\">link</a> &amp; caf\xc3\xa9</p>";
     bytes += lineEnd;
 }

@@ -8,9 +8,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QFile>
 
+#include <random>
+
 #include <sys/resource.h>
+
+// A paragraph's words for the benchmark pages: 3 to 14 random words of 2 to 10
+// letters, each followed by a blank.
+inline void AppendRandomWords(QByteArray &bytes, std::mt19937 &rng)
+{
+    const int words = 3 + int(rng() % 12);
+    for (int w = 0; w < words; ++w) {
+        const int len = 2 + int(rng() % 9);
+        for (int k = 0; k < len; ++k)
+            bytes += char('a' + rng() % 26);
+        bytes += ' ';
+    }
+}
 
 inline TSyntaxEditorParser &HtmlScheme()
 {
