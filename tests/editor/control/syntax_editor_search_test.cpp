@@ -356,6 +356,18 @@ TEST(SyntaxEditorSearch, ReplaceAllIsOneUndoStep)
     EXPECT_TRUE(e.Failed.empty());
 }
 
+// Whole words only: an occurrence inside a word is passed over, and the search
+// goes on to the whole word after it.
+TEST(SyntaxEditorSearch, ReplaceAllOfWholeWordsSkipsThoseInsideWords)
+{
+    TSearchEditor e(QStringLiteral("zat concatzat zat. zatzat zat"));
+    TEdStream stream(&e.Editor.Core());
+    stream.SetLinePos(0, 0, 0);
+    e.Editor.ReplaceAll(0, int(e.Editor.Store().CharCount() - 1), stream, true, true, QStringLiteral("X"),
+                        QStringLiteral("zat"));
+    EXPECT_EQ(e.Editor.Text(), QStringLiteral("X concatzat X. zatzat X"));
+}
+
 TEST(SyntaxEditorSearch, ConfirmedReplaceAnswersNoYesAndAll)
 {
     TDialogEditor e(QStringLiteral("x1 x22 x333 x4 x5"));
