@@ -125,7 +125,7 @@ void BM_KeystrokeUpdateSpelling(benchmark::State &state)
     s.Editor.SetLiveSpelling(state.range(0) != 0);
     const qint64 middle = s.Text.indexOf(QStringLiteral("<p"), s.Text.size() / 2) + 20;
     s.Editor.SetSelection(middle, middle);
-    int rows = 0;
+    int rows = 0, tokenized = 0;
     bool typeBlank = false;
     for (auto _ : state) {
         const QString c = typeBlank ? QStringLiteral(" ") : QStringLiteral("x");
@@ -136,7 +136,9 @@ void BM_KeystrokeUpdateSpelling(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         THighlightScan &scan = s.Editor.HighlightScan();
         rows = std::max(rows, scan.LastScanRow() - scan.FirstScanRow() + 1);
+        tokenized = std::max(tokenized, scan.RowsTokenized());
     }
+    state.counters["rows_tokenized_max"] = tokenized;
     state.counters["rows_checked_max"] = rows;
 }
 BENCHMARK(BM_KeystrokeUpdateSpelling)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);

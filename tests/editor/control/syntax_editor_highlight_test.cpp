@@ -261,6 +261,21 @@ TEST(SyntaxEditorHighlight, TypingInAWordRescansThatRowAndOneMore)
         EXPECT_EQ(h.Editor.LastScannedRow(), row);
         EXPECT_TRUE(h.AgreesWithAFullScan());
     }
+    // Also on a page whose every line is indented: the line end is a token of
+    // its own, so the blanks that follow it never carry the scan over the rows.
+    QString indented;
+    for (int i = 0; i < 200; ++i)
+        indented += QStringLiteral("  <p class=\"a\">words of row %1</p>\n").arg(i);
+    h.Load(Stored(indented));
+    for (int row : {10, 100, 150}) {
+        SCOPED_TRACE(row);
+        const qint64 at = store.RowStartOffset(row) + 20;
+        h.Replace(at, at, u"x");
+        EXPECT_EQ(h.Editor.HighlightScan().RowsTokenized(), 3);
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+    }
+    h.Load(Stored(QStringLiteral("<html>\n<p class=\"a\">first words here</p>\n<p>second row of words</p>\n"
+                                 "<p>third row</p>\n<p>fourth row</p>\n<p>last</p>")));
     // A start set by message is where the next scan begins.
     EditorMsg::Send(h.Editor, SEM_SCANSTART, semSet, 4);
     h.Editor.Store().SetRowFlags(4, h.Editor.Store().RowFlags(4) | rfRescan);
