@@ -572,7 +572,8 @@ private:
     void TextComingIn(const std::function<void()> &load);
     // The RTF (2) or HTML (4) form of the selection, or of a range.
     QByteArray RichText(int format) const;
-    QByteArray RichText(int format, qint64 start, qint64 end) const;
+    // With a sink, all but the last piece is written to it as it is made.
+    QByteArray RichText(int format, qint64 start, qint64 end, QIODevice *sink = nullptr) const;
     // Message handlers with more than a line or two.
     void SelectionMessage(qint64 anchor, qint64 caret, bool quiet);
     void OptionsMessage(quint32 options, bool quiet);

@@ -70,8 +70,10 @@ quint32 HtmlColor(orv::TColor color)
 void AppendHex6(QByteArray &out, quint32 value)
 {
     static const char digits[] = "0123456789abcdef";
-    for (int shift = 20; shift >= 0; shift -= 4)
-        out.append(digits[(value >> shift) & 0xF]);
+    char hex[6];
+    for (int k = 0; k < 6; ++k)
+        hex[k] = digits[(value >> (20 - 4 * k)) & 0xF];
+    out.append(hex, 6);
 }
 
 void AppendNumber(QByteArray &out, qint64 value)
@@ -91,13 +93,24 @@ char32_t TakeCodePoint(QStringView text, qsizetype &i)
     return c;
 }
 
+bool PlainInHtml(char16_t c)
+{
+    return c >= 32 && c < 127 && c != u'"' && c != u'<' && c != u'>' && c != u'&';
+}
+
 void AppendHtmlText(QByteArray &out, QStringView text)
 {
     for (qsizetype i = 0; i < text.size();) {
-        const char16_t c = text[i].unicode();
-        if (c >= 32 && c < 127 && c != u'"' && c != u'<' && c != u'>' && c != u'&') {
-            out.append(char(c));
-            ++i;
+        if (PlainInHtml(text[i].unicode())) {
+            // Most of a page: copied as a run, a byte a character.
+            qsizetype j = i + 1;
+            while (j < text.size() && PlainInHtml(text[j].unicode()))
+                ++j;
+            const qsizetype at = out.size();
+            out.resize(at + (j - i));
+            char *to = out.data() + at;
+            for (; i < j; ++i)
+                *to++ = char(text[i].unicode());
             continue;
         }
         const char32_t u = TakeCodePoint(text, i);
@@ -208,9 +221,9 @@ void SwitchFontStyles(QByteArray &out, quint8 &open, quint8 want, const TStyleWo
 
 // Hands each run of equal style bytes in the range to run (with its style, or
 // none on a row without style bytes), and writes the rows' breaks.
-template <class Run>
+template <class Run, class RowDone>
 void WriteRuns(TTextStore &store, qint64 start, qint64 end, const TExportStyles &styles, QByteArray &out,
-               Run &&run)
+               Run &&run, RowDone &&rowDone)
 {
     ForEachRangeRow(store, start, end, [&](QStringView row, const quint8 *bytes, int from, int to, bool last) {
         if (!bytes) {
@@ -226,6 +239,7 @@ void WriteRuns(TTextStore &store, qint64 start, qint64 end, const TExportStyles 
         }
         if (RowBreaks(row, last))
             out.append("\r\n");
+        rowDone();
     });
     if (store.RowCount() == 0)
         out.append("\r\n");
@@ -239,7 +253,7 @@ QByteArray TCustomSyntaxEditor::RichText(int format) const
     return RichText(format, start, end);
 }
 
-QByteArray TCustomSyntaxEditor::RichText(int format, qint64 start, qint64 end) const
+QByteArray TCustomSyntaxEditor::RichText(int format, qint64 start, qint64 end, QIODevice *sink) const
 {
     // Only the style bytes change here: the scan brings them up to date.
     auto *self = const_cast<TCustomSyntaxEditor *>(this);
@@ -250,8 +264,19 @@ QByteArray TCustomSyntaxEditor::RichText(int format, qint64 start, qint64 end) c
     const TExportStyles styles = ResolveStyles(*FSettings, palette());
     const QFont editorFont = font();
     QByteArray out;
+    // With a sink the text goes out in pieces of about this size, so that a
+    // large page is never held whole; the rest is returned.
+    constexpr qsizetype piece = qsizetype(1) << 20;
     // Most characters come out as one byte; the markup adds a little.
-    out.reserve(qsizetype(std::min<qint64>(end - start, qint64(1) << 30) * 11 / 10 + 1024));
+    out.reserve(sink ? piece + 4096
+                     : qsizetype(std::min<qint64>(end - start, qint64(1) << 30) * 11 / 10 + 1024));
+    const auto spill = [&] {
+        if (!sink || out.size() < piece)
+            return;
+        if (sink->write(out) != out.size())
+            throw EFileSaveError(QStringLiteral("Could not save text to stream"));
+        out.resize(0);
+    };
 
     if (format & 4) {
         out.append("<HTML><HEAD>\r\n");
@@ -284,7 +309,7 @@ QByteArray TCustomSyntaxEditor::RichText(int format, qint64 start, qint64 end) c
                 SwitchFontStyles(out, open, s->FontStyle, HtmlStyleTags);
             }
             AppendHtmlText(out, chars);
-        });
+        }, spill);
         out.append("</PRE></FONT></BODY></HTML>\r\n");
         return out;
     }
@@ -346,21 +371,23 @@ QByteArray TCustomSyntaxEditor::RichText(int format, qint64 start, qint64 end) c
             }
         }
         AppendRtfText(out, chars);
-    });
+    }, spill);
     out.append("}}");
     return out;
 }
 
 void TCustomSyntaxEditor::ExportHTML(QIODevice &stream)
 {
-    const QByteArray bytes = RichText(4);
+    const auto [start, end] = FCore->SelRange();
+    const QByteArray bytes = RichText(4, start, end, &stream);
     if (stream.write(bytes) != bytes.size())
         throw EFileSaveError(QStringLiteral("Could not save text to stream"));
 }
 
 void TCustomSyntaxEditor::ExportRTF(QIODevice &stream)
 {
-    const QByteArray bytes = RichText(2);
+    const auto [start, end] = FCore->SelRange();
+    const QByteArray bytes = RichText(2, start, end, &stream);
     if (stream.write(bytes) != bytes.size())
         throw EFileSaveError(QStringLiteral("Could not save text to stream"));
 }

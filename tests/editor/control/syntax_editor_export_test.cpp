@@ -220,3 +220,30 @@ TEST(SyntaxEditorExport, SaveToStreamWritesTheWholeTextInTheRichFormats)
         EXPECT_EQ(f.Editor.SelLength(), 1);
     }
 }
+
+// A page of megabytes goes to the stream in pieces; the bytes are those of the
+// page made whole.
+TEST(SyntaxEditorExport, AStreamGetsTheSameBytesInPieces)
+{
+    TExportFixture f;
+    QString text;
+    for (int i = 0; text.size() < 1500000; ++i)
+        text += QStringLiteral("<p>row %1 & \"more\" caf\u00e9</p>\r").arg(i);
+    f.Load(text);
+    f.Editor.SetSelection(0, f.Editor.Store().CharCount(), true);
+    for (const int format : {4, 2}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (format == 4)
+            f.Editor.ExportHTML(buffer);
+        else
+            f.Editor.ExportRTF(buffer);
+        // A save holds the page whole before it writes it.
+        f.Editor.SetSaveFormat(format == 4 ? sfHTML : sfRTF);
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        f.Editor.SaveToStream(&whole);
+        EXPECT_EQ(buffer.data(), whole.data()) << format;
+        EXPECT_GT(buffer.data().size(), 1500000) << format;
+    }
+}
