@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QInputDialog>
-#include <QLabel>
 
 #include <exception>
 
@@ -93,9 +92,7 @@ bool TMainForm::IsEditorFocused() const
 
 void TMainForm::ClearStatusMessage()
 {
-    QLabel *panel = StatusPanels.value(5);
-    if (panel && !panel->text().isEmpty())
-        panel->clear();
+    SetStatusPanelText(5, QString());
 }
 
 void TMainForm::notAvailableYet(int command)

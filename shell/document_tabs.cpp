@@ -218,6 +218,8 @@ void TMainForm::bindEditorEvents(TSyntaxEditor &editor)
         if (c.isNull())
             key.clear();
     };
+    // A project file node dropped here leaves the project; the editor never sees the drag.
+    InstallProjectDragSink(&editor);
     editor.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&editor, &QWidget::customContextMenuRequested, this, [this, target = &editor](const QPoint &at) {
         EPopup->popup(target->viewport()->mapToGlobal(at));

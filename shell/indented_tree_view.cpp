@@ -2,12 +2,14 @@
 #include "shell/indented_tree_view.h"
 
 #include "platform/file_open_error.h"
+#include "platform/scope_exit.h"
 #include "platform/text_codec.h"
 
 #include <QCollator>
 #include <QFile>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <functional>
@@ -178,6 +180,23 @@ bool THETreeView::SortAll()
 
 bool THETreeView::CustomSortAll(const TTVCompare &compare, qintptr data)
 {
+    // Taking nodes out to reorder them forgets which were open, selected and current:
+    // those come back afterwards, and the handlers hear nothing of the shuffle.
+    QList<QTreeWidgetItem *> expanded;
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        if ((*it)->isExpanded())
+            expanded << *it;
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    QTreeWidgetItem *const current = currentItem();
+    const QSignalBlocker quiet(this);
+    const TScopeExit restore([&] {
+        for (QTreeWidgetItem *node : std::as_const(expanded))
+            node->setExpanded(true);
+        if (current)
+            setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+        for (QTreeWidgetItem *node : selected)
+            node->setSelected(true);
+    });
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const TTVCompare byText = [&collator](const QTreeWidgetItem *a, const QTreeWidgetItem *b, qintptr) {

@@ -5,6 +5,7 @@
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
 #include "platform/single_instance.h"
+#include "platform/status_bar.h"
 #include "platform/translate_window.h"
 #include "shell/button_glyphs.h"
 #include "shell/command_index.h"
@@ -21,7 +22,6 @@
 #include "shell/wheel_mouse.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -33,13 +33,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -52,9 +50,6 @@ namespace orv {
 namespace {
 
 const QString kGeneral = QStringLiteral("General");
-
-// Status bar panel widths; the last one takes what is left.
-constexpr int kPanelWidths[6] = {100, 80, 50, 110, 1, 50};
 
 QString commandName(int command)
 {
@@ -237,7 +232,8 @@ void TMainForm::createTimers()
     OneTimer = Timerlist->Add(QStringLiteral("OneTimer"), 100, false, false);
     WorkTimer = Timerlist->Add(QStringLiteral("WorkTimer"), 10000, true, false);
     CQTimer = Timerlist->Add(QStringLiteral("CQTimer"), 800, false, false);
-    SnoozeTimer = Timerlist->Add(QStringLiteral("SnoozeTimer"), 60000, true, false);
+    // Fires once after the last key; the next key arms it again.
+    SnoozeTimer = Timerlist->Add(QStringLiteral("SnoozeTimer"), 60000, false, false);
     CloseAppEvent = Timerlist->Add(QStringLiteral("CloseAppEvent"), 1000, false, false);
     timeouttimer = Timerlist->Add(QStringLiteral("timeouttimer"), 30000, true, false);
     WorkTimer->OnTimer = [this](TTimerEvent *sender) { WorkTimerTimer(sender); };
@@ -373,7 +369,7 @@ void TMainForm::createPanes()
                                 "ESI messages", "Perl messages"})
         LowerPC->addTab(QString::fromLatin1(caption));
     LowerStack = new QStackedWidget(Panel1);
-    projecttree = new THETreeView(LowerStack);
+    projecttree = new TProjectTreeView(LowerStack);
     projecttree->SetImages(ImageList1);
     projecttree->setIconSize(QSize(16, 14));
     OlePanel = new QWidget(LowerStack);
@@ -580,17 +576,7 @@ void TMainForm::createMenus()
     MIdoactionnum->setVisible(false);
     MIdoactionnum->setData(0);
 
-    Projectpopup = new QMenu(this);
-    addCommand(Projectpopup, 213, QStringLiteral("Compile &ESIs"));
-    Projectpopup->addSeparator();
-    SortByFileAge = Projectpopup->addAction(QStringLiteral("Sort by file age"));
-    SortByName = Projectpopup->addAction(QStringLiteral("Sort by name"));
-    SortByType = Projectpopup->addAction(QStringLiteral("Sort by type"));
-    auto *sortGroup = new QActionGroup(this);
-    for (QAction *a : {SortByFileAge, SortByName, SortByType}) {
-        a->setCheckable(true);
-        sortGroup->addAction(a);
-    }
+    createProjectPane();
     Filelistpopup = new QMenu(this);
     createFileListMenu();
     EPopup = new QMenu(this);
@@ -604,29 +590,6 @@ void TMainForm::createMenus()
     addCommand(EPopup, 200, QStringLiteral("&Edit tag"));
     addCommand(EPopup, 30, QStringLiteral("&Strip this tag"));
     addCommand(EPopup, 243, QStringLiteral("Add To-Do item..."));
-    projecttree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(projecttree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { Projectpopup->popup(projecttree->viewport()->mapToGlobal(at)); });
-}
-
-void TMainForm::createStatusBar()
-{
-    QStatusBar *bar = statusBar();
-    bar->setSizeGripEnabled(true);
-    for (int i = 0; i < 6; ++i) {
-        auto *label = new QLabel(bar);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setAutoFillBackground(true);
-        if (i < 5) {
-            label->setFixedWidth(kPanelWidths[i]);
-            bar->addWidget(label);
-        } else {
-            label->setMinimumWidth(kPanelWidths[i]);
-            bar->addWidget(label, 1);
-        }
-        StatusPanels << label;
-    }
 }
 
 void TMainForm::applyLanguage()
@@ -836,42 +799,6 @@ QAction *TMainForm::MenuItemOf(int command) const
 }
 
 // ---------------------------------------------------------------------------
-// Status bar
-
-void TMainForm::ShowStatusMessage(const QString &text)
-{
-    QLabel *panel = StatusPanels.value(5);
-    if (!panel)
-        return;
-    panel->setText(QStringLiteral(" ") + text);
-    StatusMessageShown = true;
-    QFont font = panel->font();
-    font.setBold(true);
-    panel->setFont(font);
-    panel->setBackgroundRole(QPalette::Dark);
-    panel->repaint();
-}
-
-void TMainForm::ResetStatusFlag()
-{
-    if (!StatusMessageShown)
-        return;
-    StatusMessageShown = false;
-    QLabel *panel = StatusPanels.value(5);
-    QFont font = panel->font();
-    font.setBold(false);
-    panel->setFont(font);
-    panel->setBackgroundRole(QPalette::Window);
-    panel->repaint();
-}
-
-QString TMainForm::StatusPanelText(int panel) const
-{
-    const QLabel *label = StatusPanels.value(panel);
-    return label ? label->text() : QString();
-}
-
-// ---------------------------------------------------------------------------
 // Timers
 
 void TMainForm::WorkTimerTimer(TTimerEvent *sender)
@@ -884,8 +811,8 @@ void TMainForm::WorkTimerTimer(TTimerEvent *sender)
             text = TranslateFormat(QStringLiteral("%d hours, "), {int(ProjectTimerTicks / 360)});
         text += TranslateFormat(QStringLiteral("%2d mins."), {int((ProjectTimerTicks % 360) / 6)});
     }
-    if (QLabel *panel = StatusPanels.value(3))
-        panel->setText(text);
+    SetStatusPanelText(3, text);
+    StatusBar1->RepaintPanel(3);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
@@ -895,6 +822,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         if (ProjectTimerState == 2) {
             ProjectTimerState = 1;
             WorkTimer->SetEnabled(true);
+            StatusBar1->RepaintPanel(3);
         }
         SnoozeTimer->Restart();
     }
@@ -914,6 +842,7 @@ void TMainForm::snoozeTimerTimer(TTimerEvent *)
     if (ProjectTimerState == 1) {
         ProjectTimerState = 2;
         WorkTimer->SetEnabled(false);
+        StatusBar1->RepaintPanel(3);
     }
 }
 

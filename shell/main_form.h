@@ -14,6 +14,7 @@
 #include "shell/editor_events.h"
 #include "shell/indented_tree_view.h"
 #include "shell/message_lists.h"
+#include "shell/project_tree_view.h"
 #include "shell/scheme_components.h"
 #include "shell/site_tools_services.h"
 #include "shell/tag_bar.h"
@@ -56,6 +57,7 @@ class TFileListModel;
 class TFileListView;
 class TPaneSplitter;
 class TSingleInstance;
+class TStatusBar;
 class TWheelMouse;
 
 // What the window needs from outside; tests point it at their own folders.
@@ -138,6 +140,11 @@ public:
     // Panel 1 "line : column" of the current editor's caret, panel 2 "Unix" or "Ansi".
     void UpdateStatusPosition();
     QString StatusPanelText(int panel) const;
+    void SetStatusPanelText(int panel, const QString &text);
+    // Owned panels 1, 3 and 5; a press picks the zone a double click acts on (status_bar_handlers.cpp).
+    void StatusBar1DrawPanel(TStatusBar &sender, int panel, QPainter &painter, const QRect &rect);
+    void StatusBar1MouseDown(int x);
+    void StatusBar1DblClick();
 
     // Files and project.
     void AddTempFile(const QString &fileName);
@@ -192,6 +199,32 @@ public:
     void EditorKeyDown(TCustomSyntaxEditor &editor, int &key, Qt::KeyboardModifiers shift);
     void EditorKeyPress(TCustomSyntaxEditor &editor, QChar &key);
     void EditorDrawMark(TCustomSyntaxEditor &editor, QPainter *painter, QRect *rect, int mark);
+    // ---- Project tree pane (project_pane.cpp)
+    void ProjectTreeChange();
+    int ProjectTreeCompare(const QTreeWidgetItem *node1, const QTreeWidgetItem *node2) const;
+    void ProjectTreeExpanded(QTreeWidgetItem *node);
+    void ProjectTreeMouseDown(Qt::MouseButton button, const QPoint &pos);
+    bool ProjectTreeKeyDown(int key, Qt::KeyboardModifiers shift);
+    // source: the tree itself or the document-information window's file list.
+    bool ProjectTreeDragOver(QObject *source, const QPoint &pos);
+    void ProjectTreeDragDrop(QObject *source, const QPoint &pos, bool copy);
+    // target: where the drag of node ended (null: nowhere in the program).
+    void ProjectTreeEndDrag(QTreeWidgetItem *node, Qt::DropAction action, QObject *target);
+    void ProjectpopupPopup();
+    void Open2Click();
+    void NewfolderClick();
+    void Delete1Click();
+    void Rename1Click();
+    void Sortbyfileage1Click(QAction *item);
+    void projecttreeDblClick();
+    void projecttreeDDProcessDropped(const QStringList &fileNames, const QPoint &pos);
+    void projecttreeEdited(QTreeWidgetItem *node, QString &text);
+    void projecttreeClick();
+    void projecttreeExit();
+    QString LowerPCGetHint(int index) const;
+    // Panes where a drop of a project file node takes it out of the project.
+    void InstallProjectDragSink(QWidget *pane);
+
     // Files dropped on the window or handed over by a later start.
     void WMDropFiles(const QStringList &fileNames);
 
@@ -291,8 +324,9 @@ public:
     QScrollBar *LowerPCScroll = nullptr;
     QWidget *MessagePage = nullptr;
     QWidget *OlePanel = nullptr;
-    THETreeView *projecttree = nullptr, *tagtree = nullptr;
-    QList<QLabel *> StatusPanels;
+    TProjectTreeView *projecttree = nullptr;
+    THETreeView *tagtree = nullptr;
+    TStatusBar *StatusBar1 = nullptr;
     TSyntaxEditorParser HTMLParser{QStringLiteral("HTMLParser")};
     TSyntaxEditorParser JavascriptParser{QStringLiteral("JavascriptParser")};
     TSyntaxEditorParser PerlParser{QStringLiteral("PerlParser")};
@@ -306,6 +340,8 @@ public:
     QAction *ShowTimer1 = nullptr, *ESIAutocompile = nullptr, *ESIDebugmode = nullptr, *esipri = nullptr,
             *esinl = nullptr, *CodeQuickenabled1 = nullptr, *GroupUndo1 = nullptr, *ESIsenabled1 = nullptr,
             *SortByFileAge = nullptr, *SortByName = nullptr, *SortByType = nullptr;
+    QAction *Open2 = nullptr, *Newfolder1 = nullptr, *Delete1 = nullptr, *Rename1 = nullptr;
+    QMenu *ProjectTasks1 = nullptr;
 
     TGrep Grep;
     TTimerList *Timerlist = nullptr;
@@ -386,6 +422,7 @@ private:
     void createPanes();
     void createMenus();
     void createStatusBar();
+    void createProjectPane();
     void createTimers();
     void loadImageLists();
     void applyShortcuts();
@@ -428,6 +465,11 @@ private:
     bool FLeftMax = false, FLowerMax = false;
     int FLeftRestore = 0, FLowerRestore = 0, FFileListHeight = 0, FTopLeftWidth = 300;
     QList<QAction *> FCommandActions;
+    // The status bar zone the last press lay in: 0 none, 1 caret, 2 line ends, 3 timer.
+    int FStatusZone = 0;
+    // The project tree's usage hint was set by the last click since it got the focus.
+    bool FProjectHintShown = false;
+    TProjectDragSink *FProjectDragSink = nullptr;
 
     // The document commands and tab operations (document_tabs.cpp, file_commands.cpp).
     void upperPCCurrentChanged(int index);

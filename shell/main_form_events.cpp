@@ -3,8 +3,6 @@
 
 #include "editor/control/syntax_editor.h"
 
-#include <QLabel>
-
 namespace orv {
 
 namespace {
@@ -17,11 +15,7 @@ public:
     TEditorEntry *CurrentEntry() const override { return FForm.CurrentEntry(); }
 
     QString StatusPanelText(int panel) const override { return FForm.StatusPanelText(panel); }
-    void SetStatusPanelText(int panel, const QString &text) override
-    {
-        if (panel >= 0 && panel < FForm.StatusPanels.size())
-            FForm.StatusPanels[panel]->setText(text);
-    }
+    void SetStatusPanelText(int panel, const QString &text) override { FForm.SetStatusPanelText(panel, text); }
 
     // The Code Quick popup belongs to the writing aids.
     bool CQFormExists() const override { return FForm.Aids().CQFormExists(); }

@@ -4,8 +4,10 @@
 #include "platform/file_open_error.h"
 #include "platform/text_codec.h"
 #include "platform/translation.h"
+#include "shell/file_names.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -87,6 +89,45 @@ void SetProjectTreeImages(THETreeView &tree)
     }
 }
 
+namespace {
+
+qint64 fileTimeOf(const QString &name)
+{
+    const QFileInfo info(name);
+    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
+}
+
+// Every file node keeps the time read now, so the sort that follows compares fixed keys.
+void stampFileTimes(THETreeView &tree)
+{
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        if (THETreeView::Level(*it) == 2)
+            (*it)->setData(0, kNodeFileTimeRole, fileTimeOf((*it)->text(0)));
+}
+
+qint64 stampedFileTime(const QTreeWidgetItem *node)
+{
+    if (THETreeView::Level(node) != 2)
+        return -1;
+    const QVariant stamp = node->data(0, kNodeFileTimeRole);
+    return stamp.isValid() ? stamp.toLongLong() : fileTimeOf(node->text(0));
+}
+
+// The extension of the file part, without the dot; empty when there is none.
+QString extensionOf(const QString &name)
+{
+    const QString file = FileNamePart(name);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    return dot < 0 ? QString() : file.mid(dot + 1);
+}
+
+int sign(qint64 v)
+{
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
+
+} // namespace
+
 void RefreshProjectTree(THETreeView &tree, QTreeWidgetItem *node)
 {
     if (!node)
@@ -98,7 +139,41 @@ void RefreshProjectTree(THETreeView &tree, QTreeWidgetItem *node)
                                                                         : kProjectMissingFileImage);
         child->setData(0, kNodeSelectedImageRole, THETreeView::ImageIndex(child));
     }
+    stampFileTimes(tree);
     tree.SortAll();
+}
+
+int ProjectTreeCompare(const QTreeWidgetItem *node1, const QTreeWidgetItem *node2, TProjectSort sort)
+{
+    const QString text1 = node1->text(0), text2 = node2->text(0);
+    const auto byName = [&] { return sign(QString::compare(text1, text2, Qt::CaseInsensitive)); };
+    switch (sort) {
+    case TProjectSort::ByDate: {
+        const qint64 time1 = stampedFileTime(node1), time2 = stampedFileTime(node2);
+        if (time1 != time2)
+            return time1 > time2 ? -1 : 1;
+        return byName();
+    }
+    case TProjectSort::ByName:
+        return byName();
+    case TProjectSort::ByType:
+        if (const int c = sign(QString::compare(extensionOf(text1), extensionOf(text2), Qt::CaseInsensitive)))
+            return c;
+        return byName();
+    case TProjectSort::None:
+        break;
+    }
+    return 0;
+}
+
+QByteArray EncodeProjectFiles(const QStringList &paths)
+{
+    return paths.join(u'\n').toUtf8();
+}
+
+QStringList DecodeProjectFiles(const QByteArray &data)
+{
+    return QString::fromUtf8(data).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void AddNodeFiles(const QTreeWidgetItem *group, QStringList &list, bool htmlOnly, const TIsHtmlFile &isHtml)
@@ -152,6 +227,27 @@ QTreeWidgetItem *FindChildNode(const QTreeWidgetItem *node, const QString &name)
         if (QString::compare(tilde < 0 ? text : text.left(tilde), name, Qt::CaseInsensitive) == 0)
             return child;
     }
+    return nullptr;
+}
+
+QTreeWidgetItem *FindChildByText(const QString &text, const QTreeWidgetItem *parent, bool exact)
+{
+    if (!parent)
+        return nullptr;
+    const Qt::CaseSensitivity cs = exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (QString::compare(parent->child(i)->text(0), text, cs) == 0)
+            return parent->child(i);
+    return nullptr;
+}
+
+QTreeWidgetItem *FindChildFile(const QTreeWidgetItem *group, const QString &path)
+{
+    if (QTreeWidgetItem *same = FindChildByText(path, group, true))
+        return same;
+    for (int i = 0; group && i < group->childCount(); ++i)
+        if (SameFile(group->child(i)->text(0), path))
+            return group->child(i);
     return nullptr;
 }
 

@@ -57,6 +57,27 @@ void CollectProjectFiles(const THETreeView &tree, QStringList &list, bool htmlOn
 
 // The first child whose text up to its first "~" equals the name without regard to case.
 QTreeWidgetItem *FindChildNode(const QTreeWidgetItem *node, const QString &name);
+// The first child of parent whose whole text equals text: exactly when exact,
+// else without regard to case; null when there is none.
+QTreeWidgetItem *FindChildByText(const QString &text, const QTreeWidgetItem *parent, bool exact);
+// The child of a group that names the same file as path (SameFile), or null.
+QTreeWidgetItem *FindChildFile(const QTreeWidgetItem *group, const QString &path);
+
+// The project tree's orders, as the project menu's sort items choose them.
+enum class TProjectSort { None, ByDate, ByName, ByType };
+// The modification time a refresh found for a file node (ms since the epoch, -1 for no file).
+inline constexpr int kNodeFileTimeRole = Qt::UserRole + 4;
+// <0, 0 or >0 as node1 sorts before, with or after node2. A strict weak order:
+// by date newest first (no file counts as -1), equal times by name; by name
+// the texts without case; by type the extensions without case, then the names.
+// File times are the ones the last refresh stamped, so one sort sees fixed keys.
+int ProjectTreeCompare(const QTreeWidgetItem *node1, const QTreeWidgetItem *node2, TProjectSort sort);
+
+// The project tree's own drag: the paths of the dragged file nodes under a type
+// of ours, so that no text pane inserts them. The publish window takes it too.
+inline constexpr char kProjectFilesMimeType[] = "application/x-orvanehtml-project-files";
+QByteArray EncodeProjectFiles(const QStringList &paths);
+QStringList DecodeProjectFiles(const QByteArray &data);
 
 // A document's <esipriority value=n>, from the open document's text when
 // openText gives one, else from the file; [ESI] DefaultPriority for anything else.

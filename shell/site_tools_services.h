@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class QObject;
 
 namespace orv {
 
@@ -80,6 +83,12 @@ public:
     virtual void ScanImages() = 0;
     // The link check's time-out: aborts its pending HTTP request, if one runs.
     virtual void AbortLinkCheckRequest() {}
+
+    // ---- the document-information window's file list as a drag source
+    // Whether source is that list, whose drags the project tree takes.
+    virtual bool IsInfoFileList(const QObject *source) const { Q_UNUSED(source); return false; }
+    // Its selected rows' files (folder column + name), in row order.
+    virtual QStringList InfoFileListSelection() const { return {}; }
 };
 
 } // namespace orv

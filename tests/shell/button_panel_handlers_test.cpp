@@ -1,5 +1,6 @@
 #include "main_form_fixture.h"
 
+#include "platform/status_bar.h"
 #include "shell/button_glyphs.h"
 #include "shell/file_list_pane.h"
 #include "shell/wheel_mouse.h"
@@ -219,7 +220,7 @@ TEST_F(TagBarHandlers, TheWheelScrollsTheEditorUnderThePointer)
     EXPECT_EQ(entry->Memo->TopRow(), 100 + lines);
     EXPECT_EQ(turns, 1);
     // A widget that leaves the wheel to its parents: still one turn.
-    wheel(form->StatusPanels.value(0), -120);
+    wheel(form->StatusBar1, -120);
     EXPECT_EQ(turns, 2);
 
     // A control given key presses takes the turn; the editor under it gets nothing.

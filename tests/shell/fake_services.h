@@ -120,6 +120,11 @@ public:
     void RunSearch() override { job(QStringLiteral("RunSearch")); }
     void ScanImages() override { job(QStringLiteral("ScanImages")); }
     void AbortLinkCheckRequest() override { Log << QStringLiteral("AbortLinkCheckRequest"); }
+    // The information window's file list as a drag source.
+    QObject *InfoList = nullptr;
+    QStringList InfoSelection;
+    bool IsInfoFileList(const QObject *source) const override { return source && source == InfoList; }
+    QStringList InfoFileListSelection() const override { return InfoSelection; }
 
 private:
     void job(const QString &name)

@@ -3,6 +3,7 @@
 #include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
+#include "platform/status_bar.h"
 #include "shell/editor_entry.h"
 #include "shell/file_list_pane.h"
 #include "shell/file_types.h"
@@ -83,7 +84,7 @@ TEST_F(MainFormFixture, StartsInOrderWithTheTimersOffUntilTheSettingsAreRead)
     EXPECT_TRUE(form->SnoozeTimer->IsRunning());
     EXPECT_FALSE(form->CQTimer->IsRunning());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Orvane HTML - "));
-    EXPECT_EQ(form->StatusPanels.size(), 6);
+    EXPECT_EQ(form->StatusBar1->PanelCount(), 6);
     EXPECT_EQ(form->Buttontab->count(), 11);
     EXPECT_EQ(form->Buttontab->tabText(2), QStringLiteral("Tables && lists"));
     EXPECT_GE(form->ImageList1.size(), 31);
@@ -430,10 +431,15 @@ TEST_F(MainFormFixture, StatusMessagesAreMarkedUntilTheNextCommand)
     form->ShowStatusMessage(QStringLiteral("Not found"));
     EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not found"));
     EXPECT_TRUE(form->StatusMessageShown);
-    EXPECT_TRUE(form->StatusPanels[5]->font().bold());
+    // Marked: drawn on the button shadow, then on the button face again.
+    const auto panelGround = [&] {
+        const QRect inner = form->StatusBar1->PanelInnerRect(5);
+        return form->StatusBar1->grab().toImage().pixelColor(inner.right() - 1, inner.center().y());
+    };
+    EXPECT_EQ(panelGround(), form->StatusBar1->palette().color(QPalette::Active, QPalette::Dark));
     form->ResetStatusFlag();
     EXPECT_FALSE(form->StatusMessageShown);
-    EXPECT_FALSE(form->StatusPanels[5]->font().bold());
+    EXPECT_EQ(panelGround(), form->StatusBar1->palette().color(QPalette::Active, QPalette::Button));
     EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not found"));
 
     // The project time in panel 3, while "Show timer" is checked.
@@ -618,8 +624,8 @@ TEST_F(MainFormFixture, StyleStringsApplyWhenASchemeLoadsAndSurviveUnloaded)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         // The damaged key is named in the status bar; the program goes on.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return form->StatusPanels[5]->text().contains(QStringLiteral("HTMLParser")); }, 5000))
-            << form->StatusPanels[5]->text().toStdString();
+            [&] { return form->StatusPanelText(5).contains(QStringLiteral("HTMLParser")); }, 5000))
+            << form->StatusPanelText(5).toStdString();
         EXPECT_EQ(form->HTMLParser.Scheme().Settings().GutterWidth, 44);
         EXPECT_TRUE(form->close());
     }

@@ -4,6 +4,7 @@
 #include "shell/main_form.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 using namespace orv;
 
@@ -262,6 +264,84 @@ TEST(ProjectFile, AStartOnADamagedProjectGoesOnWithTheRestOfTheSettings)
     // Closing saved what was loaded; the copy still holds what followed.
     EXPECT_EQ(ReadFile(project), QByteArray("7;project1\r\n group\r\n"));
     EXPECT_EQ(ReadFile(project + QStringLiteral(".bad")), damaged);
+}
+
+// Every order the menu offers is a strict weak order over nodes with equal
+// times, missing files and names that differ only in case, so a sort is stable.
+TEST(ProjectTree, TheSortOrdersAreStrictWeakOrders)
+{
+    QTemporaryDir dir;
+    const QDateTime base = QDateTime::currentDateTime().addDays(-3);
+    THETreeView tree;
+    tree.LoadFromStrings({QStringLiteral("p"), QStringLiteral(" g")});
+    QTreeWidgetItem *group = tree.topLevelItem(0)->child(0);
+    const QStringList names = {"a.html", "B.html", "b.HTML", "c.css", "d", "e.CSS", "f.html", "A.html", "g.js", "h.htm"};
+    std::mt19937 random(45);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString path = dir.filePath(names[i]);
+        // Three of them are missing; the others share three times.
+        if (i % 4 != 3) {
+            touch(path);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(base.addSecs(60 * (random() % 3)), QFileDevice::FileModificationTime));
+        }
+        group->addChild(new QTreeWidgetItem(QStringList{path}));
+    }
+    QList<const QTreeWidgetItem *> nodes;
+    for (int i = 0; i < group->childCount(); ++i)
+        nodes << group->child(i);
+    for (TProjectSort sort : {TProjectSort::ByDate, TProjectSort::ByName, TProjectSort::ByType}) {
+        tree.OnCompare = [sort](const QTreeWidgetItem *x, const QTreeWidgetItem *y, qintptr) {
+            return ProjectTreeCompare(x, y, sort);
+        };
+        RefreshProjectTree(tree, group); // stamps the times
+        const auto less = [sort](const QTreeWidgetItem *x, const QTreeWidgetItem *y) {
+            return ProjectTreeCompare(x, y, sort) < 0;
+        };
+        for (const QTreeWidgetItem *x : nodes) {
+            EXPECT_FALSE(less(x, x));
+            for (const QTreeWidgetItem *y : nodes) {
+                const int xy = ProjectTreeCompare(x, y, sort), yx = ProjectTreeCompare(y, x, sort);
+                EXPECT_EQ(xy < 0, yx > 0) << x->text(0).toStdString() << " " << y->text(0).toStdString();
+                for (const QTreeWidgetItem *z : nodes) {
+                    if (less(x, y) && less(y, z)) {
+                        EXPECT_TRUE(less(x, z));
+                    }
+                    const bool xyEqual = !less(x, y) && !less(y, x), yzEqual = !less(y, z) && !less(z, y);
+                    if (xyEqual && yzEqual) {
+                        EXPECT_TRUE(!less(x, z) && !less(z, x));
+                    }
+                }
+            }
+        }
+        QStringList first;
+        for (int i = 0; i < group->childCount(); ++i)
+            first << group->child(i)->text(0);
+        RefreshProjectTree(tree, group);
+        QStringList second;
+        for (int i = 0; i < group->childCount(); ++i)
+            second << group->child(i)->text(0);
+        EXPECT_EQ(first, second);
+        if (sort == TProjectSort::ByDate) {
+            // Newest first; the missing files last.
+            EXPECT_FALSE(QFileInfo::exists(second.last()));
+        }
+    }
+    // No item checked: every pair is equal.
+    EXPECT_EQ(ProjectTreeCompare(nodes[0], nodes[1], TProjectSort::None), 0);
+}
+
+TEST(ProjectTree, FindChildByTextComparesTheWholeText)
+{
+    THETreeView tree;
+    tree.LoadFromStrings({QStringLiteral("p"), QStringLiteral(" Pages~1"), QStringLiteral(" pages")});
+    const QTreeWidgetItem *root = tree.topLevelItem(0);
+    EXPECT_EQ(FindChildByText(QStringLiteral("pages"), root, true), root->child(1));
+    EXPECT_EQ(FindChildByText(QStringLiteral("PAGES"), root, true), nullptr);
+    EXPECT_EQ(FindChildByText(QStringLiteral("PAGES~1"), root, false), root->child(0));
+    EXPECT_EQ(FindChildNode(root, QStringLiteral("PAGES")), root->child(0));
+    EXPECT_EQ(FindChildByText(QStringLiteral("x"), nullptr, false), nullptr);
 }
 
 } // namespace

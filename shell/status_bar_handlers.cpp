@@ -1,0 +1,156 @@
+// The main window's status bar: its six panels, the owner-drawn caret position,
+// project timer and status message, and the double-click zones.
+#include "shell/main_form.h"
+
+#include "platform/status_bar.h"
+#include "platform/translation.h"
+#include "platform/win_colors.h"
+
+#include <QAction>
+#include <QPainter>
+
+namespace orv {
+
+namespace {
+
+enum TStatusZone { szNone, szCaret, szLineEnds, szTimer };
+
+// The timer's state dot: stopped, running, paused.
+constexpr TColor kTimerStateColors[3] = {0x0000FF, 0x008000, 0x00FFFF};
+
+// Text at a panel's left, centred in its height.
+void drawPanelText(QPainter &painter, const QRect &rect, int left, const QString &text)
+{
+    painter.drawText(QRect(rect.left() + left, rect.top(), rect.width() - left, rect.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+} // namespace
+
+void TMainForm::createStatusBar()
+{
+    StatusBar1 = new TStatusBar(this);
+    QList<TStatusPanel> panels(6);
+    const int widths[6] = {100, 80, 50, 110, 1, 50};
+    for (int i = 0; i < 6; ++i)
+        panels[i].Width = widths[i];
+    panels[1].Style = panels[3].Style = panels[5].Style = psOwnerDraw;
+    panels[2].Alignment = Qt::AlignHCenter;
+    panels[4].Bevel = pbNone;
+    StatusBar1->SetPanels(panels);
+    StatusBar1->OnDrawPanel = [this](TStatusBar &sender, int panel, QPainter &painter, const QRect &rect) {
+        StatusBar1DrawPanel(sender, panel, painter, rect);
+    };
+    StatusBar1->OnMouseDown = [this](TStatusBar &, Qt::MouseButton, int x, int) { StatusBar1MouseDown(x); };
+    StatusBar1->OnDblClick = [this](TStatusBar &) { StatusBar1DblClick(); };
+    setStatusBar(StatusBar1);
+}
+
+QString TMainForm::StatusPanelText(int panel) const
+{
+    return StatusBar1 ? StatusBar1->PanelText(panel) : QString();
+}
+
+void TMainForm::SetStatusPanelText(int panel, const QString &text)
+{
+    if (StatusBar1)
+        StatusBar1->SetPanelText(panel, text);
+}
+
+void TMainForm::ShowStatusMessage(const QString &text)
+{
+    if (!StatusBar1)
+        return;
+    StatusMessageShown = true;
+    StatusBar1->SetPanelText(5, QStringLiteral(" ") + text);
+    StatusBar1->RepaintPanel(5);
+}
+
+void TMainForm::ResetStatusFlag()
+{
+    if (!StatusMessageShown)
+        return;
+    StatusMessageShown = false;
+    StatusBar1->RepaintPanel(5);
+}
+
+void TMainForm::StatusBar1DrawPanel(TStatusBar &sender, int panel, QPainter &painter, const QRect &rect)
+{
+    const QPalette &palette = sender.palette();
+    QFont font = sender.font();
+    painter.setPen(palette.color(QPalette::WindowText));
+    switch (panel) {
+    case 1:
+        font.setBold(!EditorEvents.ShowUnwrappedRowCol);
+        painter.setFont(font);
+        drawPanelText(painter, rect, 2, sender.PanelText(1));
+        break;
+    case 3: {
+        if (!ShowTimer1 || !ShowTimer1->isChecked())
+            break;
+        const QColor dot = ColorToQColor(kTimerStateColors[qMin<int>(ProjectTimerState, 2)]);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(dot);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.drawEllipse(QRectF(rect.left() + 2, rect.top() + 3, 10, 10));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(palette.color(QPalette::WindowText));
+        drawPanelText(painter, rect, 17, sender.PanelText(3));
+        break;
+    }
+    case 5:
+        painter.fillRect(rect, ColorToQColor(StatusMessageShown ? clBtnShadow : clBtnFace, palette));
+        font.setBold(StatusMessageShown);
+        painter.setFont(font);
+        drawPanelText(painter, rect, 0, sender.PanelText(5));
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::StatusBar1MouseDown(int x)
+{
+    // The zones lie inside the panels, clear of their bevels.
+    if (x >= 103 && x <= 174)
+        FStatusZone = szCaret;
+    else if (x >= 178 && x <= 221)
+        FStatusZone = szLineEnds;
+    else if (x >= 231 && x <= 339)
+        FStatusZone = szTimer;
+    else
+        FStatusZone = szNone;
+}
+
+void TMainForm::StatusBar1DblClick()
+{
+    switch (FStatusZone) {
+    case szCaret: {
+        bool &unwrapped = EditorEvents.ShowUnwrappedRowCol;
+        unwrapped = !unwrapped;
+        ShowStatusMessage(Translate(unwrapped ? QStringLiteral("Showing unwrapped row/column numbers")
+                                              : QStringLiteral("Showing wrapped row/column numbers")));
+        UpdateStatusPosition();
+        StatusBar1->update();
+        break;
+    }
+    case szLineEnds:
+        ExecuteCommand(34);
+        break;
+    case szTimer:
+        if (!ShowTimer1 || !ShowTimer1->isChecked())
+            break;
+        ProjectTimerState = quint8((ProjectTimerState + 1) % 3);
+        // Running always counts: the tick follows the state as "Start timer" switches it.
+        if (ProjectTimerState == 1)
+            WorkTimer->SetEnabled(true);
+        else if (ProjectTimerState == 0)
+            WorkTimer->SetEnabled(false);
+        StatusBar1->update();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace orv
