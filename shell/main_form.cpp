@@ -36,6 +36,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -109,6 +110,10 @@ TMainForm::TMainForm(const TMainFormSetup &setup, QWidget *parent) : QMainWindow
 
 TMainForm::~TMainForm()
 {
+    // The tree outlives this part of the window and may still report focus and node changes.
+    projecttree->disconnect(this);
+    projecttree->OnExit = nullptr;
+    projecttree->OnEdited = nullptr;
     // The editors go before the schemes they are attached to.
     FTabs.clear();
     if (ActiveDictionary() == &FDictionary)
@@ -901,7 +906,14 @@ void TMainForm::InitProjectTree()
     Timerlist->Refresh();
     WorkTimerTimer(nullptr);
     SetProjectTreeImages(*projecttree);
-    projecttree->expandAll();
+    {
+        // Node by node: a freshly loaded tree forgets what expandAll opened. Quietly,
+        // since opening a group refreshes and sorts the tree.
+        const QSignalBlocker quiet(projecttree);
+        for (QTreeWidgetItemIterator it(projecttree); *it; ++it)
+            if ((*it)->childCount() > 0)
+                (*it)->setExpanded(true);
+    }
     projecttree->viewport()->update();
 }
 

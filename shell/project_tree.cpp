@@ -105,12 +105,12 @@ void stampFileTimes(THETreeView &tree)
             (*it)->setData(0, kNodeFileTimeRole, fileTimeOf((*it)->text(0)));
 }
 
+// A sort takes the nodes out of their parent, so the level cannot tell a file
+// node here: only file nodes carry a stamp, and a node without one is no file.
 qint64 stampedFileTime(const QTreeWidgetItem *node)
 {
-    if (THETreeView::Level(node) != 2)
-        return -1;
     const QVariant stamp = node->data(0, kNodeFileTimeRole);
-    return stamp.isValid() ? stamp.toLongLong() : fileTimeOf(node->text(0));
+    return stamp.isValid() ? stamp.toLongLong() : -1;
 }
 
 // The extension of the file part, without the dot; empty when there is none.

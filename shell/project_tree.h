@@ -70,7 +70,8 @@ inline constexpr int kNodeFileTimeRole = Qt::UserRole + 4;
 // <0, 0 or >0 as node1 sorts before, with or after node2. A strict weak order:
 // by date newest first (no file counts as -1), equal times by name; by name
 // the texts without case; by type the extensions without case, then the names.
-// File times are the ones the last refresh stamped, so one sort sees fixed keys.
+// File times are the ones the last refresh stamped, so one sort sees fixed keys;
+// a node without a stamp counts as no file.
 int ProjectTreeCompare(const QTreeWidgetItem *node1, const QTreeWidgetItem *node2, TProjectSort sort);
 
 // The project tree's own drag: the paths of the dragged file nodes under a type

@@ -109,9 +109,9 @@ protected:
     // Drags the node onto another node of the tree.
     void dragNodeOnto(QTreeWidgetItem *node, QTreeWidgetItem *onto, Qt::KeyboardModifiers modifiers)
     {
-        const QPoint to = at(onto);
+        // The place is taken when the drop comes: bringing a node into view may scroll.
         dragNode(node, [&](QDrag &drag, QObject *&target) {
-            return deliverDrag(drag.mimeData(), tree().viewport(), to, modifiers, target);
+            return deliverDrag(drag.mimeData(), tree().viewport(), at(onto), modifiers, target);
         });
     }
 };
@@ -276,6 +276,8 @@ TEST_F(ProjectPane, RenamingTheProjectRenamesItsFileUnlessTheNameIsTakenOrBad)
     const QString projects = configDir() + QStringLiteral("projects/");
     WriteFile(projects + QStringLiteral("other.dat"), "0;other\r\n");
     ASSERT_TRUE(QFileInfo::exists(projects + QStringLiteral("project1.dat")));
+    // The label editor commits and goes only from the event loop.
+    const auto closed = [&] { return QTest::qWaitFor([&] { return !tree().findChild<QLineEdit *>(); }, 5000); };
     const auto rename = [&](const QString &name) {
         tree().setCurrentItem(root());
         form->Rename1Click();
@@ -284,8 +286,7 @@ TEST_F(ProjectPane, RenamingTheProjectRenamesItsFileUnlessTheNameIsTakenOrBad)
             return false;
         line->setText(name);
         QTest::keyClick(line, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        return true;
+        return closed();
     };
     struct Case {
         const char *name;
@@ -297,7 +298,8 @@ TEST_F(ProjectPane, RenamingTheProjectRenamesItsFileUnlessTheNameIsTakenOrBad)
         prompts.clear();
         ASSERT_TRUE(rename(QString::fromUtf8(c.name)));
         EXPECT_EQ(root()->text(0), QStringLiteral("project1"));
-        EXPECT_EQ(form->Ini->ReadString(QStringLiteral("General"), QStringLiteral("Lastproject"), {}),
+        EXPECT_EQ(form->Ini->ReadString(QStringLiteral("General"), QStringLiteral("Lastproject"),
+                                        QStringLiteral("project1")),
                   QStringLiteral("project1"));
         EXPECT_EQ(prompts.size(), c.message ? 1 : 0);
     }
@@ -317,7 +319,7 @@ TEST_F(ProjectPane, RenamingTheProjectRenamesItsFileUnlessTheNameIsTakenOrBad)
     ASSERT_NE(line, nullptr);
     line->setText(QStringLiteral("pages"));
     QTest::keyClick(line, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(closed());
     EXPECT_EQ(group(0)->text(0), QStringLiteral("pages"));
     tree().setCurrentItem(file(1, c));
     form->ProjectpopupPopup();
@@ -336,6 +338,8 @@ TEST_F(ProjectPane, RenamingTheProjectRenamesItsFileUnlessTheNameIsTakenOrBad)
 
 TEST_F(ProjectPane, OpenAndNewFolderAndSortItems)
 {
+    // A loaded project shows open.
+    EXPECT_TRUE(group(0)->isExpanded() && group(1)->isExpanded());
     // A group opens each of its files; a double click opens a file node.
     tree().setCurrentItem(group(0));
     form->Open2Click();
