@@ -63,7 +63,8 @@ void TMainForm::ShowStatusMessage(const QString &text)
         return;
     StatusMessageShown = true;
     StatusBar1->SetPanelText(5, QStringLiteral(" ") + text);
-    StatusBar1->RepaintPanel(5);
+    // At once: a long job that follows may keep the event loop from painting.
+    StatusBar1->repaint(StatusBar1->PanelRect(5));
 }
 
 void TMainForm::ResetStatusFlag()
@@ -71,7 +72,7 @@ void TMainForm::ResetStatusFlag()
     if (!StatusMessageShown)
         return;
     StatusMessageShown = false;
-    StatusBar1->RepaintPanel(5);
+    StatusBar1->repaint(StatusBar1->PanelRect(5));
 }
 
 void TMainForm::StatusBar1DrawPanel(TStatusBar &sender, int panel, QPainter &painter, const QRect &rect)

@@ -434,12 +434,12 @@ TEST_F(MainFormFixture, StatusMessagesAreMarkedUntilTheNextCommand)
     // Marked: drawn on the button shadow, then on the button face again.
     const auto panelGround = [&] {
         const QRect inner = form->StatusBar1->PanelInnerRect(5);
-        return form->StatusBar1->grab().toImage().pixelColor(inner.right() - 1, inner.center().y());
+        return form->StatusBar1->grab().toImage().pixel(inner.right() - 1, inner.center().y());
     };
-    EXPECT_EQ(panelGround(), form->StatusBar1->palette().color(QPalette::Active, QPalette::Dark));
+    EXPECT_EQ(panelGround(), form->StatusBar1->palette().color(QPalette::Active, QPalette::Dark).rgb());
     form->ResetStatusFlag();
     EXPECT_FALSE(form->StatusMessageShown);
-    EXPECT_EQ(panelGround(), form->StatusBar1->palette().color(QPalette::Active, QPalette::Button));
+    EXPECT_EQ(panelGround(), form->StatusBar1->palette().color(QPalette::Active, QPalette::Button).rgb());
     EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not found"));
 
     // The project time in panel 3, while "Show timer" is checked.

@@ -18,7 +18,7 @@ protected:
     QColor dot()
     {
         const QRect inner = bar().PanelInnerRect(3);
-        return bar().grab().toImage().pixelColor(inner.left() + 7, inner.top() + 8);
+        return QColor(bar().grab().toImage().pixel(inner.left() + 7, inner.top() + 8));
     }
     void restartWith(const QString &key, const QString &value)
     {
@@ -101,7 +101,7 @@ TEST_F(StatusBarHandlers, TheTimerZoneCyclesTheStateAndRunningCounts)
     ASSERT_FALSE(form->ShowTimer1->isChecked());
     doubleClick(250);
     EXPECT_EQ(form->ProjectTimerState, 0);
-    EXPECT_EQ(dot(), bar().grab().toImage().pixelColor(bar().PanelInnerRect(3).right() - 2, 8));
+    EXPECT_EQ(dot(), QColor(bar().grab().toImage().pixel(bar().PanelInnerRect(3).right() - 2, 8)));
 }
 
 TEST_F(StatusBarHandlers, NoKeyForTheIdleWaitPausesAndTheNextKeyResumes)
