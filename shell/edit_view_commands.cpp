@@ -301,13 +301,10 @@ void TMainForm::refreshDirTree()
     const QDir::Filters filter = DirModel->filter();
     DirModel->setFilter(filter | QDir::Hidden);
     DirModel->setFilter(filter);
+    selectDirTreeFolder(folder);
     const QModelIndex again = DirModel->index(folder);
-    if (!again.isValid())
-        return;
-    for (QModelIndex up = again.parent(); up.isValid(); up = up.parent())
-        DirTree->expand(up);
-    DirTree->setCurrentIndex(again);
-    DirTree->setExpanded(again, expanded);
+    if (again.isValid())
+        DirTree->setExpanded(again, expanded);
 }
 
 void TMainForm::toggleRedirection()

@@ -583,6 +583,14 @@ void TMainForm::createMenus()
         }
     });
 
+    // Hidden items whose keys the definitions file gives.
+    QMenu *misc = bar->addMenu(QStringLiteral("Misc"));
+    misc->setObjectName(QStringLiteral("Misc1"));
+    misc->menuAction()->setVisible(false);
+    // The window carries them too: Qt fires no key of an item in a hidden menu.
+    for (const auto &[command, caption] : {std::pair{500, "nbsp"}, {501, "LeftDoc"}, {502, "RightDoc"}})
+        addAction(addCommand(misc, command, QString::fromLatin1(caption)));
+
     // The hidden item through which commands run by number.
     MIdoactionnum = new QAction(QStringLiteral("MIdoactionnum"), this);
     MIdoactionnum->setVisible(false);

@@ -76,12 +76,14 @@ TEST_F(EditViewCommands, StripThisTag)
     };
     const Case cases[] = {
         {"x<b>bold</b>y", 2, "xboldy"},
+        {"x<b>bold</b>y", 10, "xboldy"},            // on the closing tag
         {"x<b>bold</b>y", 4, "x<b>bold</b>y"},      // directly behind ">"
         {"<!-- a b -->z", 5, " a b z"},              // a comment keeps its text, blanks too
         {"<!--#include file=\"x\" -->z", 6, "<!--#include file=\"x\" -->z"}, // an ordinary tag without partner
         {"<p>line\r\n<b\r\nid=1>t</b>", 12, "<p>line\rt"},
     };
-    TSyntaxEditor *editor = focused(QStringLiteral("s.htm"), "");
+    // A page with text, so its colouring runs from the load on.
+    TSyntaxEditor *editor = focused(QStringLiteral("s.htm"), "<p>x</p>\r\n");
     ASSERT_NE(editor, nullptr);
     for (const Case &c : cases) {
         editor->Clear();
@@ -94,7 +96,7 @@ TEST_F(EditViewCommands, StripThisTag)
         expected.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
         EXPECT_EQ(editor->Text(), expected) << c.text;
         // The caret keeps its column and line where the line is still there.
-        if (!QByteArray(c.text).contains('\r')) {
+        if (!QByteArray(c.text).contains('\r') && QPoint(before).x() <= expected.size() + 1) {
             QPoint after;
             editor->GetCaretPos(after);
             EXPECT_EQ(after, before) << c.text;
@@ -332,6 +334,24 @@ TEST_F(EditViewCommands, NonBreakingSpaceReplacesTheSelection)
     select(*editor, 0, 1);
     form->ExecuteCommand(500);
     EXPECT_EQ(editor->Text(), QStringLiteral("a&nbsp;b"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditViewCommands, TheHiddenItemsKeysSwitchTabsFromTheEditor)
+{
+    ASSERT_NE(open(put(QStringLiteral("l.htm"), "l\n")), nullptr);
+    TSyntaxEditor *editor = focused(QStringLiteral("r.htm"), "r\n");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(form->TabIndex(), 1);
+    // Ctrl+PgDn and Ctrl+PgUp of the shipped definitions.
+    QTest::keyClick(editor, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(form->TabIndex(), 0);
+    form->CurrentEditor()->setFocus();
+    QTest::keyClick(form->CurrentEditor(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(form->TabIndex(), 1);
 }
 
 } // namespace
