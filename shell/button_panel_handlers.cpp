@@ -28,7 +28,7 @@ TIniFile commandDefinitions(const QString &configDir)
 
 void TMainForm::BtnPanel1GetButtonInfo(TBtnPanel *panel, int index, TBtnInfo &info)
 {
-    const int command = GetPanelButtonId(*Ini, panel->Panel(), index);
+    const int command = GetPanelButtonId(panel, index);
     if (command < 0)
         return;
     if (info.ImageIndex != TBtnPanel::StateOnly) {
@@ -46,7 +46,7 @@ void TMainForm::BtnPanel1GetButtonInfo(TBtnPanel *panel, int index, TBtnInfo &in
 
 QString TMainForm::BtnPanelGetButtonHint(TBtnPanel *panel, int index)
 {
-    const int command = GetPanelButtonId(*Ini, panel->Panel(), index);
+    const int command = GetPanelButtonId(panel, index);
     if (command < 0)
         return QString();
     return GetButtonHint(command, commandDefinitions(ConfigDir));
@@ -54,7 +54,7 @@ QString TMainForm::BtnPanelGetButtonHint(TBtnPanel *panel, int index)
 
 void TMainForm::BtnPanelClick(TBtnPanel *panel, int index)
 {
-    const int command = GetPanelButtonId(*Ini, panel->Panel(), index);
+    const int command = GetPanelButtonId(panel, index);
     if (command < 0)
         return;
     // ExecuteCommand, with what the command raises shown here, at the edge of the mouse event.

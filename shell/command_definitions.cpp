@@ -50,7 +50,8 @@ QList<TShortcutEntry> ReadShortcutList(const TIniFile &functionDat)
         if (!ok)
             continue;
         const qint32 scut = functionDat.ReadInteger(name, QStringLiteral("scut"), 0);
-        if (scut != 0)
+        // A value no 16-bit short-cut holds is no key; it would alias another one.
+        if (scut > 0 && scut <= 0xFFFF)
             list.append({command, quint16(scut), 0});
     }
     return list;

@@ -9,7 +9,6 @@
 #include "shell/editor_entry.h"
 
 #include <QAction>
-#include <QInputDialog>
 
 #include <exception>
 
@@ -132,15 +131,6 @@ void TMainForm::OpClick(QObject *sender)
             return item->isChecked();
         };
         switch (n) {
-        case 60: {
-            bool ok = false;
-            const int k = QInputDialog::getInt(this, QStringLiteral("Orvane HTML"),
-                                               Translate(QStringLiteral("Please enter a number between 1 and 5")),
-                                               1, 1, 5, 1, &ok);
-            if (ok && k >= 1 && k <= 5)
-                SaveWindowLayout(k);
-            break;
-        }
         case 61: case 62: case 63: case 64: case 65:
             LoadWindowLayout(n - 60);
             break;

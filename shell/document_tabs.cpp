@@ -548,7 +548,7 @@ void TMainForm::UpdateMainCaption()
     if (!entry)
         return;
     for (TBtnPanel *panel : {BtnPanel1, BtnPanel2, BtnPanel})
-        panel->Refresh();
+        RefreshPanelButtons(panel);
     QString caption = QString::fromLatin1(kCaptionPrefix) + entry->FileName;
     if (IsUntitled(*this, entry->FileName))
         caption += Translate(QStringLiteral(" (virtually in ")) + AddSlash(entry->VirtualFolder) + QLatin1Char(')');

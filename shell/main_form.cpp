@@ -188,7 +188,7 @@ void TMainForm::FormCreate()
     restorePlacement(QStringLiteral("placement"));
     EsiEnabled = true;
     ESIsenabled1->setChecked(true);
-    buildPluginMenus();
+    BuildPluginMenus();
     logStep(QStringLiteral("plug-in menus"));
 
     // 7. Language.
@@ -447,6 +447,7 @@ void TMainForm::createMenus()
     addCommand(file, 4, QStringLiteral("E&xit"));
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
+    connect(edit, &QMenu::aboutToShow, this, [this, edit] { updateCheckMarks(edit); });
     addCommand(edit, 20, QStringLiteral("&Undo"));
     addCommand(edit, 21, QStringLiteral("&Redo"));
     GroupUndo1 = edit->addAction(QStringLiteral("&Group undo"));
@@ -460,9 +461,10 @@ void TMainForm::createMenus()
     edit->addSeparator();
     addCommand(edit, 27, QStringLiteral("&Indent"));
     addCommand(edit, 28, QStringLiteral("U&nindent"));
-    addCommand(edit, 31, QStringLiteral("Upper&case"));
-    addCommand(edit, 32, QStringLiteral("&Lowercase"));
-    addCommand(edit, 33, QStringLiteral("Capi&talize"));
+    QMenu *letterCase = edit->addMenu(QStringLiteral("Cas&e"));
+    addCommand(letterCase, 31, QStringLiteral("&Uppercase"));
+    addCommand(letterCase, 32, QStringLiteral("&Lowercase"));
+    addCommand(letterCase, 33, QStringLiteral("&Capitalize"));
     edit->addSeparator();
     addCommand(edit, 200, QStringLiteral("&Edit tag..."));
     addCommand(edit, 30, QStringLiteral("&Strip this tag"));
@@ -481,11 +483,17 @@ void TMainForm::createMenus()
     addCommand(search, 251, QStringLiteral("Jump to &matching tag"));
 
     QMenu *view = bar->addMenu(QStringLiteral("&View"));
+    connect(view, &QMenu::aboutToShow, this, [this, view] { UpdateMenuState(view); });
     addCheck(view, 40, QStringLiteral("&Word wrap"));
     addCommand(view, 41, QStringLiteral("&Refresh file list"));
     view->addSeparator();
-    addCommand(view, 42, QStringLiteral("&Internal browser"));
-    addCommand(view, 46, QStringLiteral("Browser re&direction"));
+    QMenu *browse = view->addMenu(QStringLiteral("&Browse"));
+    addCommand(browse, 42, QStringLiteral("Internal &browser"));
+    addCommand(browse, 43, QStringLiteral("&Netscape Navigator"));
+    addCommand(browse, 44, QStringLiteral("&Internet Explorer"));
+    addCommand(browse, 45, QStringLiteral("&Opera"));
+    browse->addSeparator();
+    addCheck(browse, 46, QStringLiteral("&Redirection active"));
     view->addSeparator();
     addCommand(view, 66, QStringLiteral("&Edit window"));
     addCommand(view, 67, QStringLiteral("Edit and &file window"));
@@ -576,6 +584,14 @@ void TMainForm::createMenus()
         }
     });
 
+    // Hidden items whose keys the definitions file gives.
+    QMenu *misc = bar->addMenu(QStringLiteral("Misc"));
+    misc->setObjectName(QStringLiteral("Misc1"));
+    misc->menuAction()->setVisible(false);
+    // The window carries them too: Qt fires no key of an item in a hidden menu.
+    for (const auto &[command, caption] : {std::pair{500, "nbsp"}, {501, "LeftDoc"}, {502, "RightDoc"}})
+        addAction(addCommand(misc, command, QString::fromLatin1(caption)));
+
     // The hidden item through which commands run by number.
     MIdoactionnum = new QAction(QStringLiteral("MIdoactionnum"), this);
     MIdoactionnum->setVisible(false);
@@ -585,11 +601,16 @@ void TMainForm::createMenus()
     Filelistpopup = new QMenu(this);
     createFileListMenu();
     EPopup = new QMenu(this);
+    connect(EPopup, &QMenu::aboutToShow, this, [this] { updateCheckMarks(EPopup); });
     addCommand(EPopup, 22, QStringLiteral("&Copy"));
     addCommand(EPopup, 23, QStringLiteral("&Paste"));
     addCommand(EPopup, 24, QStringLiteral("Cu&t"));
     addCommand(EPopup, 25, QStringLiteral("&Delete"));
     addCommand(EPopup, 26, QStringLiteral("Select &all"));
+    EPopup->addSeparator();
+    addCheck(EPopup, 29, QStringLiteral("&Read only"));
+    addCommand(EPopup, 36, QStringLiteral("Insert from file..."));
+    addCheck(EPopup, 40, QStringLiteral("&Word wrap"));
     EPopup->addSeparator();
     addCommand(EPopup, 3, QStringLiteral("C&lose"));
     addCommand(EPopup, 200, QStringLiteral("&Edit tag"));
@@ -608,56 +629,6 @@ void TMainForm::applyLanguage()
         owned->setProperty("orvNoTranslate", true);
     TranslateWindow(this);
     logStep(QStringLiteral("language"));
-}
-
-void TMainForm::buildPluginMenus()
-{
-    QMenu *experts = menuBar()->findChild<QMenu *>(QStringLiteral("Experts1"));
-    if (!experts)
-        return;
-    experts->clear();
-    ExpertTagPrefixes.clear();
-    QHash<QString, QMenu *> groups;
-    for (const TPluginRow &row : ReadPluginTable(*Ini)) {
-        if (!row.PlacementOk || row.Caption.isEmpty())
-            continue;
-        QMenu *menu = experts;
-        if (row.Placement == 1 && !row.Group.isEmpty()) {
-            QMenu *&group = groups[row.Group];
-            if (!group)
-                group = experts->addMenu(row.Group);
-            menu = group;
-        }
-        addCommand(menu, row.ID, row.Caption);
-        if (!row.Tag.isEmpty() && !row.EditName.isEmpty()) {
-            const QString prefix = PluginTagPrefix(row.Tag);
-            if (!ExpertTagPrefixes.contains(prefix))
-                ExpertTagPrefixes << prefix;
-        }
-    }
-    ExpertTagPrefixes.sort();
-}
-
-void TMainForm::applyShortcuts()
-{
-    auto apply = [this](QAction *action) {
-        bool ok = false;
-        const int command = action->data().toInt(&ok);
-        if (!ok || command <= 0)
-            return;
-        for (TShortcutEntry &entry : ShortcutList) {
-            if (entry.Command != command)
-                continue;
-            const QKeyCombination key = ShortCutToKey(entry.ShortCut);
-            if (key.key() != Qt::Key_unknown)
-                action->setShortcut(QKeySequence(key));
-            entry.Used = 1;
-            break;
-        }
-    };
-    for (QAction *action : std::as_const(FCommandActions))
-        apply(action);
-    ShortcutList.removeIf([](const TShortcutEntry &e) { return e.Used != 0; });
 }
 
 // ---------------------------------------------------------------------------
@@ -822,6 +793,7 @@ void TMainForm::WorkTimerTimer(TTimerEvent *sender)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    refreshBeforeShortcut(event);
     // Any key counts as work: a paused project clock runs again and the idle wait starts over.
     if (event->type() == QEvent::KeyPress && !AppClosing) {
         if (ProjectTimerState == 2) {

@@ -5,6 +5,7 @@
 #include "platform/file_listing.h"
 #include "platform/grep.h"
 #include "platform/ini_file.h"
+#include "platform/key_table.h"
 #include "platform/spell_checker.h"
 #include "platform/translation.h"
 #include "platform/virtual_list_box.h"
@@ -24,7 +25,9 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QFileDevice>
 #include <QList>
+#include <QMap>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPointer>
@@ -127,9 +130,24 @@ public:
     QString BtnPanelGetButtonHint(TBtnPanel *panel, int index);
     void BtnPanelClick(TBtnPanel *panel, int index);
     void ButtontabChange();
-    // Stand-ins until the command-state rules (command_state_stub.cpp) and the
-    // window's input handlers (form_input_stub.cpp) land.
-    bool GetCommandState(int command, bool &checked, bool &disabled, bool record);
+    // Command state: true when the number has a rule; the rules set only what they
+    // decide, so the caller clears both flags first. record keeps it for the tag bars.
+    bool GetCommandState(int n, bool &checked, bool &disabled, bool record);
+    void CacheCommandState(int n, bool checked, bool disabled);
+    bool GetCachedCommandState(int n, bool &checked, bool &disabled) const;
+    // Checked and Enabled of the menu's direct items from their commands' states.
+    void UpdateMenuState(QMenu *menu);
+    // Repaints the buttons whose state differs from the one they were drawn with.
+    void RefreshPanelButtons(TBtnPanel *bar);
+    // The command of a button of one of the three bars; -1 for none or another control.
+    int GetPanelButtonId(const TBtnPanel *bar, int index) const;
+    // Keys of the command definitions file on the item and every item below it.
+    void ApplyShortcuts(QAction *item);
+    // The first short-cut of the command, marked used; 0 when none.
+    TShortCut GetCommandShortcut(int n);
+    // One menu item per row of the plug-in table, once at start-up.
+    void BuildPluginMenus();
+    // Stand-in until the window's input handlers (form_input_stub.cpp) land.
     // A wheel turn over one of the window's widgets; true: taken, the widget gets nothing.
     bool FormMouseWheel(QWidget *receiver, int delta, QPoint globalPos);
 
@@ -190,6 +208,13 @@ public:
     QString ExecuteSaveDialog(const TSaveDialogSetup &setup) override;
     // Command 34: the document is saved with the other line ends from now on.
     void SwitchUnixMode(TEditorEntry &entry);
+    // Undo or redo one whole undo group of the current editor (a stand-in: one step).
+    void GroupUndo();
+    void GroupRedo();
+    // Previews of a document (stand-ins until the browser preview lands).
+    void ShowInInternalBrowser(const QString &fileName, bool raw);
+    void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw);
+    void ShowInInternetExplorer(const QString &fileName, bool raw);
     TMessageLists &MessageLists() override { return FMessageLists; }
 
     // The tab row's hint: the file name; an untitled one with its virtual folder.
@@ -298,6 +323,8 @@ public:
     std::function<bool(TOpenDialogResult &result)> OnOpenDialog;
     // False when cancelled; value holds the proposed text and gets the answer.
     std::function<bool(const QString &caption, const QString &prompt, QString &value)> OnInputQuery;
+    // Sets a file's permissions; empty: QFile::setPermissions.
+    std::function<bool(const QString &fileName, QFileDevice::Permissions permissions)> OnSetPermissions;
     // A drag of the file list's selection; empty: a real drag.
     std::function<void(const QStringList &fileNames)> OnFileDrag;
     // The recent files, newest first.
@@ -324,6 +351,9 @@ public:
     QScrollBar *LowerPCScroll = nullptr;
     QWidget *MessagePage = nullptr;
     QWidget *OlePanel = nullptr;
+    // The embedded browser view on the Browser tab, once one is made; its slots
+    // back, forward, reload and stop serve the browser buttons.
+    QPointer<QWidget> OleContainer;
     TProjectTreeView *projecttree = nullptr;
     THETreeView *tagtree = nullptr;
     TStatusBar *StatusBar1 = nullptr;
@@ -387,11 +417,13 @@ public:
     int FileListSortKey = 1;
     bool FileListSortAscending = true;
     bool FolderMonitorOn = false;
-    QStringList CommandStateCache;
+    // The state each command's tag-bar buttons were last drawn with: checked + 2 * disabled.
+    QMap<int, quint8> CommandStateCache;
     TTempFileList TempFiles;
     QStringList CQItems;
     QStringList TagDatabase;
-    QStringList ExpertTagPrefixes;
+    // Lower-cased tag prefixes of the plug-ins, in sorted order, each with its plug-in row.
+    QMap<QString, int> ExpertTagPrefixes;
     QString MacroFile;
     int MacroState = 0;
     QString UntitledPrefix;
@@ -425,9 +457,13 @@ private:
     void createProjectPane();
     void createTimers();
     void loadImageLists();
-    void applyShortcuts();
     void applyLanguage();
-    void buildPluginMenus();
+    // Short-cuts on every menu, each key live on one action per command.
+    void applyAllShortcuts();
+    void activateShortcuts();
+    QList<QAction *> FShortcutProxies;
+    QHash<int, QAction *> FLiveMainKeys;
+    bool refreshBeforeShortcut(QEvent *event);
     void createLowerPanel(QWidget *parent);
     void createFileListPane(QWidget *parent);
     void createFileListMenu();
@@ -498,6 +534,24 @@ private:
     QString findTextFromSelection(bool readSetting);
     void createScratchEditor();
     bool runEditCommand(int n, TEditorEntry *entry);
+    // The Edit, View and browser commands beside those (edit_view_commands.cpp).
+    bool runEditViewCommand(int n, TEditorEntry *entry);
+    void blockIndent(TSyntaxEditor &editor, bool indent);
+    void toggleReadOnly(TEditorEntry &entry);
+    void stripTag(TSyntaxEditor &editor);
+    void changeCase(TSyntaxEditor &editor, int n);
+    void insertFromFiles(TSyntaxEditor &editor);
+    // An open dialog in the current folder with the file filters; false when cancelled.
+    bool chooseFiles(const QString &title, bool several, QStringList &files);
+    void toggleWordWrap(TSyntaxEditor &editor);
+    void refreshDirTree();
+    void toggleRedirection();
+    void saveLayoutCommand();
+    void setPaneLayout(bool leftMaximized, bool lowerMaximized);
+    void browserCommand(int n);
+    void switchTab(int step);
+    // Checks of the menu's items from their commands' states, when it opens.
+    void updateCheckMarks(QMenu *menu);
 
     TMessageLists FMessageLists{&Grep};
     // The handlers of the document editors' events, working on the window through the host.

@@ -201,8 +201,8 @@ void TMainForm::LoadSettings()
         const TIniFile functionDat(ConfigDir + QStringLiteral("settings/function.dat"));
         ShortcutList = ReadShortcutList(functionDat);
     }
-    // 19.
-    applyShortcuts();
+    // 19. What no menu item takes stays for the window's key handler.
+    applyAllShortcuts();
 
     // 20. The tag database.
     CQItems.clear();

@@ -144,7 +144,12 @@ void TBtnPanel::Refresh()
 
 void TBtnPanel::DrawButton(int index)
 {
-    if (index >= 0 || index == LeftArrow || index == RightArrow)
+    if (index < 0 && index != LeftArrow && index != RightArrow)
+        return;
+    // At once, as a state refresh expects; a hidden bar paints when it shows.
+    if (isVisible() && updatesEnabled())
+        repaint(ItemRect(index));
+    else
         update(ItemRect(index));
 }
 

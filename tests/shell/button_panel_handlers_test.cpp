@@ -158,15 +158,14 @@ TEST_F(TagBarHandlers, AnotherTabChangesOnlyTheLargeBarAndStartsAtItsFirstButton
 TEST_F(TagBarHandlers, StatesComeFromTheCommandsOnlyWhileADocumentIsOpen)
 {
     writeFixture();
-    QAction *item = form->MenuItemOf(1);
-    ASSERT_NE(item, nullptr);
+    // Save on the gap: off for the unmodified document, as drawn without one.
+    form->Ini->WriteString(QStringLiteral("panel0"), QStringLiteral("id1"), QStringLiteral("6"));
     ASSERT_GT(form->TabCount(), 0);
-    item->setEnabled(false);
-    EXPECT_TRUE(info(form->BtnPanel1, 0).Disabled);
+    ASSERT_FALSE(form->CurrentEntry()->Modified);
+    EXPECT_TRUE(info(form->BtnPanel1, 1).Disabled);
     while (form->TabCount() > 0)
         ASSERT_NE(form->CloseTab(0, mrNo, false, true, false), 2);
-    EXPECT_FALSE(info(form->BtnPanel1, 0).Disabled);
-    item->setEnabled(true);
+    EXPECT_FALSE(info(form->BtnPanel1, 1).Disabled);
 }
 
 TEST_F(TagBarHandlers, CommonCommandsShowTheIconThemesPictures)

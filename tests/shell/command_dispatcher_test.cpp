@@ -74,20 +74,30 @@ TEST_F(CommandDispatcher, EditingCommandsNeedAFocusedEditor)
         int n;
         bool guarded;
     };
-    const Case cases[] = {{19, false}, {27, true}, {28, true}, {29, false}, {89, false}, {90, true},
-                          {139, true}, {140, false}, {500, true}, {501, false}};
+    const Case cases[] = {{19, false}, {89, false}, {90, true}, {139, true}, {140, false}};
+    TSyntaxEditor *editor = form->CurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetSelText(u"abc");
     for (const bool editorFocused : {false, true}) {
         if (editorFocused)
-            form->CurrentEditor()->setFocus();
+            editor->setFocus();
         else
             form->FileList->setFocus();
         ASSERT_EQ(form->IsEditorFocused(), editorFocused);
         for (const Case &c : cases) {
-            if (c.n == 19 || c.n == 29 || c.n == 89)
+            if (c.n == 19 || c.n == 89)
                 continue; // not commands: nothing either way
             form->ExecuteCommand(c.n);
             const bool ran = !form->StatusPanelText(5).isEmpty();
             EXPECT_EQ(ran, editorFocused || !c.guarded) << c.n << (editorFocused ? " focused" : " unfocused");
+        }
+        // Indent, unindent and the non-breaking space change the text only from a focused editor.
+        for (const int n : {27, 28, 500}) {
+            editor->SetSelStart(0);
+            editor->SetSelLength(0);
+            const QString before = editor->Text();
+            form->ExecuteCommand(n);
+            EXPECT_EQ(editor->Text() != before, editorFocused) << n << (editorFocused ? " focused" : " unfocused");
         }
     }
 }
