@@ -332,6 +332,7 @@ void TMacroRecorder::Play()
     if (m_playing || m_recording)
         return;
     m_playing = true;
+    m_cancelled = false;
     m_playIndex = 0;
     ++m_playGeneration;
     m_nextDeferred = false;
@@ -342,8 +343,14 @@ void TMacroRecorder::Play()
 
 void TMacroRecorder::StopPlayback()
 {
+    finishPlayback(true);
+}
+
+void TMacroRecorder::finishPlayback(bool cancelled)
+{
     if (!m_playing)
         return;
+    m_cancelled = cancelled;
     m_playing = false;
     ++m_playGeneration;
     updateFilter();
@@ -369,7 +376,7 @@ void TMacroRecorder::playNext()
         return;
     }
     if (m_playIndex >= m_events.size()) {
-        StopPlayback();
+        finishPlayback(false);
         return;
     }
     const TMacroEvent e = m_events.at(m_playIndex++);

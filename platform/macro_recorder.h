@@ -52,6 +52,8 @@ public:
 
     bool IsRecording() const { return m_recording; }
     bool IsPlaying() const { return m_playing; }
+    // The last playback was ended before its end (Pause or StopPlayback).
+    bool PlaybackCancelled() const { return m_cancelled; }
 
     void StartRecording();
     void StopRecording();
@@ -85,6 +87,7 @@ private:
     void scheduleNext();
     void sendEvent(const TMacroEvent &e);
     void updateFilter();
+    void finishPlayback(bool cancelled);
 
     QList<TMacroEvent> m_events;
     QList<TMacroEvent> m_recordingEvents;
@@ -95,6 +98,7 @@ private:
     bool m_hasPendingOverride = false;
     bool m_recording = false;
     bool m_playing = false;
+    bool m_cancelled = false;
     bool m_filterInstalled = false;
     qsizetype m_playIndex = 0;
     int m_sendDepth = 0;

@@ -31,13 +31,20 @@ bool TMainForm::runEditCommand(int n, TEditorEntry *entry)
         return true;
     switch (n) {
     case 20:
-        // One step at a time until whole groups can be undone from here.
-        if (editor->PerformMessage(EM_CANUNDO, 0, 0))
-            editor->PerformMessage(EM_UNDO, 0, 0);
+        if (editor->PerformMessage(EM_CANUNDO, 0, 0)) {
+            if (GroupUndo1->isChecked())
+                GroupUndo();
+            else
+                editor->PerformMessage(EM_UNDO, 0, 0);
+        }
         break;
     case 21:
-        if (editor->PerformMessage(SEM_CANREDO, 0, 0))
-            editor->PerformMessage(SEM_REDO, 0, 0);
+        if (editor->PerformMessage(SEM_CANREDO, 0, 0)) {
+            if (GroupUndo1->isChecked())
+                GroupRedo();
+            else
+                editor->PerformMessage(SEM_REDO, 0, 0);
+        }
         break;
     case 22:
         if (editor->SelLength() != 0)
