@@ -121,7 +121,8 @@ void TMainForm::OpClick(QObject *sender)
         return;
     }
     if (n <= kLastBuiltIn) {
-        if (runFileCommand(n, entry) || runEditCommand(n, entry) || runServiceCommand(n, entry)
+        if (runFileCommand(n, entry) || runEditCommand(n, entry) || runMacroCommand(n, sender)
+            || runServiceCommand(n, entry)
             || runSpellingCommand(n, entry))
             return;
         auto toggled = [sender, this](QAction *item) {

@@ -562,12 +562,7 @@ void TMainForm::createMenus()
     QMenu *experts = bar->addMenu(QStringLiteral("E&xperts"));
     experts->setObjectName(QStringLiteral("Experts1"));
 
-    QMenu *macros = bar->addMenu(QStringLiteral("&Macros"));
-    addCommand(macros, 600, QStringLiteral("&Play"));
-    addCommand(macros, 601, QStringLiteral("Play &several times..."));
-    addCommand(macros, 602, QStringLiteral("&Record / stop"));
-    addCommand(macros, 604, QStringLiteral("&Load..."));
-    addCommand(macros, 605, QStringLiteral("Sa&ve..."));
+    createMacrosMenu(bar);
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     addCommand(help, 651, QStringLiteral("&Help"));

@@ -44,6 +44,7 @@ class QFileSystemWatcher;
 class QFileSystemModel;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QScrollBar;
 class QSplitter;
 class QStackedWidget;
@@ -56,6 +57,7 @@ class TSyntaxEditor;
 namespace orv {
 
 class TEditorEntry;
+class TMacroRecorder;
 class TFileListModel;
 class TFileListView;
 class TPaneSplitter;
@@ -208,9 +210,6 @@ public:
     QString ExecuteSaveDialog(const TSaveDialogSetup &setup) override;
     // Command 34: the document is saved with the other line ends from now on.
     void SwitchUnixMode(TEditorEntry &entry);
-    // Undo or redo one whole undo group of the current editor (a stand-in: one step).
-    void GroupUndo();
-    void GroupRedo();
     // Previews of a document (stand-ins until the browser preview lands).
     void ShowInInternalBrowser(const QString &fileName, bool raw);
     void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw);
@@ -329,6 +328,30 @@ public:
     std::function<void(const QStringList &fileNames)> OnFileDrag;
     // The recent files, newest first.
     QStringList RecentFiles;
+    // The recent macros, file names without folder, newest first.
+    QStringList RecentMacros;
+    // The macro files' open (save false) and save dialogs; empty: the real ones.
+    // The answer is a full name, empty when cancelled.
+    std::function<QString(bool save, const TSaveDialogSetup &setup)> OnMacroFileDialog;
+
+    // ---- Keyboard macros and grouped undo (macro_commands.cpp)
+    TMacroRecorder *MacroMachine = nullptr;
+    QMenu *Macros1 = nullptr;
+    QAction *playmacro1 = nullptr, *Multiplay1 = nullptr, *recordmacro1 = nullptr, *Savemacro1 = nullptr;
+    // Where every recording goes, and the folder of the named macros.
+    QString TempMacroFile() const;
+    QString MacroFolder() const;
+    void Macros1Click();
+    void MacroMRUManagerClick(const QString &name);
+    // A count below 1 repeats while each run brings the caret nearer to the end.
+    void PlayMacroRepeated(int count);
+    void SaveMacroCommand();
+    void GroupUndo();
+    void GroupRedo();
+    void MacroMachineStartPlayBack();
+    void MacroMachineStopPlayBack();
+    void MacroMachineStartRecord();
+    void MacroMachineStopRecord();
 
     // Components.
     QWidget *TopPanel = nullptr, *topleftpanel = nullptr, *LeftPanel = nullptr, *RightPanel = nullptr;
@@ -552,6 +575,19 @@ private:
     void switchTab(int step);
     // Checks of the menu's items from their commands' states, when it opens.
     void updateCheckMarks(QMenu *menu);
+    bool runMacroCommand(int n, QObject *sender);
+    bool isEnabledItem(QObject *sender) const;
+    void createMacrosMenu(QMenuBar *bar);
+    void rebuildRecentMacroItems();
+    void addRecentMacro(const QString &name);
+    // False, with the recorder's message shown, when the file holds no macro.
+    bool loadMacro(const QString &fileName);
+    // False when the user cancelled, or chose to save and then did not.
+    bool offerToSaveTempMacro();
+    QString macroFileDialog(bool save);
+    QAction *FMacroListSeparator = nullptr;
+    QList<QAction *> FRecentMacroItems;
+    QPointer<TSyntaxEditor> FMacroPlaybackEditor;
 
     TMessageLists FMessageLists{&Grep};
     // The handlers of the document editors' events, working on the window through the host.

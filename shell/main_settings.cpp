@@ -174,6 +174,17 @@ void TMainForm::LoadSettings()
     KeepBookmarks = Ini->ReadBool(kGeneral, QStringLiteral("SaveBookmarks"), true);
     PathStyle = quint16(Ini->ReadInteger(kGeneral, QStringLiteral("Pathstyle"), kDefaultPathStyle));
 
+    // The recent files and macros of the last run.
+    for (auto [list, section] : {std::pair{&RecentFiles, QStringLiteral("RecentFiles")},
+                                 std::pair{&RecentMacros, QStringLiteral("RecentMacros")}}) {
+        list->clear();
+        LoadStringList(*list, section, QStringLiteral("r"));
+        list->removeAll(QString());
+        list->removeDuplicates();
+        while (list->size() > 10)
+            list->removeLast();
+    }
+
     // 16.
     FileFilterIndex = Ini->ReadInteger(QStringLiteral("Filters"), QStringLiteral("Current"), 7);
     FileFilter = Ini->ReadString(QStringLiteral("Filters"), QString::number(FileFilterIndex), QString());
@@ -290,6 +301,10 @@ void TMainForm::SaveSettings()
                                         {QStringLiteral("bytype"), SortByType->isChecked() ? "1" : "0"}});
         Ini->WriteBool(QStringLiteral("Spelling"), QStringLiteral("UseAutoSpellCheck"), LiveSpellAll);
         Ini->WriteInteger(QStringLiteral("Filters"), QStringLiteral("Current"), FileFilterIndex);
+    });
+    guard([this] {
+        SaveStringList(RecentFiles, QStringLiteral("RecentFiles"), QStringLiteral("r"));
+        SaveStringList(RecentMacros, QStringLiteral("RecentMacros"), QStringLiteral("r"));
     });
 
     // 6. The project, with its working time in the root's text while it is written.

@@ -222,10 +222,6 @@ bool TMainForm::runServiceCommand(int n, TEditorEntry *entry)
     case 361: case 362: case 363:
         Tools().ShowInfoWindow(n % 10);
         return true;
-    case 601:
-        if (Tools().ShowMultiplayDialog().Runs != 0)
-            notAvailableYet(600); // the macro player comes with its own issue
-        return true;
     case 650: {
         TProjectChooserSetup setup;
         setup.Caption = Translate(QStringLiteral("Change active project"));

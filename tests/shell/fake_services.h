@@ -83,10 +83,11 @@ public:
                    .arg(setup.FirstColumnWidth)
                    .arg(setup.EditTimeColumnWidth);
     }
+    TMultiplayResult Multiplay;
     TMultiplayResult ShowMultiplayDialog() override
     {
         Log << QStringLiteral("ShowMultiplayDialog");
-        return {};
+        return Multiplay;
     }
     bool EditTodoItem(const QString &caption, TTodoItem &item) override
     {

@@ -99,7 +99,6 @@ TEST_F(ServiceCommands, EachCommandReachesItsServiceWithItsArguments)
         {361, {"ShowInfoWindow 1"}},
         {362, {"ShowInfoWindow 2"}},
         {363, {"ShowInfoWindow 3"}},
-        {601, {"ShowMultiplayDialog"}},
         {650, {chooser}},
         {701, {"ShowPerlDialog 1"}},
         {702, {"ShowPerlDialog 0", "ShowPerlDialog 1"}}, // no Perl program stored: the dialog
@@ -283,7 +282,7 @@ TEST_F(ServiceDefaults, EveryWindowAskedForNamesItselfAndNothingChanges)
         {200, "Edit tag"}, {211, "Compile ESIs"}, {214, "Edit escaped ESI tag"}, {221, "Clear all ESIs"},
         {241, "Snippet library"}, {242, "To-do list"}, {243, "Add to-do item"}, {301, "Validate"},
         {311, "Check links"}, {331, "Text conversion"}, {341, "Reassign image dimensions"}, {351, "Publish"},
-        {361, "File information/dependencies"}, {601, "Multiplay macro"}, {650, "Change active project"},
+        {361, "File information/dependencies"}, {650, "Change active project"},
         {701, "Execute perl script"}, {702, "Execute perl script"}, {208, "Code Quick now"},
     };
     const int tabs = form->TabCount();
