@@ -1,6 +1,8 @@
 // The key assignment dialog and its key field.
 #include "editor/control/key_assign_dialog.h"
 
+#include "editor/control/modifier_keys.h"
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QKeyEvent>
@@ -11,24 +13,6 @@
 using namespace orv;
 
 namespace {
-
-bool IsModifierKey(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-        return true;
-    default:
-        return false;
-    }
-}
 
 const int kInfoWidth = 225;
 

@@ -827,11 +827,18 @@ void TOptionsDialog::attributeToggled(int number, bool on)
     if (FUpdating || !FCopy || element < 0 || element >= kSelectedText)
         return;
     const quint8 bit = quint8(1 << (number - 1));
+    updateStyle(element, [&](TStyleRecord &style) {
+        style.FontStyle = on ? style.FontStyle | bit : style.FontStyle & ~bit;
+    });
+    settingsToSample();
+}
+
+void TOptionsDialog::updateStyle(int element, const std::function<void(TStyleRecord &style)> &change)
+{
     TStyleRecord style = FCopy->GetStyle(element);
-    style.FontStyle = on ? style.FontStyle | bit : style.FontStyle & ~bit;
+    change(style);
     style.Defined = 1;
     FCopy->SetStyle(element, style);
-    settingsToSample();
 }
 
 void TOptionsDialog::colorChanged()
@@ -841,13 +848,12 @@ void TOptionsDialog::colorChanged()
         return;
     TSM_Settings &copy = *FCopy;
     if (element < kSelectedText) {
-        TStyleRecord style = copy.GetStyle(element);
-        if (!style.DefaultForeground)
-            style.Foreground = ForeButton->Color();
-        if (!style.DefaultBackground)
-            style.Background = BackButton->Color();
-        style.Defined = 1;
-        copy.SetStyle(element, style);
+        updateStyle(element, [this](TStyleRecord &style) {
+            if (!style.DefaultForeground)
+                style.Foreground = ForeButton->Color();
+            if (!style.DefaultBackground)
+                style.Background = BackButton->Color();
+        });
     } else if (element == kSelectedText) {
         if (!copy.SelBackDefault)
             copy.SelTextBack = BackButton->Color();
@@ -869,11 +875,10 @@ void TOptionsDialog::defaultsToggled()
         return;
     TSM_Settings &copy = *FCopy;
     if (element < kSelectedText) {
-        TStyleRecord style = copy.GetStyle(element);
-        style.DefaultForeground = DefaultForeBox->isChecked();
-        style.DefaultBackground = DefaultBackBox->isChecked();
-        style.Defined = 1;
-        copy.SetStyle(element, style);
+        updateStyle(element, [this](TStyleRecord &style) {
+            style.DefaultForeground = DefaultForeBox->isChecked();
+            style.DefaultBackground = DefaultBackBox->isChecked();
+        });
     } else if (element == kSelectedText) {
         copy.SelTextDefault = DefaultForeBox->isChecked();
         copy.SelBackDefault = DefaultBackBox->isChecked();

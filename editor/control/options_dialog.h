@@ -153,6 +153,10 @@ private:
     void fillDialog();
     void fillListPages();
     void releaseSamples();
+    void bindWordPage(QListWidget *list, QLineEdit *first, QLineEdit *second, void (TOptionsDialog::*click)(),
+                      void (TOptionsDialog::*buttons)());
+    // Changes the style of the element in the copy; it is then defined.
+    void updateStyle(int element, const std::function<void(TStyleRecord &style)> &change);
 
     void optionToggled(QCheckBox *box, bool on);
     void updateSmartTab();

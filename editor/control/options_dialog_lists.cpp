@@ -59,7 +59,60 @@ QString AfterTab(const QString &entry)
     return tab < 0 ? QString() : entry.mid(tab + 1);
 }
 
+QListWidget *TwoColumnList(QWidget *page)
+{
+    auto *list = new QListWidget(page);
+    list->setItemDelegate(new TTwoColumnDelegate(list));
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+// The frame both word pages share: two fields over the two-column list, then
+// the extra widgets, then a labelled key field and the two buttons.
+void LayoutWordPage(QWidget *page, int firstLabel, int secondLabel, QLineEdit *first, QLineEdit *second,
+                    QListWidget *list, const QList<QWidget *> &extra, int keyLabel, QWidget *keyField,
+                    QPushButton *firstButton, QPushButton *secondButton)
+{
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(T(firstLabel), page), 0, 0);
+    fields->addWidget(new QLabel(T(secondLabel), page), 0, 1);
+    fields->addWidget(first, 1, 0);
+    fields->addWidget(second, 1, 1);
+    fields->setColumnStretch(0, 1);
+    fields->setColumnStretch(1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(T(keyLabel), page));
+    buttons->addWidget(keyField, 1);
+    buttons->addWidget(firstButton);
+    buttons->addWidget(secondButton);
+    for (QPushButton *b : {firstButton, secondButton})
+        b->setAutoDefault(false);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(fields);
+    layout->addWidget(list, 1);
+    for (QWidget *widget : extra)
+        layout->addWidget(widget, qobject_cast<TSyntaxEditor *>(widget) ? 1 : 0);
+    layout->addLayout(buttons);
+}
+
 } // namespace
+
+// A click or a move in the list runs the entry's click; typing in the two fields
+// re-evaluates the buttons.
+void TOptionsDialog::bindWordPage(QListWidget *list, QLineEdit *first, QLineEdit *second,
+                                  void (TOptionsDialog::*click)(), void (TOptionsDialog::*buttons)())
+{
+    connect(list, &QListWidget::itemClicked, this, [this, click] { (this->*click)(); });
+    connect(list, &QListWidget::currentRowChanged, this, [this, click] {
+        if (!FFilling)
+            (this->*click)();
+    });
+    for (QLineEdit *edit : {first, second})
+        connect(edit, &QLineEdit::textChanged, this, [this, buttons] {
+            if (!FFilling)
+                (this->*buttons)();
+        });
+}
 
 // ---- building the pages -----------------------------------------------------------------
 
@@ -105,49 +158,18 @@ void TOptionsDialog::buildAutoCorrectPage()
     AutoCorrectPage = new QWidget;
     Pages->addTab(AutoCorrectPage, T(4339));
     QWidget *page = AutoCorrectPage;
-    EntryList = new QListWidget(page);
-    EntryList->setItemDelegate(new TTwoColumnDelegate(EntryList));
-    EntryList->setUniformItemSizes(true);
+    EntryList = TwoColumnList(page);
     ReplaceEdit = new QLineEdit(page);
     WithEdit = new QLineEdit(page);
     TriggerEdit = new QLineEdit(page);
     AcFirstButton = new QPushButton(T(4350), page);
     AcSecondButton = new QPushButton(T(4352), page);
-    for (QPushButton *b : {AcFirstButton, AcSecondButton})
-        b->setAutoDefault(false);
-    connect(EntryList, &QListWidget::itemClicked, this, [this] { EntryClick(); });
-    connect(EntryList, &QListWidget::currentRowChanged, this, [this] {
-        if (!FFilling)
-            EntryClick();
-    });
-    connect(ReplaceEdit, &QLineEdit::textChanged, this, [this] {
-        if (!FFilling)
-            AutoCorrectButtons();
-    });
-    connect(WithEdit, &QLineEdit::textChanged, this, [this] {
-        if (!FFilling)
-            AutoCorrectButtons();
-    });
+    bindWordPage(EntryList, ReplaceEdit, WithEdit, &TOptionsDialog::EntryClick, &TOptionsDialog::AutoCorrectButtons);
     connect(TriggerEdit, &QLineEdit::editingFinished, this, &TOptionsDialog::TriggerExit);
     connect(AcFirstButton, &QPushButton::clicked, this, &TOptionsDialog::AcFirstClick);
     connect(AcSecondButton, &QPushButton::clicked, this, &TOptionsDialog::AcSecondClick);
-
-    auto *fields = new QGridLayout;
-    fields->addWidget(new QLabel(T(4352), page), 0, 0);
-    fields->addWidget(new QLabel(T(4353), page), 0, 1);
-    fields->addWidget(ReplaceEdit, 1, 0);
-    fields->addWidget(WithEdit, 1, 1);
-    fields->setColumnStretch(0, 1);
-    fields->setColumnStretch(1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(T(4354), page));
-    buttons->addWidget(TriggerEdit, 1);
-    buttons->addWidget(AcFirstButton);
-    buttons->addWidget(AcSecondButton);
-    auto *layout = new QVBoxLayout(page);
-    layout->addLayout(fields);
-    layout->addWidget(EntryList, 1);
-    layout->addLayout(buttons);
+    LayoutWordPage(page, 4352, 4353, ReplaceEdit, WithEdit, EntryList, {}, 4354, TriggerEdit, AcFirstButton,
+                   AcSecondButton);
 }
 
 void TOptionsDialog::buildTemplatesPage()
@@ -155,9 +177,7 @@ void TOptionsDialog::buildTemplatesPage()
     TemplatesPage = new QWidget;
     Pages->addTab(TemplatesPage, T(4340));
     QWidget *page = TemplatesPage;
-    TemplateList = new QListWidget(page);
-    TemplateList->setItemDelegate(new TTwoColumnDelegate(TemplateList));
-    TemplateList->setUniformItemSizes(true);
+    TemplateList = TwoColumnList(page);
     NameEdit = new QLineEdit(page);
     DescriptionEdit = new QLineEdit(page);
     TemplateEditor = new TSyntaxEditor(page);
@@ -167,21 +187,8 @@ void TOptionsDialog::buildTemplatesPage()
     TemplateHotKey->AltByDefault = true;
     CtFirstButton = new QPushButton(T(4350), page);
     CtSecondButton = new QPushButton(T(4352), page);
-    for (QPushButton *b : {CtFirstButton, CtSecondButton})
-        b->setAutoDefault(false);
-    connect(TemplateList, &QListWidget::itemClicked, this, [this] { TemplateClick(); });
-    connect(TemplateList, &QListWidget::currentRowChanged, this, [this] {
-        if (!FFilling)
-            TemplateClick();
-    });
-    connect(NameEdit, &QLineEdit::textChanged, this, [this] {
-        if (!FFilling)
-            TemplateButtons();
-    });
-    connect(DescriptionEdit, &QLineEdit::textChanged, this, [this] {
-        if (!FFilling)
-            TemplateButtons();
-    });
+    bindWordPage(TemplateList, NameEdit, DescriptionEdit, &TOptionsDialog::TemplateClick,
+                 &TOptionsDialog::TemplateButtons);
     TemplateEditor->OnChange = [this](TCustomSyntaxEditor &sender) {
         if (!FFilling && (sender.ChangeFlags() & cfText))
             TemplateButtons();
@@ -196,25 +203,8 @@ void TOptionsDialog::buildTemplatesPage()
     OnFocusOut(TemplateHotKey, [this] { HotKeyExit(); });
     connect(CtFirstButton, &QPushButton::clicked, this, &TOptionsDialog::CtFirstClick);
     connect(CtSecondButton, &QPushButton::clicked, this, &TOptionsDialog::CtSecondClick);
-
-    auto *fields = new QGridLayout;
-    fields->addWidget(new QLabel(T(4356), page), 0, 0);
-    fields->addWidget(new QLabel(T(4357), page), 0, 1);
-    fields->addWidget(NameEdit, 1, 0);
-    fields->addWidget(DescriptionEdit, 1, 1);
-    fields->setColumnStretch(0, 1);
-    fields->setColumnStretch(1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(T(4355), page));
-    buttons->addWidget(TemplateHotKey, 1);
-    buttons->addWidget(CtFirstButton);
-    buttons->addWidget(CtSecondButton);
-    auto *layout = new QVBoxLayout(page);
-    layout->addLayout(fields);
-    layout->addWidget(TemplateList, 1);
-    layout->addWidget(new QLabel(T(4342), page));
-    layout->addWidget(TemplateEditor, 1);
-    layout->addLayout(buttons);
+    LayoutWordPage(page, 4356, 4357, NameEdit, DescriptionEdit, TemplateList,
+                   {new QLabel(T(4342), page), TemplateEditor}, 4355, TemplateHotKey, CtFirstButton, CtSecondButton);
 }
 
 void TOptionsDialog::refillList(QListWidget *list, const QStringList &entries)
