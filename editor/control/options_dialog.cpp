@@ -552,7 +552,6 @@ bool TOptionsDialog::Execute(int pages)
             sample->SetActiveParser(1);
         }
         fillDialog();
-        OptionsPage->setProperty("shown", bool(pages & ppOPTIONS));
         const struct {
             QWidget *Page;
             int Bit;
@@ -628,12 +627,14 @@ void TOptionsDialog::fillDialog()
     CharsetBox->clear();
     for (const TCharsetEntry &entry : CharsetEntries())
         CharsetBox->addItem(QString::fromLatin1(entry.Name), entry.Value);
+    {
+        const QSignalBlocker quiet(CharsetBox);
+        CharsetBox->setCurrentIndex(CharsetBox->findData(int(copy.FontCharSet)));
+    }
+    // The charset's handler loads its fonts, also when the entry was already current.
     FFilling = false;
     FUpdating = false;
-    const int charset = CharsetBox->findData(int(copy.FontCharSet));
-    CharsetBox->setCurrentIndex(charset);
-    if (charset < 0)
-        CharsetChanged();
+    CharsetChanged();
     FUpdating = true;
     FFilling = true;
     FontBox->setCurrentIndex(FontBox->findText(copy.FontName, Qt::MatchFixedString));
@@ -926,7 +927,7 @@ void TOptionsDialog::CharsetChanged()
         FontBox->addItems(FFonts);
         const int at = FontBox->findText(FCopy->FontName, Qt::MatchFixedString);
         FontBox->setCurrentIndex(at);
-        if (at >= 0)
+        if (at >= 0 && CharsetBox->currentIndex() >= 0)
             FCopy->FontCharSet = quint8(charset);
     }
 }

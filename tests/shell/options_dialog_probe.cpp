@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -53,7 +54,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         if (props)
             props->trigger();
-        const TSM_Settings &settings = form.HTMLParser.Settings();
+        const TSM_Settings &settings = form.HTMLParser.Scheme().Settings();
         for (int n = 1; n <= TSM_Settings::EditableStyleCount; ++n) {
             const TEditableStyle style = settings.GetEditableStyle(n);
             if (style.Name == QLatin1String("JavaScript Keywords"))
@@ -64,13 +65,16 @@ int main(int argc, char **argv)
     });
 
     QWidget *placed = nullptr;
+    int placedPage = -1;
     QString lastKeys;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (auto *d = qobject_cast<TOptionsDialog *>(modal); d && placed != d) {
+        if (auto *d = qobject_cast<TOptionsDialog *>(modal); d && (placed != d || placedPage != d->Pages->currentIndex())) {
+            if (placed != d)
+                d->move(20, 20);
             placed = d;
-            d->move(20, 20);
+            placedPage = d->Pages->currentIndex();
             QApplication::processEvents();
             for (int n = 0; n < d->Pages->count(); ++n)
                 Place(qPrintable(QStringLiteral("tab%1").arg(n)), d->Pages->tabBar(),
