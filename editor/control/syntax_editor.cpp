@@ -546,11 +546,33 @@ void TCustomSyntaxEditor::SetParser(int slot, TCustomSyntaxEditorParser *scheme)
         // Asked for even while the scheme is read: a slot must never outlive its scheme.
         connect(scheme, &TCustomSyntaxEditorParser::Removing, this, &TCustomSyntaxEditor::SchemeRemoved,
                 Qt::UniqueConnection);
-        if (!scheme->Reading())
+        if (!scheme->Reading() && !FAttachedSettings)
             scheme->AttachEditor(this);
     }
     if (slot == FActiveSlot)
-        UseSettings(scheme ? &scheme->Settings() : FOwnSettings.get());
+        UseSettings(SlotSettings());
+}
+
+TSM_Settings *TCustomSyntaxEditor::SlotSettings()
+{
+    if (FAttachedSettings)
+        return FAttachedSettings;
+    TCustomSyntaxEditorParser *active = Parser(FActiveSlot);
+    return active ? &active->Settings() : FOwnSettings.get();
+}
+
+void TCustomSyntaxEditor::AttachSettings(TSM_Settings *settings)
+{
+    FAttachedSettings = settings;
+    for (TCustomSyntaxEditorParser *scheme : FSlots) {
+        if (!scheme)
+            continue;
+        if (settings)
+            scheme->DetachEditor(this);
+        else if (!scheme->Reading())
+            scheme->AttachEditor(this);
+    }
+    UseSettings(SlotSettings());
 }
 
 void TCustomSyntaxEditor::UseSettings(TSM_Settings *settings)
@@ -606,10 +628,10 @@ void TCustomSyntaxEditor::Loaded()
     Repaint();
     FCore->SetModified(false);
     for (TCustomSyntaxEditorParser *scheme : FSlots) {
-        if (scheme)
+        if (scheme && !FAttachedSettings)
             scheme->AttachEditor(this);
     }
-    UseSettings(Parser(FActiveSlot) ? &Parser(FActiveSlot)->Settings() : FOwnSettings.get());
+    UseSettings(SlotSettings());
     Invalidate();
 }
 

@@ -518,6 +518,11 @@ public:
     // A scheme in a slot is going away: every slot holding it is emptied, and the
     // control falls back to its own settings when it was the active one.
     void Notification(QObject *component, TOperation operation);
+    // Paints and edits with these settings whatever its slots hold, and stays off
+    // the editor lists of its schemes (which still tokenize for it); null goes
+    // back to the active slot's settings.
+    void AttachSettings(TSM_Settings *settings);
+    TSM_Settings *AttachedSettings() const { return FAttachedSettings; }
     void SchemeRemoved(TCustomSyntaxEditorParser *scheme) { Notification(scheme, opRemove); }
     // The control's form finished loading: schemes attached, not modified.
     void Loaded();
@@ -563,6 +568,8 @@ protected:
 private:
     // The settings in use changed: the own ones or a scheme's.
     void UseSettings(TSM_Settings *settings);
+    // The settings the active slot gives, or those attached directly.
+    TSM_Settings *SlotSettings();
     // Settings-backed properties: the settings were written.
     void ApplySettingsChange(bool fullRepaint);
     void BindSchemeCallbacks();
@@ -614,6 +621,7 @@ private:
     bool FCaretHidden = false;
     std::unique_ptr<TSM_Settings> FOwnSettings;
     TSM_Settings *FSettings = nullptr;
+    TSM_Settings *FAttachedSettings = nullptr;
     std::unique_ptr<TSyntaxEditorStrings> FLines;
     std::unique_ptr<TEdStream> FHighlightStream;
     std::unique_ptr<TSearchCache> FSearchCache;

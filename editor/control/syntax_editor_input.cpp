@@ -3,6 +3,7 @@
 // their series, selecting by dragging with the view following the mouse, the
 // hotspot cursor and click, and the right-click spelling popup.
 #include "editor/scheme/editor_commands.h"
+#include "editor/control/modifier_keys.h"
 #include "editor/control/syntax_editor.h"
 
 #include <QAbstractButton>
@@ -36,29 +37,6 @@ constexpr quint8 cfTyping = cfSelection | cfText | cfUserInput;
 bool IsBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
-}
-
-// A lone modifier key is part of the next stroke, not a stroke of its own.
-bool IsModifierKey(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-    case Qt::Key_Mode_switch:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // What a key press types. Ctrl or Alt alone (or Meta) make a command key that types

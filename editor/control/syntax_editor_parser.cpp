@@ -2,6 +2,7 @@
 
 #include "editor/scheme/compiler/scheme_compiler.h"
 #include "editor/scheme/scheme_strings.h"
+#include "editor/control/options_dialog.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/delphi_format.h"
 #include "platform/message_dlg.h"
@@ -10,7 +11,7 @@
 
 #include <algorithm>
 
-std::function<bool(TSyntaxEditorParser &scheme, int pages)> OptionsDialogExecute;
+std::function<bool(TSyntaxEditorParser &scheme, int pages)> OptionsDialogExecute = ExecuteOptionsDialog;
 
 // ---- TCustomSyntaxEditorParser ----------------------------------------------------
 
@@ -139,7 +140,8 @@ void TSyntaxEditorParser::WriteParserData(QIODevice &stream)
 
 void TSyntaxEditorParser::AttachEditor(TCustomSyntaxEditor *editor)
 {
-    if (!editor || HasEditor(editor))
+    // An editor attached to settings directly paints with those, not with the scheme's.
+    if (!editor || HasEditor(editor) || editor->AttachedSettings())
         return;
     TAttachment entry;
     entry.Editor = editor;

@@ -78,6 +78,8 @@ public:
     QString Script() const { return FScript; }
     void SetScript(const QString &value);
     bool UseRegistry = false;
+    // 999: the options dialog edits the colours of article bodies and hides the fonts.
+    int Tag = 0;
     const TCustomParseEvent &OnCustomParse() const { return FTokenizer.OnCustomParse; }
     void SetOnCustomParse(TCustomParseEvent handler) { FTokenizer.OnCustomParse = std::move(handler); }
     // An old compiled form was met outside loading.
@@ -191,6 +193,5 @@ private:
     bool FDestroying = false;
 };
 
-// The options dialog comes with the dialogs; until then no dialog is shown and
-// nothing is confirmed. Tests and the dialog set this.
+// Runs the options dialog: the dialog's own by default; tests replace it.
 extern std::function<bool(TSyntaxEditorParser &scheme, int pages)> OptionsDialogExecute;

@@ -551,6 +551,7 @@ TEST(SyntaxEditorParser, PropertiesCall)
     watched.Editor.SetParser1(&scheme);
     std::vector<int> asked;
     bool confirm = false;
+    const auto dialog = OptionsDialogExecute;
     OptionsDialogExecute = [&](TSyntaxEditorParser &, int pages) {
         asked.push_back(pages);
         return confirm;
@@ -587,4 +588,5 @@ TEST(SyntaxEditorParser, PropertiesCall)
     }
     OptionsDialogExecute = nullptr;
     EXPECT_FALSE(scheme.ShowOptionsDialog(1));
+    OptionsDialogExecute = dialog;
 }
