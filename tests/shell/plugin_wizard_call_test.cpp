@@ -6,6 +6,7 @@
 #include "shell/file_names.h"
 #include "shell/tag_text.h"
 #include "shell/wizard_exchange.h"
+#include "tests/shell/test_wizard_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,26 +32,6 @@ namespace {
 
 const QString kWizard = QStringLiteral("testwizard");
 
-QString unescaped(const QString &text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        switch (text[++i].unicode()) {
-        case u'r': out += QLatin1Char('\r'); break;
-        case u'n': out += QLatin1Char('\n'); break;
-        case u'q': out += QLatin1Char('"'); break;
-        case u'z': out += QChar(26); break;
-        case u'_': out += QLatin1Char(' '); break;
-        default: out += text[i]; break;
-        }
-    }
-    return out;
-}
-
 struct TRow {
     int ID;
     QString Dll, Fname;
@@ -70,7 +51,10 @@ protected:
     TIniFile &ini() { return *form->Ini; }
     QString exchangeFile() const { return configDir() + QStringLiteral("settings/inter.dat"); }
     // What the wizard recorded of its last call.
-    QString recorded(const char *key) { return unescaped(ini().ReadString(kWizard, QString::fromLatin1(key), {})); }
+    QString recorded(const char *key)
+    {
+        return UnescapeWizardText(ini().ReadString(kWizard, QString::fromLatin1(key), {}));
+    }
     bool called() { return !ini().ReadString(kWizard, QStringLiteral("Calls"), {}).isEmpty(); }
 
     void answer(const QString &text, int result = INT_MIN)

@@ -7,9 +7,10 @@
 //   Dialog   1: asks in a small modal dialog over the application window
 // It records in the same section the entry's name, its eight arguments, the
 // selection's bytes in hex, whether the exchange file existed at the call and
-// what it held then. Texts are escaped: \\ \r \n \q (") \z (Ctrl-Z) \_ (a blank
-// at either end). Links nothing of the program.
+// what it held then, texts escaped as test_wizard_text.h says. Links nothing
+// of the program.
 #include "platform/wizard_abi.h"
+#include "tests/shell/test_wizard_text.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -27,50 +28,10 @@
 
 namespace {
 
+using orv::testing::EscapeWizardText;
+using orv::testing::UnescapeWizardText;
+
 const QString kSection = QStringLiteral("testwizard");
-
-QString escaped(const QString &text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\\')
-            out += QLatin1String("\\\\");
-        else if (c == u'\r')
-            out += QLatin1String("\\r");
-        else if (c == u'\n')
-            out += QLatin1String("\\n");
-        else if (c == u'"')
-            out += QLatin1String("\\q");
-        else if (c == QChar(26))
-            out += QLatin1String("\\z");
-        else if (c == u' ' && (i == 0 || i == text.size() - 1))
-            out += QLatin1String("\\_");
-        else
-            out += c;
-    }
-    return out;
-}
-
-QString unescaped(const QString &text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        switch (text[++i].unicode()) {
-        case u'r': out += QLatin1Char('\r'); break;
-        case u'n': out += QLatin1Char('\n'); break;
-        case u'q': out += QLatin1Char('"'); break;
-        case u'z': out += QChar(26); break;
-        case u'_': out += QLatin1Char(' '); break;
-        default: out += text[i]; break;
-        }
-    }
-    return out;
-}
 
 // Just enough of an INI file: sections and keys without regard to case, order kept.
 class SettingsFile {
@@ -209,11 +170,11 @@ int32_t runWizard(const char *entryName, void *appWindow, const char *iniFileNam
         {"ExchangeText", before},
     };
     for (const auto &[key, value] : record)
-        settings.Write(kSection, QString::fromLatin1(key), escaped(value));
+        settings.Write(kSection, QString::fromLatin1(key), EscapeWizardText(value));
     settings.Write(kSection, QStringLiteral("Calls"),
                    QString::number(settings.Read(kSection, QStringLiteral("Calls")).toInt() + 1));
 
-    QString text = unescaped(settings.Read(kSection, QStringLiteral("Text")));
+    QString text = UnescapeWizardText(settings.Read(kSection, QStringLiteral("Text")));
     const QString resultSetting = settings.Read(kSection, QStringLiteral("Result"));
     int32_t result = resultSetting.isEmpty() ? int32_t(text.size()) : int32_t(resultSetting.toInt());
 
