@@ -167,7 +167,7 @@ void TMainForm::OpClick(QObject *sender)
         return;
     }
     if (n >= kFirstPlugin && n <= kLastPlugin) {
-        ShowStatusMessage(Translate(QStringLiteral("Plug-in wizards are not available yet.")));
+        runPluginCommand(sender, n);
         return;
     }
     if (n >= kFirstUserFunction)

@@ -116,6 +116,9 @@ public:
     QAction *MenuItemOf(int command) const;
     // OpClick from an event: an exception a command leaves is shown, never thrown across the loop.
     void RunCommandSafely(QObject *sender);
+    // One call of the plug-in wizard that the table gives the number (plugin_wizard_call.cpp);
+    // in edit mode the wizard starts from the tag at the caret.
+    void RunExpert(int command, bool editMode);
 
     // Settings.
     void LoadSettings();
@@ -588,6 +591,7 @@ private:
     QAction *FMacroListSeparator = nullptr;
     QList<QAction *> FRecentMacroItems;
     QPointer<TSyntaxEditor> FMacroPlaybackEditor;
+    void runPluginCommand(QObject *sender, int n);
 
     TMessageLists FMessageLists{&Grep};
     // The handlers of the document editors' events, working on the window through the host.

@@ -20,7 +20,8 @@ using CommandDispatcher = MainWindowFixture;
 TEST_F(CommandDispatcher, NumbersGoToTheirRangeInOrderAndOthersDoNothing)
 {
     const QString special = QStringLiteral(" Special characters are not available yet.");
-    const QString plugin = QStringLiteral(" Plug-in wizards are not available yet.");
+    // A plug-in number that no row of the table carries says so in a box.
+    const QString plugin = QStringLiteral("plug-in");
     const QString user = QStringLiteral(" User functions are not available yet.");
     struct Case {
         int n;
@@ -48,10 +49,16 @@ TEST_F(CommandDispatcher, NumbersGoToTheirRangeInOrderAndOthersDoNothing)
     for (const Case &c : cases) {
         form->ShowStatusMessage(QStringLiteral("previous"));
         form->CQTimer->SetEnabled(true);
+        prompts.clear();
         form->ExecuteCommand(c.n);
-        EXPECT_EQ(form->StatusPanelText(5), c.status) << c.n;
+        const bool pluginCase = c.status == plugin;
+        EXPECT_EQ(form->StatusPanelText(5), pluginCase ? QString() : c.status) << c.n;
+        EXPECT_EQ(prompts.size(), pluginCase ? 1 : 0) << c.n;
+        if (pluginCase && !prompts.isEmpty()) {
+            EXPECT_TRUE(prompts[0].Text.startsWith(QStringLiteral("The required function could not be found")));
+        }
         EXPECT_FALSE(form->CQTimer->Enabled()) << c.n;
-        EXPECT_FALSE(form->StatusMessageShown && c.status.isEmpty()) << c.n;
+        EXPECT_FALSE(form->StatusMessageShown && (c.status.isEmpty() || pluginCase)) << c.n;
     }
 
     // A sender that is not a menu item runs the steps before any command only.
