@@ -185,7 +185,6 @@ TSettingsDialog::TSettingsDialog(const QString &iniFileName, QWidget *parent)
     auto *body = new QHBoxLayout;
     FPageList = new QListWidget(this);
     FPageList->setObjectName(QStringLiteral("Pages"));
-    FPageList->setMaximumWidth(170);
     FPages = new QStackedWidget(this);
     body->addWidget(FPageList);
     body->addWidget(FPages, 1);
@@ -207,7 +206,8 @@ TSettingsDialog::TSettingsDialog(const QString &iniFileName, QWidget *parent)
     addPage(QStringLiteral("Tag bars"), tagBarsPage());
     addPage(QStringLiteral("Wizards"), pluginsPage());
     FPageList->setCurrentRow(0);
-    resize(820, 560);
+    FPageList->setFixedWidth(FPageList->sizeHintForColumn(0) + 2 * FPageList->frameWidth() + 12);
+    resize(860, 560);
 }
 
 void TSettingsDialog::addPage(const QString &caption, QWidget *page)
