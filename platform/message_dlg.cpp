@@ -102,6 +102,8 @@ int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpCon
         box.setEscapeButton(escape);
 
     if (helpContext != 0) {
+        // An application-wide F1 handler finds the context here; the short-cut serves without one.
+        box.setProperty("helpContext", helpContext);
         auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), &box);
         QObject::connect(f1, &QShortcut::activated, &box, [helpContext] {
             if (gHelpHandler)

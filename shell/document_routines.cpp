@@ -155,10 +155,11 @@ bool OpenFile(TDocumentHost &host, const QString &name, bool readOnly, bool more
     const int type = GetFileType(host.Ini(), name);
 
     // With no outside style-sheet editor, a style sheet opens as text below.
-    if (info.suffix().toLower() == QLatin1String("css")
-        && host.Ini().ReadBool(QStringLiteral("General"), QStringLiteral("TopStyleSupport"), true)
-        && TopStyleAvailable(QString::fromUtf8(kProgramTitle)) && TopStyleEditSheet(name, QString()))
+    if (info.suffix().toLower() == QLatin1String("css") && TopStyleSupport()
+        && TopStyleAvailable(QString::fromUtf8(kProgramTitle))) {
+        TopStyleEditSheet(name, QString());
         return true;
+    }
 
     if (type == FileTypeUnsupported) {
         host.MessageDlg(info.fileName()

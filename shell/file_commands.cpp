@@ -84,9 +84,11 @@ bool TMainForm::runFileCommand(int n, TEditorEntry *entry)
         return true;
     case 9:
     case 10:
-    case 12:
-        // Printing and the settings dialog come with their own issues.
+        // Printing comes with its own issue.
         notAvailableYet(n);
+        return true;
+    case 12:
+        callsettings(MenuItemOf(12));
         return true;
     case 13:
         Tools().ShowTemplateChooser();

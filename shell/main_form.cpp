@@ -19,6 +19,7 @@
 #include "shell/program_paths.h"
 #include "shell/project_tree.h"
 #include "shell/scope_guards.h"
+#include "shell/version_check.h"
 #include "shell/wheel_mouse.h"
 
 #include <QAction>
@@ -118,6 +119,7 @@ TMainForm::~TMainForm()
     FTabs.clear();
     if (ActiveDictionary() == &FDictionary)
         SetActiveDictionary(nullptr);
+    SetMessageDlgHelpHandler(nullptr);
 }
 
 void TMainForm::logStep(const QString &step)
@@ -145,11 +147,21 @@ void TMainForm::FormCreate()
         resize(1000, 700);
     }
     createTimers();
+    WebFileInfo1 = new TWebFileInfo(this);
+    VersionServiceAddress = QStringLiteral(ORV_VERSION_SERVICE);
+    SupportForumAddress = QStringLiteral(ORV_SUPPORT_FORUM);
+    CssProductPage = QStringLiteral(ORV_CSS_PRODUCT_PAGE);
     qApp->installEventFilter(this);
+    // A box's F1 opens its help page.
+    SetMessageDlgHelpHandler([this](int context) {
+        bool callHelp = true;
+        Help(0, context, callHelp);
+    });
     // A constructor that throws runs no destructor: what the window sets up for
     // the whole program is undone here on that way out, before the error is shown.
     TScopeExit undoGlobals([this] {
         qApp->removeEventFilter(this);
+        SetMessageDlgHelpHandler(nullptr);
         if (ActiveDictionary() == &FDictionary)
             SetActiveDictionary(nullptr);
     });
@@ -240,7 +252,8 @@ void TMainForm::createTimers()
     // Fires once after the last key; the next key arms it again.
     SnoozeTimer = Timerlist->Add(QStringLiteral("SnoozeTimer"), 60000, false, false);
     CloseAppEvent = Timerlist->Add(QStringLiteral("CloseAppEvent"), 1000, false, false);
-    timeouttimer = Timerlist->Add(QStringLiteral("timeouttimer"), 30000, true, false);
+    timeouttimer = Timerlist->Add(QStringLiteral("timeouttimer"), 15000, false, false);
+    timeouttimer->OnTimer = [this](TTimerEvent *sender) { timeouttimerTimer(sender); };
     WorkTimer->OnTimer = [this](TTimerEvent *sender) { WorkTimerTimer(sender); };
     SnoozeTimer->OnTimer = [this](TTimerEvent *sender) { snoozeTimerTimer(sender); };
     CloseAppEvent->OnTimer = [this](TTimerEvent *sender) { closeAppEventTimer(sender); };
@@ -569,6 +582,7 @@ void TMainForm::createMenus()
     addCommand(help, 652, QStringLiteral("Help on tag (&WDG)"));
     addCommand(help, 653, QStringLiteral("Help on tag (&Selfhtml)"));
     addCommand(help, 253, QStringLiteral("Orvane HTML on the &web"));
+    createHelpItems(help);
     help->addSeparator();
     QAction *about = help->addAction(QStringLiteral("&About/Check for update..."));
     connect(about, &QAction::triggered, this, [this] {
@@ -705,9 +719,8 @@ bool TMainForm::FormCloseQuery()
         QApplication::restoreOverrideCursor();
     if (MacroState == 1 || MacroState == 2)
         return false;
-    if (VersionCheck.Running && VersionCheck.Running()) {
-        if (VersionCheck.Abort)
-            VersionCheck.Abort();
+    if (WebFileInfo1->Running()) {
+        WebFileInfo1->Abort(Translate(QStringLiteral("the program is closing")));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         CloseAppEvent->SetInterval(1000);
         CloseAppEvent->SetEnabled(true);
@@ -789,6 +802,8 @@ void TMainForm::WorkTimerTimer(TTimerEvent *sender)
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     refreshBeforeShortcut(event);
+    if (helpKeyPressed(watched, event))
+        return true;
     // Any key counts as work: a paused project clock runs again and the idle wait starts over.
     if (event->type() == QEvent::KeyPress && !AppClosing) {
         if (ProjectTimerState == 2) {

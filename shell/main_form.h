@@ -51,6 +51,7 @@ class QStackedWidget;
 class QTabBar;
 class QTimer;
 class QTreeView;
+class QUrl;
 class QPainter;
 class TSyntaxEditor;
 
@@ -63,6 +64,7 @@ class TFileListView;
 class TPaneSplitter;
 class TSingleInstance;
 class TStatusBar;
+class TWebFileInfo;
 class TWheelMouse;
 
 // What the window needs from outside; tests point it at their own folders.
@@ -73,12 +75,6 @@ struct TMainFormSetup {
     TSingleInstance *Instance = nullptr; // later starts hand their files over through it
     // Shows an error once; empty: a message box.
     std::function<void(const QString &)> ReportError;
-};
-
-// The version check's request, while one runs (a stand-in until the check is built).
-struct TVersionCheck {
-    std::function<bool()> Running;
-    std::function<void()> Abort;
 };
 
 // What File > Open gives back: the chosen files in order and the read-only box.
@@ -315,8 +311,26 @@ public:
     void LoadScratchFile(const QString &fileName);
     void SaveScratchFile(const QString &fileName);
 
-    // Stand-ins of components that arrive later.
-    TVersionCheck VersionCheck;
+    // Help, the settings dialog, the version check and the Help menu's items (help_and_settings.cpp).
+    // The page of the help context from the help map; callHelp false: nothing else shows help.
+    bool Help(int command, int context, bool &callHelp);
+    // Command 12: the general settings dialog of libSETTINGS.so beside the program.
+    void callsettings(QObject *item);
+    // The interactive check for a newer version; false when one runs already.
+    bool CheckForUpdate();
+    void timeouttimerTimer(TTimerEvent *sender);
+    void Supportforum1Click();
+    void N01Click();
+    void N110Click();
+    void N210Click();
+    // The answer to every style command while no outside style-sheet editor can take it.
+    void CssEditorMissing();
+    // The version check's request; the close and the About box ask whether it runs.
+    TWebFileInfo *WebFileInfo1 = nullptr;
+    // Addresses of the product; empty: the build set none. The version service's ends in "?".
+    QString VersionServiceAddress, SupportForumAddress, CssProductPage;
+    // Opens an address in the browser; empty: the desktop's handler.
+    std::function<bool(const QUrl &url)> OnOpenUrl;
     // Shows an error once; by default a message box.
     std::function<void(const QString &)> ReportError;
     // The prompts, so that tests answer them; empty: the real dialogs.
@@ -517,6 +531,11 @@ private:
     QAction *addCommand(QMenu *menu, int command, const QString &caption = QString());
     QAction *addCheck(QMenu *menu, int command, const QString &caption);
     QString settingsFolder() const;
+    // F1 from a widget: Help with the nearest helpContext property; true when taken.
+    bool helpKeyPressed(QObject *watched, QEvent *event);
+    void setDictionaryLanguage(int language);
+    bool openUrl(const QUrl &url);
+    void createHelpItems(QMenu *help);
 
     TMainFormSetup FSetup;
     TTranslationDictionary FDictionary;

@@ -6,9 +6,11 @@
 #include "editor/control/syntax_editor.h"
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
+#include "shell/css_editor_bridge.h"
 #include "shell/document_routines.h"
 #include "shell/editor_entry.h"
 #include "shell/file_types.h"
+#include "shell/program_start.h"
 #include "shell/scope_guards.h"
 #include "shell/service_defaults.h"
 #include "shell/tag_text.h"
@@ -234,6 +236,16 @@ bool TMainForm::runServiceCommand(int n, TEditorEntry *entry)
         Tools().ShowProjectChooser(setup);
         return true;
     }
+    case 651: {
+        bool callHelp = true;
+        Help(0, 0, callHelp);
+        return true;
+    }
+    case 655: case 656: case 657: case 658:
+        // No outside style-sheet editor exists here; every style command says so.
+        if (!TopStyleAvailable(QString::fromUtf8(kProgramTitle)))
+            CssEditorMissing();
+        return true;
     case 701:
         if (Aids().ShowPerlDialog(true).Accepted)
             notAvailableYet(n); // running the script comes with the Perl messages' issue

@@ -10,6 +10,7 @@
 #include "shell/project_tree.h"
 #include "shell/settings_defaults.h"
 #include "shell/shared_routines.h"
+#include "shell/version_check.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QTabBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -277,9 +279,12 @@ TEST_F(MainFormFixture, ACancelledCloseKeepsTheWindowItsTimersAndItsState)
         form->CQTimer->SetInterval(60000);
         form->CQTimer->SetEnabled(true);
         form->MacroState = c.macroState;
-        bool aborted = false;
-        form->VersionCheck.Running = [&c] { return c.versionCheckRunning; };
-        form->VersionCheck.Abort = [&aborted] { aborted = true; };
+        // A service that takes the request and never answers.
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        if (c.versionCheckRunning) {
+            ASSERT_TRUE(form->WebFileInfo1->Start(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+        }
         // Close all is cancelled at the save question of a changed document.
         if (!c.closeAllDone) {
             ASSERT_NE(form->CurrentEditor(), nullptr) << c.name;
@@ -301,7 +306,7 @@ TEST_F(MainFormFixture, ACancelledCloseKeepsTheWindowItsTimersAndItsState)
         EXPECT_EQ(form->WorkTimer->IsRunning(), c.workTimerAfter) << c.name;
         EXPECT_TRUE(form->CQTimer->IsRunning()) << c.name;
         EXPECT_EQ(form->ProjectTimerState, c.projectState) << c.name;
-        EXPECT_EQ(aborted, c.versionCheckRunning) << c.name;
+        EXPECT_FALSE(form->WebFileInfo1->Running()) << c.name;
         EXPECT_EQ(form->CloseAppEvent->Enabled(), c.versionCheckRunning) << c.name;
         form->CloseAppEvent->SetEnabled(false);
         QFile::remove(temp);
@@ -314,10 +319,11 @@ TEST_F(MainFormFixture, AnAbortedVersionCheckClosesTheWindowOnTheRetry)
     auto form = create();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    bool running = true;
-    form->VersionCheck.Running = [&running] { return running; };
-    form->VersionCheck.Abort = [&running] { running = false; };
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    ASSERT_TRUE(form->WebFileInfo1->Start(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
     EXPECT_FALSE(form->close());
+    EXPECT_FALSE(form->WebFileInfo1->Running());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
 }
 

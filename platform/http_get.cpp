@@ -1,0 +1,133 @@
+// One HTTP GET over libcurl, driven from the event loop.
+#include "platform/http_get.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace orv {
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Often enough that a local answer comes at once, rarely enough to cost nothing.
+constexpr int kPollInterval = 20;
+
+} // namespace
+
+THttpGet::THttpGet(QObject *parent) : QObject(parent)
+{
+    FPoll.setInterval(kPollInterval);
+    connect(&FPoll, &QTimer::timeout, this, &THttpGet::poll);
+}
+
+THttpGet::~THttpGet()
+{
+    if (FEasy) {
+        curl_multi_remove_handle(static_cast<CURLM *>(FMulti), static_cast<CURL *>(FEasy));
+        curl_easy_cleanup(static_cast<CURL *>(FEasy));
+    }
+    if (FMulti)
+        curl_multi_cleanup(static_cast<CURLM *>(FMulti));
+}
+
+bool THttpGet::Start(const QString &url)
+{
+    if (Running())
+        return false;
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    initCurlOnce();
+    CURL *easy = curl_easy_init();
+    CURLM *multi = curl_multi_init();
+    if (!easy || !multi) {
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        return false;
+    }
+    FUrl = parsed.toEncoded();
+    FResult = THttpResult{};
+    FAbortRequested = false;
+    curl_easy_setopt(easy, CURLOPT_URL, FUrl.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, FUserAgent.constData());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpGet::receive);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_multi_add_handle(multi, easy);
+    FEasy = easy;
+    FMulti = multi;
+    FPoll.start();
+    return true;
+}
+
+size_t THttpGet::receive(char *data, size_t size, size_t count, void *self)
+{
+    auto *get = static_cast<THttpGet *>(self);
+    const qint64 bytes = qint64(size * count);
+    if (get->FAbortRequested)
+        return 0;
+    if (get->FResult.Body.size() + bytes > get->FMaxBytes) {
+        get->FResult.TooLarge = true;
+        return 0;
+    }
+    get->FResult.Body.append(data, bytes);
+    return size_t(bytes);
+}
+
+void THttpGet::Abort()
+{
+    if (!Running())
+        return;
+    FAbortRequested = true;
+    finish(CURLE_ABORTED_BY_CALLBACK);
+}
+
+void THttpGet::poll()
+{
+    if (!Running())
+        return;
+    int running = 0;
+    curl_multi_perform(static_cast<CURLM *>(FMulti), &running);
+    int queued = 0;
+    while (CURLMsg *message = curl_multi_info_read(static_cast<CURLM *>(FMulti), &queued)) {
+        if (message->msg == CURLMSG_DONE) {
+            finish(message->data.result);
+            return;
+        }
+    }
+}
+
+void THttpGet::finish(int curlCode)
+{
+    FPoll.stop();
+    auto *easy = static_cast<CURL *>(FEasy);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    FResult.Status = status;
+    FResult.Aborted = FAbortRequested;
+    FResult.Done = curlCode == CURLE_OK;
+    if (!FResult.Done && !FResult.TooLarge && !FResult.Aborted)
+        FResult.Error = QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
+    curl_multi_remove_handle(static_cast<CURLM *>(FMulti), easy);
+    curl_easy_cleanup(easy);
+    curl_multi_cleanup(static_cast<CURLM *>(FMulti));
+    FEasy = nullptr;
+    FMulti = nullptr;
+    const THttpResult result = FResult;
+    emit Finished(result);
+}
+
+} // namespace orv

@@ -1,0 +1,339 @@
+// The main window's links to things outside it: help pages, the general
+// settings module, the check for a newer version, the support forum, the
+// dictionary languages and the answer when no style-sheet editor is there.
+#include "shell/main_form.h"
+
+#include "platform/general_settings.h"
+#include "platform/message_dlg.h"
+#include "platform/translate_window.h"
+#include "platform/wait_cursor.h"
+#include "shell/help_map.h"
+#include "shell/program_paths.h"
+#include "shell/scope_guards.h"
+#include "shell/version_check.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QUrl>
+
+#include <cstdio>
+#include <optional>
+#include <cstring>
+#include <dlfcn.h>
+
+namespace orv {
+
+namespace {
+
+constexpr int kHelpContext = 1; // the help command of a context request
+
+const char *const kSettingsLibrary = "libSETTINGS.so";
+
+// The program's four-part version, as the version service is asked with it.
+QString ownVersion()
+{
+    return FourPartVersion(QStringLiteral(ORV_PROGRAM_VERSION));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Help
+
+bool TMainForm::Help(int command, int context, bool &callHelp)
+{
+    Q_UNUSED(command);
+    callHelp = false;
+    // [help] HelpKind chose between two Windows viewers; every page opens in the browser here.
+    const QString map = DataFilePath(FProgramDir, QStringLiteral("help/Orvanehelp.map"), FSetup.SystemDataDir);
+    const QString page = HelpPageName(map, context);
+    QString anchor;
+    const QString file = HelpPageFile(map, page, &anchor);
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        MessageDlg(TranslateFormat(QStringLiteral("The help page %s was not found."),
+                                   {file.isEmpty() ? page : file}),
+                   mtError, mbOK);
+        return false;
+    }
+    QUrl url = QUrl::fromLocalFile(file);
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    openUrl(url);
+    return false;
+}
+
+namespace {
+
+// The help context of the widget or of the nearest one around it in its window.
+std::optional<int> helpContextOf(QObject *watched)
+{
+    for (QObject *o = watched; o; o = o->parent()) {
+        const QVariant value = o->property("helpContext");
+        if (value.isValid())
+            return value.toInt();
+        if (o->isWidgetType() && static_cast<QWidget *>(o)->isWindow())
+            break;
+    }
+    return std::nullopt;
+}
+
+bool isPlainF1(QEvent *event)
+{
+    const auto *key = static_cast<QKeyEvent *>(event);
+    return key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier;
+}
+
+} // namespace
+
+bool TMainForm::helpKeyPressed(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A widget with a context of its own takes F1 before the Help item's short-cut.
+        if (!isPlainF1(event) || !helpContextOf(watched))
+            return false;
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress || !isPlainF1(event))
+        return false;
+    bool callHelp = true;
+    Help(kHelpContext, helpContextOf(watched).value_or(0), callHelp);
+    return true;
+}
+
+bool TMainForm::openUrl(const QUrl &url)
+{
+    if (OnOpenUrl)
+        return OnOpenUrl(url);
+    return QDesktopServices::openUrl(url);
+}
+
+// ---------------------------------------------------------------------------
+// The general settings dialog
+
+void TMainForm::callsettings(QObject *item)
+{
+    Q_UNUSED(item);
+    // The dialog reads what the window holds now.
+    SaveSettings();
+
+    const QString library = FProgramDir + u'/' + QLatin1String(kSettingsLibrary);
+    void *handle = nullptr;
+    if (QFileInfo(library).isFile()) {
+        handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_NODELETE);
+        if (!handle)
+            std::fprintf(stderr, "%s\n", dlerror());
+    }
+    if (!handle) {
+        MessageDlg(TranslateFormat(QStringLiteral("%s not found."), {QString::fromLatin1(kSettingsLibrary)}),
+                   mtError, mbOK);
+        return;
+    }
+    const TScopeExit unload([handle] { dlclose(handle); });
+    auto proc = reinterpret_cast<TGeneralSettingsProc>(dlsym(handle, "GeneralSettings"));
+    // A module without the entry point changes nothing and says nothing.
+    if (!proc)
+        return;
+
+    const QString oldName = QDir::cleanPath(QFileInfo(Ini->FileName()).absoluteFilePath());
+    const QByteArray current = oldName.toUtf8();
+    QByteArray buffer(kSettingsNameBufferSize, '\0');
+    if (current.size() >= buffer.size()) {
+        MessageDlg(TranslateFormat(QStringLiteral("The settings file name %s is too long for the settings dialog."),
+                                   {oldName}),
+                   mtError, mbOK);
+        return;
+    }
+    std::memcpy(buffer.data(), current.constData(), size_t(current.size()));
+    int result = 0;
+    const QPointer<TMainForm> self(this);
+    proc(static_cast<QWidget *>(this), &result, buffer.data(), int(buffer.size()));
+    if (!self)
+        return;
+    buffer[buffer.size() - 1] = '\0';
+    const QString returned = QString::fromUtf8(buffer.constData());
+
+    // Another name: every reader takes the new file from now on; the old one stays when the new one cannot be.
+    if (returned.isEmpty()) {
+        MessageDlg(TranslateFormat(QStringLiteral("The settings dialog gave no settings file name. "
+                                                  "The settings stay in %s."),
+                                   {oldName}),
+                   mtWarning, mbOK);
+    } else {
+        const QString newName = QDir::cleanPath(QDir(QFileInfo(oldName).absolutePath()).absoluteFilePath(returned));
+        if (newName != oldName) {
+            if (!QFileInfo(QFileInfo(newName).absolutePath()).isDir())
+                MessageDlg(TranslateFormat(QStringLiteral("The folder of the settings file %s does not exist. "
+                                                          "The settings stay in %s."),
+                                           {newName, oldName}),
+                           mtWarning, mbOK);
+            else
+                Ini = std::make_unique<TIniFile>(newName);
+        }
+    }
+
+    if (result == 1) {
+        const TWaitCursor wait;
+        LoadSettings();
+        UpdateMainCaption();
+        // The large bar takes its new button count; the small ones are drawn again.
+        ButtontabChange();
+        BtnPanel->Refresh();
+        BtnPanel1->Refresh();
+        BtnPanel2->Refresh();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Version check
+
+bool TMainForm::CheckForUpdate()
+{
+    if (WebFileInfo1->Running())
+        return false;
+    const QString version = ownVersion();
+    if (VersionServiceAddress.isEmpty()) {
+        MessageDlg(Translate(QStringLiteral("This copy of Orvane HTML has no version service to ask.")),
+                   mtInformation, mbOK);
+        return true;
+    }
+    QCoreApplication::processEvents();
+    const QString url = VersionServiceAddress + QStringLiteral("cv=") + version;
+    const QPointer<TMainForm> self(this);
+    timeouttimer->SetEnabled(true);
+    TVersionAnswer answer;
+    const bool ran = WebFileInfo1->Check(url, version, answer);
+    if (!self)
+        return true;
+    timeouttimer->SetEnabled(false);
+    if (!ran) {
+        MessageDlg(TranslateFormat(QStringLiteral("The version service could not be asked: %s."), {answer.Reason}),
+                   mtError, mbOK);
+        return true;
+    }
+    switch (answer.Outcome) {
+    case TVersionAnswer::NoConnection:
+        MessageDlg(TranslateFormat(QStringLiteral("The version service could not be reached: %s."), {answer.Reason}),
+                   mtError, mbOK);
+        break;
+    case TVersionAnswer::NotValid:
+        MessageDlg(TranslateFormat(QStringLiteral("The version service gave no valid answer: %s."), {answer.Reason}),
+                   mtError, mbOK);
+        break;
+    case TVersionAnswer::NotNewer:
+        MessageDlg(TranslateFormat(QStringLiteral("Orvane HTML %s is up to date (the latest version is %s)."),
+                                   {version, answer.Version}),
+                   mtInformation, mbOK);
+        break;
+    case TVersionAnswer::Newer: {
+        // Nothing is downloaded or run here: the pages open in the browser, if the user wants them.
+        const QString available = TranslateFormat(QStringLiteral("Version %s of Orvane HTML is available (you have %s)."),
+                                                  {answer.Version, version});
+        if (answer.ReadMe.isEmpty() && answer.Download.isEmpty()) {
+            MessageDlg(available, mtInformation, mbOK);
+            break;
+        }
+        if (!answer.ReadMe.isEmpty()
+            && MessageDlg(available + u' ' + Translate(QStringLiteral("Would you like to read about it?")),
+                          mtConfirmation, mbYesNo)
+                   == mrYes)
+            openUrl(QUrl(answer.ReadMe));
+        if (!answer.Download.isEmpty()
+            && MessageDlg((answer.ReadMe.isEmpty() ? available + u' ' : QString())
+                              + Translate(QStringLiteral("Would you like to open its download page?")),
+                          mtConfirmation, mbYesNo)
+                   == mrYes)
+            openUrl(QUrl(answer.Download));
+        break;
+    }
+    }
+    return true;
+}
+
+void TMainForm::timeouttimerTimer(TTimerEvent *sender)
+{
+    Q_UNUSED(sender);
+    timeouttimer->SetEnabled(false);
+    if (WebFileInfo1->Running())
+        WebFileInfo1->Abort(TranslateFormat(QStringLiteral("no answer within %s seconds"),
+                                            {QString::number(timeouttimer->Interval() / 1000.0)}));
+}
+
+// ---------------------------------------------------------------------------
+// Help menu
+
+void TMainForm::createHelpItems(QMenu *help)
+{
+    QAction *forum = help->addAction(QStringLiteral("Support forum..."));
+    forum->setObjectName(QStringLiteral("Supportforum1"));
+    connect(forum, &QAction::triggered, this, [this] { Supportforum1Click(); });
+    // Without a forum address there is nothing to offer.
+    connect(help, &QMenu::aboutToShow, forum, [this, forum] { forum->setVisible(!SupportForumAddress.isEmpty()); });
+    forum->setVisible(!SupportForumAddress.isEmpty());
+    const struct {
+        const char *name, *caption;
+        void (TMainForm::*handler)();
+    } hidden[] = {{"N01", "0", &TMainForm::N01Click},
+                  {"N110", "1", &TMainForm::N110Click},
+                  {"N210", "2", &TMainForm::N210Click}};
+    for (const auto &h : hidden) {
+        QAction *item = help->addAction(QString::fromLatin1(h.caption));
+        item->setObjectName(QString::fromLatin1(h.name));
+        item->setVisible(false);
+        // Shortcuts of a hidden item still reach it through the window.
+        addAction(item);
+        connect(item, &QAction::triggered, this, [this, handler = h.handler] { (this->*handler)(); });
+    }
+}
+
+void TMainForm::Supportforum1Click()
+{
+    if (SupportForumAddress.isEmpty())
+        return;
+    if (MessageDlg(TranslateFormat(QStringLiteral("Would you like to visit the support forum of Orvane HTML at %s?"),
+                                   {SupportForumAddress}),
+                   mtInformation, mbYesNo)
+        == mrYes)
+        openUrl(QUrl(SupportForumAddress));
+}
+
+void TMainForm::setDictionaryLanguage(int language)
+{
+    FDictionary.SetLanguage(language);
+    // The spelling dialogs take their texts through the dictionary as they open.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        TranslateWindow(window);
+}
+
+void TMainForm::N01Click() { setDictionaryLanguage(0); }
+void TMainForm::N110Click() { setDictionaryLanguage(1); }
+void TMainForm::N210Click() { setDictionaryLanguage(2); }
+
+// ---------------------------------------------------------------------------
+// The outside style-sheet editor
+
+void TMainForm::CssEditorMissing()
+{
+    const QString question = Translate(QStringLiteral(
+        "To edit CSS files, embedded style sheet definitions and style attributes you need to have version 1.51 "
+        "or later of TopStyle Lite (freeware) or TopStyle (shareware) installed. Would you like to visit the "
+        "TopStyle product page now?"));
+    // Without a product page a Yes would lead nowhere: the box only informs.
+    if (CssProductPage.isEmpty()) {
+        const qsizetype end = question.indexOf(QLatin1String(". "));
+        MessageDlg(end > 0 ? question.left(end + 1) : question, mtInformation, mbOK);
+        return;
+    }
+    if (MessageDlg(question, mtConfirmation, mbYesNo) == mrYes)
+        openUrl(QUrl(CssProductPage));
+}
+
+} // namespace orv

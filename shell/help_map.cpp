@@ -1,0 +1,33 @@
+// The help map and the page files of the help contexts.
+#include "shell/help_map.h"
+
+#include "platform/ini_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orv {
+
+QString HelpPageName(const QString &mapFile, int context)
+{
+    const QString page = TIniFile(mapFile).ReadString(QStringLiteral("Map"), QString::number(context), QString());
+    return page.isEmpty() ? QString::fromLatin1(kDefaultHelpPage) : page;
+}
+
+QString HelpPageFile(const QString &mapFile, const QString &page, QString *anchor)
+{
+    QString name = page;
+    const qsizetype hash = name.indexOf(u'#');
+    if (anchor)
+        *anchor = hash >= 0 ? name.mid(hash + 1) : QString();
+    if (hash >= 0)
+        name.truncate(hash);
+    name.replace(u'\\', u'/');
+    const QString folder = QDir::cleanPath(QFileInfo(mapFile).absolutePath());
+    const QString file = QDir::cleanPath(folder + u'/' + name);
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || !file.startsWith(folder + u'/'))
+        return QString();
+    return file;
+}
+
+} // namespace orv
