@@ -604,6 +604,7 @@ void TMainForm::createMenus()
     addCommand(EPopup, 200, QStringLiteral("&Edit tag"));
     addCommand(EPopup, 30, QStringLiteral("&Strip this tag"));
     addCommand(EPopup, 243, QStringLiteral("Add To-Do item..."));
+    createTaskMenus();
     projecttree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(projecttree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { Projectpopup->popup(projecttree->viewport()->mapToGlobal(at)); });
