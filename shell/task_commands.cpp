@@ -11,6 +11,7 @@
 #include "shell/task_names.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 
 namespace orv {

@@ -128,10 +128,10 @@ TEST_F(LinkCollection, TheFiltersAndAddressesChooseWhatIsKept)
         for (const QString &a : c.absent)
             EXPECT_FALSE(entries.contains(a)) << c.what << " " << a.toStdString();
     }
-    // Other files off: a style sheet goes, pages stay.
-    put(QStringLiteral("style.htm"), "<link rel=stylesheet href=\"site.css\"><a href=\"x.htm\">");
+    // Other files off: a document goes; pages and style sheets (HTML types by default) stay.
+    put(QStringLiteral("style.htm"), "<link rel=stylesheet href=\"site.css\"><a href=\"notes.pdf\"><a href=\"x.htm\">");
     const QStringList noOther = collect(0, opts(false, true, false), QStringLiteral("style.htm"));
-    EXPECT_EQ(noOther, (QStringList{"style.htm:0<style.htm", "x.htm:1<style.htm"}));
+    EXPECT_EQ(noOther, (QStringList{"style.htm:0<style.htm", "x.htm:1<style.htm", "site.css:1<style.htm"}));
 }
 
 TEST_F(LinkCollection, LevelsFollowPagesButNeverAddressesAndReportMissingPages)
