@@ -122,8 +122,7 @@ void TMainForm::OpClick(QObject *sender)
     }
     if (n <= kLastBuiltIn) {
         if (runFileCommand(n, entry) || runEditCommand(n, entry) || runMacroCommand(n, sender)
-            || runServiceCommand(n, entry)
-            || runSpellingCommand(n, entry))
+            || runServiceCommand(n, entry) || runSpellingCommand(n, entry) || runTaskCommand(n, entry))
             return;
         auto toggled = [sender, this](QAction *item) {
             // A visible item has turned its mark already; a run by number turns it here.
@@ -155,9 +154,14 @@ void TMainForm::OpClick(QObject *sender)
             ProjectTimerState = WorkTimer->Enabled() ? 1 : 0;
             WorkTimerTimer(nullptr);
             break;
-        case 209: toggled(ESIAutocompile); break;
-        case 210: toggled(ESIDebugmode); break;
-        case 215: toggled(esipri); break;
+        case 209: case 210: case 215: {
+            QAction *item = n == 209 ? ESIAutocompile : n == 210 ? ESIDebugmode : esipri;
+            if (EsiEnabled)
+                toggled(item);
+            else if (sender != MIdoactionnum)
+                item->setChecked(!item->isChecked()); // the click turned the mark; without ESI it stays
+            break;
+        }
         case 230: toggled(esinl); break;
         default:
             if (isBuiltIn(n) && !isIdle(n))

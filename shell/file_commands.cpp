@@ -148,13 +148,15 @@ void TMainForm::OpenFilesCommand()
         selectDirTreeFolder(QFileInfo(chosen.Files.constLast()).absolutePath());
 }
 
-QStringList TMainForm::documentNamesByEsiPriority(bool lastToFirst)
+QStringList TMainForm::documentNamesByEsiPriority(bool lastToFirst, bool htmlOnly)
 {
     QStringList names;
     QList<int> priorities;
     const bool byPriority = esipri && esipri->isChecked();
     for (int k = 0; k < TabCount(); ++k) {
         const TEditorEntry *entry = TabEntry(lastToFirst ? TabCount() - 1 - k : k);
+        if (htmlOnly && !IsHtmlFile(*Ini, entry->FileName))
+            continue;
         if (!byPriority) {
             names << entry->FileName;
             continue;

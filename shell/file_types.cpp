@@ -83,8 +83,27 @@ bool IsMultimediaFile(const TIniFile &ini, const QString &fileName)
 
 bool IsOtherFile(const TIniFile &ini, const QString &fileName)
 {
-    return !IsImageFile(fileName) && !IsHtmlFile(ini, fileName) && !IsPerlFile(ini, fileName)
-        && !IsJavascriptFile(ini, fileName) && !IsMultimediaFile(ini, fileName);
+    return TFileTypeLists(ini).IsOtherFile(fileName);
+}
+
+TFileTypeLists::TFileTypeLists(const TIniFile &ini)
+    : Html(ReadFileTypeList(ini, TFileTypeList::Html).toLower()),
+      Perl(ReadFileTypeList(ini, TFileTypeList::Perl).toLower()),
+      Javascript(ReadFileTypeList(ini, TFileTypeList::Javascript).toLower()),
+      Multimedia(ReadFileTypeList(ini, TFileTypeList::Multimedia))
+{
+}
+
+bool TFileTypeLists::IsHtmlFile(const QString &fileName) const
+{
+    return MatchesExtensionList(Html, fileName);
+}
+
+bool TFileTypeLists::IsOtherFile(const QString &fileName) const
+{
+    return !IsImageFile(fileName) && !MatchesExtensionList(Html, fileName) && !MatchesExtensionList(Perl, fileName)
+        && !MatchesExtensionList(Javascript, fileName)
+        && !(!FileExtension(fileName).isEmpty() && MatchesExtensionList(Multimedia, fileName));
 }
 
 int GetFileType(const TIniFile &ini, const QString &fileName)

@@ -40,6 +40,14 @@ bool IsMultimediaFile(const TIniFile &ini, const QString &fileName);
 // None of picture, HTML, Perl, JavaScript and multimedia.
 bool IsOtherFile(const TIniFile &ini, const QString &fileName);
 
+// The lists read once, for a run over many names; the answers are those above.
+struct TFileTypeLists {
+    explicit TFileTypeLists(const TIniFile &ini);
+    bool IsHtmlFile(const QString &fileName) const;
+    bool IsOtherFile(const QString &fileName) const;
+    QString Html, Perl, Javascript, Multimedia;
+};
+
 // HTML, Perl, JavaScript, image in this order, the first that holds; else -1.
 int GetFileType(const TIniFile &ini, const QString &fileName);
 

@@ -2,6 +2,7 @@
 // record of where it was found and where it points. The list owns the records.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,19 +24,24 @@ public:
     void Add(const QString &line, TMsgInfo info)
     {
         FLines << line;
+        FIndex.insert(line);
         FObjects.push_back(std::make_unique<TMsgInfo>(std::move(info)));
     }
     int Count() const { return int(FLines.size()); }
     const QStringList &Lines() const { return FLines; }
     const TMsgInfo &Objects(int i) const { return *FObjects[size_t(i)]; }
+    // Exact, letter case included; a hash lookup, so big sites stay linear.
+    bool Contains(const QString &line) const { return FIndex.contains(line); }
     void Clear()
     {
         FLines.clear();
+        FIndex.clear();
         FObjects.clear();
     }
 
 private:
     QStringList FLines;
+    QSet<QString> FIndex;
     std::vector<std::unique_ptr<TMsgInfo>> FObjects;
 };
 

@@ -625,6 +625,7 @@ void TMainForm::createMenus()
     addCommand(EPopup, 200, QStringLiteral("&Edit tag"));
     addCommand(EPopup, 30, QStringLiteral("&Strip this tag"));
     addCommand(EPopup, 243, QStringLiteral("Add To-Do item..."));
+    createTaskMenus();
 }
 
 void TMainForm::applyLanguage()

@@ -560,7 +560,7 @@ private:
     void compileEsiOnSave(TEditorEntry &entry, const QString &fileName);
     void saveWithEncodingCheck(TSyntaxEditor &editor, const QString &fileName);
     void addRecentFile(const QString &fileName);
-    QStringList documentNamesByEsiPriority(bool lastToFirst);
+    QStringList documentNamesByEsiPriority(bool lastToFirst, bool htmlOnly = false);
     void NewDocument();
     void OpenFilesCommand();
     void CloseAllCommand();
@@ -574,6 +574,9 @@ private:
     bool runServiceCommand(int n, TEditorEntry *entry);
     bool runSpellingCommand(int n, TEditorEntry *entry);
     void runEsiCommand(int n, TEditorEntry *entry);
+    // Multi and the task menus (task_commands.cpp).
+    bool runTaskCommand(int n, TEditorEntry *entry);
+    void createTaskMenus();
     // Back to the remembered document when a run switched tabs, then the status bar and caption.
     void switchBackTo(const TEditorEntry *remembered);
     QString findTextFromSelection(bool readSetting);

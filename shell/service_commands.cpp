@@ -10,6 +10,7 @@
 #include "shell/document_routines.h"
 #include "shell/editor_entry.h"
 #include "shell/file_types.h"
+#include "shell/link_check_options.h"
 #include "shell/program_start.h"
 #include "shell/scope_guards.h"
 #include "shell/service_defaults.h"
@@ -111,9 +112,7 @@ void TMainForm::runEsiCommand(int n, TEditorEntry *entry)
             for (int i = 0; i < TabCount(); ++i)
                 names << TabEntry(i)->FileName;
         } else {
-            for (const QString &name : documentNamesByEsiPriority(false))
-                if (IsHtmlFile(*Ini, name))
-                    names << name;
+            names = documentNamesByEsiPriority(false, true);
         }
     } else {
         CollectProjectFiles(names, true);
@@ -221,9 +220,12 @@ bool TMainForm::runServiceCommand(int n, TEditorEntry *entry)
     case 351: case 352: case 353:
         Tools().ShowPublishWindow(n % 10);
         return true;
-    case 361: case 362: case 363:
-        Tools().ShowInfoWindow(n % 10);
+    case 361: case 362: case 363: {
+        TLinkCheckOptions options;
+        ShowLinkCheckOptions(*Ini, true, options, this);
+        Tools().ShowInfoWindow(n % 10, options);
         return true;
+    }
     case 650: {
         TProjectChooserSetup setup;
         setup.Caption = Translate(QStringLiteral("Change active project"));

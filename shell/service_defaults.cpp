@@ -143,7 +143,7 @@ void TDefaultSiteTools::ShowPublishWindow(int)
     NotAvailable("Publish");
 }
 
-void TDefaultSiteTools::ShowInfoWindow(int)
+void TDefaultSiteTools::ShowInfoWindow(int, const TLinkCheckOptions &)
 {
     NotAvailable("File information/dependencies");
 }

@@ -58,7 +58,7 @@ public:
 
     void ShowFindWindow(const TFindRequest &request) override;
     void ShowPublishWindow(int scope) override;
-    void ShowInfoWindow(int scope) override;
+    void ShowInfoWindow(int scope, const TLinkCheckOptions &options) override;
     void ShowTodoList() override;
     void RefreshTodoList() override {}
     void ShowImagePreview(const QString &fileName) override;

@@ -4,6 +4,8 @@
 // reaches none of their windows directly, only these operations.
 #pragma once
 
+#include "shell/link_collection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -68,7 +70,8 @@ public:
     // Replace runs modally; Find in files on an open window switches it to that tab.
     virtual void ShowFindWindow(const TFindRequest &request) = 0;
     virtual void ShowPublishWindow(int scope) = 0;
-    virtual void ShowInfoWindow(int scope) = 0;
+    // The options of the dependency search, as the options dialog gave them.
+    virtual void ShowInfoWindow(int scope, const TLinkCheckOptions &options) = 0;
     virtual void ShowTodoList() = 0;
     // Refreshes the to-do list when its window is open; runs after every tab change.
     virtual void RefreshTodoList() = 0;

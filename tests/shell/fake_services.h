@@ -104,7 +104,12 @@ public:
                    .arg(int(request.InSelection));
     }
     void ShowPublishWindow(int scope) override { Log << QStringLiteral("ShowPublishWindow %1").arg(scope); }
-    void ShowInfoWindow(int scope) override { Log << QStringLiteral("ShowInfoWindow %1").arg(scope); }
+    void ShowInfoWindow(int scope, const TLinkCheckOptions &options) override
+    {
+        Log << QStringLiteral("ShowInfoWindow %1").arg(scope);
+        InfoOptions = options;
+    }
+    TLinkCheckOptions InfoOptions;
     void ShowTodoList() override { Log << QStringLiteral("ShowTodoList"); }
     void RefreshTodoList() override { Log << QStringLiteral("RefreshTodoList"); }
     void ShowImagePreview(const QString &fileName) override

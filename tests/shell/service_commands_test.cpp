@@ -1,6 +1,8 @@
 #include "fake_services.h"
 #include "main_form_fixture.h"
+#include "modal_answer.h"
 
+#include "shell/link_check_options.h"
 #include "shell/service_defaults.h"
 
 #include <QAction>
@@ -103,6 +105,8 @@ TEST_F(ServiceCommands, EachCommandReachesItsServiceWithItsArguments)
         {701, {"ShowPerlDialog 1"}},
         {702, {"ShowPerlDialog 0", "ShowPerlDialog 1"}}, // no Perl program stored: the dialog
     };
+    // Document information asks its options first.
+    TModalAnswer<Tcheckoptionsform> options([](Tcheckoptionsform &dialog) { dialog.close(); });
     for (const Case &c : cases) {
         log.clear();
         const int hidden = aids->HideCount;
@@ -286,6 +290,7 @@ TEST_F(ServiceDefaults, EveryWindowAskedForNamesItselfAndNothingChanges)
         {701, "Execute perl script"}, {702, "Execute perl script"}, {208, "Code Quick now"},
     };
     const int tabs = form->TabCount();
+    TModalAnswer<Tcheckoptionsform> options([](Tcheckoptionsform &dialog) { dialog.close(); });
     for (const Case &c : cases) {
         prompts.clear();
         form->ExecuteCommand(c.n);
