@@ -47,6 +47,7 @@ class QTabBar;
 class QTimer;
 class QTreeView;
 class QPainter;
+class QPrinter;
 class TSyntaxEditor;
 
 namespace orv {
@@ -265,6 +266,8 @@ public:
     std::function<bool(TOpenDialogResult &result)> OnOpenDialog;
     // False when cancelled; value holds the proposed text and gets the answer.
     std::function<bool(const QString &caption, const QString &prompt, QString &value)> OnInputQuery;
+    // The printer set-up dialog on the printer; empty: the system's dialog.
+    std::function<void(QPrinter &printer)> OnPrinterSetup;
     // A drag of the file list's selection; empty: a real drag.
     std::function<void(const QStringList &fileNames)> OnFileDrag;
     // The recent files, newest first.
@@ -443,6 +446,9 @@ private:
     void CloseAllCommand();
     void SaveAllCommand();
     void SaveAsTemplateCommand(TEditorEntry &entry);
+    // Printer set-up on the system's current printer, and printing the document.
+    void PrinterSetupCommand();
+    void PrintCommand(TEditorEntry *entry);
     void ReloadCommand(bool confirm);
     void RestoreBackupCommand();
     void notAvailableYet(int command);
