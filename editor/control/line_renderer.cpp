@@ -516,7 +516,7 @@ void TRenderPass::drawRowText(const TDisplayRowRef &ref, int row, int y, qint64 
     if (FEditor.OnDrawLine) {
         TLineDrawData data;
         data.Text = FMetrics.DisplayText;
-        data.Screen = 1;
+        data.Screen = FPrinting ? 0 : 1;
         data.DC = &FPainter;
         data.Left = FTextOrigin;
         data.Top = y;

@@ -1,4 +1,5 @@
 #include "editor/control/syntax_editor.h"
+#include "tests/editor/fake_scheme.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -15,25 +16,6 @@
 #include <memory>
 
 namespace {
-
-// A scheme with its own settings: the control's options come from it.
-class TOptionsScheme : public TCustomSyntaxEditorParser {
-public:
-    TSM_Settings &Settings() override { return FSettings; }
-    void AttachEditor(TCustomSyntaxEditor *) override {}
-    void DetachEditor(TCustomSyntaxEditor *) override {}
-    bool Reading() const override { return false; }
-    int NextToken(TTokenScan &, TCustomSyntaxEditor *, TCustomEdStream &, qint64 &length) override
-    {
-        length = 0;
-        return 0;
-    }
-    TTokenScan StartFromToken(quint8) const override { return {}; }
-    void EditProperties() override {}
-
-private:
-    TSM_Settings FSettings;
-};
 
 // Drag enter, drag move and drop at a point, as the system delivers them; the
 // answer is what the drop told the dragging program.
@@ -387,7 +369,7 @@ TEST(SyntaxEditorDragDrop, TheDragOverShowsTheDropCaretAndTheHandlerMayRefuse)
 TEST(SyntaxEditorDragDrop, AControlWhoseOptionsComeFromItsSchemeTakesATextDrop)
 {
     TDragWindow w;
-    TOptionsScheme scheme;
+    TFakeScheme scheme;
     scheme.Settings().Options = smoSyntaxHighlight;
     w.Other->SetParser(1, &scheme);
     w.Other->SetActiveParser(1);
