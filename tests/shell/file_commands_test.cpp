@@ -276,8 +276,9 @@ TEST_F(FileCommands, PrinterSetupAndPrintWithOrWithoutTheSelection)
         answers = c.answers;
         form->ExecuteCommand(10);
         ASSERT_EQ(prompts.size(), c.questions) << c.name;
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(prompts[0].Text, QStringLiteral("Do you want to print the selected text only?")) << c.name;
+        }
         if (c.shown.isEmpty()) {
             EXPECT_FALSE(QFile::exists(pdf)) << c.name;
             continue;
