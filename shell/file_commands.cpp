@@ -3,6 +3,8 @@
 #include "shell/main_form.h"
 
 #include "editor/control/syntax_editor.h"
+#include "editor/control/system_printer.h"
+#include "editor/text/syntax_editor_error.h"
 #include "editor/text/text_file_io.h"
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"
@@ -17,6 +19,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSaveFile>
 
 namespace orv {
@@ -83,9 +87,10 @@ bool TMainForm::runFileCommand(int n, TEditorEntry *entry)
         SaveAllCommand();
         return true;
     case 9:
+        PrinterSetupCommand();
+        return true;
     case 10:
-        // Printing comes with its own issue.
-        notAvailableYet(n);
+        PrintCommand(entry);
         return true;
     case 12:
         callsettings(MenuItemOf(12));
@@ -322,6 +327,42 @@ bool TMainForm::OpenFile(const QString &fileName, bool readOnly, bool moreFollow
 {
     RequestedFiles << fileName;
     return orv::OpenFile(*this, fileName, readOnly, moreFollow, background);
+}
+
+void TMainForm::PrinterSetupCommand()
+{
+    QPrinter &printer = SystemPrinter();
+    if (OnPrinterSetup) {
+        OnPrinterSetup(printer);
+        return;
+    }
+    QPrintDialog dialog(&printer, this);
+    dialog.exec();
+}
+
+void TMainForm::PrintCommand(TEditorEntry *entry)
+{
+    TSyntaxEditor *editor = entry ? entry->Memo.data() : nullptr;
+    if (!editor)
+        return;
+    int answer = mrNo;
+    if (editor->SelLength() > 0) {
+        answer = MessageDlg(Translate(QStringLiteral("Do you want to print the selected text only?")), mtConfirmation,
+                            mbYesNoCancel);
+        if (answer != mrYes && answer != mrNo)
+            return;
+    }
+    const bool perl = editor->ActiveParser() == FileTypePerl;
+    editor->MonoPrint = Ini->ReadBool(QStringLiteral("Printing"), perl ? QStringLiteral("BandWP") : QStringLiteral("BandW"),
+                                      true);
+    try {
+        if (answer == mrYes)
+            editor->PrintSelection();
+        else
+            editor->Print();
+    } catch (const ESyntaxEditor &error) {
+        MessageDlg(error.Message(), mtError, mbOK);
+    }
 }
 
 } // namespace orv

@@ -53,6 +53,7 @@ class QTimer;
 class QTreeView;
 class QUrl;
 class QPainter;
+class QPrinter;
 class TSyntaxEditor;
 
 namespace orv {
@@ -341,6 +342,8 @@ public:
     std::function<bool(const QString &caption, const QString &prompt, QString &value)> OnInputQuery;
     // Sets a file's permissions; empty: QFile::setPermissions.
     std::function<bool(const QString &fileName, QFileDevice::Permissions permissions)> OnSetPermissions;
+    // The printer set-up dialog on the printer; empty: the system's dialog.
+    std::function<void(QPrinter &printer)> OnPrinterSetup;
     // A drag of the file list's selection; empty: a real drag.
     std::function<void(const QStringList &fileNames)> OnFileDrag;
     // The recent files, newest first.
@@ -566,6 +569,9 @@ private:
     void CloseAllCommand();
     void SaveAllCommand();
     void SaveAsTemplateCommand(TEditorEntry &entry);
+    // Printer set-up on the system's current printer, and printing the document.
+    void PrinterSetupCommand();
+    void PrintCommand(TEditorEntry *entry);
     void ReloadCommand(bool confirm);
     void RestoreBackupCommand();
     void notAvailableYet(int command);

@@ -1,10 +1,15 @@
 // The line renderer: rows drawn in style runs from their stored style bytes.
 #include "editor/control/line_renderer.h"
 
+#include "editor/control/print_rows.h"
 #include "editor/control/syntax_editor.h"
+#include "editor/text/syntax_editor_error.h"
 
 #include <QFontMetrics>
+#include <QDateTime>
 #include <QGlyphRun>
+#include <QLocale>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRawFont>
 #include <QPalette>
@@ -12,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -75,11 +81,16 @@ public:
     }
 
     void Run();
+    // A print run: the rows of the text or the selection, page by page.
+    void RunPrint();
 
 private:
     void setup();
+    void startPage();
+    void drawHeaderFooter();
+    void drawLineNumber(int y, int lineNo);
     void drawGutter(int y, bool hasRow, quint16 bits, int breakGlyph, bool startsLine, int lineNo);
-    void drawRowText(int row, int y, qint64 rowStart);
+    void drawRowText(const TDisplayRowRef &ref, int row, int y, qint64 rowStart);
     void drawSegment(int from, int to, bool selected, int y, int row);
     void drawRun(int from, int to, quint8 styleByte, bool selected, int y, int row);
     void drawAllCharGlyphs(int from, int to, int x, int y, const TRunFont &font, const QColor &back, int row);
@@ -105,6 +116,12 @@ private:
     const QPalette FPalette;
 
     bool FPrinting = false;
+    // Print runs: the page's text box, the pages begun and the background mode.
+    bool FTransparent = false;
+    int FTextTop = 0;
+    int FTextBottom = 0;
+    int FNumberLeft = 0;
+    int FPages = 0;
     quint32 FOptions = 0;
     int FLeftColumn = 0;
     int FTextOrigin = 0;
@@ -257,7 +274,7 @@ void TRenderPass::Run()
         }
 
         if (dirty || singleRow || FPrinting) {
-            drawRowText(row, y, offset);
+            drawRowText(TDisplayRowRef::FromStore(FStore, row), row, y, offset);
             drawLines(y);
         }
 
@@ -271,6 +288,160 @@ void TRenderPass::Run()
             FTarget.Top = y;
     }
     FPainter.setFont(previousFont);
+}
+
+void TRenderPass::RunPrint()
+{
+    setup();
+    const int rowCount = FStore.RowCount();
+    int first = 0;
+    int last = rowCount;
+    if (FTarget.SelectionOnly && rowCount > 0) {
+        const int firstLine = std::max(1, int(FTarget.FirstLine));
+        first = std::min(firstLine - 1, rowCount - 1);
+        // The selection's end counts stored rows: wrapped print rows cannot push
+        // its last rows out.
+        const qint64 rows = qint64(std::abs(qint64(FTarget.LastLine) - firstLine)) + 1;
+        last = int(std::min<qint64>(rowCount, first + rows));
+    }
+    int lineNo = 1;
+    FStore.Rows().ForEachRow(0, first, [&](int, const TRowRecord &, QStringView text) {
+        if (!text.isEmpty() && text.back() == u'\r')
+            ++lineNo;
+    });
+    qint64 offset = rowCount > 0 ? FStore.RowStartOffset(first) : 0;
+
+    const bool wrap = (FOptions & smoPrintWrap) != 0;
+    const bool numbers = (FOptions & smoPrintLineNos) != 0;
+    const QFont previousFont = FPainter.font();
+    int y = 0;
+    FPages = 0;
+    for (int row = first; row < last; ++row) {
+        const TDisplayRowRef stored = TDisplayRowRef::FromStore(FStore, row);
+        const bool startsLine = row == 0 || FStore.RowEndsInCR(row - 1);
+        if (FPages == 0) {
+            startPage();
+            y = FTextTop;
+        }
+        std::vector<TPrintPiece> pieces;
+        if (wrap)
+            pieces = SplitPrintRow(stored.Text, stored.HasTab, PrintColumns(FTextOrigin, FRight, FMetrics.CharWidth),
+                                   FSettings);
+        else
+            pieces.push_back({0, int(stored.Text.size())});
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            // A page takes at least one row, however tall, so the run always ends.
+            if (y > FTextTop && y + FLineHeight > FTextBottom) {
+                startPage();
+                y = FTextTop;
+            }
+            TDisplayRowRef piece = stored;
+            piece.Text = stored.Text.mid(pieces[i].Start, pieces[i].Length);
+            if (stored.Styles)
+                piece.Styles = stored.Styles + pieces[i].Start;
+            piece.RowFollows = stored.RowFollows || i + 1 < pieces.size();
+            if (numbers && startsLine && i == 0)
+                drawLineNumber(y, lineNo);
+            FX = FTextOrigin;
+            drawRowText(piece, row, y, offset + pieces[i].Start);
+            y += FLineHeight;
+        }
+        if (numbers && startsLine)
+            ++lineNo;
+        offset += FStore.RowLength(row);
+    }
+    if (FPages == 0)
+        startPage();
+    FTarget.Top = y;
+    FPainter.setFont(previousFont);
+}
+
+void TRenderPass::startPage()
+{
+    if (FPages > 0) {
+        auto *paged = dynamic_cast<QPagedPaintDevice *>(FTarget.DC);
+        if (paged && !paged->newPage())
+            throw ESyntaxEditor(QStringLiteral("The printer could not start a new page."));
+        if (!paged)
+            FPainter.eraseRect(FTarget.Area);
+    }
+    ++FPages;
+    drawHeaderFooter();
+}
+
+void TRenderPass::drawHeaderFooter()
+{
+    const QRect area = FTarget.Area;
+    const int lineHeight = FLineHeight;
+    FTransparent = false;
+    FNumberLeft = area.left();
+    FTextTop = area.top();
+    FTextBottom = area.top() + area.height();
+    FRight = area.left() + area.width();
+    if (FEditor.OnPrintHeaderFooter) {
+        QRect rect = area;
+        bool transparent = false;
+        FEditor.OnPrintHeaderFooter(FEditor, &FPainter, rect, transparent);
+        FCurrentFont = nullptr;
+        FPenSet = false;
+        FTransparent = transparent;
+        FNumberLeft = rect.left();
+        FTextTop = rect.top();
+        FTextBottom = rect.top() + rect.height();
+        FRight = rect.left() + rect.width();
+    } else if (FOptions & (smoPrintFilename | smoPrintDate | smoPrintPageNos)) {
+        FPainter.save();
+        FPainter.setFont(runFont(0).Font);
+        // One screen pixel wide, so that the rules show at any resolution.
+        const int dpi = FTarget.DC ? FTarget.DC->logicalDpiY() : 96;
+        FPainter.setPen(QPen(Qt::black, std::max(1, dpi / 96)));
+        const QRect box(area.left(), area.top(), area.width(), lineHeight);
+        if (FOptions & smoPrintFilename)
+            FPainter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, FEditor.TitleFileName());
+        if (FOptions & smoPrintDate) {
+            const QLocale locale;
+            const QDateTime now = QDateTime::currentDateTime();
+            FPainter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
+                              locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" - ")
+                                  + locale.toString(now.time(), QLocale::ShortFormat));
+        }
+        if (FOptions & (smoPrintFilename | smoPrintDate)) {
+            const int ruleY = area.top() + 2 * lineHeight;
+            FPainter.drawLine(area.left(), ruleY, area.left() + area.width() - 1, ruleY);
+            FTextTop = area.top() + 3 * lineHeight;
+        }
+        if (FOptions & smoPrintPageNos) {
+            const int bottom = area.top() + area.height();
+            const QRect numberBox(area.left(), bottom - lineHeight * 5 / 2, area.width(), lineHeight);
+            FPainter.drawText(numberBox, Qt::AlignHCenter | Qt::AlignVCenter,
+                              QString::asprintf("- %d -", FPages));
+            const int ruleY = bottom - 3 * lineHeight;
+            FPainter.drawLine(area.left(), ruleY, area.left() + area.width() - 1, ruleY);
+            FTextBottom = bottom - 4 * lineHeight;
+        }
+        FPainter.restore();
+        FCurrentFont = nullptr;
+        FPenSet = false;
+    }
+    FTextOrigin = FNumberLeft + ((FOptions & smoPrintLineNos) ? 10 * FMetrics.CharWidth : 0);
+}
+
+void TRenderPass::drawLineNumber(int y, int lineNo)
+{
+    const QRect cell(FNumberLeft, y, std::max(0, FTextOrigin - FNumberLeft), FLineHeight);
+    if (cell.isEmpty())
+        return;
+    const TRunFont &font = runFont(0);
+    FPainter.save();
+    FPainter.setClipRect(cell);
+    if (!FTransparent)
+        FPainter.fillRect(cell, Qt::white);
+    FPainter.setFont(font.Font);
+    FPainter.setPen(Qt::black);
+    FPainter.drawText(QPoint(cell.left(), y + font.Ascent), QString::asprintf("%6d:", lineNo));
+    FPainter.restore();
+    FCurrentFont = nullptr;
+    FPenSet = false;
 }
 
 void TRenderPass::drawGutter(int y, bool hasRow, quint16 bits, int breakGlyph, bool startsLine, int lineNo)
@@ -323,12 +494,11 @@ void TRenderPass::drawGutter(int y, bool hasRow, quint16 bits, int breakGlyph, b
     }
 }
 
-void TRenderPass::drawRowText(int row, int y, qint64 rowStart)
+void TRenderPass::drawRowText(const TDisplayRowRef &ref, int row, int y, qint64 rowStart)
 {
-    const TDisplayRowRef ref = TDisplayRowRef::FromStore(FStore, row);
     FMetrics.ExpandDisplayRow(&ref, FSelStart, FSelEnd, rowStart, FSettings);
     const int length = FMetrics.DisplayLength;
-    if (length > FStore.LongestRow())
+    if (!FPrinting && length > FStore.LongestRow())
         FStore.SetLongestRow(length);
 
     const char16_t last = length > 0 ? FMetrics.DisplayText[length - 1] : u'\0';
@@ -346,7 +516,7 @@ void TRenderPass::drawRowText(int row, int y, qint64 rowStart)
     if (FEditor.OnDrawLine) {
         TLineDrawData data;
         data.Text = FMetrics.DisplayText;
-        data.Screen = 1;
+        data.Screen = FPrinting ? 0 : 1;
         data.DC = &FPainter;
         data.Left = FTextOrigin;
         data.Top = y;
@@ -452,7 +622,8 @@ void TRenderPass::drawRun(int from, int to, quint8 styleByte, bool selected, int
         width = FRight - FX;
     }
     const QRect rect(FX, y, width, FLineHeight);
-    FPainter.fillRect(rect, back);
+    if (!FTransparent)
+        FPainter.fillRect(rect, back);
     setFont(font);
     setPen(fore);
     if (FPrinting)
@@ -599,7 +770,7 @@ void TRenderPass::drawChars(const TRunFont &font, const QChar *text, int count, 
 
 void TRenderPass::fillToRightEdge(int y, const QColor &color)
 {
-    if (FX < FRight)
+    if (FX < FRight && !FTransparent)
         FPainter.fillRect(QRect(FX, y, FRight - FX, FLineHeight), color);
     FX = std::max(FX, FRight);
 }
@@ -648,13 +819,13 @@ const TRunFont &TRenderPass::runFont(int index)
         return runFont(0);
     QFont font = styleFont ? *styleFont : FEditor.font();
     if (FMetrics.FixedPitch) {
-        const int advance = QFontMetrics(font).horizontalAdvance(u'W');
+        const int advance = QFontMetrics(font, FPrinting ? FTarget.DC : nullptr).horizontalAdvance(u'W');
         if (advance != FMetrics.CharWidth)
             font.setLetterSpacing(QFont::AbsoluteSpacing, FMetrics.CharWidth - advance);
     }
     slot.emplace();
     slot->Font = font;
-    slot->Metrics = QFontMetrics(font);
+    slot->Metrics = QFontMetrics(font, FPrinting ? FTarget.DC : nullptr);
     slot->Ascent = slot->Metrics.ascent();
     if (FMetrics.FixedPitch)
         slot->Raw = QRawFont::fromFont(font);
@@ -684,7 +855,10 @@ void RenderLines(TCustomSyntaxEditor &editor, TRenderTarget &target)
 {
     if (!target.Canvas)
         return;
-    TRenderPass(editor, target).Run();
+    if (target.Printing)
+        TRenderPass(editor, target).RunPrint();
+    else
+        TRenderPass(editor, target).Run();
 }
 
 void DrawFocusLines(TCustomSyntaxEditor &editor, QPainter &dc)

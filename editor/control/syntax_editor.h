@@ -45,10 +45,20 @@ class TSpellChecker;
 class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDragLeaveEvent;
+class QDropEvent;
 class QWheelEvent;
 class QMimeData;
 class QPainter;
+class QPrinter;
 class QTimer;
+class QDrag;
+struct TDragDropState;
+struct TDragDropStateDeleter {
+    void operator()(TDragDropState *state) const;
+};
 #include <QStringList>
 class TCustomSyntaxEditor;
 class TCustomEdStream;
@@ -447,8 +457,16 @@ public:
     // The code templates' and auto-replace lists' expansion reached this control.
     void MacroFired(TMacroKeywords &sender, const QString &word, QString &text);
 
-    // ---- operations the commands call that later areas fill in
+    // ---- printing
+    // The whole text, or the rows of the selection, on the system's current printer
+    // or on the one given. A failure (no printer, a printer error) raises
+    // ESyntaxEditor after the screen state is restored.
+    void Print();
+    void Print(QPrinter &printer);
     void PrintSelection();
+    void PrintSelection(QPrinter &printer);
+    // A print run is under way: the metrics are the printer's, nothing is painted.
+    bool IsPrinting() const { return FPrinting; }
     // ---- what painting asks of the input and mark areas
     bool OverwriteMode() const { return !FInsertMode; }
     // While text is dragged over the control: the point where it would drop.
@@ -498,6 +516,9 @@ public:
     std::function<void(TCustomSyntaxEditor &sender, const QString &searchString)> OnSearchFail;
     std::function<void(TCustomSyntaxEditor &sender, const QMimeData *data, QPoint atPoint, int &effect)>
         OnOLEDragOver;
+    // Runs the drag of the selection and answers what the drop did; empty: the
+    // system's drag loop (QDrag::exec). Tests drive their drops from here.
+    std::function<Qt::DropAction(QDrag &drag, Qt::DropActions allowed)> DragLoop;
     std::function<void(TCustomSyntaxEditor &sender, QPainter *renderCanvas, QRect &renderRect,
                        bool &transparentText)>
         OnPrintHeaderFooter;
@@ -550,6 +571,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
     // TEditCoreHooks
     void Rewrap(int fromRow, int toRow) override;
@@ -709,7 +734,12 @@ private:
     void FillToTab();
     // One step of the view following the mouse while selecting: scroll, then the caret.
     void FollowMouse(QPoint at);
+    // One step of scrolling when the point lies beyond (or, dragging, near) an edge.
+    bool ScrollAtEdges(QPoint at);
     void EdgeScrollTick();
+    // A drag is over the control; one step of its edge scrolling, false at rest.
+    bool DragOverControl() const;
+    bool DragEdgeScrollTick();
     void UpdateMouseCursor(QPoint at);
     // The row under a client y, clamped to the rows; -1 without rows.
     int RowAtY(int y) const;
@@ -728,6 +758,15 @@ private:
     void SpellDialogFromSelection();
     void ReplaceWordEverywhere(const QString &word, const QString &replacement);
     void StartOLEDrag(bool copyOnly);
+    // ---- printing and drag and drop
+    void PrintRun(QPrinter &printer, bool selectionOnly);
+    bool FPrinting = false;
+    TDragDropState &DragDrop() const;
+    mutable std::unique_ptr<TDragDropState, TDragDropStateDeleter> FDragDrop;
+    void ShowDropPosition(QPoint at);
+    void EndDropTarget();
+    Qt::DropAction DataDropped(QString text, const QStringList &files, Qt::DropAction effect, int types,
+                               bool ownData);
 
     bool FExtend = false;
     bool FHandled = false;
@@ -787,10 +826,14 @@ private:
 // The source-type flags a paste or a drop offers OnDataDrop, and those its
 // handler may set.
 enum TSourceType : int {
+    stFiles = 0x1,
+    stUnicodeText = 0x2,
     stText = 0x4,
     stHTML = 0x100,
     stClipboard = 0x200,
     stLeaveHTML = 0x400,
+    stReportFiles = 0x800,
+    stHandled = 0x1000,
     stHTMLFragment = 0x2000,
     stFromFirstTag = 0x4000,
 };

@@ -464,7 +464,7 @@ void TCustomSyntaxEditor::ScrollTo(int column, int row, bool followMouse, bool r
 
 void TCustomSyntaxEditor::UpdateScrollBars()
 {
-    if (!FCore || FDestroying || FLoading || !FCore->Painting() || FUpdatingBars)
+    if (!FCore || FDestroying || FLoading || !FCore->Painting() || FUpdatingBars || FPrinting)
         return;
     TTextStore &store = FCore->Store();
     FHorzBarShown = horizontalScrollBar()->isVisible();

@@ -2,6 +2,8 @@
 // indent, bookmarks, undo and scrolling, as the key map selects them.
 #include "editor/scheme/editor_commands.h"
 #include "editor/control/syntax_editor.h"
+#include "editor/text/syntax_editor_error.h"
+#include "platform/message_dlg.h"
 
 #include <algorithm>
 
@@ -453,7 +455,11 @@ void TCustomSyntaxEditor::ExecuteCommand(int command, int value, bool extend)
         return;
     }
     case caPRINTSEL:
-        PrintSelection();
+        try {
+            PrintSelection();
+        } catch (const ESyntaxEditor &error) {
+            orv::ShowMessageDlg(error.Message(), orv::mtError, orv::mbOK);
+        }
         return;
     case caSCROLLUP: {
         if (FTopRow <= 0)

@@ -120,6 +120,9 @@ void TCustomSyntaxEditor::InitInput()
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
+    // Every control is a drop target; smoProcessDroppedFiles decides only about files.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     FEdgeTimer = new QTimer(this);
     FEdgeTimer->setInterval(EdgeScrollInterval);
     connect(FEdgeTimer, &QTimer::timeout, this, &TCustomSyntaxEditor::EdgeScrollTick);
@@ -863,7 +866,7 @@ void TCustomSyntaxEditor::MouseMove(Qt::KeyboardModifiers shift, QPoint at, Qt::
     UpdateMouseCursor(at);
 }
 
-void TCustomSyntaxEditor::FollowMouse(QPoint at)
+bool TCustomSyntaxEditor::ScrollAtEdges(QPoint at)
 {
     const int height = GetViewHeight();
     const int width = GetViewWidth();
@@ -879,8 +882,18 @@ void TCustomSyntaxEditor::FollowMouse(QPoint at)
         columns = -1;
     else if ((at.x() > width || (FDragging && at.x() > width - 2 * charWidth)) && !WordWrap())
         columns = 1;
-    if (rows != 0 || columns != 0)
-        ScrollTo(FLeftColumn + columns, FTopRow + rows, false, true);
+    if (rows == 0 && columns == 0)
+        return false;
+    ScrollTo(FLeftColumn + columns, FTopRow + rows, false, true);
+    return true;
+}
+
+void TCustomSyntaxEditor::FollowMouse(QPoint at)
+{
+    ScrollAtEdges(at);
+    const int height = GetViewHeight();
+    const int lineHeight = std::max(1, LineHeight());
+    const int charWidth = std::max(1, CharWidth());
 
     // The caret stays at the edge of the view while the mouse is beyond it: on the
     // last whole row, so that showing it scrolls no further.
@@ -906,6 +919,11 @@ void TCustomSyntaxEditor::FollowMouse(QPoint at)
 
 void TCustomSyntaxEditor::EdgeScrollTick()
 {
+    if (DragOverControl()) {
+        if (!DragEdgeScrollTick())
+            FEdgeTimer->stop();
+        return;
+    }
     const QPoint at = FLastMousePos;
     const bool outside = at.y() < 0 || at.y() > GetViewHeight() || at.x() < TextLeft() || at.x() > GetViewWidth();
     if (!FSelecting || !outside || !hasFocus()) {

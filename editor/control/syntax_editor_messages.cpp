@@ -343,7 +343,6 @@ void TCustomSyntaxEditor::SelectionMessage(qint64 anchor, qint64 caret, bool qui
 
 void TCustomSyntaxEditor::OptionsMessage(quint32 options, bool quiet)
 {
-    setAcceptDrops((options & smoProcessDroppedFiles) != 0);
     if (!quiet) {
         SetOptions(options);
         return;

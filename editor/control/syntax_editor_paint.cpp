@@ -61,7 +61,7 @@ void TCustomSyntaxEditor::DestroyCaret()
 
 void TCustomSyntaxEditor::Repaint()
 {
-    if (!FCore || !FCore->Painting() || FDestroying)
+    if (!FCore || !FCore->Painting() || FDestroying || FPrinting)
         return;
     MarkSelectionRows();
     if (FCore->FullRepaint) {
@@ -86,7 +86,7 @@ void TCustomSyntaxEditor::Repaint()
 
 void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
 {
-    if (!FCore || FDestroying)
+    if (!FCore || FDestroying || FPrinting)
         return;
     TTextStore &store = FCore->Store();
     const int lineHeight = qMax(1, FMetrics.LineHeight);

@@ -34,7 +34,6 @@ TEST_F(CommandDispatcher, NumbersGoToTheirRangeInOrderAndOthersDoNothing)
         {216, {}},           // explicit commands that do nothing
         {603, {}},
         {611, {}},
-        {9, QStringLiteral(" Not available yet: Printer setup...")},
         {702, QStringLiteral(" Not available yet: Execute perl script")}, // no stored Perl: the dialog
         {703, {}},
         {4999, {}},

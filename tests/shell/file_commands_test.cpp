@@ -1,9 +1,13 @@
 #include "main_form_fixture.h"
 
+#include "editor/control/system_printer.h"
 #include "platform/ini_file.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
 
 using namespace orv;
 using namespace orv::testing;
@@ -221,6 +225,92 @@ TEST_F(FileCommands, NewSaveAsAndRestoreBackup)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Text,
               QStringLiteral("Please close all documents in Orvane HTML before restoring a file from a backup."));
+}
+
+// Printer set-up chooses a PDF file; print asks about a selection and prints the
+// whole text on No, the selection on Yes and nothing on Cancel.
+TEST_F(FileCommands, PrinterSetupAndPrintWithOrWithoutTheSelection)
+{
+    const QString pdf = doc(QStringLiteral("out.pdf"));
+    QPrinter &printer = SystemPrinter();
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    const QString outputName = printer.outputFileName();
+    int setups = 0;
+    form->OnPrinterSetup = [&](QPrinter &chosen) {
+        ++setups;
+        chosen.setOutputFormat(QPrinter::PdfFormat);
+        chosen.setOutputFileName(pdf);
+    };
+    form->ExecuteCommand(9);
+    EXPECT_EQ(setups, 1);
+
+    TEditorEntry *entry = open(put(QStringLiteral("p.htm"), "first line\r\nsecond line\r\nthird line\r\n"));
+    ASSERT_NE(entry, nullptr);
+    TSyntaxEditor &editor = *entry->Memo;
+    const auto printed = [&] {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        QFile::remove(pdf);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    struct Case {
+        const char *name;
+        bool select;
+        std::deque<int> answers;
+        int questions;
+        QStringList shown;
+        QStringList hidden;
+    };
+    const Case cases[] = {
+        {"no selection: all, without asking", false, {}, 0,
+         {QStringLiteral("first"), QStringLiteral("third")}, {}},
+        {"No prints the whole document", true, {mrNo}, 1, {QStringLiteral("first"), QStringLiteral("third")}, {}},
+        {"Yes prints the selection", true, {mrYes}, 1, {QStringLiteral("second")},
+         {QStringLiteral("first"), QStringLiteral("third")}},
+        {"Cancel prints nothing", true, {mrCancel}, 1, {}, {}},
+    };
+    for (const Case &c : cases) {
+        editor.SetSelection(c.select ? 11 : 0, c.select ? 15 : 0);
+        prompts.clear();
+        answers = c.answers;
+        form->ExecuteCommand(10);
+        ASSERT_EQ(prompts.size(), c.questions) << c.name;
+        if (c.questions) {
+            EXPECT_EQ(prompts[0].Text, QStringLiteral("Do you want to print the selected text only?")) << c.name;
+        }
+        if (c.shown.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(pdf)) << c.name;
+            continue;
+        }
+        const QString text = printed();
+        for (const QString &s : c.shown)
+            EXPECT_TRUE(text.contains(s)) << c.name << " " << s.toStdString();
+        for (const QString &s : c.hidden)
+            EXPECT_FALSE(text.contains(s)) << c.name << " " << s.toStdString();
+    }
+
+    // Black and white follows the settings of the document's kind.
+    form->Ini->WriteBool(QStringLiteral("Printing"), QStringLiteral("BandW"), false);
+    editor.SetSelection(0, 0);
+    form->ExecuteCommand(10);
+    EXPECT_FALSE(editor.MonoPrint);
+    form->Ini->WriteBool(QStringLiteral("Printing"), QStringLiteral("BandW"), true);
+    form->ExecuteCommand(10);
+    EXPECT_TRUE(editor.MonoPrint);
+    QFile::remove(pdf);
+
+    // A printer that cannot print says so, and nothing is left half done.
+    printer.setOutputFileName(QString());
+    prompts.clear();
+    form->ExecuteCommand(10);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Text.contains(QStringLiteral("No printer is installed")));
+    EXPECT_EQ(prompts[0].Type, mtError);
+    EXPECT_FALSE(editor.IsPrinting());
+
+    printer.setOutputFormat(format);
+    printer.setOutputFileName(outputName);
 }
 
 } // namespace

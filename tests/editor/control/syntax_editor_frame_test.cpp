@@ -1,32 +1,9 @@
 #include "editor/control/syntax_editor.h"
+#include "tests/editor/fake_scheme.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-
-namespace {
-
-// A scheme with its own settings, recording which controls use it.
-class TFakeScheme : public TCustomSyntaxEditorParser {
-public:
-    TSM_Settings &Settings() override { return FSettings; }
-    void AttachEditor(TCustomSyntaxEditor *editor) override { Editors.insert(editor); }
-    void DetachEditor(TCustomSyntaxEditor *editor) override { Editors.erase(editor); }
-    bool Reading() const override { return false; }
-    int NextToken(TTokenScan &, TCustomSyntaxEditor *, TCustomEdStream &, qint64 &length) override
-    {
-        length = 0;
-        return 0;
-    }
-    TTokenScan StartFromToken(quint8) const override { return {}; }
-    void EditProperties() override {}
-    std::set<TCustomSyntaxEditor *> Editors;
-
-private:
-    TSM_Settings FSettings;
-};
-
-} // namespace
 
 TEST(SyntaxEditorFrame, Defaults)
 {

@@ -466,9 +466,9 @@ TEST(SyntaxEditorMessages, OptionsAndDroppedFiles)
         EXPECT_EQ(names, QStringList{QStringLiteral("/tmp/a.html")});
         EXPECT_EQ(at, d.Expected);
     }
-    // Without the option the names go nowhere.
+    // Without the option the names go nowhere; text drops are still taken.
     EditorMsg::SetOptions(*editor, 0);
-    EXPECT_FALSE(editor->acceptDrops());
+    EXPECT_TRUE(editor->acceptDrops());
     bool called = false;
     editor->OnFilesDropped = [&](TCustomSyntaxEditor &, const QStringList &, QPoint) { called = true; };
     EditorMsg::DropFiles(*editor, TDroppedFiles{{QStringLiteral("/tmp/b")}, QPoint(), true});
