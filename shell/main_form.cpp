@@ -146,6 +146,10 @@ void TMainForm::FormCreate()
     }
     createTimers();
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            AppEvents1Activate();
+    });
     // A constructor that throws runs no destructor: what the window sets up for
     // the whole program is undone here on that way out, before the error is shown.
     TScopeExit undoGlobals([this] {
@@ -536,6 +540,7 @@ void TMainForm::createMenus()
     addCommand(esi, 211, QStringLiteral("Compile &ESIs"));
     addCommand(esi, 221, QStringLiteral("Clear &all ESIs"));
     addCommand(esi, 214, QStringLiteral("Edit esca&ped ESI tag"));
+    createSecurityMenu(esi);
     ESIsenabled1 = esi->addAction(QStringLiteral("ESI's enabled"));
     ESIsenabled1->setCheckable(true);
     ESIsenabled1->setVisible(false);
@@ -604,6 +609,7 @@ void TMainForm::createMenus()
     addCommand(EPopup, 200, QStringLiteral("&Edit tag"));
     addCommand(EPopup, 30, QStringLiteral("&Strip this tag"));
     addCommand(EPopup, 243, QStringLiteral("Add To-Do item..."));
+    completeEditorPopup(EPopup);
     projecttree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(projecttree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { Projectpopup->popup(projecttree->viewport()->mapToGlobal(at)); });
