@@ -112,6 +112,17 @@ TEditorEntry *TMainForm::CurrentEntry() const
     return TabEntry(TabIndex());
 }
 
+TEditorEntry *TMainForm::EntryOf(const TCustomSyntaxEditor &editor) const
+{
+    TEditorEntry *current = CurrentEntry();
+    if (current && current->Memo.data() == &editor)
+        return current;
+    for (int i = 0; i < TabCount(); ++i)
+        if (TabEntry(i)->Memo.data() == &editor)
+            return TabEntry(i);
+    return nullptr;
+}
+
 TSyntaxEditor *TMainForm::CurrentEditor() const
 {
     const TEditorEntry *entry = CurrentEntry();
@@ -220,6 +231,20 @@ void TMainForm::bindEditorEvents(TSyntaxEditor &editor)
     };
     // A project file node dropped here leaves the project; the editor never sees the drag.
     InstallProjectDragSink(&editor);
+    editor.OnDataDrop = [this](TCustomSyntaxEditor &sender, int &sourceTypes) { EditorDataDrop(sender, sourceTypes); };
+    editor.OnFilesDropped = [this](TCustomSyntaxEditor &sender, const QStringList &files, QPoint at) {
+        EditorFilesDropped(sender, files, at);
+    };
+    editor.OnGutterClick = [this](TCustomSyntaxEditor &sender, int lineNo) { EditorGutterClick(sender, lineNo); };
+    editor.OnTripleClick = [this](TCustomSyntaxEditor &sender, QPoint at, qint64 offset) {
+        EditorTripleClick(sender, at, offset);
+    };
+    editor.OnMouseUp = [this](TCustomSyntaxEditor &sender, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        if (button == Qt::LeftButton)
+            EditorClick(sender);
+    };
+    editor.fn_CharIsInWord = &TMainForm::Editorfn_CharIsInWord;
+    editor.fn_CharStartsWord = &TMainForm::Editorfn_CharStartsWord;
     editor.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&editor, &QWidget::customContextMenuRequested, this, [this, target = &editor](const QPoint &at) {
         EPopup->popup(target->viewport()->mapToGlobal(at));
@@ -507,13 +532,7 @@ void TMainForm::EditorTextChange(TCustomSyntaxEditor &editor, qint64, qint64)
     if (IgnoreTextChanges)
         return;
     ResetStatusFlag();
-    TEditorEntry *entry = CurrentEntry();
-    if (!entry || entry->Memo.data() != &editor) {
-        entry = nullptr;
-        for (int i = 0; i < TabCount() && !entry; ++i)
-            if (TabEntry(i)->Memo.data() == &editor)
-                entry = TabEntry(i);
-    }
+    TEditorEntry *entry = EntryOf(editor);
     if (!entry || entry->Modified)
         return;
     entry->Modified = true;

@@ -7,6 +7,7 @@
 #include "platform/ini_file.h"
 #include "platform/key_table.h"
 #include "shell/editor_entry.h"
+#include "shell/editor_edits.h"
 #include "shell/editor_event_host.h"
 #include "platform/entity_names.h"
 #include "shell/scope_guards.h"
@@ -33,27 +34,6 @@ int clampToInt(qint64 value)
     return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
 }
 
-// Runs body with the editor's painting held back; the lock is released on every path.
-template <typename Body>
-void withLinesLocked(TCustomSyntaxEditor &editor, Body &&body)
-{
-    editor.Lines().BeginUpdate();
-    const TScopeExit unlock([&editor] { editor.Lines().EndUpdate(); });
-    body();
-}
-
-// Runs body inside the shell's undo group. A group the caller already holds open
-// (a grouped macro run) stays open: only a group opened here is closed here.
-template <typename Body>
-void inShellUndoGroup(TSyntaxEditorCore &core, Body &&body)
-{
-    const TUndoStack *log = core.GetUndoStack();
-    std::optional<TUndoGroupScope> group;
-    if (log && !log->GroupOpen)
-        group.emplace(core, ShellUndoGroup);
-    body();
-}
-
 void replaceRange(TCustomSyntaxEditor &editor, qint64 start, qint64 end, QStringView text)
 {
     inShellUndoGroup(editor.Core(), [&] {
@@ -72,25 +52,6 @@ bool isHexDigit(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-}
-
-// The start and end (before its CR) of the file line that holds offset.
-std::pair<qint64, qint64> lineAround(const TTextStore &store, qint64 offset)
-{
-    const TRowPos pos = store.LocateOffset(offset);
-    if (pos.Row < 0 || pos.Index != pos.Row)
-        return {offset, offset}; // the empty line after a final CR
-    int first = pos.Row;
-    while (first > 0 && !store.RowEndsInCR(first - 1))
-        --first;
-    int last = pos.Row;
-    while (!store.RowEndsInCR(last) && last + 1 < store.RowCount())
-        ++last;
-    const qint64 start = store.RowStartOffset(first);
-    qint64 end = store.RowStartOffset(last) + store.RowLength(last);
-    if (store.RowEndsInCR(last))
-        --end;
-    return {start, end};
 }
 
 } // namespace
@@ -315,7 +276,7 @@ void TEditorEvents::convertcolor()
             word = editor->GetSelText();
             wordStart = std::min(anchor, caret);
         } else {
-            const auto [lineStart, lineEnd] = lineAround(editor->Store(), caret);
+            const auto [lineStart, lineEnd] = FileLineAround(editor->Store(), caret);
             QString line = editor->Store().Text(lineStart, lineEnd);
             for (qsizetype i = caret - lineStart; i < line.size(); ++i) {
                 if (line[i] == u' ' || line[i] == u'"') {

@@ -3,6 +3,8 @@
 // conversion and the painting of search marks.
 #pragma once
 
+#include "shell/editor_edits.h"
+
 #include <QString>
 #include <Qt>
 
@@ -18,8 +20,6 @@ class TEditorEventHost;
 constexpr int PositionPanel = 1;
 constexpr int LineEndPanel = 2;
 
-// Undo group of every grouped change the main window makes in a document.
-constexpr int ShellUndoGroup = 34;
 
 class TEditorEvents {
 public:

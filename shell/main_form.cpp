@@ -157,6 +157,10 @@ void TMainForm::FormCreate()
         bool callHelp = true;
         Help(0, context, callHelp);
     });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            AppEvents1Activate();
+    });
     // A constructor that throws runs no destructor: what the window sets up for
     // the whole program is undone here on that way out, before the error is shown.
     TScopeExit undoGlobals([this] {
@@ -558,6 +562,7 @@ void TMainForm::createMenus()
     addCommand(esi, 211, QStringLiteral("Compile &ESIs"));
     addCommand(esi, 221, QStringLiteral("Clear &all ESIs"));
     addCommand(esi, 214, QStringLiteral("Edit esca&ped ESI tag"));
+    createSecurityMenu(esi);
     ESIsenabled1 = esi->addAction(QStringLiteral("ESI's enabled"));
     ESIsenabled1->setCheckable(true);
     ESIsenabled1->setVisible(false);
@@ -626,6 +631,7 @@ void TMainForm::createMenus()
     addCommand(EPopup, 30, QStringLiteral("&Strip this tag"));
     addCommand(EPopup, 243, QStringLiteral("Add To-Do item..."));
     createTaskMenus();
+    completeEditorPopup(EPopup);
 }
 
 void TMainForm::applyLanguage()

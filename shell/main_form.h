@@ -181,6 +181,8 @@ public:
     // Documents: one tab of UpperPC per TEditorEntry, whose editor lies on DocumentStack.
     TEditorEntry *CurrentEntry() const;
     TSyntaxEditor *CurrentEditor() const;
+    // The record whose editor it is: the current tab's first; null when none.
+    TEditorEntry *EntryOf(const TCustomSyntaxEditor &editor) const;
     QString NewUntitledName();
     bool OpenFile(const QString &fileName, bool readOnly, bool moreFollow, bool background);
 
@@ -251,6 +253,30 @@ public:
 
     // Files dropped on the window or handed over by a later start.
     void WMDropFiles(const QStringList &fileNames);
+
+    // ---- The document editors' drop, click, word and bookmark events, the program's
+    // activation and the ESI menu's small handlers (editor_handlers.cpp)
+    void EditorDataDrop(TCustomSyntaxEditor &editor, int &sourceTypes);
+    void EditorFilesDropped(TCustomSyntaxEditor &editor, const QStringList &fileList, QPoint atPoint);
+    void EditorGutterClick(TCustomSyntaxEditor &editor, int lineNo);
+    void EditorTripleClick(TCustomSyntaxEditor &editor, QPoint clickPos, qint64 charOffset);
+    static bool Editorfn_CharIsInWord(QChar c);
+    static bool Editorfn_CharStartsWord(QChar c);
+    void EditorClick(TCustomSyntaxEditor &editor);
+    // An item of "Toggle bookmarks" or "Goto bookmarks"; its data is the bookmark index.
+    void Bookmark110Click(QAction *item);
+    void AppEvents1Activate();
+    // An item of the ESI "Security" submenu; its data is the level.
+    void Allowwriteexecutionoperations1Click(QAction *item);
+    void Security1Click();
+    void AppendEsiOutput(QChar c);
+    void Parser1ParserError();
+    // Until the pop-up's own preparation lands: hides Code Quick and shows the
+    // ESI value item only where it applies.
+    void EPopupPopup();
+    bool EsiParserError = false;
+    QMenu *Security1 = nullptr, *Togglebookmarks1 = nullptr, *Gotobookmarks1 = nullptr;
+    QAction *EditEscapedEsi1 = nullptr;
 
     // ---- Lower tabs and message panel (lower_panel.cpp)
     void LowerPCChange();
@@ -533,6 +559,9 @@ private:
     void closeAppEventTimer(TTimerEvent *sender);
     QAction *addCommand(QMenu *menu, int command, const QString &caption = QString());
     QAction *addCheck(QMenu *menu, int command, const QString &caption);
+    void createSecurityMenu(QMenu *esi);
+    // The pop-up's bookmark submenus and its ESI value item.
+    void completeEditorPopup(QMenu *popup);
     QString settingsFolder() const;
     // F1 from a widget: Help with the nearest helpContext property; true when taken.
     bool helpKeyPressed(QObject *watched, QEvent *event);

@@ -836,6 +836,13 @@ void TCustomSyntaxEditor::SelectWordAtCaret()
     end = start;
     while (isWord(end))
         ++end;
+    // A word begins where a character may start one ("2nd" gives "nd"); a run
+    // without such a character ("1999") is taken whole.
+    int first = start;
+    while (first < end && !CharStartsWord(text[first]))
+        ++first;
+    if (first < end)
+        start = first;
     store.SetRowFlags(pos.Row, store.RowFlags(pos.Row) | rfRescan | rfRepaint);
     FCore->SetBeyondEnd(false, CharToColumn(pos.Row, end));
     SetSelection(pos.Start + start, pos.Start + end);

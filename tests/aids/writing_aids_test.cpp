@@ -15,8 +15,7 @@ TEST_F(WritingAids, TheProgramsAidsAnswerThroughTheDefaults)
     TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
-        {200, "Edit tag"}, {211, "Compile ESIs"}, {214, "Edit escaped ESI tag"},
-        {241, "Snippet library"}, {701, "Execute perl script"},
+        {200, "Edit tag"}, {211, "Compile ESIs"}, {241, "Snippet library"}, {701, "Execute perl script"},
     };
     for (const auto &[n, caption] : cases) {
         form->ExecuteCommand(n);

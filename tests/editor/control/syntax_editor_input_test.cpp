@@ -576,26 +576,34 @@ TEST(SyntaxEditorInput, AKeyActsOnTheControlThatTakesIt)
     EXPECT_EQ(first.Core().SelCaret(), 0);
 }
 
-// A double click selects the word at or before the caret; three quick clicks on one
-// row select the row with its line end, on another row the third places the caret.
+// A double click selects the word at or before the caret; a word begins at a
+// character that may start one, unless none of the run does. Three quick clicks on
+// one row select the row with its line end, on another row the third places the caret.
 TEST(SyntaxEditorInput, DoubleAndTripleClicks)
 {
     const QString text = QStringLiteral("<p>hello world</p>\r  \rnext");
+    const QString digits = QStringLiteral("x 2nd -dash 1999 it's");
     const struct {
         const char *Name;
         qint64 At;
         qint64 Anchor, Caret;
+        const QString *Text;
     } words[] = {
-        {"inside a word", 6, 3, 8},
-        {"at a word's start", 9, 9, 14},
-        {"after a word", 8, 3, 8},
-        {"in the tag", 1, 1, 2},
-        {"on a blank row", 20, 19, 19},
+        {"inside a word", 6, 3, 8, nullptr},
+        {"at a word's start", 9, 9, 14, nullptr},
+        {"after a word", 8, 3, 8, nullptr},
+        {"in the tag", 1, 1, 2, nullptr},
+        {"on a blank row", 20, 19, 19, nullptr},
+        {"on a leading digit", 2, 3, 5, &digits},
+        {"after a leading digit", 3, 3, 5, &digits},
+        {"after a leading dash", 7, 7, 11, &digits},
+        {"in a number", 14, 12, 16, &digits},
+        {"in a word with an apostrophe", 18, 17, 21, &digits},
     };
     TInputWindow w;
     for (const auto &c : words) {
         SCOPED_TRACE(c.Name);
-        w.SetText(text);
+        w.SetText(c.Text ? *c.Text : text);
         w.DoubleClick(w.PointOf(c.At));
         EXPECT_EQ(w.Anchor(), c.Anchor);
         EXPECT_EQ(w.Caret(), c.Caret);

@@ -1,0 +1,43 @@
+// Editing the escaped attribute value of the ESI element at the caret.
+#include "aids/esi_value_spot.h"
+#include "aids/writing_aids.h"
+
+#include "editor/control/syntax_editor.h"
+#include "shell/editor_edits.h"
+#include "shell/main_form.h"
+#include "shell/tag_text.h"
+
+namespace orv {
+
+bool TWritingAids::startesistringedit(bool checkOnly)
+{
+    TSyntaxEditor *editor = Form.CurrentEditor();
+    if (!editor)
+        return false;
+    const qint64 caret = editor->Core().SelCaret();
+    qint64 tagStart = 0;
+    QString tag = GetTagAt(*editor, caret - 1, tagStart);
+    // The tag comes with CR LF line ends; the store holds one character for each.
+    tag.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    const std::optional<TEsiValueSpot> spot = FindEsiValue(tag, tagStart, caret);
+    if (!spot || checkOnly)
+        return spot.has_value();
+    if (editor->ReadOnly || !OnEditEsiValue)
+        return true;
+
+    QString shown = spot->Value;
+    shown.replace(u'\r', QStringLiteral("\r\n"));
+    QString replacement;
+    const QPointer<TSyntaxEditor> target(editor);
+    if (!OnEditEsiValue(shown, spot->Quoted, replacement) || !target)
+        return true;
+    withLinesLocked(*target, [&] {
+        inShellUndoGroup(target->Core(), [&] {
+            target->SetSelection(spot->Start, spot->Start + spot->Value.size());
+            target->SetSelText(replacement);
+        });
+    });
+    return true;
+}
+
+} // namespace orv

@@ -1,0 +1,15 @@
+#include "aids/esi_value_editor.h"
+
+#include "shell/main_form.h"
+#include "shell/service_defaults.h"
+
+namespace orv {
+
+// The window is not built yet: it names itself in the status line and changes nothing.
+bool EditEsiValue(TMainForm &form, const QString &, bool, QString &)
+{
+    form.ShowStatusMessage(NotAvailableMessage(QStringLiteral("Edit escaped ESI string")));
+    return false;
+}
+
+} // namespace orv

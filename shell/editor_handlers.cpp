@@ -1,0 +1,203 @@
+// The main window's handlers of the document editors' drops, clicks, word tests
+// and bookmark items, of the program's activation, and the ESI menu's small ones.
+#include "shell/main_form.h"
+
+#include "editor/control/editor_messages.h"
+#include "editor/control/syntax_editor.h"
+#include "platform/message_dlg.h"
+#include "shell/document_routines.h"
+#include "shell/editor_clicks.h"
+#include "shell/editor_drop.h"
+#include "shell/editor_entry.h"
+#include "shell/file_names.h"
+#include "shell/tag_text.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace orv {
+
+namespace {
+
+// Source-type bits of a drop: files are offered; the control is to insert the
+// dropped names as text as well.
+constexpr int DropOffersFiles = 0x1;
+constexpr int DropInsertsAsText = 0x400;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Drops
+
+void TMainForm::EditorDataDrop(TCustomSyntaxEditor &, int &sourceTypes)
+{
+    // Only the markup of EditorFilesDropped goes in, not the names as well.
+    if (sourceTypes & DropOffersFiles)
+        sourceTypes &= ~DropInsertsAsText;
+}
+
+void TMainForm::EditorFilesDropped(TCustomSyntaxEditor &editor, const QStringList &fileList, QPoint atPoint)
+{
+    if (editor.ReadOnly || fileList.isEmpty())
+        return;
+    const TEditorEntry *entry = EntryOf(editor);
+    if (!entry)
+        entry = CurrentEntry();
+    TFileDrop drop;
+    drop.Files = fileList;
+    qint64 position = -1;
+    if (atPoint.x() >= 0 && atPoint.y() >= 0)
+        position = editor.PerformMessage(EM_CHARFROMPOS, 0, qintptr(&atPoint));
+    drop.Position = position >= 0 ? position : editor.Core().SelCaret();
+    if (entry)
+        drop.ReferenceDocument = IsUntitled(*this, entry->FileName)
+                                     ? AddSlash(entry->VirtualFolder) + QStringLiteral("nil.htm")
+                                     : entry->FileName;
+    drop.LinkOptions = {PathStyle, LowerAllFiles, AutoConvSlash};
+    drop.CtrlDown = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    InsertDroppedFiles(editor, *Ini, drop, LastWrapBefore, LastWrapAfter);
+}
+
+// ---------------------------------------------------------------------------
+// Clicks and words
+
+void TMainForm::EditorGutterClick(TCustomSyntaxEditor &editor, int lineNo)
+{
+    SelectGutterLine(editor, lineNo);
+}
+
+void TMainForm::EditorTripleClick(TCustomSyntaxEditor &editor, QPoint, qint64 charOffset)
+{
+    SelectTagOrLine(editor, charOffset);
+}
+
+bool TMainForm::Editorfn_CharIsInWord(QChar c)
+{
+    return HtmlCharIsInWord(c);
+}
+
+bool TMainForm::Editorfn_CharStartsWord(QChar c)
+{
+    return HtmlCharStartsWord(c);
+}
+
+void TMainForm::EditorClick(TCustomSyntaxEditor &)
+{
+    Aids().hidecq();
+}
+
+// ---------------------------------------------------------------------------
+// The editor pop-up
+
+void TMainForm::completeEditorPopup(QMenu *popup)
+{
+    popup->addSeparator();
+    Togglebookmarks1 = popup->addMenu(QStringLiteral("Toggle bookmarks"));
+    Gotobookmarks1 = popup->addMenu(QStringLiteral("Goto bookmarks"));
+    for (QMenu *menu : {Togglebookmarks1, Gotobookmarks1})
+        for (int i = 0; i <= 9; ++i) {
+            QAction *item = menu->addAction(QStringLiteral("Bookmark &%1").arg(i));
+            item->setData(i);
+            connect(item, &QAction::triggered, this, [this, item] { Bookmark110Click(item); });
+        }
+    EditEscapedEsi1 = addCommand(popup, 214, QStringLiteral("Edit esca&ped ESI tag"));
+    connect(popup, &QMenu::aboutToShow, this, [this] { EPopupPopup(); });
+}
+
+void TMainForm::Bookmark110Click(QAction *item)
+{
+    TSyntaxEditor *editor = CurrentEditor();
+    if (!editor || !item)
+        return;
+    const int index = item->data().toInt();
+    if (index < 0 || index > 9)
+        return;
+    const bool toggle = item->parent() == Togglebookmarks1;
+    int line = 0, column = 0;
+    const bool set = editor->GetBookmark(index, line, column);
+    if (toggle && set)
+        editor->ClearBookmark(index);
+    else if (toggle)
+        editor->SetBookmark(index, -1, 0);
+    else if (set)
+        editor->GotoBookmark(index);
+}
+
+void TMainForm::EPopupPopup()
+{
+    Aids().hidecq();
+    TSyntaxEditor *editor = CurrentEditor();
+    bool escapedValue = false;
+    if (editor) {
+        qint64 start = 0;
+        const QString tag = GetTagAt(*editor, editor->Core().SelCaret() - 1, start);
+        escapedValue = tag.startsWith(QStringLiteral("<esi"), Qt::CaseInsensitive) && Aids().startesistringedit(true);
+    }
+    EditEscapedEsi1->setVisible(escapedValue);
+}
+
+// ---------------------------------------------------------------------------
+// The program's activation
+
+void TMainForm::AppEvents1Activate()
+{
+    CheckFileChanged(*this);
+}
+
+// ---------------------------------------------------------------------------
+// ESI
+
+void TMainForm::createSecurityMenu(QMenu *esi)
+{
+    Security1 = esi->addMenu(QStringLiteral("Security"));
+    auto *levels = new QActionGroup(Security1);
+    const char *captions[] = {"Disable write/execution operations", "Confirm write/execution operations ",
+                              "Allow write/execution operations"};
+    for (int level = 0; level < 3; ++level) {
+        QAction *item = Security1->addAction(QString::fromLatin1(captions[level]));
+        item->setData(level);
+        item->setCheckable(true);
+        levels->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { Allowwriteexecutionoperations1Click(item); });
+    }
+    connect(Security1, &QMenu::aboutToShow, this, [this] { Security1Click(); });
+}
+
+void TMainForm::Allowwriteexecutionoperations1Click(QAction *item)
+{
+    const int level = item->data().toInt();
+    if (level == 2) {
+        const QString warning =
+            Translate(QStringLiteral("Allowing ESI tags to write to or even overwrite files and allowing execution of "
+                                     "ESIEXE tags without further confirmation is a security hazard."))
+            + Translate(QStringLiteral(" Are you REALLY sure you want to do this?")) + QStringLiteral("\n\n")
+            + Translate(QStringLiteral("Please think first..."));
+        if (MessageDlg(warning, mtWarning, mbYesNo) != mrYes) {
+            Security1Click();
+            return;
+        }
+    }
+    if (level >= 0 && level <= 2)
+        EsiSecurity = quint16(level);
+    Security1Click();
+}
+
+void TMainForm::Security1Click()
+{
+    for (QAction *item : Security1->actions())
+        item->setChecked(item->data().toInt() == EsiSecurity);
+}
+
+void TMainForm::AppendEsiOutput(QChar c)
+{
+    EsiOutput.append(c);
+}
+
+void TMainForm::Parser1ParserError()
+{
+    EsiParserError = true;
+}
+
+} // namespace orv
