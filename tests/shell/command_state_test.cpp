@@ -325,7 +325,7 @@ TEST_F(CommandState, PluginRowsGoWhereTheirPlacementSays)
     EXPECT_EQ(tops[8]->text(), QStringLiteral("&Wizards"));
     ASSERT_EQ(wizards->actions().size(), 2);
     EXPECT_EQ(wizards->actions()[0]->data().toInt(), 5004);
-    EXPECT_EQ(tops[9]->text(), QStringLiteral("&Macros"));
+    EXPECT_EQ(tops[9]->text(), QStringLiteral("Ma&cros"));
     // Another placement: an item of no menu, which still runs by number.
     QAction *loose = form->MenuItemOf(5007);
     ASSERT_NE(loose, nullptr);
@@ -336,10 +336,12 @@ TEST_F(CommandState, PluginRowsGoWhereTheirPlacementSays)
     const QMap<QString, int> prefixes{{QStringLiteral("a href"), 1}, {QStringLiteral("img "), 2},
                                       {QStringLiteral("ul "), 5}, {QStringLiteral("frame "), 7}};
     EXPECT_EQ(form->ExpertTagPrefixes, prefixes);
-    // Clicking an item runs its number.
-    form->ShowStatusMessage(QString());
+    // Clicking an item runs its number: the wizard call looks for the row's library.
+    ASSERT_NE(open(put(QStringLiteral("page.htm"), "<p>x</p>")), nullptr);
+    prompts.clear();
     fields->actions()[0]->trigger();
-    EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Plug-in wizards are not available yet."));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Text.contains(QStringLiteral("not found"))) << prompts[0].Text.toStdString();
 }
 
 TEST_F(CommandState, ShortcutsComeFromTheDefinitionsAndEachKeyFiresOnce)

@@ -88,7 +88,7 @@ protected:
         form->UpperPCChange();
         EXPECT_EQ(tabNames(), (QStringList{"a.htm", "b.htm", "c.htm", "s.js"}));
     }
-    // The project tree with c, a, b in one group, the group selected.
+    // The project tree with c, a, s.js and b in one group, the group selected.
     void selectProjectGroup()
     {
         form->projecttree->LoadFromStrings({QStringLiteral("site"), QStringLiteral(" pages"),
@@ -112,6 +112,22 @@ TEST_F(TaskCommands, CompilingOrdersByPriorityOnlyWhenAskedAndClearingVisitsEver
 {
     openFour();
     selectProjectGroup();
+    // Without priorities the project's files go in the tree's order, which the
+    // pane's sort decides.
+    QStringList treeOrder;
+    QTreeWidgetItem *group = form->projecttree->topLevelItem(0)->child(0);
+    for (int i = 0; i < group->childCount(); ++i) {
+        const QString name = QFileInfo(group->child(i)->text(0)).fileName();
+        if (name.endsWith(QLatin1String(".htm")))
+            treeOrder << name;
+    }
+    ASSERT_EQ(treeOrder.size(), 3);
+    const auto inTreeOrder = [&treeOrder](const char *clear) {
+        QStringList calls{QStringLiteral("Begin")};
+        for (const QString &name : treeOrder)
+            calls << QStringLiteral("Compile %1 %2").arg(name, QLatin1String(clear));
+        return calls << QStringLiteral("End");
+    };
     struct Case {
         int n;
         bool byPriority;
@@ -120,10 +136,10 @@ TEST_F(TaskCommands, CompilingOrdersByPriorityOnlyWhenAskedAndClearingVisitsEver
     const Case cases[] = {
         {212, false, {"Begin", "Compile a.htm 0", "Compile b.htm 0", "Compile c.htm 0", "End"}},
         {212, true, {"Begin", "Compile b.htm 0", "Compile c.htm 0", "Compile a.htm 0", "End"}}, // highest first
-        {213, false, {"Begin", "Compile c.htm 0", "Compile a.htm 0", "Compile b.htm 0", "End"}},
+        {213, false, inTreeOrder("0")},
         {213, true, {"Begin", "Compile a.htm 0", "Compile c.htm 0", "Compile b.htm 0", "End"}},  // lowest first
         {222, true, {"Begin", "Compile a.htm 1", "Compile b.htm 1", "Compile c.htm 1", "Compile s.js 1", "End"}},
-        {223, true, {"Begin", "Compile c.htm 1", "Compile a.htm 1", "Compile b.htm 1", "End"}},
+        {223, true, inTreeOrder("1")},
     };
     for (const Case &c : cases) {
         form->esipri->setChecked(c.byPriority);
