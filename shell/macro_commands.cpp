@@ -362,25 +362,15 @@ void TMainForm::MacroMachineStopRecord()
 
 void TMainForm::GroupUndo()
 {
-    TSyntaxEditor *editor = CurrentEditor();
-    if (!editor)
-        return;
-    TSyntaxEditorCore &core = editor->Core();
-    TUndoStack *log = core.GetUndoStack();
-    int id = 0;
-    core.UndoHistoryStep(log, uhRewind, id);
-    if (core.UndoHistoryStep(log, uhPeekBack, id) != 1)
-        return;
-    const int merge = id == ugTyping || id == ugDelete ? uhMerge : 0;
-    int node = 0;
-    if (core.UndoHistoryStep(log, uhStepBack | merge, node) == uhNoGroup)
-        return;
-    editor->Lines().BeginUpdate();
-    const TScopeExit unlock([editor] { editor->Lines().EndUpdate(); });
-    core.UndoRedoTo(log, node);
+    stepUndoGroup(false);
 }
 
 void TMainForm::GroupRedo()
+{
+    stepUndoGroup(true);
+}
+
+void TMainForm::stepUndoGroup(bool redo)
 {
     TSyntaxEditor *editor = CurrentEditor();
     if (!editor)
@@ -389,11 +379,12 @@ void TMainForm::GroupRedo()
     TUndoStack *log = core.GetUndoStack();
     int id = 0;
     core.UndoHistoryStep(log, uhRewind, id);
-    if (core.UndoHistoryStep(log, uhPeekForward, id) != 1)
+    if (core.UndoHistoryStep(log, redo ? uhPeekForward : uhPeekBack, id) != 1)
         return;
+    // A run of typed or deleted characters goes as one.
     const int merge = id == ugTyping || id == ugDelete ? uhMerge : 0;
     int node = 0;
-    if (core.UndoHistoryStep(log, uhStepForward | merge, node) == uhNoGroup)
+    if (core.UndoHistoryStep(log, (redo ? uhStepForward : uhStepBack) | merge, node) == uhNoGroup)
         return;
     editor->Lines().BeginUpdate();
     const TScopeExit unlock([editor] { editor->Lines().EndUpdate(); });

@@ -637,6 +637,7 @@ private:
     void updateCheckMarks(QMenu *menu);
     bool runMacroCommand(int n, QObject *sender);
     bool isEnabledItem(QObject *sender) const;
+    void stepUndoGroup(bool redo);
     void createMacrosMenu(QMenuBar *bar);
     void rebuildRecentMacroItems();
     void addRecentMacro(const QString &name);
