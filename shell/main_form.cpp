@@ -628,6 +628,12 @@ void TMainForm::createMenus()
     EPopup->addSeparator();
     addCommand(EPopup, 3, QStringLiteral("C&lose"));
     addCommand(EPopup, 200, QStringLiteral("&Edit tag"));
+    // The pop-up's preparation gives these two their numbers for the tag at the caret.
+    Expert1 = addCommand(EPopup, 207, QStringLiteral("E&xpert"));
+    Expert1->setObjectName(QStringLiteral("Expert1"));
+    Expert1->setVisible(false);
+    EditstyleinTopStyle1 = addCommand(EPopup, 657, QStringLiteral("Edit style in TopStyle..."));
+    EditstyleinTopStyle1->setObjectName(QStringLiteral("EditstyleinTopStyle1"));
     addCommand(EPopup, 30, QStringLiteral("&Strip this tag"));
     addCommand(EPopup, 243, QStringLiteral("Add To-Do item..."));
     createTaskMenus();

@@ -276,7 +276,7 @@ public:
     void EPopupPopup();
     bool EsiParserError = false;
     QMenu *Security1 = nullptr, *Togglebookmarks1 = nullptr, *Gotobookmarks1 = nullptr;
-    QAction *EditEscapedEsi1 = nullptr;
+    QAction *EditEscapedEsi1 = nullptr, *Expert1 = nullptr, *EditstyleinTopStyle1 = nullptr;
 
     // ---- Lower tabs and message panel (lower_panel.cpp)
     void LowerPCChange();
