@@ -1,0 +1,555 @@
+// Previews from the main window: the address chosen, the copy written, the
+// outside browser's command line, the embedded view, and the panes' handlers
+// around the file list, the message list and the browser tab.
+#include "main_form_fixture.h"
+#include "platform/ini_file.h"
+#include "shell/browser_view.h"
+#include "shell/file_list_pane.h"
+#include "shell/pane_splitter.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWebEnginePage>
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+const QString kBrowse = QStringLiteral("browse");
+
+// Whether a web view renders here at all; asked once, with the reason when not.
+bool renderer(QString &why)
+{
+    static int state = 0; // 0 unknown, 1 works, 2 does not
+    static QString reason;
+    if (state == 0) {
+        if (!WebViewAvailable(&reason)) {
+            reason = QStringLiteral("no web engine helper process: ") + reason;
+            state = 2;
+        } else {
+            TBrowserView view;
+            view.resize(200, 100);
+            view.show();
+            view.setHtml(QStringLiteral("<title>probe</title>"));
+            state = QTest::qWaitFor([&] { return view.title() == QLatin1String("probe"); }, 30000) ? 1 : 2;
+            if (state == 2)
+                reason = QStringLiteral("the web engine's renderer does not start in this environment");
+        }
+    }
+    why = reason;
+    return state == 1;
+}
+
+class BrowserPreview : public MainWindowFixture {
+protected:
+    TIniFile &ini() { return *form->Ini; }
+    QString status() const { return form->StatusPanelText(5).trimmed(); }
+    void mapping(bool use, const QString &dir, const QString &ip = QStringLiteral("127.0.0.1"))
+    {
+        ini().WriteBool(kBrowse, QStringLiteral("UseHttpd"), use);
+        ini().WriteString(kBrowse, QStringLiteral("HttpdDir"), dir);
+        ini().WriteString(kBrowse, QStringLiteral("HttpdIP"), ip);
+    }
+    // A script that writes its arguments, one a line, to the log.
+    QString fakeBrowser(const QString &log)
+    {
+        const QString script = doc(QStringLiteral("browser.sh"));
+        WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + log.toUtf8() + ".part\"\nmv \"" + log.toUtf8() +
+                              ".part\" \"" + log.toUtf8() + "\"\n");
+        QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
+        return script;
+    }
+    QStringList waitForLog(const QString &log)
+    {
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(log); }, 15000))
+            return {QStringLiteral("<no start>")};
+        const QStringList lines = QString::fromUtf8(ReadFile(log)).split(u'\n', Qt::SkipEmptyParts);
+        QFile::remove(log);
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(BrowserPreview, TheAddressFollowsTheAutosaveModeRedirectionAndServerMapping)
+{
+    const QString outside = QDir::cleanPath(docs.path() + QStringLiteral("/../")) + QStringLiteral("/elsewhere-") +
+                            QFileInfo(docs.path()).fileName();
+    const QString site = doc(QStringLiteral("site"));
+    QDir().mkpath(site);
+    const QString file = site + QStringLiteral("/a.htm");
+    WriteFile(file, "<p>a</p>\n");
+    const QString redirect = site + QStringLiteral("/r.htm");
+    WriteFile(redirect, "<p>r</p>\n");
+    const QString copy = site + QStringLiteral("/~orvtemp.htm");
+    TEditorEntry *named = open(file);
+    ASSERT_NE(named, nullptr);
+    form->CurrentDir = site;
+    form->ExecuteCommand(1);
+    TEditorEntry *untitled = form->CurrentEntry();
+    ASSERT_TRUE(IsUntitled(*form, untitled->FileName));
+    untitled->VirtualFolder = site;
+
+    enum { Modified, Clean, Untitled };
+    enum { Inside, Outside, Empty };
+    int edits = 0;
+    for (int mode = 0; mode <= 2; ++mode)
+        for (int state : {Modified, Clean, Untitled})
+            for (bool redirected : {false, true})
+                for (int map : {Inside, Outside, Empty}) {
+                    const std::string what = "mode " + std::to_string(mode) + " state " + std::to_string(state) +
+                                             (redirected ? " redirected" : "") + " map " + std::to_string(map);
+                    ini().WriteInteger(kBrowse, QStringLiteral("autosave"), mode);
+                    mapping(true, map == Inside ? site : map == Outside ? outside : QString());
+                    form->RedirectFile = redirected ? redirect : QString();
+                    TEditorEntry *entry = state == Untitled ? untitled : named;
+                    if (state == Modified) {
+                        edit(*entry, QStringLiteral("<!--%1-->").arg(++edits));
+                    } else if (state == Clean && named->Modified) {
+                        ASSERT_EQ(SaveDocument(*form, *named, false), mrYes);
+                    }
+                    const QByteArray onDisk = ReadFile(file);
+                    QFile::remove(copy);
+                    prompts.clear();
+                    QString address = QStringLiteral("<unset>");
+                    const bool shown = form->GetPreviewUrl(entry->FileName, false, address);
+
+                    // What was written first: the copy in mode 0 (and always for an untitled one), a save in 1 and 2.
+                    const bool copied = state == Untitled || (mode == 0 && state == Modified);
+                    if (copied) {
+                        EXPECT_TRUE(form->TempFiles.Contains(copy)) << what;
+                        EXPECT_EQ(ReadFile(copy), entry->Memo->Text().replace(u'\n', QStringLiteral("\r\n")).toUtf8())
+                            << what;
+                        EXPECT_EQ(ReadFile(file), onDisk) << what << ": the document's file stays";
+                    } else {
+                        EXPECT_FALSE(QFileInfo::exists(copy)) << what;
+                    }
+                    if (state == Modified && mode > 0) {
+                        EXPECT_FALSE(named->Modified) << what << ": saved";
+                    }
+                    const QString shownName = redirected ? redirect : copied ? copy : file;
+                    if (map == Empty) {
+                        EXPECT_FALSE(shown) << what;
+                        EXPECT_TRUE(address.isEmpty()) << what;
+                        ASSERT_EQ(prompts.size(), 1) << what;
+                        EXPECT_EQ(prompts[0].Type, mtInformation);
+                    } else {
+                        EXPECT_TRUE(shown) << what;
+                        EXPECT_EQ(address, map == Inside ? QStringLiteral("http://127.0.0.1/") +
+                                                               QFileInfo(shownName).fileName()
+                                                         : shownName)
+                            << what;
+                        EXPECT_TRUE(prompts.isEmpty()) << what;
+                    }
+                }
+
+    // Raw: the name as given, nothing written.
+    mapping(true, site);
+    form->RedirectFile = redirect;
+    edit(*named, u"raw");
+    QFile::remove(copy);
+    QString address;
+    EXPECT_TRUE(form->GetPreviewUrl(file, true, address));
+    EXPECT_EQ(address, file);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+TEST_F(BrowserPreview, TheCopyNeverOverwritesAUsersFileAndAnUntitledOneWithoutFolderGoesToTheConfiguration)
+{
+    const QString file = put(QStringLiteral("a.htm"), "<p>a</p>\n");
+    const QString users = put(QStringLiteral("~orvtemp.htm"), "mine");
+    TEditorEntry *entry = open(file);
+    ASSERT_NE(entry, nullptr);
+    edit(*entry, u"x");
+    QString address;
+    ASSERT_TRUE(form->GetPreviewUrl(file, false, address));
+    EXPECT_EQ(ReadFile(users), "mine");
+    EXPECT_EQ(address, doc(QStringLiteral("~orvtemp-2.htm")));
+    EXPECT_TRUE(ReadFile(address).startsWith("x<p>a</p>\r\n"));
+    // The second preview writes the same registered copy again.
+    edit(*entry, u"y");
+    ASSERT_TRUE(form->GetPreviewUrl(file, false, address));
+    EXPECT_EQ(address, doc(QStringLiteral("~orvtemp-2.htm")));
+    EXPECT_TRUE(ReadFile(address).startsWith("yx<p>a</p>"));
+
+    form->ExecuteCommand(1);
+    TEditorEntry *untitled = form->CurrentEntry();
+    untitled->VirtualFolder.clear();
+    ASSERT_TRUE(form->GetPreviewUrl(untitled->FileName, false, address));
+    EXPECT_EQ(address, QDir::cleanPath(configDir() + QStringLiteral("temp/~orvtemp.htm")));
+    EXPECT_TRUE(QFileInfo::exists(address));
+}
+
+TEST_F(BrowserPreview, SaveAllGoesByEsiPriorityAndStopsWhenTheStartingDocumentIsCancelled)
+{
+    const QString one = put(QStringLiteral("one.htm"), "<esipriority value=\"1\">");
+    const QString five = put(QStringLiteral("five.htm"), "<esipriority value=\"5\">");
+    const QString three = put(QStringLiteral("three.htm"), "<esipriority value=\"3\">");
+    QList<TEditorEntry *> named;
+    for (const QString &name : {one, five, three}) {
+        TEditorEntry *entry = open(name);
+        ASSERT_NE(entry, nullptr);
+        edit(*entry, u" ", entry->Memo->GetTextLength());
+        named << entry;
+    }
+    ASSERT_NE(form->esipri, nullptr);
+    for (bool byPriority : {true, false}) {
+        if (form->esipri->isChecked() != byPriority)
+            form->ExecuteCommand(215);
+        ASSERT_EQ(form->esipri->isChecked(), byPriority);
+        for (TEditorEntry *entry : named)
+            edit(*entry, u"z");
+        form->RecentFiles.clear();
+        form->SaveAllByEsiPriority();
+        // RecentFiles is newest first.
+        EXPECT_EQ(form->RecentFiles.mid(0, 3), byPriority ? QStringList({one, three, five})
+                                                          : QStringList({one, five, three}))
+            << byPriority;
+    }
+
+    // An untitled document, selected, whose save dialog is cancelled: nothing after it is saved.
+    form->ExecuteCommand(1);
+    TEditorEntry *untitled = form->CurrentEntry();
+    edit(*untitled, u"new");
+    for (TEditorEntry *entry : named)
+        edit(*entry, u"z");
+    saveAs.clear();
+    saveDialogs.clear();
+    form->RecentFiles.clear();
+    form->SaveAllByEsiPriority();
+    EXPECT_EQ(saveDialogs.size(), 1);
+    EXPECT_TRUE(form->RecentFiles.isEmpty());
+    for (TEditorEntry *entry : named)
+        EXPECT_TRUE(entry->Modified);
+
+    // Cancelled on another document, the rest is still saved.
+    form->SetTabIndex(FindOpenDocument(*form, one));
+    form->UpperPCChange();
+    ASSERT_EQ(form->CurrentEntry(), named[0]);
+    saveDialogs.clear();
+    form->SaveAllByEsiPriority();
+    EXPECT_EQ(saveDialogs.size(), 1);
+    EXPECT_EQ(form->RecentFiles.size(), 3);
+    EXPECT_TRUE(untitled->Modified);
+}
+
+TEST_F(BrowserPreview, OutsideBrowsersGetTheAddressAsArgumentsNeverThroughAShell)
+{
+    const QString file = put(QStringLiteral("it's a \"page\" $(x).htm"), "<p>a</p>\n");
+    ASSERT_NE(open(file), nullptr);
+    const QString log = doc(QStringLiteral("argv.log"));
+    const QString browser = fakeBrowser(log);
+    const QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    mapping(false, QString());
+
+    ini().WriteString(kBrowse, QStringLiteral("Netscape"), browser);
+    ini().WriteBool(kBrowse, QStringLiteral("NetscapeUSEProfile"), true);
+    ini().WriteString(kBrowse, QStringLiteral("NetscapeProfile"), QStringLiteral("my profile"));
+    form->ExecuteCommand(43);
+    EXPECT_EQ(waitForLog(log), QStringList({QStringLiteral("-P"), QStringLiteral("my profile"), url}));
+    EXPECT_EQ(status(), QStringLiteral("Showing \"%1\" in Browser.").arg(file));
+
+    ini().WriteBool(kBrowse, QStringLiteral("NetscapeUSEProfile"), false);
+    form->ExecuteCommand(43);
+    EXPECT_EQ(waitForLog(log), QStringList({url}));
+
+    for (const auto &[command, key] : {std::pair{45, "Opera"}, {44, "IExplorer"}}) {
+        ini().WriteString(kBrowse, QString::fromLatin1(key), browser);
+        form->RedirectFile = file;
+        form->ExecuteCommand(command);
+        EXPECT_EQ(waitForLog(log), QStringList({url})) << key;
+        EXPECT_TRUE(status().endsWith(QStringLiteral("(redirection active)"))) << key;
+        form->RedirectFile.clear();
+    }
+    EXPECT_TRUE(prompts.isEmpty());
+
+    // A path that names no program: the message, no start.
+    const struct {
+        int command;
+        const char *key, *message;
+    } missing[] = {
+        {43, "Netscape", "Please enter a valid path to Netscape in the general settings dialog first."},
+        {45, "Opera", "Please enter a valid path to Opera in the general settings dialog first."},
+        {44, "IExplorer", "Please enter a valid path to Internet Explorer in the general settings dialog first."},
+    };
+    for (const auto &m : missing) {
+        ini().WriteString(kBrowse, QString::fromLatin1(m.key), doc(QStringLiteral("no-such-browser")));
+        prompts.clear();
+        form->ExecuteCommand(m.command);
+        ASSERT_EQ(prompts.size(), 1) << m.key;
+        EXPECT_EQ(prompts[0].Text, QString::fromLatin1(m.message));
+    }
+    EXPECT_FALSE(QFileInfo::exists(log));
+
+    // A stopped preview starts nothing and says nothing of showing.
+    ini().WriteString(kBrowse, QStringLiteral("Opera"), browser);
+    mapping(true, QString());
+    form->ClearStatusMessage();
+    prompts.clear();
+    form->ExecuteCommand(45);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Text.contains(QStringLiteral("not set")));
+    EXPECT_FALSE(status().startsWith(QStringLiteral("Showing")));
+    QTest::qWait(300);
+    EXPECT_FALSE(QFileInfo::exists(log));
+}
+
+TEST_F(BrowserPreview, TheInternalBrowserShowsTheBrowserTabAndReloadsTheSameAddress)
+{
+    const QString file = put(QStringLiteral("page.htm"), "<title>Page one</title><p>one</p>\n");
+    ASSERT_NE(open(file), nullptr);
+    mapping(false, QString());
+    // A stopped preview shows nothing.
+    mapping(true, QString());
+    const int lowerBefore = form->LowerPC->currentIndex();
+    form->ExecuteCommand(42);
+    EXPECT_EQ(form->LowerPC->currentIndex(), lowerBefore);
+    EXPECT_TRUE(form->OleContainer.isNull());
+    mapping(false, QString());
+
+    QString why;
+    if (!renderer(why))
+        GTEST_SKIP() << why.toStdString();
+    form->ExecuteCommand(42);
+    EXPECT_EQ(form->LowerPC->currentIndex(), 1);
+    EXPECT_TRUE(form->browserctrls->isVisible());
+    TBrowserView *view = form->BrowserView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(form->OleContainer.data(), view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == QLatin1String("Page one"); }, 30000));
+    EXPECT_EQ(view->url(), QUrl::fromLocalFile(file));
+    EXPECT_EQ(status(), QStringLiteral("Showing \"%1\" in Browser.").arg(file));
+    EXPECT_EQ(view->LoadCount(), 1);
+
+    // The same address again: a reload that reads the file anew.
+    WriteFile(file, "<title>Page two</title><p>two</p>\n");
+    form->ExecuteCommand(42);
+    EXPECT_EQ(view->LoadCount(), 1);
+    EXPECT_EQ(view->ReloadCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == QLatin1String("Page two"); }, 30000));
+
+    // Back, forward, reload and stop reach the view through the buttons.
+    const QString other = put(QStringLiteral("other.htm"), "<title>Other</title>\n");
+    form->ShowInInternalBrowser(other, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == QLatin1String("Other"); }, 30000));
+    auto *back = form->browserctrls->findChild<QToolButton *>(QStringLiteral("SpeedButton1"));
+    ASSERT_NE(back, nullptr);
+    back->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->title() == QLatin1String("Page two"); }, 30000));
+
+    prompts.clear();
+    EXPECT_FALSE(form->OleContainerKeyDown(Qt::Key_C, Qt::ControlModifier));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Text, QStringLiteral("Ctrl-C detected"));
+}
+
+TEST_F(BrowserPreview, AMappedPageWithABlankAndHashLoadsFromALocalServer)
+{
+    QString why;
+    if (!renderer(why))
+        GTEST_SKIP() << why.toStdString();
+    const QString site = doc(QStringLiteral("htdocs"));
+    QDir().mkpath(site + QStringLiteral("/sub dir"));
+    const QString page = site + QStringLiteral("/sub dir/my page #1.htm");
+    WriteFile(page, "<title>Mapped page</title><p>served</p>\n");
+    QProcess server;
+    server.setProgram(QStringLiteral("/usr/bin/python3"));
+    server.setArguments({QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
+                         QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), site});
+    server.start();
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QString port;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString out = QString::fromUtf8(server.readAllStandardOutput());
+            const qsizetype at = out.indexOf(QLatin1String(" port "));
+            if (at >= 0)
+                port = out.mid(at + 6).section(u' ', 0, 0);
+            return !port.isEmpty();
+        },
+        15000));
+    mapping(true, site, QStringLiteral("127.0.0.1:") + port);
+    ASSERT_NE(open(page), nullptr);
+    form->ExecuteCommand(42);
+    TBrowserView *view = form->BrowserView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->title() == QLatin1String("Mapped page"); }, 30000))
+        << view->title().toStdString();
+    EXPECT_EQ(view->url().toString(QUrl::FullyEncoded),
+              QStringLiteral("http://127.0.0.1:%1/sub%20dir/my%20page%20%231.htm").arg(port));
+    server.kill();
+    server.waitForFinished(5000);
+}
+
+TEST_F(BrowserPreview, TheWidthMenuTheCloseButtonAndTheOutsideBrowsersWidth)
+{
+    form->resize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->width() == 1000; }, 5000));
+    form->NavPopupPopup();
+    QStringList enabled;
+    for (QAction *item : form->NavPopup->actions())
+        if (item->isEnabled())
+            enabled << item->text();
+    EXPECT_EQ(enabled, QStringList({QStringLiteral("640 pixel"), QStringLiteral("800 pixel")}));
+
+    // 800 pixel, then the close button gives the panes back.
+    form->LowerPC->setCurrentIndex(1);
+    ASSERT_TRUE(form->browserctrls->isVisible());
+    const int before = form->Splitvert->sizes().value(0);
+    QAction *eight = form->NavPopup->actions().value(1);
+    ASSERT_NE(eight, nullptr);
+    eight->trigger();
+    EXPECT_EQ(form->NavPopup->property("Tag").toInt(), before);
+    EXPECT_NEAR(form->Splitvert->sizes().value(0), 1000 - 800, 10);
+    auto *close = form->browserctrls->findChild<QToolButton *>(QStringLiteral("SpeedButton4"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_FALSE(form->browserctrls->isVisible());
+    EXPECT_EQ(form->Splitvert->sizes().value(0), before);
+    EXPECT_EQ(form->NavPopup->property("Tag").toInt(), 0);
+
+    // The Browse menu's widths: a custom answer that is not all digits asks again.
+    QStringList offered;
+    std::deque<QString> typed = {QStringLiteral("1200px"), QStringLiteral("99999999999"), QStringLiteral("1200")};
+    form->OnInputQuery = [&](const QString &caption, const QString &, QString &value) {
+        offered << value;
+        EXPECT_EQ(caption, QStringLiteral("Automatically set browser width to..."));
+        if (typed.empty())
+            return false;
+        value = typed.front();
+        typed.pop_front();
+        return true;
+    };
+    ASSERT_EQ(form->AutoWidthItems.size(), 6);
+    form->AutoWidthItems[5]->trigger();
+    EXPECT_EQ(offered, QStringList({QString(), QStringLiteral("1200px"), QStringLiteral("99999999999")}));
+    EXPECT_EQ(form->BrowserAutoWidth, 1200);
+    form->Browse1Click();
+    QStringList checked;
+    for (QAction *item : form->AutoWidthItems)
+        if (item->isChecked())
+            checked << item->text();
+    EXPECT_EQ(checked, QStringList({QStringLiteral("AutoWidth to 1200 pixels")}));
+    // Cancel and an empty answer leave it.
+    form->AutoWidthItems[5]->trigger();
+    EXPECT_EQ(form->BrowserAutoWidth, 1200);
+    form->AutoWidthItems[2]->trigger();
+    EXPECT_EQ(form->BrowserAutoWidth, 800);
+    form->AutoWidthItems[0]->trigger();
+    EXPECT_EQ(form->BrowserAutoWidth, 0);
+
+    // The redirection item says which way it stands.
+    form->RedirectFile = put(QStringLiteral("r.htm"), "r");
+    form->Browse1Click();
+    EXPECT_TRUE(form->MenuItemOf(46)->isChecked());
+    EXPECT_EQ(form->MenuItemOf(46)->text(), QStringLiteral("Redirection enabled"));
+    form->RedirectFile.clear();
+    form->Browse1Click();
+    EXPECT_FALSE(form->MenuItemOf(46)->isChecked());
+    EXPECT_EQ(form->MenuItemOf(46)->text(), QStringLiteral("Redirection disabled"));
+}
+
+TEST_F(BrowserPreview, TheFileListsTextsTypeAheadDropsAndThumbnails)
+{
+    const QString folder = doc(QStringLiteral("list"));
+    QDir().mkpath(folder);
+    const struct {
+        const char *name;
+        qint64 size;
+        const char *text;
+    } files[] = {{"about.htm", 0, "1 KB"}, {"index.htm", 1023, "1 KB"}, {"info.htm", 1024, "2 KB"},
+                 {"big.htm", 1048576, "1,025 KB"}};
+    const QDateTime midnight(QDate(2024, 3, 5), QTime(0, 0), Qt::LocalTime);
+    for (const auto &f : files) {
+        const QString path = folder + u'/' + QString::fromLatin1(f.name);
+        WriteFile(path, QByteArray(f.size, 'x'));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(midnight, QFileDevice::FileModificationTime));
+    }
+    QFile::setPermissions(folder + QStringLiteral("/info.htm"), QFileDevice::ReadOwner);
+    form->FileFilter = QStringLiteral("*.*");
+    form->FileListSortKey = 1;
+    form->DirTree->setCurrentIndex(form->DirModel->index(folder));
+    ASSERT_EQ(form->CurrentDir, folder);
+    ASSERT_EQ(form->Listing.Count(), 4);
+    const QLocale locale;
+    for (int row = 0; row < 4; ++row) {
+        const QString name = form->Listing.GetName(row);
+        for (const auto &f : files)
+            if (name == QLatin1String(f.name)) {
+                const QString size = QLocale().toString(f.size / 1024 + 1) + QStringLiteral(" KB");
+                EXPECT_EQ(form->FileListVMGetItemInfo(row, 1), size) << f.name;
+                if (locale.groupSeparator() == QLatin1String(",")) {
+                    EXPECT_EQ(size, QString::fromLatin1(f.text));
+                }
+            }
+        EXPECT_TRUE(form->FileListVMGetItemInfo(row, 2).endsWith(QStringLiteral(" 00:00:00"))) << name.toStdString();
+        // root may write any file: what counts is what the user may do.
+        const bool writable = QFileInfo(folder + u'/' + name).isWritable();
+        EXPECT_EQ(form->FileListVMGetItemInfo(row, 4), writable ? "----" : "r---") << name.toStdString();
+        EXPECT_EQ(form->FileListVMGetItemInfo(row, 9), QString());
+    }
+
+    // Typing "i" then "n" selects the first name beginning with "in", and only it.
+    form->FileList->setFocus();
+    form->FileList->selectAll();
+    QTest::keyClicks(form->FileList, QStringLiteral("in"));
+    QStringList selected;
+    for (const QString &name : form->SelectedFileNames())
+        selected << QFileInfo(name).fileName();
+    EXPECT_EQ(selected, QStringList({QStringLiteral("index.htm")}));
+
+    // Thumbnails: from "HTML, ASP, CSS files" to the last filter that shows pictures.
+    form->FileFilterIndex = 2;
+    form->FileFilter = ini().ReadString(QStringLiteral("Filters"), QStringLiteral("2"), QString());
+    ASSERT_FALSE(form->FileFilter.contains(QStringLiteral("*.gif")));
+    form->Thumbnails1Click();
+    EXPECT_EQ(form->FileFilterIndex, 8);
+    EXPECT_EQ(form->FileFilter, QStringLiteral("*.*"));
+    EXPECT_FALSE(form->ThumbFormOpen) << "the default tools have no thumbnail window";
+
+    // Drops: on the list into the tree's folder; on the tree outside any node nothing.
+    const QString source = put(QStringLiteral("dropped.htm"), "dropped");
+    form->FileListDDProcessDropped({source}, Qt::CopyAction);
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/dropped.htm")), "dropped");
+    EXPECT_TRUE(QFileInfo::exists(source));
+    prompts.clear();
+    answers = {mrNo};
+    form->FileListDDProcessDropped({source}, Qt::MoveAction);
+    ASSERT_EQ(prompts.size(), 1) << "the name is taken: asked";
+    EXPECT_TRUE(QFileInfo::exists(source));
+    const QString second = put(QStringLiteral("second.htm"), "second");
+    form->DirTreeFilesDropped({second}, QPoint(5, form->DirTree->viewport()->height() + 50), Qt::MoveAction);
+    form->DirTreeFilesDropped({second}, QPoint(-20, -20), Qt::CopyAction);
+    EXPECT_TRUE(QFileInfo::exists(second));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/second.htm")));
+    const QModelIndex node = form->DirModel->index(folder);
+    form->DirTree->scrollTo(node);
+    const QRect at = form->DirTree->visualRect(node);
+    ASSERT_TRUE(at.isValid());
+    form->DirTreeFilesDropped({second}, at.center(), Qt::MoveAction);
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/second.htm")), "second");
+    EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+TEST_F(BrowserPreview, CopyResultTakesTheLinesWithoutTheirHeads)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    form->LowerPC->setCurrentIndex(2);
+    form->MessageLists().SearchResults.clear();
+    form->Copyresulttoclipboard1Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    form->MessageLists().SearchResults = {QStringLiteral("5,9~/a.htm(1): one"), QStringLiteral("1,2~/b.htm(2): two")};
+    form->Copyresulttoclipboard1Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\r\n/a.htm(1): one\r\n/b.htm(2): two"));
+}
