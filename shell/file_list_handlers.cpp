@@ -277,10 +277,6 @@ void TMainForm::createPaneHandlers()
     FileList->setAcceptDrops(true);
     FileList->viewport()->setAcceptDrops(true);
     connect(FileList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FileListChange(); });
-    connect(FileListModel, &QAbstractItemModel::modelReset, this, [this] {
-        connect(FileList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FileListChange(); },
-                Qt::UniqueConnection);
-    });
     Filelistpopup->addSeparator();
     Thumbnails1 = Filelistpopup->addAction(QStringLiteral("Thumbnails..."));
     connect(Thumbnails1, &QAction::triggered, this, [this] { Thumbnails1Click(); });
