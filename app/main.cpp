@@ -39,6 +39,9 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // The Browser tab's web view shares the window's graphics context; set before the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
     std::unique_ptr<orv::TSingleInstance> instance;
     QStringList params;
     orv::TProgramStart start;

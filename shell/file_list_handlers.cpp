@@ -199,12 +199,8 @@ void TMainForm::SpeedButton4Click()
             Splitvert->setSizes({width, qMax(0, sizes[0] + sizes[1] - width)});
         NavPopup->setProperty("Tag", 0);
     }
-    if (BrowserHidMsgPane) {
-        const QList<int> sizes = SplitHor->sizes();
-        const int height = Panel1->property("Tag").toInt();
-        if (sizes.size() == 2)
-            SplitHor->setSizes({qMax(0, sizes[0] + sizes[1] - height), height});
-    }
+    if (BrowserHidMsgPane)
+        setLowerPaneHeight(Panel1->property("Tag").toInt());
     BrowserHidFilePane = BrowserHidMsgPane = false;
 }
 

@@ -78,20 +78,9 @@ void TMainForm::setLowerPaneHeight(int height)
 void TMainForm::LowerPCChange()
 {
     const int tab = LowerPC->currentIndex();
-    if (tab != kBrowserTab) {
-        browserctrls->hide();
-        if (BrowserHidFilePane)
-            SplitvertRestore();
-        if (const int width = NavPopup->property("Tag").toInt(); width != 0) {
-            const QList<int> sizes = Splitvert->sizes();
-            if (sizes.size() == 2)
-                Splitvert->setSizes({width, qMax(0, sizes[0] + sizes[1] - width)});
-            NavPopup->setProperty("Tag", 0);
-        }
-        if (BrowserHidMsgPane)
-            setLowerPaneHeight(Panel1->property("Tag").toInt());
-        BrowserHidFilePane = BrowserHidMsgPane = false;
-    }
+    // Away from the browser: the panes as they were, as the close button gives them back.
+    if (tab != kBrowserTab)
+        SpeedButton4Click();
     if (tab <= 0) {
         LowerStack->setCurrentWidget(projecttree);
         LowerPCScroll->hide();

@@ -1,8 +1,7 @@
 // Previews from the main window: the address chosen, the copy written, the
 // outside browser's command line, the embedded view, and the panes' handlers
 // around the file list, the message list and the browser tab.
-#include "main_form_fixture.h"
-#include "platform/ini_file.h"
+#include "browser_preview_fixture.h"
 #include "shell/file_list_pane.h"
 #include "shell/pane_splitter.h"
 
@@ -23,16 +22,8 @@ namespace {
 
 const QString kBrowse = QStringLiteral("browse");
 
-class BrowserPreview : public MainWindowFixture {
+class BrowserPreview : public BrowserPreviewFixture {
 protected:
-    TIniFile &ini() { return *form->Ini; }
-    QString status() const { return form->StatusPanelText(5).trimmed(); }
-    void mapping(bool use, const QString &dir, const QString &ip = QStringLiteral("127.0.0.1"))
-    {
-        ini().WriteBool(kBrowse, QStringLiteral("UseHttpd"), use);
-        ini().WriteString(kBrowse, QStringLiteral("HttpdDir"), dir);
-        ini().WriteString(kBrowse, QStringLiteral("HttpdIP"), ip);
-    }
     // A script that writes its arguments, one a line, to the log.
     QString fakeBrowser(const QString &log)
     {
@@ -388,12 +379,13 @@ TEST_F(BrowserPreview, TheFileListsTextsTypeAheadDropsAndThumbnails)
     form->DirTree->setCurrentIndex(form->DirModel->index(folder));
     ASSERT_EQ(form->CurrentDir, folder);
     ASSERT_EQ(form->Listing.Count(), 4);
-    const QLocale locale;
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
     for (int row = 0; row < 4; ++row) {
         const QString name = form->Listing.GetName(row);
         for (const auto &f : files)
             if (name == QLatin1String(f.name)) {
-                const QString size = QLocale().toString(f.size / 1024 + 1) + QStringLiteral(" KB");
+                const QString size = locale.toString(f.size / 1024 + 1) + QStringLiteral(" KB");
                 EXPECT_EQ(form->FileListVMGetItemInfo(row, 1), size) << f.name;
                 if (locale.groupSeparator() == QLatin1String(",")) {
                     EXPECT_EQ(size, QString::fromLatin1(f.text));

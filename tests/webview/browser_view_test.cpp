@@ -1,8 +1,7 @@
 // The embedded browser as the previews drive it: the Browser tab, a reload of the
 // address shown, the buttons, and a page from a local web server. Its own test
 // program: the web engine's library trips one sanitizer check of its own (below).
-#include "../shell/main_form_fixture.h"
-#include "platform/ini_file.h"
+#include "../shell/browser_preview_fixture.h"
 #include "shell/browser_view.h"
 
 #include <QProcess>
@@ -20,8 +19,6 @@ using namespace orv;
 using namespace orv::testing;
 
 namespace {
-
-const QString kBrowse = QStringLiteral("browse");
 
 // Whether a web view renders here at all; asked once, with the reason when not.
 bool renderer(QString &why)
@@ -46,17 +43,7 @@ bool renderer(QString &why)
     return state == 1;
 }
 
-class BrowserPreview : public MainWindowFixture {
-protected:
-    TIniFile &ini() { return *form->Ini; }
-    QString status() const { return form->StatusPanelText(5).trimmed(); }
-    void mapping(bool use, const QString &dir, const QString &ip = QStringLiteral("127.0.0.1"))
-    {
-        ini().WriteBool(kBrowse, QStringLiteral("UseHttpd"), use);
-        ini().WriteString(kBrowse, QStringLiteral("HttpdDir"), dir);
-        ini().WriteString(kBrowse, QStringLiteral("HttpdIP"), ip);
-    }
-};
+using BrowserPreview = BrowserPreviewFixture;
 
 } // namespace
 
