@@ -85,6 +85,7 @@ bool TMainForm::GetPreviewUrl(const QString &fileName, bool raw, QString &addres
     mapping.HttpdDir = Ini->ReadString(kBrowse, QStringLiteral("HttpdDir"), QString());
     mapping.HttpdIP = Ini->ReadString(kBrowse, QStringLiteral("HttpdIP"), QStringLiteral("127.0.0.1"));
     if (!MapToServer(name, mapping, address)) {
+        address.clear();
         MessageDlg(Translate(QStringLiteral("The folder of the local web server is not set. Please set it in the "
                                             "general settings dialog first.")),
                    mtInformation, mbOK);

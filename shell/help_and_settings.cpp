@@ -93,7 +93,10 @@ bool isPlainF1(QEvent *event)
 
 bool TMainForm::helpKeyPressed(QObject *watched, QEvent *event)
 {
-    if (!watched->isWidgetType())
+    // Only F1 looks at the object: every event of the program passes here, some to
+    // objects of libraries built without type information.
+    if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) || !isPlainF1(event) ||
+        !watched->isWidgetType())
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
         // A widget with a context of its own takes F1 before the Help item's short-cut.

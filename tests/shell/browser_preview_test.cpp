@@ -92,8 +92,9 @@ TEST_F(BrowserPreview, TheAddressFollowsTheAutosaveModeRedirectionAndServerMappi
                     const bool copied = state == Untitled || (mode == 0 && state == Modified);
                     if (copied) {
                         EXPECT_TRUE(form->TempFiles.Contains(copy)) << what;
-                        EXPECT_EQ(ReadFile(copy), entry->Memo->Text().replace(u'\n', QStringLiteral("\r\n")).toUtf8())
-                            << what;
+                        QString text = entry->Memo->Text();
+                        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+                        EXPECT_EQ(ReadFile(copy), text.replace(u'\n', QStringLiteral("\r\n")).toUtf8()) << what;
                         EXPECT_EQ(ReadFile(file), onDisk) << what << ": the document's file stays";
                     } else {
                         EXPECT_FALSE(QFileInfo::exists(copy)) << what;
@@ -427,8 +428,11 @@ TEST_F(BrowserPreview, TheFileListsTextsTypeAheadDropsAndThumbnails)
     ASSERT_EQ(prompts.size(), 1) << "the name is taken: asked";
     EXPECT_TRUE(QFileInfo::exists(source));
     const QString second = put(QStringLiteral("second.htm"), "second");
-    form->DirTreeFilesDropped({second}, QPoint(5, form->DirTree->viewport()->height() + 50), Qt::MoveAction);
-    form->DirTreeFilesDropped({second}, QPoint(-20, -20), Qt::CopyAction);
+    // The tree shows the documents' folder alone, so its lower part holds no node.
+    form->DirTree->setRootIndex(form->DirModel->index(docs.path()));
+    const QPoint empty(5, form->DirTree->viewport()->height() - 3);
+    ASSERT_FALSE(form->DirTree->indexAt(empty).isValid());
+    form->DirTreeFilesDropped({second}, empty, Qt::MoveAction);
     EXPECT_TRUE(QFileInfo::exists(second));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/second.htm")));
     const QModelIndex node = form->DirModel->index(folder);

@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 // The web engine's library deletes objects through a base of another size, which
-// AddressSanitizer reports and aborts on; this program only leaves that one check out.
+// AddressSanitizer reports and aborts on; this program alone leaves that check out.
 extern "C" const char *__asan_default_options()
 {
     return "new_delete_type_mismatch=0";
