@@ -311,8 +311,20 @@ QString GetActiveFileName(const TDocumentHost &host)
 
 void SaveMemoToFile(TCustomSyntaxEditor &editor, const QString &fileName)
 {
-    QString text = editor.Store().Text();
-    text.replace(QLatin1Char('\r'), QLatin1String("\r\n"));
+    // One pass: a replace of every line end moves the rest of the text again and again.
+    const QString stored = editor.Store().Text();
+    QString text;
+    text.reserve(stored.size() + stored.count(u'\r'));
+    for (qsizetype from = 0;;) {
+        const qsizetype end = stored.indexOf(u'\r', from);
+        if (end < 0) {
+            text.append(QStringView(stored).mid(from));
+            break;
+        }
+        text.append(QStringView(stored).mid(from, end + 1 - from));
+        text.append(u'\n');
+        from = end + 1;
+    }
     const TTextFileIO &io = editor.FileIO();
     EncodedText encoded = EncodeText(text, io.Encoding, io.Bom);
     if (!encoded.ok())
