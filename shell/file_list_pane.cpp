@@ -189,6 +189,63 @@ void TFileListView::keyPressEvent(QKeyEvent *event)
     QTreeView::keyPressEvent(event);
 }
 
+void TFileListView::keyboardSearch(const QString &search)
+{
+    if (OnKeyPress)
+        OnKeyPress(search);
+    else
+        QTreeView::keyboardSearch(search);
+}
+
+void TFileListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    dragMoveEvent(event);
+}
+
+void TFileListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const Qt::DropAction action = FileDropAction(event->possibleActions(), event->proposedAction());
+    if (!OnFilesDropped || action == Qt::IgnoreAction || DroppedFileNames(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void TFileListView::dropEvent(QDropEvent *event)
+{
+    const Qt::DropAction action = FileDropAction(event->possibleActions(), event->dropAction());
+    const QStringList names = DroppedFileNames(event->mimeData());
+    if (!OnFilesDropped || action == Qt::IgnoreAction || names.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+    OnFilesDropped(names, action);
+}
+
+QStringList DroppedFileNames(const QMimeData *data)
+{
+    QStringList names;
+    if (!data)
+        return names;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    return names;
+}
+
+Qt::DropAction FileDropAction(Qt::DropActions possible, Qt::DropAction proposed)
+{
+    if (proposed == Qt::CopyAction || proposed == Qt::MoveAction)
+        return proposed;
+    if (possible & Qt::CopyAction)
+        return Qt::CopyAction;
+    return possible & Qt::MoveAction ? Qt::MoveAction : Qt::IgnoreAction;
+}
+
 // ---------------------------------------------------------------------------
 // Names and renames
 
@@ -381,12 +438,6 @@ void TMainForm::createFileListMenu()
     Filelistpopup->addSeparator();
     addCommand(Filelistpopup, 41, QStringLiteral("&Refresh"));
     connect(Reopen1, &QMenu::aboutToShow, this, [this] { fillReopenMenu(); });
-}
-
-QString TMainForm::FileListVMGetItemInfo(int row, int column) const
-{
-    // Until the pane's row texts arrive, the list shows the names.
-    return column == 0 ? Listing.GetName(row) : QString();
 }
 
 void TMainForm::DirsChange()
@@ -723,17 +774,7 @@ Qt::DropAction TMainForm::DirTreeDDDragOver(const QPoint &pos, Qt::DropActions p
     const QModelIndex node = DirTree->indexAt(pos);
     if (!node.isValid() || !QFileInfo(DirModel->filePath(node)).isDir())
         return Qt::IgnoreAction;
-    if (proposed == Qt::CopyAction || proposed == Qt::MoveAction)
-        return proposed;
-    if (possible & Qt::CopyAction)
-        return Qt::CopyAction;
-    return possible & Qt::MoveAction ? Qt::MoveAction : Qt::IgnoreAction;
-}
-
-void TMainForm::DirTreeDDProcessDropped(QDropEvent *event)
-{
-    // Copying or moving dropped files into the folder comes with the pane's drop handlers.
-    event->ignore();
+    return FileDropAction(possible, proposed);
 }
 
 void TMainForm::startFileDrag()

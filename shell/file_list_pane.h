@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QMimeData;
+
 namespace orv {
 
 // The rows are the listing's records in its order; the texts come from the owner.
@@ -60,12 +62,20 @@ public:
     std::function<void(const QPoint &globalPos)> OnRightClick;
     // True when the key was handled.
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+    // Typed text the view would search for; set, the owner searches instead.
+    std::function<void(const QString &text)> OnKeyPress;
+    // Files dropped on the list, with the copy or move the drop asked for.
+    std::function<void(const QStringList &fileNames, Qt::DropAction action)> OnFilesDropped;
+    void keyboardSearch(const QString &search) override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QPoint FPressPos;
@@ -80,5 +90,9 @@ QString RefusedNameMessage(const QString &name);
 bool RenameWithoutOverwrite(const QString &from, const QString &newName, QString &error);
 // True when the folder lies on a local file system, where the folder monitor runs.
 bool IsLocalFileSystem(const QString &folder);
+// The local files a drag carries; empty when it carries none.
+QStringList DroppedFileNames(const QMimeData *data);
+// Copy or move as the drag proposes, else what it allows; IgnoreAction for neither.
+Qt::DropAction FileDropAction(Qt::DropActions possible, Qt::DropAction proposed);
 
 } // namespace orv

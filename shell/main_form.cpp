@@ -514,6 +514,7 @@ void TMainForm::createMenus()
     addCommand(browse, 45, QStringLiteral("&Opera"));
     browse->addSeparator();
     addCheck(browse, 46, QStringLiteral("&Redirection active"));
+    createBrowseWidthItems(browse);
     view->addSeparator();
     addCommand(view, 66, QStringLiteral("&Edit window"));
     addCommand(view, 67, QStringLiteral("Edit and &file window"));
@@ -618,6 +619,7 @@ void TMainForm::createMenus()
     createProjectPane();
     Filelistpopup = new QMenu(this);
     createFileListMenu();
+    createPaneHandlers();
     EPopup = new QMenu(this);
     connect(EPopup, &QMenu::aboutToShow, this, [this] { updateCheckMarks(EPopup); });
     addCommand(EPopup, 22, QStringLiteral("&Copy"));

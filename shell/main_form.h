@@ -67,6 +67,7 @@ class TSingleInstance;
 class TStatusBar;
 class TWebFileInfo;
 class TWheelMouse;
+class TBrowserView;
 
 // What the window needs from outside; tests point it at their own folders.
 struct TMainFormSetup {
@@ -212,10 +213,25 @@ public:
     QString ExecuteSaveDialog(const TSaveDialogSetup &setup) override;
     // Command 34: the document is saved with the other line ends from now on.
     void SwitchUnixMode(TEditorEntry &entry);
-    // Previews of a document (stand-ins until the browser preview lands).
+    // ---- Previews of a document (browser_preview.cpp). raw shows the name as given:
+    // no save, no copy, no redirection, no server address, no window placing.
     void ShowInInternalBrowser(const QString &fileName, bool raw);
+    // browser "Netscape" or "Opera": the program of that [browse] key, or the desktop's.
     void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw);
     void ShowInInternetExplorer(const QString &fileName, bool raw);
+    // The name or address to show; false when the preview stopped (a save
+    // cancelled, no server folder), which shows nothing.
+    bool GetPreviewUrl(const QString &fileName, bool raw, QString &address);
+    // Saves the modified documents, by ESI priority when that is checked.
+    void SaveAllByEsiPriority();
+    void ShowBrowserStatus(const QString &address);
+    // The outside browser's window (X11: by its program's window class); 0 when none.
+    quint32 FindBrowserWindow(const QString &browser);
+    void PlaceBrowserWindow(const QString &browser);
+    // The embedded view, made at the first internal preview; null when it cannot be made.
+    TBrowserView *BrowserView();
+    // Keys in the embedded browser; true when taken.
+    bool OleContainerKeyDown(int key, Qt::KeyboardModifiers modifiers);
     TMessageLists &MessageLists() override { return FMessageLists; }
 
     // The tab row's hint: the file name; an untitled one with its virtual folder.
@@ -318,6 +334,29 @@ public:
     QModelIndex AdjacentNode(const QModelIndex &node, bool previous) const;
     // The selected files' full names, in row order.
     QStringList SelectedFileNames() const;
+
+    // ---- The panes' own handlers (file_list_handlers.cpp)
+    // A character typed in the file list: type-ahead over the names.
+    void FileListKeyPress(const QString &text);
+    void FileListDDProcessDropped(const QStringList &fileNames, Qt::DropAction action);
+    // Files dropped on the folder tree at pos (viewport coordinates).
+    void DirTreeFilesDropped(const QStringList &fileNames, const QPoint &pos, Qt::DropAction action);
+    void Thumbnails1Click();
+    void FileListChange();
+    void Copyresulttoclipboard1Click();
+    void LowerPCChanging();
+    void SpeedButton1Click(int command);
+    void SpeedButton7MouseDown(const QPoint &globalPos);
+    void NavPopupPopup();
+    void N16001Click(QAction *item);
+    void SpeedButton4Click();
+    // Tags 53 to 58 of the Browse menu's width items.
+    void AssignAutoWidth(int tag);
+    // The "&Browse" submenu opens: redirection and width check marks.
+    void Browse1Click();
+    QMenu *Browse1 = nullptr;
+    QAction *Thumbnails1 = nullptr, *Copyresulttoclipboard1 = nullptr;
+    QList<QAction *> AutoWidthItems; // Tags 53 to 58
 
     // Timer handlers.
     void WorkTimerTimer(TTimerEvent *sender);
@@ -570,6 +609,16 @@ private:
     void setDictionaryLanguage(int language);
     bool openUrl(const QUrl &url);
     void createHelpItems(QMenu *help);
+    // The outside browsers' start and the look for their window after it (browser_preview.cpp).
+    void showInOutsideBrowser(const QString &fileName, const QString &browser, const QString &missingMessage, bool raw);
+    void watchBrowserWindow(const QString &browser, bool place);
+    QPointer<QTimer> FBrowserWindowTimer;
+    void createPaneHandlers();
+    void createBrowseWidthItems(QMenu *browse);
+    void runFileDrop(const QStringList &fileNames, const QString &target, Qt::DropAction action);
+    QString FTypeAhead;
+    qint64 FTypeAheadAt = 0;
+    QString FCustomWidthText;
 
     TMainFormSetup FSetup;
     TTranslationDictionary FDictionary;

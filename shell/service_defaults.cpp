@@ -184,4 +184,10 @@ void TDefaultSiteTools::ShowImagePreview(const QString &fileName)
     Form.ShowStatusMessage(NotAvailableMessage(QStringLiteral("Image preview")) + QStringLiteral(" ") + fileName);
 }
 
+bool TDefaultSiteTools::ShowThumbnailWindow(const QString &)
+{
+    NotAvailable("Thumbnails");
+    return false;
+}
+
 } // namespace orv

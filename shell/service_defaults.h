@@ -66,6 +66,7 @@ public:
     void RefreshTodoList() override {}
     void ShowImagePreview(const QString &fileName) override;
     void ImagePreviewFolderChange(const QString &) override {}
+    bool ShowThumbnailWindow(const QString &folder) override;
 
     void RunCheck() override {}
     void RunSearch() override {}

@@ -82,6 +82,9 @@ public:
     virtual void ShowImagePreview(const QString &fileName) = 0;
     // The open image preview follows the folder selected in the folder tree.
     virtual void ImagePreviewFolderChange(const QString &folder) = 0;
+    // The image preview in thumbnail mode on the folder, shown beside the main
+    // window; true when it is open now.
+    virtual bool ShowThumbnailWindow(const QString &folder) { Q_UNUSED(folder); return false; }
 
     // ---- jobs of the tool windows
     virtual void RunCheck() = 0;
