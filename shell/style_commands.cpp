@@ -68,7 +68,7 @@ private:
 // "<" to ">" and without them, or false when there is none.
 bool selectOpeningTag(TSyntaxEditor &editor, QString &tagText, QString &innerText)
 {
-    const qint64 caret = editor.Core().SelCaret();
+    const qint64 caret = editor.SelStart();
     qint64 start = 0;
     tagText = caret > 0 ? GetTagAt(editor, caret - 1, start) : QString();
     innerText = tagText;

@@ -33,7 +33,8 @@ void jumpToMatchingTag(TSyntaxEditor &editor, TDocumentHost &host)
         editor.Lines().BeginUpdate();
         const TScopeExit resume([&editor] { editor.Lines().EndUpdate(); });
         const TUndoGroupScope group(editor.Core(), ShellUndoGroup);
-        const qint64 caret = editor.Core().SelCaret();
+        // The selection's start stands for the caret, so that a tag the last jump selected is found again.
+        const qint64 caret = editor.SelStart();
         qint64 start = 0;
         const QString tag = caret > 0 ? GetTagAt(editor, caret - 1, start) : QString();
         const qint64 length = StoredTextLength(tag);

@@ -1,5 +1,4 @@
-#include "fake_services.h"
-#include "main_form_fixture.h"
+#include "fake_services_fixture.h"
 #include "modal_answer.h"
 
 #include "shell/link_check_options.h"
@@ -15,22 +14,8 @@ using namespace orv::testing;
 
 namespace {
 
-class ServiceCommands : public MainWindowFixture {
+class ServiceCommands : public FakeServicesFixture {
 protected:
-    QStringList log;
-    FakeAids *aids = nullptr;
-    FakeTools *tools = nullptr;
-
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        auto a = std::make_unique<FakeAids>(log);
-        auto t = std::make_unique<FakeTools>(log);
-        aids = a.get();
-        tools = t.get();
-        form->SetServices(std::move(a), std::move(t));
-    }
-
     // A saved HTML page with "abc" selected.
     TEditorEntry *page()
     {
