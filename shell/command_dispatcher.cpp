@@ -103,7 +103,10 @@ void TMainForm::OpClick(QObject *sender)
 {
     ResetStatusFlag();
     TEditorEntry *entry = CurrentEntry();
+    // Read before the style item's number goes back: a click on it runs what the pop-up gave it.
     const int n = MenuItemTag(sender);
+    if (EditstyleinTopStyle1)
+        EditstyleinTopStyle1->setData(657);
     Aids().hidecq();
     StopCodeQuickTimer();
     ClearStatusMessage();
@@ -122,7 +125,8 @@ void TMainForm::OpClick(QObject *sender)
     }
     if (n <= kLastBuiltIn) {
         if (runFileCommand(n, entry) || runEditCommand(n, entry) || runMacroCommand(n, sender)
-            || runServiceCommand(n, entry) || runSpellingCommand(n, entry) || runTaskCommand(n, entry))
+            || runServiceCommand(n, entry) || runSpellingCommand(n, entry) || runTaskCommand(n, entry)
+            || runToolCommand(n, entry))
             return;
         auto toggled = [sender, this](QAction *item) {
             // A visible item has turned its mark already; a run by number turns it here.

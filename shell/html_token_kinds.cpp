@@ -27,7 +27,7 @@ constexpr TTagKindRow kTagKinds[] = {
     {81, 82, 0, false},    // Allaire Cold Fusion Tags
     {106, 106, 0, true},   // Comments
     {107, 107, 0, true},   // SSI Tags
-    {121, 122, 0, false},  // HTML Style Tags
+    {120, 121, 0, false},  // HTML Style Tags: "<style" and "</style", as the shipped scheme marks them
 };
 
 enum : quint8 { kOpens = 1, kCloses = 2, kSelfCloses = 4 };

@@ -10,8 +10,8 @@ namespace orv {
 constexpr quint8 kWholeTokenKind = 16;
 // ClosingTokenKind's answer for a kind that opens nothing.
 constexpr quint8 kNoClosingKind = 255;
-// The kind the style tags close with; their tag takes one character more.
-constexpr quint8 kStyleClosingKind = 122;
+// The kind the style tags close with ("</style"); their tag takes one character more, the ">".
+constexpr quint8 kStyleClosingKind = 121;
 // The kind a plain closing HTML tag carries.
 constexpr quint8 kHtmlClosingKind = 6;
 

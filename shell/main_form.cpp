@@ -115,6 +115,8 @@ TMainForm::~TMainForm()
     projecttree->disconnect(this);
     projecttree->OnExit = nullptr;
     projecttree->OnEdited = nullptr;
+    if (TodoForm)
+        TodoForm->disconnect(this);
     // The editors go before the schemes they are attached to.
     FTabs.clear();
     if (ActiveDictionary() == &FDictionary)
@@ -151,6 +153,7 @@ void TMainForm::FormCreate()
     VersionServiceAddress = QStringLiteral(ORV_VERSION_SERVICE);
     SupportForumAddress = QStringLiteral(ORV_SUPPORT_FORUM);
     CssProductPage = QStringLiteral(ORV_CSS_PRODUCT_PAGE);
+    MakerPageAddress = QStringLiteral(ORV_MAKER_PAGE);
     qApp->installEventFilter(this);
     // A box's F1 opens its help page.
     SetMessageDlgHelpHandler([this](int context) {
@@ -541,8 +544,6 @@ void TMainForm::createMenus()
     addCommand(tools, 325, QStringLiteral("Spelling options..."));
     tools->addSeparator();
     addCommand(tools, 655, QStringLiteral("Edit style block"));
-    addCommand(tools, 701, QStringLiteral("Run &perl script..."));
-    addCommand(tools, 702, QStringLiteral("Run perl script again"));
     tools->addSeparator();
     addCommand(tools, 12, QStringLiteral("&General settings..."));
     // The developers' way into the current document's scheme options.
@@ -577,6 +578,9 @@ void TMainForm::createMenus()
     addCommand(tasks, 351, QStringLiteral("&Publish"));
     addCommand(tasks, 361, QStringLiteral("Document info/dependencies"));
     addCommand(tasks, 391, QStringLiteral("&Multi"));
+    tasks->addSeparator();
+    addCommand(tasks, 701, QStringLiteral("Run &perl script..."));
+    addCommand(tasks, 702, QStringLiteral("Run a&gain"));
 
     QMenu *experts = bar->addMenu(QStringLiteral("E&xperts"));
     experts->setObjectName(QStringLiteral("Experts1"));

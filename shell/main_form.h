@@ -394,7 +394,7 @@ public:
     // The version check's request; the close and the About box ask whether it runs.
     TWebFileInfo *WebFileInfo1 = nullptr;
     // Addresses of the product; empty: the build set none. The version service's ends in "?".
-    QString VersionServiceAddress, SupportForumAddress, CssProductPage;
+    QString VersionServiceAddress, SupportForumAddress, CssProductPage, MakerPageAddress;
     // Opens an address in the browser; empty: the desktop's handler.
     std::function<bool(const QUrl &url)> OnOpenUrl;
     // Shows an error once; by default a message box.
@@ -505,6 +505,8 @@ public:
     bool InfoFormOpen = false, PublishFormOpen = false;
     bool BackupsEnabled = true;
     bool ThumbFormOpen = false, TodoFormOpen = false, FindFormOpen = false;
+    // The to-do list window while it is open (command 242).
+    QPointer<QWidget> TodoForm;
     bool StatusMessageShown = false;
     bool MarkersChanged = false;
     bool BatchMode = false;
@@ -657,6 +659,15 @@ private:
     // The commands that open a window of the aids or the tools (service_commands.cpp).
     bool runServiceCommand(int n, TEditorEntry *entry);
     bool runSpellingCommand(int n, TEditorEntry *entry);
+    // The tool, help and Perl commands (tool_commands.cpp) and the style-sheet ones (style_commands.cpp).
+    bool runToolCommand(int n, TEditorEntry *entry);
+    void setProjectTimer();
+    void showMakerPage();
+    void showTodoList();
+    void runStyleCommand(int n, TEditorEntry *entry);
+    void editStyleBlock(TSyntaxEditor &editor);
+    void editStyleAttribute(TSyntaxEditor &editor);
+    void editLinkedStyleSheet(TEditorEntry &entry, TSyntaxEditor &editor);
     void runEsiCommand(int n, TEditorEntry *entry);
     // Multi and the task menus (task_commands.cpp).
     bool runTaskCommand(int n, TEditorEntry *entry);

@@ -71,6 +71,8 @@ void TMainForm::createProjectPane()
     Rename1 = Projectpopup->addAction(QStringLiteral("&Rename"));
     connect(Rename1, &QAction::triggered, this, [this] { Rename1Click(); });
     Projectpopup->addSeparator();
+    addCommand(Projectpopup, 650, QStringLiteral("New/change project..."));
+    Projectpopup->addSeparator();
     ProjectTasks1 = Projectpopup->addMenu(QStringLiteral("&Tasks (on selected project files)"));
     addCommand(ProjectTasks1, 213, QStringLiteral("Compile &ESIs"));
     addCommand(ProjectTasks1, 223, QStringLiteral("Clear &all ESIs"));

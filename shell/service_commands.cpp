@@ -6,18 +6,13 @@
 #include "editor/control/syntax_editor.h"
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
-#include "shell/css_editor_bridge.h"
 #include "shell/document_routines.h"
 #include "shell/editor_entry.h"
 #include "shell/file_types.h"
 #include "shell/link_check_options.h"
-#include "shell/program_start.h"
 #include "shell/scope_guards.h"
 #include "shell/service_defaults.h"
-#include "shell/tag_text.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 
 #include <exception>
 
@@ -77,22 +72,6 @@ QString TMainForm::findTextFromSelection(bool readSetting)
     const QString text = editor->GetSelText();
     return text.contains(u'\r') ? QString() : text;
 }
-
-namespace {
-
-QString todoComment(const TTodoItem &item)
-{
-    QString comment = QStringLiteral("<!-- TODO ");
-    if (item.Priority != 0)
-        comment += QString::number(item.Priority) + QLatin1Char(' ');
-    if (!item.Owner.isEmpty())
-        comment += QStringLiteral("-o") + item.Owner + QLatin1Char(' ');
-    if (!item.Category.isEmpty())
-        comment += QStringLiteral("-c") + item.Category + QLatin1Char(' ');
-    return comment + QStringLiteral(": ") + item.Text + QStringLiteral(" -->");
-}
-
-} // namespace
 
 void TMainForm::runEsiCommand(int n, TEditorEntry *entry)
 {
@@ -179,19 +158,6 @@ bool TMainForm::runServiceCommand(int n, TEditorEntry *entry)
         if (EsiEnabled)
             Aids().startesistringedit(false);
         return true;
-    case 241:
-        Aids().ShowSnippetLibrary();
-        return true;
-    case 242:
-        if (!TodoFormOpen)
-            Tools().ShowTodoList();
-        return true;
-    case 243: {
-        TTodoItem item;
-        if (Tools().EditTodoItem(Translate(QStringLiteral("Add to-do item")), item) && editor)
-            WrapSelection(*editor, todoComment(item), QString(), LastWrapBefore, LastWrapAfter);
-        return true;
-    }
     case 301: case 302: case 303:
     case 311: case 312: case 313: {
         const int scope = n % 10;
@@ -224,40 +190,6 @@ bool TMainForm::runServiceCommand(int n, TEditorEntry *entry)
         TLinkCheckOptions options;
         ShowLinkCheckOptions(*Ini, true, options, this);
         Tools().ShowInfoWindow(n % 10, options);
-        return true;
-    }
-    case 650: {
-        TProjectChooserSetup setup;
-        setup.Caption = Translate(QStringLiteral("Change active project"));
-        setup.Label = Translate(QStringLiteral("Available projects"));
-        setup.LoadButton = Translate(QStringLiteral("Load"));
-        setup.CloseButton = Translate(QStringLiteral("Close"));
-        setup.NewProjectButton = Translate(QStringLiteral("New project"));
-        setup.CountColumn = Translate(QStringLiteral("Count"));
-        setup.EditTimeColumn = Translate(QStringLiteral("Edit time"));
-        Tools().ShowProjectChooser(setup);
-        return true;
-    }
-    case 651: {
-        bool callHelp = true;
-        Help(0, 0, callHelp);
-        return true;
-    }
-    case 655: case 656: case 657: case 658:
-        // No outside style-sheet editor exists here; every style command says so.
-        if (!TopStyleAvailable(QString::fromUtf8(kProgramTitle)))
-            CssEditorMissing();
-        return true;
-    case 701:
-        if (Aids().ShowPerlDialog(true).Accepted)
-            notAvailableYet(n); // running the script comes with the Perl messages' issue
-        return true;
-    case 702: {
-        const TPerlDialogResult stored = Aids().ShowPerlDialog(false);
-        if (!stored.PerlPath.isEmpty() && QFileInfo(stored.PerlPath).isFile())
-            notAvailableYet(n);
-        else
-            ExecuteCommand(701);
         return true;
     }
     default:

@@ -4,6 +4,8 @@
 #include "platform/translation.h"
 #include "shell/main_form.h"
 
+#include <QFileInfo>
+
 namespace orv {
 
 QString NotAvailableMessage(const QString &caption)
@@ -71,6 +73,29 @@ TPerlDialogResult TDefaultWritingAids::ShowPerlDialog(bool show)
     if (show)
         NotAvailable("Execute perl script");
     return {};
+}
+
+void TDefaultWritingAids::RunPerl()
+{
+    NotAvailable("Run perl script");
+}
+
+void TDefaultWritingAids::ShowTagHelp(int reference)
+{
+    NotAvailable(reference == 1 ? "Help on tag (WDG)" : "Help on tag (Selfhtml)");
+}
+
+int TDefaultWritingAids::ChooseHelpBrowser()
+{
+    // The first of the configured browsers whose program exists; Opera else.
+    TIniFile &ini = *Form.Ini;
+    auto configured = [&ini](const char *key) {
+        const QString path = ini.ReadString(QStringLiteral("browse"), QString::fromLatin1(key), QString());
+        return !path.isEmpty() && QFileInfo(path).isFile();
+    };
+    const int browser = configured("Netscape") ? 1 : configured("IExplorer") ? 2 : 3;
+    ini.WriteInteger(QStringLiteral("help"), QStringLiteral("browser"), browser);
+    return browser;
 }
 
 // ---------------------------------------------------------------------------
@@ -148,9 +173,10 @@ void TDefaultSiteTools::ShowInfoWindow(int, const TLinkCheckOptions &)
     NotAvailable("File information/dependencies");
 }
 
-void TDefaultSiteTools::ShowTodoList()
+QWidget *TDefaultSiteTools::CreateTodoList()
 {
     NotAvailable("To-do list");
+    return nullptr;
 }
 
 void TDefaultSiteTools::ShowImagePreview(const QString &fileName)

@@ -33,6 +33,9 @@ public:
     void EditTagAtCaret(const TTagDialogSetup &setup) override;
     void ShowSnippetLibrary() override;
     TPerlDialogResult ShowPerlDialog(bool show) override;
+    void RunPerl() override;
+    void ShowTagHelp(int reference) override;
+    int ChooseHelpBrowser() override;
 
 protected:
     void NotAvailable(const char *caption);
@@ -59,7 +62,7 @@ public:
     void ShowFindWindow(const TFindRequest &request) override;
     void ShowPublishWindow(int scope) override;
     void ShowInfoWindow(int scope, const TLinkCheckOptions &options) override;
-    void ShowTodoList() override;
+    QWidget *CreateTodoList() override;
     void RefreshTodoList() override {}
     void ShowImagePreview(const QString &fileName) override;
     void ImagePreviewFolderChange(const QString &) override {}

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QObject;
+class QWidget;
 
 namespace orv {
 
@@ -72,7 +73,9 @@ public:
     virtual void ShowPublishWindow(int scope) = 0;
     // The options of the dependency search, as the options dialog gave them.
     virtual void ShowInfoWindow(int scope, const TLinkCheckOptions &options) = 0;
-    virtual void ShowTodoList() = 0;
+    // The to-do list window, made modeless for the main window and deleting itself
+    // when closed; the shell shows and fills it. Null when none can be made.
+    virtual QWidget *CreateTodoList() = 0;
     // Refreshes the to-do list when its window is open; runs after every tab change.
     virtual void RefreshTodoList() = 0;
     // The image preview in single-image mode, made when it is not open.

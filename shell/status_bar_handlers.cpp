@@ -96,7 +96,14 @@ void TMainForm::StatusBar1DrawPanel(TStatusBar &sender, int panel, QPainter &pai
         painter.drawEllipse(QRectF(rect.left() + 2, rect.top() + 3, 10, 10));
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(palette.color(QPalette::WindowText));
-        drawPanelText(painter, rect, 17, sender.PanelText(3));
+        // The panel keeps its width; a font wider than the one it was laid out for draws smaller.
+        const QString text = sender.PanelText(3);
+        QFont small = painter.font();
+        const int room = rect.width() - 17 - 2;
+        while (QFontMetrics(small).horizontalAdvance(text) > room && small.pointSizeF() > 6)
+            small.setPointSizeF(small.pointSizeF() - 0.5);
+        painter.setFont(small);
+        drawPanelText(painter, rect, 17, text);
         break;
     }
     case 5:

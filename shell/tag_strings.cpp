@@ -292,6 +292,8 @@ qint32 HtmlColorToColor(const QString &text)
 
 int CountChar(const QString &text, QChar c) { return int(text.count(c)); }
 
+bool IsTagWhite(QChar c) { return isWhite(c); }
+
 QChar LastChar(const QString &text) { return text.isEmpty() ? QChar(0) : text.back(); }
 
 int LastPos(const QString &part, const QString &text)

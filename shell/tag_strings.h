@@ -44,6 +44,8 @@ QString ProperCase(const QString &text);
 qint32 HtmlColorToColor(const QString &text);
 
 int CountChar(const QString &text, QChar c);
+// Blank, tab, line ends, form feed and vertical tab: what parts a tag's name from its attributes.
+bool IsTagWhite(QChar c);
 // Character 0 for an empty text.
 QChar LastChar(const QString &text);
 // 1-based start of the last occurrence, overlapping ones included; 0 when none.

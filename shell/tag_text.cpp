@@ -7,12 +7,7 @@
 
 namespace orv {
 
-namespace {
-
-// The length a text takes in the control, where a CR LF pair is one line end.
-qint64 storedLength(const QString &text) { return text.size() - text.count(QStringLiteral("\r\n")); }
-
-} // namespace
+qint64 StoredTextLength(const QString &text) { return text.size() - text.count(QStringLiteral("\r\n")); }
 
 bool SelectTagAt(TCustomSyntaxEditor &editor, QString &text, qint64 start, bool allowClosing)
 {
@@ -39,8 +34,8 @@ void WrapSelection(TCustomSyntaxEditor &editor, const QString &before, const QSt
     const QString selected = editor.GetSelText();
     editor.SetSelText(before + selected + after);
     const qint64 end = editor.Core().SelCaret();
-    const qint64 selectedStart = start + storedLength(before);
-    const qint64 selectedEnd = qMax(selectedStart, end - storedLength(after));
+    const qint64 selectedStart = start + StoredTextLength(before);
+    const qint64 selectedEnd = qMax(selectedStart, end - StoredTextLength(after));
     editor.SetSelStart(selectedStart);
     editor.SetSelLength(selectedEnd - selectedStart);
 }

@@ -13,6 +13,9 @@ namespace orv {
 
 class TDocumentHost;
 
+// The length a text from the editor takes in it, where a CR LF pair is one line end.
+qint64 StoredTextLength(const QString &text);
+
 // The tag around the offset and its start ("<" to ">", line ends as the
 // selection gives them); empty text and start 0 when there is none. Selection,
 // scroll position and events are as before.

@@ -115,6 +115,9 @@ void TMainForm::createTaskMenus()
         addCommand(current, item.Command, QString::fromLatin1(item.Caption));
         addCommand(open, item.Command + 1, QString::fromLatin1(item.Caption));
     }
+    current->addSeparator();
+    addCommand(current, 701, QStringLiteral("Run &perl script..."));
+    addCommand(current, 702, QStringLiteral("Run a&gain"));
     // The project pane's own menu holds the project tasks.
 }
 

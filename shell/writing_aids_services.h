@@ -1,5 +1,6 @@
 // What the shell uses of the writing aids: the ESI compiler and its sessions, the
-// Code Quick popup, the tag dialog, the snippet library and the Perl dialog. The
+// Code Quick popup, the tag dialog, the snippet library, the Perl dialog and the
+// help on tags. The
 // main window holds one object of it; the shell reaches none of their windows
 // directly, only these operations.
 #pragma once
@@ -57,6 +58,16 @@ public:
     virtual void ShowSnippetLibrary() = 0;
     // show false: the stored options without the dialog (the "run again" command).
     virtual TPerlDialogResult ShowPerlDialog(bool show) = 0;
+    // Runs the current Perl document with the options of the last ShowPerlDialog.
+    virtual void RunPerl() = 0;
+
+    // ---- help on tags
+    // The page of the tag or attribute at the caret in the first (1, "WDG") or
+    // second (2, "Selfhtml") tag reference, in the help browser.
+    virtual void ShowTagHelp(int reference) = 0;
+    // The browser for help pages, 1 Netscape, 2 Internet Explorer or 3 Opera;
+    // stored as [help] browser.
+    virtual int ChooseHelpBrowser() = 0;
 };
 
 } // namespace orv

@@ -8,8 +8,10 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace orv::testing {
 
@@ -52,6 +54,14 @@ public:
     {
         Log << QStringLiteral("ShowPerlDialog %1").arg(int(show));
         return Perl;
+    }
+    void RunPerl() override { Log << QStringLiteral("RunPerl"); }
+    void ShowTagHelp(int reference) override { Log << QStringLiteral("ShowTagHelp %1").arg(reference); }
+    int HelpBrowser = 3;
+    int ChooseHelpBrowser() override
+    {
+        Log << QStringLiteral("ChooseHelpBrowser");
+        return HelpBrowser;
     }
 
     int Sessions = 0;
@@ -110,7 +120,13 @@ public:
         InfoOptions = options;
     }
     TLinkCheckOptions InfoOptions;
-    void ShowTodoList() override { Log << QStringLiteral("ShowTodoList"); }
+    // The window CreateTodoList hands over; none by default.
+    QWidget *TodoWindow = nullptr;
+    QWidget *CreateTodoList() override
+    {
+        Log << QStringLiteral("CreateTodoList");
+        return std::exchange(TodoWindow, nullptr);
+    }
     void RefreshTodoList() override { Log << QStringLiteral("RefreshTodoList"); }
     void ShowImagePreview(const QString &fileName) override
     {

@@ -311,7 +311,7 @@ TEST_F(VersionService, ClosingDuringACheckAbortsItAndClosesAgainLater)
 TEST_F(HelpAndSettings, StyleCommandsSayTheEditorIsMissing)
 {
     form->CssProductPage.clear();
-    form->ExecuteCommand(657);
+    form->ExecuteCommand(656);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Buttons, mbOK);
     EXPECT_TRUE(prompts[0].Text.endsWith("installed.")) << prompts[0].Text.toStdString();

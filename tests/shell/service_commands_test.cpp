@@ -1,5 +1,4 @@
-#include "fake_services.h"
-#include "main_form_fixture.h"
+#include "fake_services_fixture.h"
 #include "modal_answer.h"
 
 #include "shell/link_check_options.h"
@@ -15,22 +14,8 @@ using namespace orv::testing;
 
 namespace {
 
-class ServiceCommands : public MainWindowFixture {
+class ServiceCommands : public FakeServicesFixture {
 protected:
-    QStringList log;
-    FakeAids *aids = nullptr;
-    FakeTools *tools = nullptr;
-
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        auto a = std::make_unique<FakeAids>(log);
-        auto t = std::make_unique<FakeTools>(log);
-        aids = a.get();
-        tools = t.get();
-        form->SetServices(std::move(a), std::move(t));
-    }
-
     // A saved HTML page with "abc" selected.
     TEditorEntry *page()
     {
@@ -81,7 +66,7 @@ TEST_F(ServiceCommands, EachCommandReachesItsServiceWithItsArguments)
         {222, clearAll},
         {223, {"Begin", "End"}},
         {241, {"ShowSnippetLibrary"}},
-        {242, {"ShowTodoList"}},
+        {242, {"CreateTodoList"}},
         {243, {"EditTodoItem Add to-do item"}},
         {301, {"ShowValidation 10"}},
         {302, {"ShowValidation 11"}},
@@ -102,6 +87,8 @@ TEST_F(ServiceCommands, EachCommandReachesItsServiceWithItsArguments)
         {362, {"ShowInfoWindow 2"}},
         {363, {"ShowInfoWindow 3"}},
         {650, {chooser}},
+        {652, {"ShowTagHelp 1"}},
+        {653, {"ShowTagHelp 2"}},
         {701, {"ShowPerlDialog 1"}},
         {702, {"ShowPerlDialog 0", "ShowPerlDialog 1"}}, // no Perl program stored: the dialog
     };
@@ -161,11 +148,20 @@ TEST_F(ServiceCommands, CommandsKeepTheirConditionsBeforeTheyAskAWindow)
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(prompts.last().Text.contains(QLatin1String("is a new, unsaved file")));
 
-    // A stored Perl program runs without the dialog (running it comes later).
+    // A stored Perl program runs without the dialog; an accepted dialog runs it too.
     aids->Perl.PerlPath = QStringLiteral("/bin/sh");
     log.clear();
     form->ExecuteCommand(702);
-    EXPECT_EQ(log, QStringList{QStringLiteral("ShowPerlDialog 0")});
+    EXPECT_EQ(log, (QStringList{"ShowPerlDialog 0", "RunPerl"}));
+    aids->Perl.Accepted = true;
+    log.clear();
+    form->ExecuteCommand(701);
+    EXPECT_EQ(log, (QStringList{"ShowPerlDialog 1", "RunPerl"}));
+    // A stored path that names no file falls back to the dialog.
+    aids->Perl.PerlPath = docs.filePath(QStringLiteral("no-perl"));
+    log.clear();
+    form->ExecuteCommand(702);
+    EXPECT_EQ(log, (QStringList{"ShowPerlDialog 0", "ShowPerlDialog 1", "RunPerl"}));
 
     // Without the popup, "Code Quick now" names itself.
     aids->FormExists = false;
@@ -287,6 +283,7 @@ TEST_F(ServiceDefaults, EveryWindowAskedForNamesItselfAndNothingChanges)
         {241, "Snippet library"}, {242, "To-do list"}, {243, "Add to-do item"}, {301, "Validate"},
         {311, "Check links"}, {331, "Text conversion"}, {341, "Reassign image dimensions"}, {351, "Publish"},
         {361, "File information/dependencies"}, {650, "Change active project"},
+        {652, "Help on tag (WDG)"}, {653, "Help on tag (Selfhtml)"},
         {701, "Execute perl script"}, {702, "Execute perl script"}, {208, "Code Quick now"},
     };
     const int tabs = form->TabCount();

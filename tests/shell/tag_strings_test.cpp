@@ -240,8 +240,9 @@ TEST(TagStrings, SmallRoutines)
 
 TEST(HtmlTokenKinds, TableRows)
 {
-    const int opening[] = {5, 10, 12, 51, 53, 56, 57, 61, 71, 81, 106, 107, 121};
-    const int closing[] = {6, 11, 12, 52, 53, 56, 57, 62, 72, 82, 106, 107, 122};
+    // The style row as the shipped HTML scheme writes it: "<style" 120, "</style" 121.
+    const int opening[] = {5, 10, 12, 51, 53, 56, 57, 61, 71, 81, 106, 107, 120};
+    const int closing[] = {6, 11, 12, 52, 53, 56, 57, 62, 72, 82, 106, 107, 121};
     for (int k = 0; k < 256; ++k) {
         int row = -1;
         for (int i = 0; i < 13; ++i)

@@ -296,7 +296,8 @@ TEST_F(TaskCommands, TheActionsMenusOfferEachScope)
     auto *current = form->EPopup->findChild<QMenu *>(QStringLiteral("Actions1"));
     auto *all = form->EPopup->findChild<QMenu *>(QStringLiteral("Actions2"));
     ASSERT_TRUE(current && all);
-    EXPECT_EQ(commands(current), (QList<int>{301, 311, 321, 331, 341, 351, 361, 391, 211, 221}));
+    // The current document's also runs Perl scripts.
+    EXPECT_EQ(commands(current), (QList<int>{301, 311, 321, 331, 341, 351, 361, 391, 211, 221, 701, 702}));
     EXPECT_EQ(commands(all), (QList<int>{302, 312, 322, 332, 342, 352, 362, 392, 212, 222}));
     EXPECT_EQ(current->actions()[0]->text(), QStringLiteral("&Validate"));
     EXPECT_EQ(commands(form->ProjectTasks1), (QList<int>{213, 223, 303, 313, 323, 333, 343, 353, 363, 393}));
