@@ -28,6 +28,13 @@ namespace orv {
 
 namespace {
 
+// The dialogs set their texts through the dictionary as they open; the window
+// translation pass leaves them as they are.
+void keepOwnTexts(QWidget *window)
+{
+    window->setProperty("orvNoTranslate", true);
+}
+
 // One stored value per type: the three scripts and the dialog's last place.
 template <typename T> T &slot()
 {
@@ -96,6 +103,7 @@ class TSpellCheckDialog final : public QDialog {
 public:
     TSpellCheckDialog()
     {
+        keepOwnTexts(this);
         setWindowTitle(Translate(QStringLiteral("Spelling")));
         auto *grid = new QGridLayout(this);
         FLabel = new QLabel(Translate(QStringLiteral("Not in dictionary:")));
@@ -338,6 +346,7 @@ int ShowSpellPopup(TSpellChecker &checker, const QString &word, QPoint globalAt,
         code = popupScript()(word, suggestions, replacement);
     } else {
         QMenu menu;
+        keepOwnTexts(&menu);
         const auto add = [&](QMenu &into, const QString &caption, int value, const QString &with) {
             QAction *a = into.addAction(caption);
             QObject::connect(a, &QAction::triggered, &menu, [&, value, with] {
@@ -391,6 +400,7 @@ bool ShowSpellOptions(TSpellChecker &checker)
         save = optionsScript()(checker);
     } else {
         QDialog dialog(QApplication::activeWindow());
+        keepOwnTexts(&dialog);
         dialog.setWindowTitle(Translate(QStringLiteral("Spelling options")));
         auto *form = new QFormLayout(&dialog);
         auto *dictionary = new QComboBox;

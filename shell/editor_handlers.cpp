@@ -10,7 +10,6 @@
 #include "shell/editor_drop.h"
 #include "shell/editor_entry.h"
 #include "shell/file_names.h"
-#include "shell/tag_text.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -123,19 +122,6 @@ void TMainForm::Bookmark110Click(QAction *item)
         editor->SetBookmark(index, -1, 0);
     else if (set)
         editor->GotoBookmark(index);
-}
-
-void TMainForm::EPopupPopup()
-{
-    Aids().hidecq();
-    TSyntaxEditor *editor = CurrentEditor();
-    bool escapedValue = false;
-    if (editor) {
-        qint64 start = 0;
-        const QString tag = GetTagAt(*editor, editor->Core().SelCaret() - 1, start);
-        escapedValue = tag.startsWith(QStringLiteral("<esi"), Qt::CaseInsensitive) && Aids().startesistringedit(true);
-    }
-    EditEscapedEsi1->setVisible(escapedValue);
 }
 
 // ---------------------------------------------------------------------------

@@ -437,7 +437,6 @@ void TMainForm::createFileListMenu()
     Filter1 = Filelistpopup->addMenu(QStringLiteral("Filter"));
     Filelistpopup->addSeparator();
     addCommand(Filelistpopup, 41, QStringLiteral("&Refresh"));
-    connect(Reopen1, &QMenu::aboutToShow, this, [this] { fillReopenMenu(); });
 }
 
 void TMainForm::DirsChange()
@@ -720,7 +719,6 @@ void TMainForm::fillReopenMenu()
         QAction *item = Reopen1->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(name));
         connect(item, &QAction::triggered, this, [this, name] { MRUManagerClick(name); });
     }
-    Reopen1->setEnabled(true);
 }
 
 void TMainForm::MRUManagerClick(const QString &fileName)

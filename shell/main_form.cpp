@@ -450,6 +450,7 @@ void TMainForm::createMenus()
     addCommand(file, 13, QStringLiteral("New from &template..."));
     addCommand(file, 2, QStringLiteral("&Open..."));
     Reopen1 = file->addMenu(QStringLiteral("&Reopen"));
+    connect(file, &QMenu::aboutToShow, this, [this, file] { File1Click(file); });
     addCommand(file, 15, QStringLiteral("Re&load"));
     file->addSeparator();
     addCommand(file, 6, QStringLiteral("&Save"));
@@ -610,6 +611,7 @@ void TMainForm::createMenus()
     // The window carries them too: Qt fires no key of an item in a hidden menu.
     for (const auto &[command, caption] : {std::pair{500, "nbsp"}, {501, "LeftDoc"}, {502, "RightDoc"}})
         addAction(addCommand(misc, command, QString::fromLatin1(caption)));
+    createDeveloperItems(help, misc);
 
     // The hidden item through which commands run by number.
     MIdoactionnum = new QAction(QStringLiteral("MIdoactionnum"), this);
@@ -709,6 +711,10 @@ void TMainForm::dragEnterEvent(QDragEnterEvent *event)
 
 void TMainForm::dropEvent(QDropEvent *event)
 {
+    if (dropsOnPane(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
     QStringList names;
     for (const QUrl &url : event->mimeData()->urls())
         if (url.isLocalFile())
@@ -823,22 +829,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     refreshBeforeShortcut(event);
     if (helpKeyPressed(watched, event))
         return true;
-    // Any key counts as work: a paused project clock runs again and the idle wait starts over.
-    if (event->type() == QEvent::KeyPress && !AppClosing) {
-        if (ProjectTimerState == 2) {
-            ProjectTimerState = 1;
-            WorkTimer->SetEnabled(true);
-            StatusBar1->RepaintPanel(3);
-        }
-        SnoozeTimer->Restart();
-    }
-    // The wheel goes to the window's handler first, once per turn however far it propagates.
-    if (event->type() == QEvent::Wheel && WheelMouse1 && WheelMouse1->IsNewTurn(watched, event)) {
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        if (FormMouseWheel(static_cast<QWidget *>(watched), wheel->angleDelta().y(),
-                           wheel->globalPosition().toPoint()))
-            return true;
-    }
+    if (formInputEvent(watched, event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

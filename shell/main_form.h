@@ -150,9 +150,16 @@ public:
     TShortCut GetCommandShortcut(int n);
     // One menu item per row of the plug-in table, once at start-up.
     void BuildPluginMenus();
-    // Stand-in until the window's input handlers (form_input_stub.cpp) land.
+    // ---- The window's own input (main_form_input.cpp)
+    // A key in the window, before its control gets it: the idle timer, then the
+    // short-cuts no menu item carries. The key is not consumed.
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     // A wheel turn over one of the window's widgets; true: taken, the widget gets nothing.
     bool FormMouseWheel(QWidget *receiver, int delta, QPoint globalPos);
+    // A press on the document tab row: the right button on a tab turns its redirection on or off.
+    void UpperPCMouseDown(Qt::MouseButton button, QPoint pos);
+    // The File menu opens: "&Reopen" from the recent files.
+    void File1Click(QMenu *file);
 
     // Status bar.
     void ShowStatusMessage(const QString &text) override;
@@ -287,8 +294,7 @@ public:
     void Security1Click();
     void AppendEsiOutput(QChar c);
     void Parser1ParserError();
-    // Until the pop-up's own preparation lands: hides Code Quick and shows the
-    // ESI value item only where it applies.
+    // The editor pop-up opens: its edit and tag items for the tag at the caret (editor_popup.cpp).
     void EPopupPopup();
     bool EsiParserError = false;
     QMenu *Security1 = nullptr, *Togglebookmarks1 = nullptr, *Gotobookmarks1 = nullptr;
@@ -574,6 +580,12 @@ private:
     QList<QAction *> FShortcutProxies;
     QHash<int, QAction *> FLiveMainKeys;
     bool refreshBeforeShortcut(QEvent *event);
+    // Keys, wheel and tab-row presses of the window's own widgets; true: taken.
+    bool formInputEvent(QObject *watched, QEvent *event);
+    void restartIdleTimer();
+    // A drop at the point lands on a pane with a drop of its own.
+    bool dropsOnPane(QPoint pos) const;
+    void createDeveloperItems(QMenu *help, QMenu *misc);
     void createLowerPanel(QWidget *parent);
     void createFileListPane(QWidget *parent);
     void createFileListMenu();

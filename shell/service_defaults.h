@@ -21,6 +21,8 @@ public:
     bool ESISessionRunning() const override { return FSessions > 0; }
     void CompileESIFile(const QString &fileName, bool clear) override;
     bool startesistringedit(bool checkOnly) override;
+    // Until the tag tree is built: whether the database holds a line for the tag.
+    bool LoadTagDefinition(const QString &tag, bool checkOnly) override;
 
     void CQTimerTimer(TTimerEvent *sender) override;
     void hidecq() override {}

@@ -40,6 +40,10 @@ public:
     // tells whether the caret stands in one.
     virtual bool startesistringedit(bool checkOnly) = 0;
 
+    // ---- the tag database
+    // Whether the database knows the tag; unless checkOnly, its definition goes into the tag tree.
+    virtual bool LoadTagDefinition(const QString &tag, bool checkOnly) = 0;
+
     // ---- Code Quick; the queries and hidecq run on every key and stay cheap
     // The delay handler: opens the list for the tag text at the caret.
     virtual void CQTimerTimer(TTimerEvent *sender) = 0;

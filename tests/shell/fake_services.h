@@ -35,6 +35,13 @@ public:
         Log << QStringLiteral("startesistringedit %1").arg(int(checkOnly));
         return false;
     }
+    // The tags the database knows, in lower case.
+    QStringList KnownTags;
+    bool LoadTagDefinition(const QString &tag, bool checkOnly) override
+    {
+        Log << QStringLiteral("LoadTagDefinition %1 %2").arg(tag).arg(int(checkOnly));
+        return KnownTags.contains(tag.toLower());
+    }
     void CQTimerTimer(TTimerEvent *sender) override
     {
         Log << QStringLiteral("CQTimerTimer %1").arg(sender ? sender->Interval() : -1);

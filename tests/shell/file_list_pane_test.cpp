@@ -288,7 +288,7 @@ TEST_F(FileListPane, ReopenListsTheRecentFilesAndForgetsOneThatWillNotOpen)
 {
     const QString page = folder + "/b.htm";
     form->RecentFiles = {page, doc(QStringLiteral("missing.htm"))};
-    emit form->Reopen1->aboutToShow();
+    emit qobject_cast<QMenu *>(form->Reopen1->parentWidget())->aboutToShow();
     const QList<QAction *> items = form->Reopen1->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_TRUE(items[0]->text().endsWith(page));
