@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 namespace orv {
 
@@ -73,6 +74,21 @@ void selectWordAtCaret(TSyntaxEditor &editor)
         ++end;
     if (end > start)
         editor.SetSelection(from + start, from + end);
+}
+
+// The box for a missing dictionary: the Debian package, and the page when the
+// build has one; without a page a Yes would lead nowhere, so the box only informs.
+void offerDownload(TMainForm &form, const std::function<void(const QUrl &)> &open, const QString &missing,
+                   const char *package, const QString &page, const QString &question, int dialogType)
+{
+    const QString install =
+        missing + u' ' + Translate(QStringLiteral("Install the Debian package %1.")).arg(QString::fromLatin1(package));
+    if (page.isEmpty()) {
+        form.MessageDlg(install, mtInformation, mbOK);
+        return;
+    }
+    if (form.MessageDlg(install + u' ' + question, dialogType, mbYesNo) == mrYes)
+        open(QUrl(page));
 }
 
 } // namespace
@@ -162,18 +178,10 @@ void TMainForm::lookUpThesaurus(TSyntaxEditor &editor)
     if (idxFile.endsWith(QLatin1String(".dat")))
         idxFile = idxFile.left(idxFile.size() - 4) + QStringLiteral(".idx");
     if (!QFileInfo(datFile).isFile() || !QFileInfo(idxFile).isFile()) {
-        const QString missing = Translate(QStringLiteral("The thesaurus dictionary could not be found."));
-        const QString install = Translate(QStringLiteral("Install the Debian package %1.")).arg(QStringLiteral("mythes-en-us"));
-        const QString page = downloadPage(ORV_THESAURUS_PAGE);
-        if (page.isEmpty()) {
-            MessageDlg(missing + u' ' + install, mtInformation, mbOK);
-            return;
-        }
-        if (MessageDlg(missing + u' ' + install + u' '
-                           + Translate(QStringLiteral("Would you like to open the download page now?")),
-                       mtError, mbYesNo)
-            == mrYes)
-            openUrl(QUrl(page));
+        offerDownload(*this, [this](const QUrl &url) { openUrl(url); },
+                      Translate(QStringLiteral("The thesaurus dictionary could not be found.")), "mythes-en-us",
+                      downloadPage(ORV_THESAURUS_PAGE),
+                      Translate(QStringLiteral("Would you like to open the download page now?")), mtError);
         return;
     }
     TThesaurus thesaurus(idxFile, datFile);
@@ -192,18 +200,10 @@ void TMainForm::checkSpellingDictionary()
         return;
     // Asked once per installation: without a dictionary the marks simply stay away.
     Ini->WriteBool(general, QStringLiteral("spellstarted"), true);
-    const QString needs = Translate(QStringLiteral("The spell checker needs a dictionary file."));
-    const QString install = Translate(QStringLiteral("Install the Debian package %1.")).arg(QStringLiteral("hunspell-en-us"));
-    const QString page = downloadPage(ORV_DICTIONARY_PAGE);
-    if (page.isEmpty()) {
-        MessageDlg(needs + u' ' + install, mtInformation, mbOK);
-        return;
-    }
-    if (MessageDlg(needs + u' ' + install + u' '
-                       + Translate(QStringLiteral("It is available as a separate download. Go there now?")),
-                   mtInformation, mbYesNo)
-        == mrYes)
-        openUrl(QUrl(page));
+    offerDownload(*this, [this](const QUrl &url) { openUrl(url); },
+                  Translate(QStringLiteral("The spell checker needs a dictionary file.")), "hunspell-en-us",
+                  downloadPage(ORV_DICTIONARY_PAGE),
+                  Translate(QStringLiteral("It is available as a separate download. Go there now?")), mtInformation);
 }
 
 void TMainForm::forceCodeQuick(TSyntaxEditor &editor)
