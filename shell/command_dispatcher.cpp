@@ -120,13 +120,13 @@ void TMainForm::OpClick(QObject *sender)
         return;
 
     if (n >= kFirstSpecialChar && n <= kLastSpecialChar) {
-        ShowStatusMessage(Translate(QStringLiteral("Special characters are not available yet.")));
+        insertSpecialChar(n);
         return;
     }
     if (n <= kLastBuiltIn) {
         if (runFileCommand(n, entry) || runEditCommand(n, entry) || runMacroCommand(n, sender)
-            || runServiceCommand(n, entry) || runSpellingCommand(n, entry) || runTaskCommand(n, entry)
-            || runToolCommand(n, entry))
+            || runSearchTagCommand(n, entry) || runServiceCommand(n, entry) || runSpellingCommand(n, entry)
+            || runTaskCommand(n, entry) || runToolCommand(n, entry))
             return;
         auto toggled = [sender, this](QAction *item) {
             // A visible item has turned its mark already; a run by number turns it here.
@@ -155,6 +155,8 @@ void TMainForm::OpClick(QObject *sender)
             break;
         case 206:
             WorkTimer->SetEnabled(!WorkTimer->Enabled());
+            if (WorkTimer->Enabled())
+                Timerlist->SetActive(true);
             ProjectTimerState = WorkTimer->Enabled() ? 1 : 0;
             WorkTimerTimer(nullptr);
             break;
@@ -179,7 +181,7 @@ void TMainForm::OpClick(QObject *sender)
         return;
     }
     if (n >= kFirstUserFunction)
-        ShowStatusMessage(Translate(QStringLiteral("User functions are not available yet.")));
+        runUserFunction(n, entry);
 }
 
 } // namespace orv

@@ -502,6 +502,7 @@ void TMainForm::createMenus()
     addCommand(search, 83, QStringLiteral("&Go to line..."));
     addCommand(search, 84, QStringLiteral("Remove search &marks"));
     addCommand(search, 251, QStringLiteral("Jump to &matching tag"));
+    createTagMenus(bar);
 
     QMenu *view = bar->addMenu(QStringLiteral("&View"));
     connect(view, &QMenu::aboutToShow, this, [this, view] { UpdateMenuState(view); });
@@ -541,7 +542,7 @@ void TMainForm::createMenus()
     addCommand(tools, 250, QStringLiteral("Set project timer..."));
     tools->addSeparator();
     addCommand(tools, 201, QStringLiteral("T&hesaurus..."));
-    addCheck(tools, 202, QStringLiteral("Spell check as you type"));
+    createLiveSpellingMenu(tools);
     addCommand(tools, 325, QStringLiteral("Spelling options..."));
     tools->addSeparator();
     addCommand(tools, 655, QStringLiteral("Edit style block"));

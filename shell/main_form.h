@@ -545,6 +545,8 @@ public:
     QString UntitledPrefix;
     QString LastWrapBefore, LastWrapAfter;
     QString SpellConfigFile;
+    // The thesaurus data file; its index beside it ends in ".idx".
+    QString ThesaurusFile = QStringLiteral("/usr/share/mythes/th_en_US_v2.dat");
 
     // Each start-up step, with whether the timer list was on when it ran.
     QStringList StartupLog;
@@ -684,6 +686,25 @@ private:
     // Multi and the task menus (task_commands.cpp).
     bool runTaskCommand(int n, TEditorEntry *entry);
     void createTaskMenus();
+    // The Search and Tags menus and the writing aids (search_tag_commands.cpp).
+    bool runSearchTagCommand(int n, TEditorEntry *entry);
+    void createTagMenus(QMenuBar *bar);
+    void createLiveSpellingMenu(QMenu *tools);
+    void searchFromSelection(TSyntaxEditor &editor, const QString &text, quint16 flags);
+    void findAgain(TSyntaxEditor &editor);
+    void goToLine(TSyntaxEditor &editor);
+    void removeSearchMarks(TSyntaxEditor &editor);
+    void lookUpThesaurus(TSyntaxEditor &editor);
+    void checkSpellingDictionary();
+    void forceCodeQuick(TSyntaxEditor &editor);
+    // Special characters and user functions (user_function_commands.cpp).
+    void insertSpecialChar(int n);
+    void runUserFunction(int n, TEditorEntry *entry);
+    void runCommandSequence(int n, const QString &commands, const TIniFile &functionDat);
+    void startUserProgram(const TUserFunction &function, TEditorEntry *entry);
+    void playUserMacro(const TUserFunction &function);
+    // The command sequences running now, outermost first.
+    QList<int> FRunningSequences;
     // Back to the remembered document when a run switched tabs, then the status bar and caption.
     void switchBackTo(const TEditorEntry *remembered);
     QString findTextFromSelection(bool readSetting);

@@ -142,14 +142,6 @@ bool TMainForm::runServiceCommand(int n, TEditorEntry *entry)
     case 200:
         Aids().EditTagAtCaret(TTagDialogSetup{});
         return true;
-    case 208:
-        if (!Aids().CQFormExists()) {
-            notAvailableYet(n);
-            return true;
-        }
-        CQTimer->SetInterval(49);
-        Aids().CQTimerTimer(CQTimer);
-        return true;
     case 211: case 212: case 213:
     case 221: case 222: case 223:
         runEsiCommand(n, entry);

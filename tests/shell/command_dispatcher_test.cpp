@@ -19,10 +19,12 @@ using CommandDispatcher = MainWindowFixture;
 
 TEST_F(CommandDispatcher, NumbersGoToTheirRangeInOrderAndOthersDoNothing)
 {
-    const QString special = QStringLiteral(" Special characters are not available yet.");
-    // A plug-in number that no row of the table carries says so in a box.
+    // Special characters without a caption in function.dat insert nothing.
+    const QString special;
+    // A plug-in number that no row of the table carries says so in a box; so
+    // does a user function that function.dat does not define.
     const QString plugin = QStringLiteral("plug-in");
-    const QString user = QStringLiteral(" User functions are not available yet.");
+    const QString user = plugin;
     struct Case {
         int n;
         QString status; // empty: nothing happened, and the previous message is gone
@@ -43,7 +45,7 @@ TEST_F(CommandDispatcher, NumbersGoToTheirRangeInOrderAndOthersDoNothing)
         {11255, special},
         {11256, plugin},
         {99999, plugin},
-        {100000, user},
+        {100000 + 99999, user},
     };
     for (const Case &c : cases) {
         form->ShowStatusMessage(QStringLiteral("previous"));
@@ -93,8 +95,9 @@ TEST_F(CommandDispatcher, EditingCommandsNeedAFocusedEditor)
         for (const Case &c : cases) {
             if (c.n == 19 || c.n == 89)
                 continue; // not commands: nothing either way
+            const QString before = editor->Text();
             form->ExecuteCommand(c.n);
-            const bool ran = !form->StatusPanelText(5).isEmpty();
+            const bool ran = editor->Text() != before;
             EXPECT_EQ(ran, editorFocused || !c.guarded) << c.n << (editorFocused ? " focused" : " unfocused");
         }
         // Indent, unindent and the non-breaking space change the text only from a focused editor.

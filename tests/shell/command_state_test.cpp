@@ -309,7 +309,9 @@ TEST_F(CommandState, PluginRowsGoWhereTheirPlacementSays)
     QMenu *experts = form->menuBar()->findChild<QMenu *>(QStringLiteral("Experts1"));
     ASSERT_NE(experts, nullptr);
     const QList<QAction *> tops = form->menuBar()->actions();
-    EXPECT_EQ(tops.indexOf(experts->menuAction()), 7);
+    // After File, Edit, Search, Tags, View, Tools, ESI and Tasks.
+    const qsizetype at = tops.indexOf(experts->menuAction());
+    EXPECT_EQ(at, 8);
     QStringList inExperts;
     for (QAction *a : experts->actions())
         inExperts << a->text();
@@ -319,13 +321,13 @@ TEST_F(CommandState, PluginRowsGoWhereTheirPlacementSays)
     ASSERT_EQ(fields->actions().size(), 2);
     EXPECT_EQ(fields->actions()[1]->data().toInt(), 5003);
     // Placement 2: one top-level menu right after Experts, shared.
-    ASSERT_GT(tops.size(), 8);
-    QMenu *wizards = tops[8]->menu();
+    ASSERT_GT(tops.size(), at + 2);
+    QMenu *wizards = tops[at + 1]->menu();
     ASSERT_NE(wizards, nullptr);
-    EXPECT_EQ(tops[8]->text(), QStringLiteral("&Wizards"));
+    EXPECT_EQ(tops[at + 1]->text(), QStringLiteral("&Wizards"));
     ASSERT_EQ(wizards->actions().size(), 2);
     EXPECT_EQ(wizards->actions()[0]->data().toInt(), 5004);
-    EXPECT_EQ(tops[9]->text(), QStringLiteral("Ma&cros"));
+    EXPECT_EQ(tops[at + 2]->text(), QStringLiteral("Ma&cros"));
     // Another placement: an item of no menu, which still runs by number.
     QAction *loose = form->MenuItemOf(5007);
     ASSERT_NE(loose, nullptr);

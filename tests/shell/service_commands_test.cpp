@@ -103,7 +103,13 @@ TEST_F(ServiceCommands, EachCommandReachesItsServiceWithItsArguments)
         // Every command hides Code Quick and stops its timer first (702 runs 701 too).
         EXPECT_EQ(aids->HideCount, hidden + (c.n == 702 ? 2 : 1)) << c.n;
         EXPECT_GE(aids->StopCount, stopped + 1) << c.n;
-        EXPECT_EQ(entry->Memo->Text(), QStringLiteral("<p>abc</p>")) << c.n;
+        // Code Quick now begins a tag before the selected text.
+        EXPECT_EQ(entry->Memo->Text(), QString::fromLatin1(c.n == 208 ? "<p><abc</p>" : "<p>abc</p>")) << c.n;
+        if (c.n == 208) {
+            entry->Memo->SelectAll();
+            entry->Memo->SetSelText(u"<p>abc</p>");
+            entry->Memo->SetSelection(3, 6);
+        }
     }
     // 341 found no image tag: the user is told.
     ASSERT_FALSE(prompts.isEmpty());
