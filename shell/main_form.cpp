@@ -468,7 +468,7 @@ void TMainForm::createMenus()
     addCommand(file, 4, QStringLiteral("E&xit"));
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
-    connect(edit, &QMenu::aboutToShow, this, [this, edit] { updateCheckMarks(edit); });
+    connect(edit, &QMenu::aboutToShow, this, [this, edit] { Edit1Click(edit); });
     addCommand(edit, 20, QStringLiteral("&Undo"));
     addCommand(edit, 21, QStringLiteral("&Redo"));
     GroupUndo1 = edit->addAction(QStringLiteral("&Group undo"));
@@ -483,6 +483,7 @@ void TMainForm::createMenus()
     addCommand(edit, 27, QStringLiteral("&Indent"));
     addCommand(edit, 28, QStringLiteral("U&nindent"));
     QMenu *letterCase = edit->addMenu(QStringLiteral("Cas&e"));
+    letterCase->setObjectName(QStringLiteral("Case1"));
     addCommand(letterCase, 31, QStringLiteral("&Uppercase"));
     addCommand(letterCase, 32, QStringLiteral("&Lowercase"));
     addCommand(letterCase, 33, QStringLiteral("&Capitalize"));
@@ -572,6 +573,7 @@ void TMainForm::createMenus()
     ESIsenabled1->setVisible(false);
 
     QMenu *tasks = bar->addMenu(QStringLiteral("T&asks"));
+    connect(tasks, &QMenu::aboutToShow, this, [this, tasks] { Misc1Click(tasks); });
     addCommand(tasks, 301, QStringLiteral("&Validate"));
     addCommand(tasks, 311, QStringLiteral("Check &links"));
     addCommand(tasks, 321, QStringLiteral("Check &spelling"));

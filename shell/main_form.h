@@ -160,6 +160,9 @@ public:
     void UpperPCMouseDown(Qt::MouseButton button, QPoint pos);
     // The File menu opens: "&Reopen" from the recent files.
     void File1Click(QMenu *file);
+    void Edit1Click(QMenu *edit);
+    void Misc1Click(QMenu *tasks);
+    void Ontheflyspellcheck1Click(QMenu *options);
 
     // Status bar.
     void ShowStatusMessage(const QString &text) override;

@@ -34,6 +34,14 @@ bool isWithin(const QWidget *widget, const QWidget *pane)
     return false;
 }
 
+// Every press of the program passes the window's filter, some to objects of
+// libraries built without type information. Asking whether one is a widget
+// reads a flag; the sanitizer's type check cannot follow such objects.
+__attribute__((no_sanitize("vptr"))) bool isWidgetObject(const QObject *object)
+{
+    return object->isWidgetType();
+}
+
 } // namespace
 
 bool TMainForm::formInputEvent(QObject *watched, QEvent *event)
@@ -42,7 +50,7 @@ bool TMainForm::formInputEvent(QObject *watched, QEvent *event)
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::Wheel
         && type != QEvent::MouseButtonPress)
         return false;
-    if (!watched->isWidgetType() || AppClosing)
+    if (AppClosing || !isWidgetObject(watched))
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     // Dialogs and pop-ups of the window have keys and wheels of their own.
@@ -146,6 +154,30 @@ void TMainForm::File1Click(QMenu *file)
     fillReopenMenu();
     UpdateMenuState(file);
     Reopen1->menuAction()->setEnabled(!RecentFiles.isEmpty());
+}
+
+void TMainForm::Edit1Click(QMenu *edit)
+{
+    updateCheckMarks(edit);
+    // A key of these items brings them up to date before it is matched, so
+    // disabling them here costs the keys nothing once text is selected.
+    const TSyntaxEditor *editor = CurrentEditor();
+    const bool selected = editor && editor->SelLength() != 0;
+    for (QAction *item : edit->actions()) {
+        const int tag = MenuItemTag(item);
+        if (tag == 22 || tag == 24 || tag == 25 || (item->menu() && item->menu()->objectName() == u"Case1"))
+            item->setEnabled(selected);
+    }
+}
+
+void TMainForm::Misc1Click(QMenu *tasks)
+{
+    UpdateMenuState(tasks);
+}
+
+void TMainForm::Ontheflyspellcheck1Click(QMenu *options)
+{
+    UpdateMenuState(options);
 }
 
 void TMainForm::createDeveloperItems(QMenu *help, QMenu *misc)

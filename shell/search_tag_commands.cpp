@@ -321,9 +321,9 @@ void TMainForm::createTagMenus(QMenuBar *bar)
 
 void TMainForm::createLiveSpellingMenu(QMenu *tools)
 {
-    QMenu *live = tools->addMenu(QStringLiteral("Spell check as you type"));
-    live->setObjectName(QStringLiteral("Livespelling1"));
-    connect(live, &QMenu::aboutToShow, this, [this, live] { updateCheckMarks(live); });
+    QMenu *live = tools->addMenu(QStringLiteral("Spell check options"));
+    live->setObjectName(QStringLiteral("Ontheflyspellcheck1"));
+    connect(live, &QMenu::aboutToShow, this, [this, live] { Ontheflyspellcheck1Click(live); });
     addCheck(live, 202, QStringLiteral("On the fly in current document"));
     addCheck(live, 203, QStringLiteral("On the fly in all documents"));
 }

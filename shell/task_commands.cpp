@@ -111,6 +111,8 @@ void TMainForm::createTaskMenus()
     current->setObjectName(QStringLiteral("Actions1"));
     QMenu *open = EPopup->addMenu(QStringLiteral("Actions for all &open documents"));
     open->setObjectName(QStringLiteral("Actions2"));
+    for (QMenu *menu : {current, open})
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { Misc1Click(menu); });
     for (const TTaskMenuItem &item : kTaskMenuItems) {
         addCommand(current, item.Command, QString::fromLatin1(item.Caption));
         addCommand(open, item.Command + 1, QString::fromLatin1(item.Caption));

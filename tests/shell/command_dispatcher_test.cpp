@@ -185,7 +185,10 @@ TEST_F(CommandDispatcher, UndoRedoAndTheClipboardWorkOnTheFocusedDocumentByKeyMe
     // Delete from the menu, select all from the editor's pop-up.
     editor->SetSelStart(4);
     editor->SetSelLength(4);
-    form->MenuItemOf(25)->trigger();
+    QAction *deleteItem = form->MenuItemOf(25);
+    // The menu opens first, which enables Delete over the selection.
+    emit qobject_cast<QMenu *>(deleteItem->parent())->aboutToShow();
+    deleteItem->trigger();
     EXPECT_EQ(editor->Text(), QStringLiteral("one\rthree\rone\r"));
     QAction *selectAll = nullptr;
     for (QAction *item : form->EPopup->actions())

@@ -80,6 +80,18 @@ protected:
             return nullptr;
         return form->CurrentEntry();
     }
+    // An open HTML page holding the text, focused, with the range selected (anchor to caret).
+    TSyntaxEditor *page(const QByteArray &text, qint64 anchor = 0, qint64 caret = 0,
+                        const QString &name = QStringLiteral("page.htm"))
+    {
+        TEditorEntry *entry = open(put(name, text));
+        if (!entry)
+            return nullptr;
+        entry->Memo->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->IsEditorFocused(); }, 5000));
+        entry->Memo->SetSelection(anchor, caret);
+        return entry->Memo.data();
+    }
     // Types the text at the start, as an edit of the user.
     static void edit(TEditorEntry &entry, QStringView text, qint64 at = 0)
     {

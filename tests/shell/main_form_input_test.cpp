@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTabBar>
 #include <QUrl>
@@ -109,7 +110,7 @@ TEST_F(MainFormInput, ShortcutsNoMenuItemCarriesRunOnceAndTheControlGetsTheKeyTo
 
     form->ClearStatusMessage();
     QTest::keyClick(editor, Qt::Key_J, Qt::ControlModifier);
-    EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" User functions are not available yet."));
+    EXPECT_EQ(editor->Text().count(QStringLiteral("[j]")), 1);
     EXPECT_EQ(counter.JPresses, 1);
 
     // Each key runs its command once, however far the key travels up the window.
@@ -248,3 +249,40 @@ TEST_F(MainFormInput, TheHiddenDeveloperItems)
 }
 
 } // namespace
+
+TEST_F(MainFormInput, TheEditMenuEnablesItsSelectionItemsOnlyOverASelection)
+{
+    TSyntaxEditor *editor = focusedDocument("some text");
+    ASSERT_TRUE(editor);
+    QMenu *edit = nullptr;
+    for (QAction *top : form->menuBar()->actions())
+        if (top->menu() && top->text() == u"&Edit")
+            edit = top->menu();
+    ASSERT_TRUE(edit);
+    auto item = [&](const QString &caption) -> QAction * {
+        for (QAction *a : edit->actions())
+            if (a->text().section(u'\t', 0, 0) == caption)
+                return a;
+        return nullptr;
+    };
+    const QStringList selectionItems{QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("&Delete"),
+                                     QStringLiteral("Cas&e")};
+    for (const QString &caption : selectionItems)
+        ASSERT_TRUE(item(caption)) << qPrintable(caption);
+
+    form->CurrentEntry()->UnixMode = true;
+    editor->SetSelStart(0);
+    editor->SetSelLength(0);
+    emit edit->aboutToShow();
+    for (const QString &caption : selectionItems)
+        EXPECT_FALSE(item(caption)->isEnabled()) << qPrintable(caption);
+    EXPECT_TRUE(item(QStringLiteral("&Paste"))->isEnabled());
+    EXPECT_TRUE(item(QStringLiteral("Uni&x file mode"))->isChecked());
+
+    form->CurrentEntry()->UnixMode = false;
+    editor->SetSelLength(4);
+    emit edit->aboutToShow();
+    for (const QString &caption : selectionItems)
+        EXPECT_TRUE(item(caption)->isEnabled()) << qPrintable(caption);
+    EXPECT_FALSE(item(QStringLiteral("Uni&x file mode"))->isChecked());
+}

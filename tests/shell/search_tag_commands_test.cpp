@@ -37,18 +37,6 @@ protected:
         form->SetServices(std::move(a), std::make_unique<FakeTools>(log));
     }
 
-    // An open HTML page holding the text, focused, with the range selected (anchor to caret).
-    TSyntaxEditor *page(const QByteArray &text, qint64 anchor = 0, qint64 caret = 0,
-                        const QString &name = QStringLiteral("page.htm"))
-    {
-        TEditorEntry *entry = open(put(name, text));
-        if (!entry)
-            return nullptr;
-        entry->Memo->setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->IsEditorFocused(); }, 5000));
-        entry->Memo->SetSelection(anchor, caret);
-        return entry->Memo.data();
-    }
     void setFind(const char *key, const QString &value)
     {
         form->Ini->WriteString(QStringLiteral("find"), QString::fromLatin1(key), value);
@@ -116,7 +104,7 @@ TEST_F(SearchTagCommands, TheTagsMenusReachTheirCommands)
     ASSERT_NE(editor, nullptr);
     itemOf(tags, 91)->trigger();
     EXPECT_EQ(editor->Text(), QStringLiteral("a <i>word</i> b"));
-    QMenu *live = menuNamed(*form, "Livespelling1");
+    QMenu *live = menuNamed(*form, "Ontheflyspellcheck1");
     ASSERT_NE(live, nullptr);
     EXPECT_NE(itemOf(live, 202), nullptr);
     EXPECT_NE(itemOf(live, 203), nullptr);
@@ -233,7 +221,8 @@ TEST_F(SearchTagCommands, ExpertWithoutAPlugInOpensTheTagDialog)
     ASSERT_NE(page("<p>text</p>", 1, 1), nullptr);
     log.clear();
     form->ExecuteCommand(207);
-    EXPECT_EQ(log, QStringList{QStringLiteral("EditTagAtCaret 1 0")});
+    // The pop-up's preparation may look the tag up first; the dialog is what runs.
+    EXPECT_EQ(log.filter(QStringLiteral("EditTagAtCaret")), QStringList{QStringLiteral("EditTagAtCaret 1 0")});
     log.clear();
     form->ExecuteCommand(200);
     EXPECT_EQ(log, QStringList{QStringLiteral("EditTagAtCaret 1 0")});

@@ -37,17 +37,6 @@ protected:
         QDir().mkpath(configDir() + QStringLiteral("settings"));
         WriteFile(configDir() + QStringLiteral("settings/function.dat"), text);
     }
-    TSyntaxEditor *page(const QByteArray &text, qint64 anchor, qint64 caret,
-                        const QString &name = QStringLiteral("page.htm"))
-    {
-        TEditorEntry *entry = open(put(name, text));
-        if (!entry)
-            return nullptr;
-        entry->Memo->setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->IsEditorFocused(); }, 5000));
-        entry->Memo->SetSelection(anchor, caret);
-        return entry->Memo.data();
-    }
 };
 
 } // namespace
