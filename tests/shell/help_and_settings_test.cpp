@@ -274,11 +274,13 @@ TEST_F(VersionService, ANewerVersionOffersItsPagesInTheBrowserOnly)
 
 TEST_F(VersionService, NoAnswerEndsAtTheTimeOutAndNoServiceSendsNothing)
 {
-    form->timeouttimer->SetInterval(300);
+    // Long enough for a loaded machine to send the request before the time runs out.
+    form->timeouttimer->SetInterval(2000);
     check("silent");
-    EXPECT_TRUE(onlyPrompt().contains("could not be reached: no answer within 0.3 seconds")) << onlyPrompt().toStdString();
+    EXPECT_TRUE(onlyPrompt().contains("could not be reached: no answer within 2 seconds")) << onlyPrompt().toStdString();
     EXPECT_FALSE(form->WebFileInfo1->Running());
     EXPECT_FALSE(form->timeouttimer->Enabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests().size() == 1; }, 10000));
 
     prompts.clear();
     form->VersionServiceAddress.clear();
