@@ -292,11 +292,18 @@ TEST_F(VersionService, NoAnswerEndsAtTheTimeOutAndNoServiceSendsNothing)
 TEST_F(VersionService, ClosingDuringACheckAbortsItAndClosesAgainLater)
 {
     bool closedAtOnce = true;
-    QTimer::singleShot(200, form.get(), [&] {
+    // Acts once the check runs, however long a loaded machine takes to start it.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+        if (!form->WebFileInfo1->Running())
+            return;
+        poll.stop();
         // A second check is refused while one runs.
         EXPECT_FALSE(form->CheckForUpdate());
         closedAtOnce = form->close();
     });
+    poll.start();
     check("silent");
     EXPECT_FALSE(closedAtOnce);
     EXPECT_TRUE(form->isVisible());
