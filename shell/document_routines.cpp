@@ -5,7 +5,6 @@
 #include "editor/text/text_file_io.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
-#include "platform/text_codec.h"
 #include "platform/translation.h"
 #include "shell/css_editor_bridge.h"
 #include "shell/document_host.h"
@@ -17,7 +16,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -311,27 +309,7 @@ QString GetActiveFileName(const TDocumentHost &host)
 
 void SaveMemoToFile(TCustomSyntaxEditor &editor, const QString &fileName)
 {
-    // One pass: a replace of every line end moves the rest of the text again and again.
-    const QString stored = editor.Store().Text();
-    QString text;
-    text.reserve(stored.size() + stored.count(u'\r'));
-    for (qsizetype from = 0;;) {
-        const qsizetype end = stored.indexOf(u'\r', from);
-        if (end < 0) {
-            text.append(QStringView(stored).mid(from));
-            break;
-        }
-        text.append(QStringView(stored).mid(from, end + 1 - from));
-        text.append(u'\n');
-        from = end + 1;
-    }
-    const TTextFileIO &io = editor.FileIO();
-    EncodedText encoded = EncodeText(text, io.Encoding, io.Bom);
-    if (!encoded.ok())
-        encoded = EncodeText(text, TextEncoding::Utf8, false);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded.bytes) != encoded.bytes.size() || !file.commit())
-        throw EFileSaveError(QStringLiteral("Could not write \"%1\": %2").arg(fileName, file.errorString()));
+    editor.FileIO().SaveCopyToFile(fileName);
 }
 
 QString GetLongFileName(const QString &name)

@@ -374,14 +374,13 @@ void TTextFileIO::SaveToStream(QIODevice *device)
     Saved(QString());
 }
 
-void TTextFileIO::SaveToFile(const QString &fileName)
+QList<qsizetype> TTextFileIO::WriteFile(const QString &fileName, int format)
 {
     // The new text goes to a temporary file that replaces the old one only when
     // complete: a failed write leaves the old file whole. No retry: a short
     // write to a file means the disk or a limit refused it. The text is encoded
     // to its end also after a failure, so that a character the encoding cannot
     // hold is reported first, as before any byte is written.
-    const int format = WriterFormat();
     QSaveFile file(fileName);
     QString failure;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -399,7 +398,7 @@ void TTextFileIO::SaveToFile(const QString &fileName)
         const QList<qsizetype> unencodable = EncodeStoredText(format, write);
         if (!unencodable.isEmpty()) {
             file.cancelWriting();
-            throw EUnencodableText(Encoding, unencodable);
+            return unencodable;
         }
     }
     if (failure.isEmpty()) {
@@ -412,5 +411,33 @@ void TTextFileIO::SaveToFile(const QString &fileName)
         file.cancelWriting();
         throw EFileSaveError(failure);
     }
+    return {};
+}
+
+void TTextFileIO::SaveToFile(const QString &fileName)
+{
+    const QList<qsizetype> unencodable = WriteFile(fileName, WriterFormat());
+    if (!unencodable.isEmpty())
+        throw EUnencodableText(Encoding, unencodable);
     Saved(fileName);
+}
+
+void TTextFileIO::SaveCopyToFile(const QString &fileName)
+{
+    if (WriteFile(fileName, wfCRLF).isEmpty())
+        return;
+    // A copy for reading elsewhere: better in UTF-8 than not at all.
+    const orv::TextEncoding encoding = Encoding;
+    const bool bom = Bom;
+    Encoding = orv::TextEncoding::Utf8;
+    Bom = false;
+    try {
+        WriteFile(fileName, wfCRLF);
+    } catch (...) {
+        Encoding = encoding;
+        Bom = bom;
+        throw;
+    }
+    Encoding = encoding;
+    Bom = bom;
 }

@@ -89,6 +89,9 @@ public:
 
     void SaveToFile(const QString &fileName);
     void SaveToStream(QIODevice *device);
+    // Writes the text with CR LF line ends, in the encoding or else in UTF-8,
+    // and leaves the document's modified state and title alone.
+    void SaveCopyToFile(const QString &fileName);
     // The bytes a save would write; raises EUnencodableText.
     QByteArray SaveBytes();
 
@@ -100,6 +103,9 @@ private:
     // returns the offsets of those that could not.
     QList<qsizetype> EncodeStoredText(int format,
                                       const std::function<void(const char *, qsizetype)> &sink);
+    // Writes the text in a writer format through a temporary file; returns the
+    // offsets of the characters the encoding cannot hold, and then writes nothing.
+    QList<qsizetype> WriteFile(const QString &fileName, int format);
     void ApplyLineEnds(TLineEnds lineEnds);
     // Puts a text loaded aside in place of the whole text, as a load does.
     void PutLoadedText(TTextLoader &loader);

@@ -410,6 +410,9 @@ TEST(DocumentRoutines, SaveMemoToFileWritesCrLfAndKeepsTheSelection)
     entry.Memo->Core().InsertText(u"\u20AC\u4E2D ");
     SaveMemoToFile(*entry.Memo, copy);
     EXPECT_TRUE(readAll(copy).startsWith("\xE2\x82\xAC\xE4\xB8\xAD caf\xC3\xA9\r\n"));
+    // The copy is no save: the document stays modified, in its own encoding.
+    EXPECT_TRUE(entry.Memo->Modified());
+    EXPECT_EQ(entry.Memo->FileIO().Encoding, TextEncoding::Windows1252);
 
     EXPECT_THROW(SaveMemoToFile(*entry.Memo, host.File("no/such/folder/x.htm")), EFileSaveError);
 }
