@@ -1,6 +1,6 @@
 #include "aids/writing_aids.h"
 
-#include "aids/esi_value_editor.h"
+#include "aids/esi/esi_value_editor.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 // shell's default until its window is built here.
 #pragma once
 
-#include "shell/service_defaults.h"
+#include "shell/common/service_defaults.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 // aids and the tools.
 #include "aids/writing_aids.h"
 #include "platform/single_instance.h"
-#include "shell/main_form.h"
-#include "shell/program_paths.h"
-#include "shell/program_start.h"
+#include "shell/window/main_form.h"
+#include "shell/common/program_paths.h"
+#include "shell/common/program_start.h"
 #include "tools/site_tools.h"
 
 #include <QByteArray>

@@ -1,11 +1,11 @@
 // Editing the escaped attribute value of the ESI element at the caret.
-#include "aids/esi_value_spot.h"
+#include "aids/esi/esi_value_spot.h"
 #include "aids/writing_aids.h"
 
 #include "editor/control/syntax_editor.h"
-#include "shell/editor_edits.h"
-#include "shell/main_form.h"
-#include "shell/tag_text.h"
+#include "shell/common/editor_edits.h"
+#include "shell/window/main_form.h"
+#include "shell/common/tag_text.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
-#include "aids/esi_value_editor.h"
+#include "aids/esi/esi_value_editor.h"
 
-#include "shell/main_form.h"
-#include "shell/service_defaults.h"
+#include "shell/window/main_form.h"
+#include "shell/common/service_defaults.h"
 
 namespace orv {
 

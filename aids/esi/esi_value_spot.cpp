@@ -1,4 +1,4 @@
-#include "aids/esi_value_spot.h"
+#include "aids/esi/esi_value_spot.h"
 
 namespace orv {
 

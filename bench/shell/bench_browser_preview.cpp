@@ -2,8 +2,8 @@
 // editor's own save of the same text: the copy encodes the whole text once more.
 #include "bench/gui_bench_main.h"
 #include "editor/control/syntax_editor.h"
-#include "shell/editor_entry.h"
-#include "shell/main_form.h"
+#include "shell/common/editor_entry.h"
+#include "shell/window/main_form.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The file list with a large folder, and the message view with many lines, in the
 // main window: selecting the folder, sorting it by size, and painting one view.
 #include "bench/gui_bench_main.h"
-#include "shell/file_list_pane.h"
-#include "shell/main_form.h"
+#include "shell/window/file_list_pane.h"
+#include "shell/window/main_form.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // pages in at most about twelve times the time.
 #include "bench/gui_bench_main.h"
 #include "platform/text_codec.h"
-#include "shell/link_collection.h"
+#include "shell/common/link_collection.h"
 
 #include <benchmark/benchmark.h>
 

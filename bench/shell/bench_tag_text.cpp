@@ -11,7 +11,7 @@
 #include "editor/control/syntax_editor_parser.h"
 #include "editor/scheme/shipped/shipped_schemes.h"
 #include "platform/entity_names.h"
-#include "shell/tag_text.h"
+#include "shell/common/tag_text.h"
 
 #include <benchmark/benchmark.h>
 

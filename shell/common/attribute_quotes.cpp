@@ -1,4 +1,4 @@
-#include "shell/attribute_quotes.h"
+#include "shell/common/attribute_quotes.h"
 
 namespace orv {
 

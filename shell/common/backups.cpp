@@ -1,5 +1,5 @@
 // Numbered backups on save.
-#include "shell/backups.h"
+#include "shell/common/backups.h"
 
 #include "editor/text/text_file_io.h"
 #include "platform/ini_file.h"

@@ -1,10 +1,10 @@
 // The bookmark store of the documents.
-#include "shell/bookmark_store.h"
+#include "shell/common/bookmark_store.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
-#include "shell/editor_entry.h"
+#include "shell/common/editor_entry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Which command sits on which button of the tag bars.
-#include "shell/button_panels.h"
+#include "shell/common/button_panels.h"
 
 #include "platform/comma_text.h"
-#include "shell/settings_defaults.h"
+#include "shell/common/settings_defaults.h"
 
 namespace orv {
 

@@ -1,5 +1,5 @@
 // The command definitions file "function.dat".
-#include "shell/command_definitions.h"
+#include "shell/common/command_definitions.h"
 
 #include "platform/translation.h"
 

@@ -1,8 +1,8 @@
 // The configuration folder and the defaults a first run writes into it.
-#include "shell/config_folder.h"
+#include "shell/common/config_folder.h"
 
 #include "platform/translation.h"
-#include "shell/program_paths.h"
+#include "shell/common/program_paths.h"
 
 #include <QDir>
 #include <QFile>

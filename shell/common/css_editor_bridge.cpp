@@ -1,5 +1,5 @@
 // The bridge to an outside style-sheet editor, absent on this platform.
-#include "shell/css_editor_bridge.h"
+#include "shell/common/css_editor_bridge.h"
 
 #include <QByteArray>
 

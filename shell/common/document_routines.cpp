@@ -1,18 +1,18 @@
 // The shared routines that open, find, activate and save documents.
-#include "shell/document_routines.h"
+#include "shell/common/document_routines.h"
 
 #include "editor/control/syntax_editor.h"
 #include "editor/text/text_file_io.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
 #include "platform/translation.h"
-#include "shell/css_editor_bridge.h"
-#include "shell/document_host.h"
-#include "shell/editor_entry.h"
-#include "shell/file_names.h"
-#include "shell/file_types.h"
-#include "shell/message_lists.h"
-#include "shell/program_start.h"
+#include "shell/common/css_editor_bridge.h"
+#include "shell/common/document_host.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/file_names.h"
+#include "shell/common/file_types.h"
+#include "shell/common/message_lists.h"
+#include "shell/common/program_start.h"
 
 #include <QFile>
 #include <QFileInfo>

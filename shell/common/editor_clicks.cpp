@@ -1,8 +1,8 @@
-#include "shell/editor_clicks.h"
+#include "shell/common/editor_clicks.h"
 
 #include "editor/control/syntax_editor.h"
-#include "shell/editor_edits.h"
-#include "shell/tag_text.h"
+#include "shell/common/editor_edits.h"
+#include "shell/common/tag_text.h"
 
 namespace orv {
 

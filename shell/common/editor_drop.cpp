@@ -1,14 +1,14 @@
-#include "shell/editor_drop.h"
+#include "shell/common/editor_drop.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
-#include "shell/attribute_quotes.h"
-#include "shell/editor_edits.h"
-#include "shell/file_names.h"
-#include "shell/file_types.h"
-#include "shell/picture_size.h"
-#include "shell/tag_strings.h"
-#include "shell/tag_text.h"
+#include "shell/common/attribute_quotes.h"
+#include "shell/common/editor_edits.h"
+#include "shell/common/file_names.h"
+#include "shell/common/file_types.h"
+#include "shell/common/picture_size.h"
+#include "shell/common/tag_strings.h"
+#include "shell/common/tag_text.h"
 
 #include <exception>
 #include <optional>

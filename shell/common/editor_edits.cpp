@@ -1,4 +1,4 @@
-#include "shell/editor_edits.h"
+#include "shell/common/editor_edits.h"
 
 #include "editor/text/text_store.h"
 

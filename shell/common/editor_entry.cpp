@@ -1,5 +1,5 @@
 // The record each document tab holds: its editor control, file name and save state.
-#include "shell/editor_entry.h"
+#include "shell/common/editor_entry.h"
 
 #include "editor/control/syntax_editor.h"
 

@@ -1,17 +1,17 @@
 // The main window's handlers of the document editors' events.
-#include "shell/editor_events.h"
+#include "shell/common/editor_events.h"
 
 #include "editor/text/edit_core.h"
 #include "editor/control/syntax_editor.h"
 #include "editor/text/undo_log.h"
 #include "platform/ini_file.h"
 #include "platform/key_table.h"
-#include "shell/editor_entry.h"
-#include "shell/editor_edits.h"
-#include "shell/editor_event_host.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/editor_edits.h"
+#include "shell/common/editor_event_host.h"
 #include "platform/entity_names.h"
-#include "shell/scope_guards.h"
-#include "shell/timer_list.h"
+#include "shell/common/scope_guards.h"
+#include "shell/common/timer_list.h"
 
 #include <QPainter>
 #include <QRect>

@@ -3,7 +3,7 @@
 // conversion and the painting of search marks.
 #pragma once
 
-#include "shell/editor_edits.h"
+#include "shell/common/editor_edits.h"
 
 #include <QString>
 #include <Qt>

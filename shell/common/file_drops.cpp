@@ -1,4 +1,4 @@
-#include "shell/file_drops.h"
+#include "shell/common/file_drops.h"
 
 #include "platform/folder_lister.h"
 #include "platform/translation.h"

@@ -1,4 +1,4 @@
-#include "shell/file_item_texts.h"
+#include "shell/common/file_item_texts.h"
 
 #include <limits>
 

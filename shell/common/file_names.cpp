@@ -1,5 +1,5 @@
 // File names on POSIX: their absolute clean form, folder joins and the same-file test.
-#include "shell/file_names.h"
+#include "shell/common/file_names.h"
 
 #include <QDir>
 #include <QFile>

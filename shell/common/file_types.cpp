@@ -1,7 +1,7 @@
 // File types by extension list, and the file filter of the open and save dialogs.
-#include "shell/file_types.h"
+#include "shell/common/file_types.h"
 
-#include "shell/settings_defaults.h"
+#include "shell/common/settings_defaults.h"
 
 #include <QDir>
 

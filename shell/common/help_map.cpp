@@ -1,5 +1,5 @@
 // The help map and the page files of the help contexts.
-#include "shell/help_map.h"
+#include "shell/common/help_map.h"
 
 #include "platform/ini_file.h"
 

@@ -1,5 +1,5 @@
 // The HTML scheme's tag token kinds, one row per display element.
-#include "shell/html_token_kinds.h"
+#include "shell/common/html_token_kinds.h"
 
 #include <array>
 

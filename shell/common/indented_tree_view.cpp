@@ -1,5 +1,5 @@
 // The tree of the project pane and of the hidden tag tree, loaded and saved as indented text.
-#include "shell/indented_tree_view.h"
+#include "shell/common/indented_tree_view.h"
 
 #include "platform/file_open_error.h"
 #include "platform/scope_exit.h"

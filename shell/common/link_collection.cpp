@@ -1,11 +1,11 @@
-#include "shell/link_collection.h"
+#include "shell/common/link_collection.h"
 
 #include "platform/extension_lists.h"
 #include "platform/text_codec.h"
 #include "platform/translation.h"
-#include "shell/file_types.h"
-#include "shell/link_paths.h"
-#include "shell/tag_strings.h"
+#include "shell/common/file_types.h"
+#include "shell/common/link_paths.h"
+#include "shell/common/tag_strings.h"
 
 #include <QFile>
 #include <QFileInfo>

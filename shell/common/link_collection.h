@@ -7,8 +7,8 @@
 
 #include "platform/grep.h"
 #include "platform/ini_file.h"
-#include "shell/file_types.h"
-#include "shell/link_list.h"
+#include "shell/common/file_types.h"
+#include "shell/common/link_list.h"
 
 #include <QString>
 #include <QStringList>

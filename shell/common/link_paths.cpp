@@ -1,8 +1,8 @@
 // Web addresses, and the link text between a document and the file it points to.
-#include "shell/link_paths.h"
+#include "shell/common/link_paths.h"
 
-#include "shell/file_names.h"
-#include "shell/settings_defaults.h"
+#include "shell/common/file_names.h"
+#include "shell/common/settings_defaults.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,11 +1,11 @@
 // The message lists, their line format, and the line marks their lines lay.
-#include "shell/message_lists.h"
+#include "shell/common/message_lists.h"
 
 #include "editor/control/syntax_editor.h"
-#include "shell/document_host.h"
-#include "shell/document_routines.h"
-#include "shell/editor_entry.h"
-#include "shell/named_marks.h"
+#include "shell/common/document_host.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/named_marks.h"
 
 #include "platform/grep.h"
 #include "platform/translation.h"

@@ -1,7 +1,7 @@
 // The message line's runs and their painting.
-#include "shell/message_panel.h"
+#include "shell/common/message_panel.h"
 
-#include "shell/message_lists.h"
+#include "shell/common/message_lists.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // Small routines the tools share.
-#include "shell/shared_routines.h"
+#include "shell/common/mouse_buttons.h"
 
 #include <QComboBox>
 #include <QWidget>

@@ -1,6 +1,6 @@
 // Named marks of a document's editor: the editor's own named bookmarks, which
 // follow every edit with the rest of its text store's marks.
-#include "shell/named_marks.h"
+#include "shell/common/named_marks.h"
 
 #include "editor/control/syntax_editor.h"
 

@@ -1,5 +1,5 @@
 // The program's application object: no exception crosses the event loop.
-#include "shell/orv_application.h"
+#include "shell/common/orv_application.h"
 
 #include "platform/crash_log.h"
 #include "platform/message_dlg.h"

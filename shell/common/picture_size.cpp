@@ -1,5 +1,5 @@
 // Pixel sizes of JPEG, PNG and GIF pictures, read from their headers without decoding.
-#include "shell/picture_size.h"
+#include "shell/common/picture_size.h"
 
 #include "platform/file_open_error.h"
 

@@ -1,5 +1,5 @@
 // The plug-in table [Plugins] in the settings.
-#include "shell/plugin_table.h"
+#include "shell/common/plugin_table.h"
 
 namespace orv {
 

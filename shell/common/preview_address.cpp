@@ -1,5 +1,5 @@
 // The preview's address and the outside browser's command line.
-#include "shell/preview_address.h"
+#include "shell/common/preview_address.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // Where the program finds itself, its data files, its configuration folder and its crash log.
-#include "shell/program_paths.h"
+#include "shell/common/program_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The program's main block: crash log, application object, main window, event loop.
-#include "shell/program_start.h"
+#include "shell/common/program_start.h"
 
 #include "platform/crash_log.h"
-#include "shell/orv_application.h"
-#include "shell/program_paths.h"
+#include "shell/common/orv_application.h"
+#include "shell/common/program_paths.h"
 
 #include <QDir>
 #include <QFileInfo>

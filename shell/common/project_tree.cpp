@@ -1,10 +1,10 @@
 // What the tools read of the active project: its files, its working time, a file's ESI priority.
-#include "shell/project_tree.h"
+#include "shell/common/project_tree.h"
 
 #include "platform/file_open_error.h"
 #include "platform/text_codec.h"
 #include "platform/translation.h"
-#include "shell/file_names.h"
+#include "shell/common/file_names.h"
 
 #include <QFile>
 #include <QDateTime>

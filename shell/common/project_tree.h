@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/ini_file.h"
-#include "shell/indented_tree_view.h"
+#include "shell/common/indented_tree_view.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The project pane's tree: drags of file nodes, the drops it takes, in-place rename.
-#include "shell/project_tree_view.h"
+#include "shell/common/project_tree_view.h"
 
-#include "shell/project_tree.h"
+#include "shell/common/project_tree.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // in-place rename and the read-only state; the window's handlers decide.
 #pragma once
 
-#include "shell/indented_tree_view.h"
+#include "shell/common/indented_tree_view.h"
 
 #include <QDrag>
 #include <functional>

@@ -1,5 +1,5 @@
 // The main window's highlighting scheme components.
-#include "shell/scheme_components.h"
+#include "shell/common/scheme_components.h"
 
 #include "editor/control/syntax_editor_parser.h"
 #include "editor/scheme/shipped/shipped_schemes.h"

@@ -1,8 +1,8 @@
-#include "shell/service_defaults.h"
+#include "shell/common/service_defaults.h"
 
 #include "platform/message_dlg.h"
 #include "platform/translation.h"
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include <QFileInfo>
 

@@ -5,8 +5,8 @@
 // derive from these and replace one operation after another.
 #pragma once
 
-#include "shell/site_tools_services.h"
-#include "shell/writing_aids_services.h"
+#include "shell/common/site_tools_services.h"
+#include "shell/common/writing_aids_services.h"
 
 namespace orv {
 

@@ -4,7 +4,7 @@
 // reaches none of their windows directly, only these operations.
 #pragma once
 
-#include "shell/link_collection.h"
+#include "shell/common/link_collection.h"
 
 #include <QString>
 #include <QStringList>

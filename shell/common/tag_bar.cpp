@@ -1,5 +1,5 @@
 // A tag bar: a strip of square command buttons with a scroll arrow at each end.
-#include "shell/tag_bar.h"
+#include "shell/common/tag_bar.h"
 
 #include "platform/font_names.h"
 

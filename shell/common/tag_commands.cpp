@@ -1,9 +1,9 @@
-#include "shell/tag_commands.h"
+#include "shell/common/tag_commands.h"
 
 #include "editor/control/syntax_editor_search.h"
 #include "platform/ini_file.h"
-#include "shell/command_definitions.h"
-#include "shell/tag_strings.h"
+#include "shell/common/command_definitions.h"
+#include "shell/common/tag_strings.h"
 
 #include <QProcess>
 #include <QSet>

@@ -1,5 +1,5 @@
 // Tag text as plain strings.
-#include "shell/tag_strings.h"
+#include "shell/common/tag_strings.h"
 
 #include "editor/text/escape_digits.h"
 #include "platform/colour_text.h"

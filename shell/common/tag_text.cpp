@@ -1,6 +1,6 @@
 // Tag text in an editor control: selecting a tag, wrapping the selection, and
 // the special-character conversion.
-#include "shell/tag_text.h"
+#include "shell/common/tag_text.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/scope_exit.h"

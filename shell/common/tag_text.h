@@ -3,7 +3,7 @@
 // partner, and the control's Latin-1 characters turned into entities and back.
 #pragma once
 
-#include "shell/tag_strings.h"
+#include "shell/common/tag_strings.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 // Tag text in an editor control found from the token kinds and searches: the
 // tag around an offset, its partner, and the expansion of replace templates.
-#include "shell/tag_text.h"
+#include "shell/common/tag_text.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/scope_exit.h"
 #include "platform/translation.h"
 #include "platform/wait_cursor.h"
-#include "shell/document_host.h"
-#include "shell/html_token_kinds.h"
+#include "shell/common/document_host.h"
+#include "shell/common/html_token_kinds.h"
 
 #include <algorithm>
 #include <climits>

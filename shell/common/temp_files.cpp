@@ -1,5 +1,5 @@
 // The temporary files the program writes for outside programs, deleted at exit.
-#include "shell/temp_files.h"
+#include "shell/common/temp_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Small text cuts that many routines share.
-#include "shell/string_helpers.h"
+#include "shell/common/text_cuts.h"
 
 namespace orv {
 

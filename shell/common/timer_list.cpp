@@ -1,5 +1,5 @@
 // The main window's timers, all under one switch.
-#include "shell/timer_list.h"
+#include "shell/common/timer_list.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
-#include "shell/tool_texts.h"
+#include "shell/common/tool_and_style_texts.h"
 
-#include "shell/site_tools_services.h"
-#include "shell/tag_strings.h"
+#include "shell/common/site_tools_services.h"
+#include "shell/common/tag_strings.h"
 
 #include <limits>
 

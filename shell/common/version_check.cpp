@@ -1,5 +1,5 @@
 // The check for a newer version.
-#include "shell/version_check.h"
+#include "shell/common/version_check.h"
 
 #include "platform/translation.h"
 

@@ -1,8 +1,8 @@
 // The exchange file "inter.dat" between the program and a wizard library.
-#include "shell/wizard_exchange.h"
+#include "shell/common/wizard_exchange.h"
 
 #include "platform/text_codec.h"
-#include "shell/tag_strings.h"
+#include "shell/common/tag_strings.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,16 +2,16 @@
 // copy, redirection, the local web server), the embedded view on the Browser
 // tab, and outside browsers started with the address, whose window is then
 // looked for, given the configured width and brought to the front.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/text/text_file_io.h"
 #include "platform/message_dlg.h"
 #include "platform/wait_cursor.h"
 #include "platform/x11_windows.h"
-#include "shell/browser_view.h"
-#include "shell/document_routines.h"
-#include "shell/editor_entry.h"
-#include "shell/preview_address.h"
+#include "shell/window/browser_view.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/preview_address.h"
 
 #include <QDir>
 #include <QFileInfo>

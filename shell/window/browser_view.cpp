@@ -1,4 +1,4 @@
-#include "shell/browser_view.h"
+#include "shell/window/browser_view.h"
 
 #include <QChildEvent>
 #include <QFileInfo>

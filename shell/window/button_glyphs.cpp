@@ -1,5 +1,5 @@
 // The tag bars' button pictures.
-#include "shell/button_glyphs.h"
+#include "shell/window/button_glyphs.h"
 
 #include <QDir>
 #include <QFileInfo>

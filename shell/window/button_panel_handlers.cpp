@@ -1,11 +1,11 @@
 // The main window's handlers of its three tag bars and of the tag-bar tab row:
 // buttons map to commands through [panel<k>] of the settings, and commands to
 // their look through the command definitions file.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
-#include "shell/button_glyphs.h"
-#include "shell/button_panels.h"
-#include "shell/command_definitions.h"
+#include "shell/window/button_glyphs.h"
+#include "shell/common/button_panels.h"
+#include "shell/common/command_definitions.h"
 
 #include <QAction>
 

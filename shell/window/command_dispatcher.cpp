@@ -1,12 +1,12 @@
 // The command dispatcher of the main window: every command is a number, and
 // OpClick carries each one out after the steps that run before any command.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
-#include "shell/command_index.h"
-#include "shell/editor_entry.h"
+#include "shell/common/command_index.h"
+#include "shell/common/editor_entry.h"
 
 #include <QAction>
 

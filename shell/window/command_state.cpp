@@ -1,12 +1,12 @@
 // Whether a command is checked or disabled for the current document, the record
 // of what each tag-bar button was last drawn with, and the refresh of menus and
 // tag bars from those states.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
-#include "shell/button_panels.h"
-#include "shell/document_routines.h"
-#include "shell/editor_entry.h"
+#include "shell/common/button_panels.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 // The document tabs of the main window: making, switching, colouring, saving and
 // closing them, and the small editor handlers the tabs rely on.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_parser.h"
@@ -10,13 +10,13 @@
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"
 #include "platform/win_colors.h"
-#include "shell/backups.h"
-#include "shell/bookmark_store.h"
-#include "shell/document_routines.h"
-#include "shell/editor_entry.h"
-#include "shell/file_names.h"
-#include "shell/file_types.h"
-#include "shell/scope_guards.h"
+#include "shell/common/backups.h"
+#include "shell/common/bookmark_store.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/file_names.h"
+#include "shell/common/file_types.h"
+#include "shell/common/scope_guards.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/dual_list_dialog.h"
+#include "shell/window/dual_list_dialog.h"
 
 #include "platform/translation.h"
 

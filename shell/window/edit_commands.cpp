@@ -1,10 +1,10 @@
 // The Edit menu's commands that work on the current document's editor: undo and
 // redo, the clipboard, delete, select all, and the document's line-end mode.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/editor_messages.h"
 #include "editor/control/syntax_editor.h"
-#include "shell/editor_entry.h"
+#include "shell/common/editor_entry.h"
 
 #include <QAction>
 

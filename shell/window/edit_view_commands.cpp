@@ -2,7 +2,7 @@
 // strip tag, letter case, insert from files, word wrap, the folder tree refresh,
 // previews and redirection, window layouts, the browser buttons, the non-breaking
 // space and tab switching.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/editor_messages.h"
 #include "editor/control/syntax_editor.h"
@@ -10,12 +10,12 @@
 #include "platform/message_dlg.h"
 #include "platform/scope_exit.h"
 #include "platform/text_codec.h"
-#include "shell/document_routines.h"
-#include "shell/editor_entry.h"
-#include "shell/editor_events.h"
-#include "shell/file_types.h"
-#include "shell/pane_splitter.h"
-#include "shell/tag_text.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/editor_events.h"
+#include "shell/common/file_types.h"
+#include "shell/window/pane_splitter.h"
+#include "shell/common/tag_text.h"
 
 #include <QAction>
 #include <QFile>

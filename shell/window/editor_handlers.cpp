@@ -1,15 +1,15 @@
 // The main window's handlers of the document editors' drops, clicks, word tests
 // and bookmark items, of the program's activation, and the ESI menu's small ones.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/editor_messages.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/message_dlg.h"
-#include "shell/document_routines.h"
-#include "shell/editor_clicks.h"
-#include "shell/editor_drop.h"
-#include "shell/editor_entry.h"
-#include "shell/file_names.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_clicks.h"
+#include "shell/common/editor_drop.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/file_names.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,11 +1,11 @@
 // The editor pop-up as it opens: its edit items from the selection and the
 // editor, and the tag items (strip, edit, style, wizard) from the tag at the caret.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/scope_exit.h"
 #include "platform/translation.h"
-#include "shell/tag_text.h"
+#include "shell/common/tag_text.h"
 
 #include <QAction>
 #include <QMenu>

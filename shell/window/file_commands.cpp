@@ -1,6 +1,6 @@
 // The file commands of the main window: new, open, close, exit, close all, save,
 // save as, save all, print, settings, templates, reload and backup restore.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "editor/control/system_printer.h"
@@ -8,10 +8,10 @@
 #include "editor/text/text_file_io.h"
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"
-#include "shell/document_routines.h"
-#include "shell/editor_entry.h"
-#include "shell/file_types.h"
-#include "shell/scope_guards.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/file_types.h"
+#include "shell/common/scope_guards.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -2,13 +2,13 @@
 // type-ahead and drops, drops on the folder tree, thumbnails, the message
 // list's copy, and the browser tab's buttons, width menu and the outside
 // browsers' width.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "platform/message_dlg.h"
-#include "shell/file_drops.h"
-#include "shell/file_item_texts.h"
-#include "shell/file_list_pane.h"
-#include "shell/pane_splitter.h"
+#include "shell/common/file_drops.h"
+#include "shell/common/file_item_texts.h"
+#include "shell/window/file_list_pane.h"
+#include "shell/window/pane_splitter.h"
 
 #include <QAction>
 #include <QApplication>

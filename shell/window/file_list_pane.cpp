@@ -1,10 +1,10 @@
 // The file list and the folder tree of the left pane: listing, sorting, opening,
 // renaming, deleting, new folders, drags, the pop-up menu and the folder monitor.
-#include "shell/file_list_pane.h"
+#include "shell/window/file_list_pane.h"
 
 #include "platform/message_dlg.h"
 #include "platform/translation.h"
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,16 +1,16 @@
 // The main window's links to things outside it: help pages, the general
 // settings module, the check for a newer version, the support forum, the
 // dictionary languages and the answer when no style-sheet editor is there.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "platform/general_settings.h"
 #include "platform/message_dlg.h"
 #include "platform/translate_window.h"
 #include "platform/wait_cursor.h"
-#include "shell/help_map.h"
-#include "shell/program_paths.h"
-#include "shell/scope_guards.h"
-#include "shell/version_check.h"
+#include "shell/common/help_map.h"
+#include "shell/common/program_paths.h"
+#include "shell/common/scope_guards.h"
+#include "shell/common/version_check.h"
 
 #include <QAction>
 #include <QApplication>

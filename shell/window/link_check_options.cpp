@@ -1,12 +1,12 @@
-#include "shell/link_check_options.h"
+#include "shell/window/link_check_options.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/message_dlg.h"
 #include "platform/translate_window.h"
 #include "platform/translation.h"
-#include "shell/document_routines.h"
-#include "shell/editor_entry.h"
-#include "shell/main_form.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/window/main_form.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/ini_file.h"
-#include "shell/link_collection.h"
+#include "shell/common/link_collection.h"
 
 #include <QDialog>
 

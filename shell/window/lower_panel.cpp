@@ -1,11 +1,11 @@
 // The lower tab row: switching between the project tree, the browser and the
 // five message lists, the message view's drawing, jumps and keys, the
 // splitters' maximise buttons, and the timer handlers of the lower tabs' tools.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "platform/message_dlg.h"
-#include "shell/message_panel.h"
-#include "shell/pane_splitter.h"
+#include "shell/common/message_panel.h"
+#include "shell/window/pane_splitter.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 // The Macros menu: recording and playing keyboard macros, the macro files and the
 // recent macros; and the whole-group undo and redo of the Edit menu.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/macro_recorder.h"
@@ -8,7 +8,7 @@
 #include "platform/scope_exit.h"
 #include "platform/translation.h"
 #include "platform/wait_cursor.h"
-#include "shell/file_names.h"
+#include "shell/common/file_names.h"
 
 #include <QAction>
 #include <QDir>

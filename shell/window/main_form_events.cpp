@@ -1,5 +1,5 @@
 // The main window as the host of its editor event handlers.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 

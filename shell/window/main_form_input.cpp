@@ -1,16 +1,16 @@
 // The main window's own input: keys anywhere in it before its controls, the
 // wheel, the document tab row's right click, where a drop of files lands, the
 // File menu as it opens, and the hidden developer items.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
 #include "platform/status_bar.h"
-#include "shell/editor_entry.h"
-#include "shell/file_list_pane.h"
-#include "shell/project_tree_view.h"
-#include "shell/wheel_mouse.h"
+#include "shell/common/editor_entry.h"
+#include "shell/window/file_list_pane.h"
+#include "shell/common/project_tree_view.h"
+#include "shell/window/wheel_mouse.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,18 +1,18 @@
 // The main window's settings: loaded at start, saved at close; window layouts,
 // colour lists and stored string lists.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "platform/comma_text.h"
 #include "platform/ini_lists.h"
 #include "platform/translation.h"
 #include "platform/window_placement.h"
-#include "shell/command_definitions.h"
-#include "shell/file_list_pane.h"
-#include "shell/file_types.h"
-#include "shell/pane_splitter.h"
-#include "shell/program_paths.h"
-#include "shell/project_tree.h"
-#include "shell/settings_defaults.h"
+#include "shell/common/command_definitions.h"
+#include "shell/window/file_list_pane.h"
+#include "shell/common/file_types.h"
+#include "shell/window/pane_splitter.h"
+#include "shell/common/program_paths.h"
+#include "shell/common/project_tree.h"
+#include "shell/common/settings_defaults.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // action when two live actions share a key, so each command's key is live on one
 // action: its main-menu item, or else an action on the pane whose pop-up menu
 // holds the command; every other item of the command shows the key as text.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
-#include "shell/file_list_pane.h"
+#include "shell/window/file_list_pane.h"
 
 #include <QAction>
 #include <QKeyEvent>

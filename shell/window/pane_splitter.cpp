@@ -1,5 +1,5 @@
 // The maximise button on a splitter's handle.
-#include "shell/pane_splitter.h"
+#include "shell/window/pane_splitter.h"
 
 #include <QMouseEvent>
 #include <QPainter>

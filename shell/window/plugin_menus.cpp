@@ -1,8 +1,8 @@
 // The plug-in (tag wizard) menu items, built once from the plug-in table: into
 // the Experts menu, one of its submenus, or a top-level menu of their own.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
-#include "shell/plugin_table.h"
+#include "shell/common/plugin_table.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // The plug-in wizard call: a command number of the plug-in table runs one entry
 // point of a wizard library, loaded for this call only, and its HTML goes into
 // the current document around or in place of the selection.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/editor_messages.h"
 #include "editor/control/syntax_editor.h"
@@ -12,13 +12,13 @@
 #include "platform/translation.h"
 #include "platform/wait_cursor.h"
 #include "platform/wizard_abi.h"
-#include "shell/document_routines.h"
-#include "shell/editor_events.h"
-#include "shell/file_names.h"
-#include "shell/plugin_table.h"
-#include "shell/tag_strings.h"
-#include "shell/tag_text.h"
-#include "shell/wizard_exchange.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_events.h"
+#include "shell/common/file_names.h"
+#include "shell/common/plugin_table.h"
+#include "shell/common/tag_strings.h"
+#include "shell/common/tag_text.h"
+#include "shell/common/wizard_exchange.h"
 
 #include <QCursor>
 #include <QDir>

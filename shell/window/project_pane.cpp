@@ -1,11 +1,11 @@
 // The project pane: the project tree's pop-up menu and handlers, its drags and
 // drops, opening its files, groups, renaming the project and the pane's hints.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "platform/message_dlg.h"
 #include "platform/translation.h"
-#include "shell/file_list_pane.h"
-#include "shell/project_tree.h"
+#include "shell/window/file_list_pane.h"
+#include "shell/common/project_tree.h"
 
 #include <QAction>
 #include <QActionGroup>

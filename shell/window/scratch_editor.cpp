@@ -1,9 +1,9 @@
 // The main window's hidden scratch editor, in which tools change files that are
 // not open in a tab.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
-#include "shell/file_types.h"
+#include "shell/common/file_types.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 // The commands of the Search and Tags menus, the tag and entity insertions of
 // the tag bars, and the writing aids of the editor's pop-up and the Tools menu.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_search.h"
@@ -8,10 +8,10 @@
 #include "platform/scope_exit.h"
 #include "platform/thesaurus.h"
 #include "platform/thesaurus_dialog.h"
-#include "shell/editor_entry.h"
-#include "shell/file_types.h"
-#include "shell/tag_commands.h"
-#include "shell/tag_text.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/file_types.h"
+#include "shell/common/tag_commands.h"
+#include "shell/common/tag_text.h"
 
 #include <QAction>
 #include <QMenu>

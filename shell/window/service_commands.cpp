@@ -1,17 +1,17 @@
 // The commands that open a window of the writing aids or of the tools, or run the
 // ESI compiler: the dispatcher prepares what the Parts of the shell prepare and
 // hands the rest to the window's services.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
-#include "shell/document_routines.h"
-#include "shell/editor_entry.h"
-#include "shell/file_types.h"
-#include "shell/link_check_options.h"
-#include "shell/scope_guards.h"
-#include "shell/service_defaults.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/file_types.h"
+#include "shell/window/link_check_options.h"
+#include "shell/common/scope_guards.h"
+#include "shell/common/service_defaults.h"
 
 
 #include <exception>

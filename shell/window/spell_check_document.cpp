@@ -1,6 +1,6 @@
 // The interactive spell check of a document, and the spelling commands that run
 // it on the current document, on every open document and on the project's files.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/editor_spell_target.h"
 #include "editor/control/syntax_editor.h"
@@ -9,9 +9,9 @@
 #include "platform/scope_exit.h"
 #include "platform/spell_checker.h"
 #include "platform/spell_dialogs.h"
-#include "shell/editor_entry.h"
-#include "shell/file_types.h"
-#include "shell/tag_text.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/file_types.h"
+#include "shell/common/tag_text.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,6 +1,6 @@
 // The main window's status bar: its six panels, the owner-drawn caret position,
 // project timer and status message, and the double-click zones.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "platform/status_bar.h"
 #include "platform/translation.h"

@@ -2,22 +2,22 @@
 // handed to the outside style-sheet editor. None exists on this platform: the
 // block and the attribute get the answer that says so, a linked sheet opens in a
 // tab. The edit paths still work for a bridge that edits.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_messages.h"
 #include "editor/text/edit_core.h"
 #include "platform/message_dlg.h"
 #include "platform/scope_exit.h"
-#include "shell/attribute_quotes.h"
-#include "shell/css_editor_bridge.h"
-#include "shell/document_routines.h"
-#include "shell/editor_edits.h"
-#include "shell/editor_entry.h"
-#include "shell/link_paths.h"
-#include "shell/program_start.h"
-#include "shell/tag_text.h"
-#include "shell/tool_texts.h"
+#include "shell/common/attribute_quotes.h"
+#include "shell/common/css_editor_bridge.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_edits.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/link_paths.h"
+#include "shell/common/program_start.h"
+#include "shell/common/tag_text.h"
+#include "shell/common/tool_and_style_texts.h"
 
 #include <QFileInfo>
 

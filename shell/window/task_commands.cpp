@@ -1,14 +1,14 @@
 // The Multi command, which runs several document tasks on one scope in one go,
 // and the Actions menus that offer the tasks for each scope.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/comma_text.h"
 #include "platform/scope_exit.h"
-#include "shell/dual_list_dialog.h"
-#include "shell/editor_entry.h"
-#include "shell/file_types.h"
-#include "shell/task_names.h"
+#include "shell/window/dual_list_dialog.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/file_types.h"
+#include "shell/window/task_names.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,17 +1,17 @@
 // The tool, help and Perl commands: the snippet library, the to-do list and its
 // items, the project timer's setting, the jump to the matching tag, the maker's
 // web page, the project chooser, help, and running Perl scripts.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_messages.h"
 #include "editor/text/edit_core.h"
 #include "platform/message_dlg.h"
 #include "platform/scope_exit.h"
-#include "shell/editor_edits.h"
-#include "shell/editor_entry.h"
-#include "shell/tag_text.h"
-#include "shell/tool_texts.h"
+#include "shell/common/editor_edits.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/tag_text.h"
+#include "shell/common/tool_and_style_texts.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,16 +1,16 @@
 // The commands that function.dat defines: the special characters, which insert
 // the character of their caption, and the user functions, which insert texts,
 // search, run a list of commands, start a program or play a macro.
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/entity_names.h"
 #include "platform/macro_recorder.h"
 #include "platform/message_dlg.h"
 #include "platform/scope_exit.h"
-#include "shell/editor_entry.h"
-#include "shell/tag_commands.h"
-#include "shell/tag_text.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/tag_commands.h"
+#include "shell/common/tag_text.h"
 
 #include <QEventLoop>
 #include <QFileInfo>

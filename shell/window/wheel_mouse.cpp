@@ -1,5 +1,5 @@
 // The mouse wheel of one window.
-#include "shell/wheel_mouse.h"
+#include "shell/window/wheel_mouse.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/backups.h"
+#include "shell/common/backups.h"
 
 #include "../test_files.h"
 #include "platform/ini_file.h"

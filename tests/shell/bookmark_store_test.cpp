@@ -1,9 +1,9 @@
-#include "shell/bookmark_store.h"
+#include "shell/common/bookmark_store.h"
 
 #include "../test_files.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
-#include "shell/editor_entry.h"
+#include "shell/common/editor_entry.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // outside browser's command line, the embedded view, and the panes' handlers
 // around the file list, the message list and the browser tab.
 #include "browser_preview_fixture.h"
-#include "shell/file_list_pane.h"
-#include "shell/pane_splitter.h"
+#include "shell/window/file_list_pane.h"
+#include "shell/window/pane_splitter.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "main_form_fixture.h"
 
 #include "platform/status_bar.h"
-#include "shell/button_glyphs.h"
-#include "shell/file_list_pane.h"
-#include "shell/wheel_mouse.h"
+#include "shell/window/button_glyphs.h"
+#include "shell/window/file_list_pane.h"
+#include "shell/window/wheel_mouse.h"
 
 #include <QAction>
 #include <QApplication>

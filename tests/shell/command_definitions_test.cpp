@@ -1,9 +1,9 @@
-#include "shell/command_definitions.h"
+#include "shell/common/command_definitions.h"
 
 #include "platform/key_table.h"
 #include "platform/translation.h"
-#include "shell/command_index.h"
-#include "shell/config_folder.h"
+#include "shell/common/command_index.h"
+#include "shell/common/config_folder.h"
 
 #include <QFile>
 #include <QSet>

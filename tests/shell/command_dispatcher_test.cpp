@@ -1,6 +1,6 @@
 #include "main_form_fixture.h"
 
-#include "shell/file_list_pane.h"
+#include "shell/window/file_list_pane.h"
 
 #include <QAction>
 #include <QClipboard>

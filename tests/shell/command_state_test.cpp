@@ -1,6 +1,6 @@
 #include "main_form_fixture.h"
 
-#include "shell/button_panels.h"
+#include "shell/common/button_panels.h"
 
 #include <QAction>
 #include <QMenu>

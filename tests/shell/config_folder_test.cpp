@@ -1,6 +1,6 @@
-#include "shell/config_folder.h"
+#include "shell/common/config_folder.h"
 
-#include "shell/button_panels.h"
+#include "shell/common/button_panels.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // A small program the crash-log tests start. Its first argument names how it
 // fails, its second the crash log to write.
 #include "platform/crash_log.h"
-#include "shell/program_start.h"
+#include "shell/common/program_start.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The bridge to the outside style-sheet editor: one load attempt, the version
 // rule, and the buffers of the edit calls.
-#include "shell/css_editor_bridge.h"
+#include "shell/common/css_editor_bridge.h"
 
 #include <gtest/gtest.h>
 

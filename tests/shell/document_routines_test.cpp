@@ -1,7 +1,7 @@
-#include "shell/document_routines.h"
+#include "shell/common/document_routines.h"
 
 #include "fake_document_host.h"
-#include "shell/named_marks.h"
+#include "shell/common/named_marks.h"
 
 #include <QDateTime>
 #include <QDir>

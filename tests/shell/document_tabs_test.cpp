@@ -2,7 +2,7 @@
 
 #include "editor/text/undo_log.h"
 #include "platform/ini_file.h"
-#include "shell/bookmark_store.h"
+#include "shell/common/bookmark_store.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "main_form_fixture.h"
 
 #include "platform/scope_exit.h"
-#include "shell/pane_splitter.h"
+#include "shell/window/pane_splitter.h"
 
 #include <QAction>
 #include <QFile>

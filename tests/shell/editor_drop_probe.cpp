@@ -6,8 +6,8 @@
 //                                    time), undoes once, waits 4 s and ends
 #include "editor/control/editor_messages.h"
 #include "editor/control/syntax_editor.h"
-#include "shell/editor_entry.h"
-#include "shell/main_form.h"
+#include "shell/common/editor_entry.h"
+#include "shell/window/main_form.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "shell/editor_drop.h"
+#include "shell/common/editor_drop.h"
 
 #include "../test_files.h"
 #include "platform/ini_file.h"
-#include "shell/attribute_quotes.h"
+#include "shell/common/attribute_quotes.h"
 #include "tests/shell/html_editor.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "shell/editor_events.h"
+#include "shell/common/editor_events.h"
 
 #include "editor/scheme/editor_commands.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
 #include "platform/key_table.h"
-#include "shell/editor_entry.h"
-#include "shell/editor_event_host.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/editor_event_host.h"
 #include "platform/entity_names.h"
-#include "shell/timer_list.h"
+#include "shell/common/timer_list.h"
 
 #include <QImage>
 #include <QPainter>

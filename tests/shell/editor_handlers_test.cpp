@@ -1,7 +1,7 @@
 #include "fake_services.h"
 #include "main_form_fixture.h"
 
-#include "shell/editor_clicks.h"
+#include "shell/common/editor_clicks.h"
 
 #include <QAction>
 #include <QMenu>

@@ -6,10 +6,10 @@
 #include "editor/text/text_file_io.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
-#include "shell/document_host.h"
-#include "shell/document_routines.h"
-#include "shell/editor_entry.h"
-#include "shell/message_lists.h"
+#include "shell/common/document_host.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/message_lists.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 // what the window hands them.
 #pragma once
 
-#include "shell/site_tools_services.h"
-#include "shell/timer_list.h"
-#include "shell/writing_aids_services.h"
+#include "shell/common/site_tools_services.h"
+#include "shell/common/timer_list.h"
+#include "shell/common/writing_aids_services.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "shell/file_drops.h"
+#include "shell/common/file_drops.h"
 
 #include "../test_files.h"
 

@@ -1,7 +1,7 @@
 #include "main_form_fixture.h"
 
 #include "platform/ini_file.h"
-#include "shell/file_list_pane.h"
+#include "shell/window/file_list_pane.h"
 
 #include <QAction>
 #include <QFileSystemModel>

@@ -1,4 +1,4 @@
-#include "shell/file_names.h"
+#include "shell/common/file_names.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/file_types.h"
+#include "shell/common/file_types.h"
 
 #include <QFile>
 #include <QTemporaryDir>

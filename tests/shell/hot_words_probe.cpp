@@ -5,8 +5,8 @@
 //                           with "|" at the caret, each time it changes; ends
 //                           after 120 s or when the window closes
 #include "editor/control/syntax_editor.h"
-#include "shell/editor_entry.h"
-#include "shell/main_form.h"
+#include "shell/common/editor_entry.h"
+#include "shell/window/main_form.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "shell/indented_tree_view.h"
+#include "shell/common/indented_tree_view.h"
 
 #include "../test_files.h"
 

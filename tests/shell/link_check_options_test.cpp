@@ -1,13 +1,11 @@
 #include "../test_files.h"
 #include "modal_answer.h"
-#include "shell/check_window.h"
-#include "shell/link_check_options.h"
+#include "shell/window/link_check_options.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,26 +81,6 @@ TEST_F(LinkCheckOptions, TheDependenciesFormHasItsOwnTextsAndSectionAndEscapeAcc
     EXPECT_EQ(ini.ReadString(QStringLiteral("dependencies"), QStringLiteral("defname"), QStringLiteral("none")),
               QStringLiteral("none"));
     EXPECT_TRUE(ini.ReadSection(QStringLiteral("linkcheck")).isEmpty());
-}
-
-TEST(CheckWindow, StaysTransparentUntilItsRunCentresIt)
-{
-    QDialog window;
-    window.resize(300, 100);
-    QList<double> opacity;
-    QPoint centred;
-    TModalAnswer<QDialog> answer([&](QDialog &shown) {
-        opacity << shown.windowOpacity();
-        CenterValidateForm(shown);
-        opacity << shown.windowOpacity();
-        centred = shown.pos();
-        shown.accept();
-    });
-    EXPECT_EQ(ExecCheckWindow(window), int(QDialog::Accepted));
-    ASSERT_EQ(answer.Count, 1);
-    EXPECT_EQ(opacity, (QList<double>{0.0, 1.0}));
-    const QRect screen = window.screen()->geometry();
-    EXPECT_EQ(centred, QPoint(screen.x() + (screen.width() - 300) / 2, screen.y() + (screen.height() - 100) / 2));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "../test_files.h"
-#include "shell/link_collection.h"
+#include "shell/common/link_collection.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/link_paths.h"
+#include "shell/common/link_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 //                             to "renamed-<name>", adds search and ESI lines,
 //                             double-clicks one, and stays open for a screenshot
 #include "platform/file_listing.h"
-#include "shell/file_list_pane.h"
-#include "shell/main_form.h"
+#include "shell/window/file_list_pane.h"
+#include "shell/window/main_form.h"
 
 #include <QApplication>
 #include <QFileSystemModel>

@@ -2,8 +2,8 @@
 #include "main_form_fixture.h"
 
 #include "platform/ini_file.h"
-#include "shell/named_marks.h"
-#include "shell/pane_splitter.h"
+#include "shell/common/named_marks.h"
+#include "shell/window/pane_splitter.h"
 
 #include <QAction>
 #include <QLabel>

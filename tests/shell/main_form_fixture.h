@@ -5,9 +5,9 @@
 #include "../test_files.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/message_dlg.h"
-#include "shell/document_routines.h"
-#include "shell/editor_entry.h"
-#include "shell/main_form.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/window/main_form.h"
 
 #include <QDir>
 #include <QTemporaryDir>

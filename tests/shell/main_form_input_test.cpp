@@ -4,8 +4,8 @@
 #include "main_form_fixture.h"
 
 #include "platform/ini_file.h"
-#include "shell/file_list_pane.h"
-#include "shell/project_tree_view.h"
+#include "shell/window/file_list_pane.h"
+#include "shell/common/project_tree_view.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -5,7 +5,7 @@
 //                      "dropped\t<name>..." per hand-over; exit 0 after the first
 //                      one (3 after 20 s)
 #include "platform/single_instance.h"
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include <QApplication>
 #include <QTimer>

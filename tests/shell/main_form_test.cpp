@@ -1,16 +1,16 @@
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
 #include "platform/status_bar.h"
-#include "shell/editor_entry.h"
-#include "shell/file_list_pane.h"
-#include "shell/file_types.h"
-#include "shell/project_tree.h"
-#include "shell/settings_defaults.h"
-#include "shell/shared_routines.h"
-#include "shell/version_check.h"
+#include "shell/common/editor_entry.h"
+#include "shell/window/file_list_pane.h"
+#include "shell/common/file_types.h"
+#include "shell/common/project_tree.h"
+#include "shell/common/settings_defaults.h"
+#include "shell/common/mouse_buttons.h"
+#include "shell/common/version_check.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "shell/message_lists.h"
+#include "shell/common/message_lists.h"
 
 #include "fake_document_host.h"
-#include "shell/named_marks.h"
+#include "shell/common/named_marks.h"
 
 #include "platform/grep.h"
 

@@ -1,4 +1,4 @@
-#include "shell/message_panel.h"
+#include "shell/common/message_panel.h"
 
 #include "platform/win_colors.h"
 

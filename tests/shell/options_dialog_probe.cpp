@@ -7,7 +7,7 @@
 //                           and the result; ends after 150 s or when the window closes
 #include "editor/control/key_assign_dialog.h"
 #include "editor/control/options_dialog.h"
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include <QAction>
 #include <QApplication>

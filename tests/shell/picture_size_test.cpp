@@ -1,4 +1,4 @@
-#include "shell/picture_size.h"
+#include "shell/common/picture_size.h"
 
 #include "platform/file_open_error.h"
 

@@ -1,4 +1,4 @@
-#include "shell/plugin_table.h"
+#include "shell/common/plugin_table.h"
 
 #include "platform/plugin_library.h"
 

@@ -3,9 +3,9 @@
 #include "main_form_fixture.h"
 
 #include "editor/control/editor_messages.h"
-#include "shell/file_names.h"
-#include "shell/tag_text.h"
-#include "shell/wizard_exchange.h"
+#include "shell/common/file_names.h"
+#include "shell/common/tag_text.h"
+#include "shell/common/wizard_exchange.h"
 #include "tests/shell/test_wizard_text.h"
 
 #include <QAction>

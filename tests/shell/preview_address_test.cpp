@@ -1,4 +1,4 @@
-#include "shell/preview_address.h"
+#include "shell/common/preview_address.h"
 
 #include <QDir>
 #include <QFile>

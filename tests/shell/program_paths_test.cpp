@@ -1,4 +1,4 @@
-#include "shell/program_paths.h"
+#include "shell/common/program_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "main_form_fixture.h"
 
 #include "platform/ini_file.h"
-#include "shell/pane_splitter.h"
-#include "shell/project_tree.h"
+#include "shell/window/pane_splitter.h"
+#include "shell/common/project_tree.h"
 
 #include <QAction>
 #include <QApplication>

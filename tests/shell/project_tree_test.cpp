@@ -1,7 +1,7 @@
-#include "shell/project_tree.h"
+#include "shell/common/project_tree.h"
 
 #include "../test_files.h"
-#include "shell/main_form.h"
+#include "shell/window/main_form.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "shell/scheme_components.h"
+#include "shell/common/scheme_components.h"
 
 #include "editor/control/syntax_editor_parser.h"
 #include "editor/scheme/scheme_settings.h"
 #include "editor/scheme/style_strings.h"
-#include "shell/settings_defaults.h"
+#include "shell/common/settings_defaults.h"
 
 #include <gtest/gtest.h>
 

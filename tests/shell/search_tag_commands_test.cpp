@@ -3,7 +3,7 @@
 #include "modal_answer.h"
 
 #include "platform/thesaurus_dialog.h"
-#include "shell/file_types.h"
+#include "shell/common/file_types.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "fake_services_fixture.h"
 #include "modal_answer.h"
 
-#include "shell/link_check_options.h"
-#include "shell/service_defaults.h"
+#include "shell/window/link_check_options.h"
+#include "shell/common/service_defaults.h"
 
 #include <QAction>
 #include <QFileSystemModel>

@@ -1,4 +1,4 @@
-#include "shell/settings_defaults.h"
+#include "shell/common/settings_defaults.h"
 
 #include <QString>
 #include <QStringList>

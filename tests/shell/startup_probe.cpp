@@ -7,8 +7,8 @@
 //   after the single-copy lock is released.
 #include "platform/message_dlg.h"
 #include "platform/single_instance.h"
-#include "shell/main_form.h"
-#include "shell/program_start.h"
+#include "shell/window/main_form.h"
+#include "shell/common/program_start.h"
 
 #include <QTimer>
 

@@ -4,8 +4,8 @@
 //                                   of the second, saves it, waits 4 s (screenshot
 //                                   time), closes it and ends the program
 #include "editor/control/syntax_editor.h"
-#include "shell/editor_entry.h"
-#include "shell/main_form.h"
+#include "shell/common/editor_entry.h"
+#include "shell/window/main_form.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "shell/tag_bar.h"
+#include "shell/common/tag_bar.h"
 
 #include "platform/font_names.h"
 

@@ -1,4 +1,4 @@
-#include "shell/tag_commands.h"
+#include "shell/common/tag_commands.h"
 
 #include "../test_files.h"
 #include "platform/ini_file.h"

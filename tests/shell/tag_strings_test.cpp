@@ -1,4 +1,4 @@
-#include "shell/tag_strings.h"
+#include "shell/common/tag_strings.h"
 
 #include "editor/search/regexp_engine.h"
 #include "editor/text/edit_streams.h"
@@ -6,7 +6,7 @@
 #include "platform/entity_names.h"
 #include "platform/ini_file.h"
 #include "platform/regexp_library.h"
-#include "shell/html_token_kinds.h"
+#include "shell/common/html_token_kinds.h"
 
 #include <QTemporaryDir>
 

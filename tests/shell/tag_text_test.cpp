@@ -1,4 +1,4 @@
-#include "shell/tag_text.h"
+#include "shell/common/tag_text.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/entity_names.h"

@@ -4,9 +4,9 @@
 
 #include "platform/scope_exit.h"
 #include "platform/spell_dialogs.h"
-#include "shell/dual_list_dialog.h"
-#include "shell/link_check_options.h"
-#include "shell/task_names.h"
+#include "shell/window/dual_list_dialog.h"
+#include "shell/window/link_check_options.h"
+#include "shell/window/task_names.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "shell/temp_files.h"
+#include "shell/common/temp_files.h"
 
 #include <QDir>
 #include <QFile>

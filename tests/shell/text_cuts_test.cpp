@@ -1,4 +1,4 @@
-#include "shell/string_helpers.h"
+#include "shell/common/text_cuts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/timer_list.h"
+#include "shell/common/timer_list.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The texts of the tool and style-sheet commands: the project timer's answer,
 // the to-do comment, style elements, tags around their style attribute, links.
-#include "shell/tool_texts.h"
+#include "shell/common/tool_and_style_texts.h"
 
-#include "shell/site_tools_services.h"
+#include "shell/common/site_tools_services.h"
 
 #include <gtest/gtest.h>
 

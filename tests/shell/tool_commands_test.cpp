@@ -4,8 +4,8 @@
 // without an outside style-sheet editor.
 #include "fake_services_fixture.h"
 
-#include "shell/css_editor_bridge.h"
-#include "shell/service_defaults.h"
+#include "shell/common/css_editor_bridge.h"
+#include "shell/common/service_defaults.h"
 
 #include <QAction>
 #include <QMenu>

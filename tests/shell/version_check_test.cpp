@@ -1,5 +1,5 @@
 // The version check's pure parts: dotted versions, the service's page and the judgement of an answer.
-#include "shell/version_check.h"
+#include "shell/common/version_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/wheel_mouse.h"
+#include "shell/window/wheel_mouse.h"
 
 #include <QApplication>
 #include <QKeyEvent>

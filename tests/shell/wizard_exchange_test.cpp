@@ -1,4 +1,4 @@
-#include "shell/wizard_exchange.h"
+#include "shell/common/wizard_exchange.h"
 
 #include "../test_files.h"
 

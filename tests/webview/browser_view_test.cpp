@@ -2,7 +2,7 @@
 // address shown, the buttons, and a page from a local web server. Its own test
 // program: the web engine's library trips one sanitizer check of its own (below).
 #include "../shell/browser_preview_fixture.h"
-#include "shell/browser_view.h"
+#include "shell/window/browser_view.h"
 
 #include <QProcess>
 #include <QTabBar>

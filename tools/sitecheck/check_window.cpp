@@ -1,4 +1,4 @@
-#include "shell/check_window.h"
+#include "tools/sitecheck/check_window.h"
 
 #include <QDialog>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "../shell/main_form_fixture.h"
-#include "aids/esi_value_spot.h"
+#include "../../shell/main_form_fixture.h"
+#include "aids/esi/esi_value_spot.h"
 #include "aids/writing_aids.h"
 
 #include <QAction>
