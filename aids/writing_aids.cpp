@@ -1,14 +1,24 @@
 #include "aids/writing_aids.h"
 
-#include "aids/esi/esi_value_editor.h"
+#include "aids/esi/esi_aids.h"
+#include "shell/common/service_defaults.h"
 
 namespace orv {
 
-TWritingAids::TWritingAids(TMainForm &form) : TDefaultWritingAids(form)
+TWritingAids::TWritingAids(TShellContext &mainForm)
 {
-    OnEditEsiValue = [this](const QString &value, bool quoted, QString &replacement) {
-        return EditEsiValue(Form, value, quoted, replacement);
-    };
+    TWritingAidsServices *defaults = adopt(std::make_unique<TDefaultWritingAids>(mainForm));
+    FEsi = FTagDatabase = FCodeQuick = FTagDialog = FSnippets = FPerl = defaults;
+    // Each module built takes over its operations here.
+    FEsi = adopt(std::make_unique<TEsiAids>(mainForm));
+}
+
+TWritingAids::~TWritingAids() = default;
+
+TWritingAidsServices *TWritingAids::adopt(std::unique_ptr<TWritingAidsServices> module)
+{
+    FModules.push_back(std::move(module));
+    return FModules.back().get();
 }
 
 } // namespace orv

@@ -1,21 +1,55 @@
-// The writing aids as the program runs them. Each operation answers through the
-// shell's default until its window is built here.
+// The writing aids as the program runs them: each operation goes to the module
+// that owns it, and to the shell's default while that module is not built.
 #pragma once
 
-#include "shell/common/service_defaults.h"
+#include "shell/common/writing_aids_services.h"
 
-#include <functional>
+#include <memory>
+#include <vector>
 
 namespace orv {
 
-class TWritingAids : public TDefaultWritingAids {
-public:
-    explicit TWritingAids(TMainForm &form);
+class TShellContext;
 
-    // The escaped ESI value at the caret (esi_string_edit.cpp).
-    bool startesistringedit(bool checkOnly) override;
-    // The value editor startesistringedit opens; the program's own by default.
-    std::function<bool(const QString &value, bool quoted, QString &replacement)> OnEditEsiValue;
+class TWritingAids : public TWritingAidsServices {
+public:
+    explicit TWritingAids(TShellContext &mainForm);
+    ~TWritingAids() override;
+
+    void BeginESISession() override { FEsi->BeginESISession(); }
+    void EndESISession() override { FEsi->EndESISession(); }
+    bool ESISessionRunning() const override { return FEsi->ESISessionRunning(); }
+    void CompileESIFile(const QString &fileName, bool clear) override { FEsi->CompileESIFile(fileName, clear); }
+    bool startesistringedit(bool checkOnly) override { return FEsi->startesistringedit(checkOnly); }
+
+    bool LoadTagDefinition(const QString &tag, bool checkOnly) override
+    {
+        return FTagDatabase->LoadTagDefinition(tag, checkOnly);
+    }
+
+    void CQTimerTimer(TTimerEvent *sender) override { FCodeQuick->CQTimerTimer(sender); }
+    void hidecq() override { FCodeQuick->hidecq(); }
+    bool CQFormExists() const override { return FCodeQuick->CQFormExists(); }
+    bool CQFormVisible() const override { return FCodeQuick->CQFormVisible(); }
+    bool CQListVisible() const override { return FCodeQuick->CQListVisible(); }
+    void CQListKeyDown(int key) override { FCodeQuick->CQListKeyDown(key); }
+    void StopCodeQuickTimer() override { FCodeQuick->StopCodeQuickTimer(); }
+
+    void EditTagAtCaret(const TTagDialogSetup &setup) override { FTagDialog->EditTagAtCaret(setup); }
+    void ShowTagHelp(int reference) override { FTagDialog->ShowTagHelp(reference); }
+    int ChooseHelpBrowser() override { return FTagDialog->ChooseHelpBrowser(); }
+
+    void ShowSnippetLibrary() override { FSnippets->ShowSnippetLibrary(); }
+
+    TPerlDialogResult ShowPerlDialog(bool show) override { return FPerl->ShowPerlDialog(show); }
+    void RunPerl() override { FPerl->RunPerl(); }
+
+private:
+    TWritingAidsServices *adopt(std::unique_ptr<TWritingAidsServices> module);
+    std::vector<std::unique_ptr<TWritingAidsServices>> FModules;
+    // The owner of each group of operations.
+    TWritingAidsServices *FEsi = nullptr, *FTagDatabase = nullptr, *FCodeQuick = nullptr, *FTagDialog = nullptr,
+                         *FSnippets = nullptr, *FPerl = nullptr;
 };
 
 } // namespace orv

@@ -1,7 +1,23 @@
 #include "tools/site_tools.h"
 
+#include "shell/common/service_defaults.h"
+
 namespace orv {
 
-TSiteTools::TSiteTools(TMainForm &form) : TDefaultSiteTools(form) {}
+TSiteTools::TSiteTools(TShellContext &mainForm)
+{
+    TSiteToolsServices *defaults = adopt(std::make_unique<TDefaultSiteTools>(mainForm));
+    FAbout = FTextConv = FProjects = FMultiplay = FTodo = FSiteCheck = FFind = FPublish = FDocInfo = FImageView =
+        defaults;
+    // Each module built takes over its operations here.
+}
+
+TSiteTools::~TSiteTools() = default;
+
+TSiteToolsServices *TSiteTools::adopt(std::unique_ptr<TSiteToolsServices> module)
+{
+    FModules.push_back(std::move(module));
+    return FModules.back().get();
+}
 
 } // namespace orv

@@ -1,17 +1,17 @@
 // Editing the escaped attribute value of the ESI element at the caret.
+#include "aids/esi/esi_aids.h"
 #include "aids/esi/esi_value_spot.h"
-#include "aids/writing_aids.h"
 
 #include "editor/control/syntax_editor.h"
 #include "shell/common/editor_edits.h"
-#include "shell/window/main_form.h"
+#include "shell/common/shell_context.h"
 #include "shell/common/tag_text.h"
 
 namespace orv {
 
-bool TWritingAids::startesistringedit(bool checkOnly)
+bool TEsiAids::startesistringedit(bool checkOnly)
 {
-    TSyntaxEditor *editor = Form.CurrentEditor();
+    TSyntaxEditor *editor = MainForm.CurrentEditor();
     if (!editor)
         return false;
     const qint64 caret = editor->Core().SelCaret();

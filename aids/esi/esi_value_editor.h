@@ -5,11 +5,11 @@
 
 namespace orv {
 
-class TMainForm;
+class TShellContext;
 
 // value: as written in the tag, without its quotes; quoted: it stood in double
 // quotes. True on OK with a changed text: replacement then holds what goes in
 // place of the value, escaped and quoted as the tag needs it.
-bool EditEsiValue(TMainForm &form, const QString &value, bool quoted, QString &replacement);
+bool EditEsiValue(TShellContext &mainForm, const QString &value, bool quoted, QString &replacement);
 
 } // namespace orv

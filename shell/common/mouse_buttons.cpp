@@ -1,8 +1,4 @@
-// Small routines the tools share.
 #include "shell/common/mouse_buttons.h"
-
-#include <QComboBox>
-#include <QWidget>
 
 namespace orv {
 
@@ -14,19 +10,6 @@ int PrimaryMouseButtonKey()
 int SecondaryMouseButtonKey()
 {
     return kVkRButton;
-}
-
-void AddTagFormColor(QWidget *tagForm, const QString &name, const QVariant &color, int position)
-{
-    if (!tagForm)
-        return;
-    const QList<QComboBox *> boxes = tagForm->findChildren<QComboBox *>();
-    for (qsizetype i = boxes.size() - 1; i >= 0; --i) {
-        QComboBox *box = boxes[i];
-        if (!box->property("ColorBox").toBool() || box->property("Tag").toInt() == 100 || box->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
-            continue;
-        box->insertItem(qBound(0, position, box->count()), name, color);
-    }
 }
 
 } // namespace orv

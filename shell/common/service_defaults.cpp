@@ -2,7 +2,9 @@
 
 #include "platform/message_dlg.h"
 #include "platform/translation.h"
-#include "shell/window/main_form.h"
+#include "platform/ini_file.h"
+#include "shell/common/shell_context.h"
+#include "shell/common/timer_list.h"
 
 #include <QFileInfo>
 
@@ -18,7 +20,7 @@ QString NotAvailableMessage(const QString &caption)
 
 void TDefaultWritingAids::NotAvailable(const char *caption)
 {
-    Form.ShowStatusMessage(NotAvailableMessage(QString::fromLatin1(caption)));
+    MainForm.ShowStatusMessage(NotAvailableMessage(QString::fromLatin1(caption)));
 }
 
 void TDefaultWritingAids::BeginESISession()
@@ -48,7 +50,7 @@ bool TDefaultWritingAids::LoadTagDefinition(const QString &tag, bool)
 {
     // A tag line starts with one TAB and the name in lower case before its first "~".
     const QString line = QLatin1Char('\t') + tag.toLower() + QLatin1Char('~');
-    for (const QString &entry : std::as_const(Form.TagDatabase))
+    for (const QString &entry : std::as_const(MainForm.TagDatabase()))
         if (entry.startsWith(line))
             return true;
     return false;
@@ -63,8 +65,7 @@ void TDefaultWritingAids::CQTimerTimer(TTimerEvent *sender)
 
 void TDefaultWritingAids::StopCodeQuickTimer()
 {
-    if (Form.CQTimer)
-        Form.CQTimer->SetEnabled(false);
+    MainForm.CQTimer().SetEnabled(false);
 }
 
 void TDefaultWritingAids::EditTagAtCaret(const TTagDialogSetup &)
@@ -98,7 +99,7 @@ void TDefaultWritingAids::ShowTagHelp(int reference)
 int TDefaultWritingAids::ChooseHelpBrowser()
 {
     // The first of the configured browsers whose program exists; Opera else.
-    TIniFile &ini = *Form.Ini;
+    TIniFile &ini = MainForm.Ini();
     auto configured = [&ini](const char *key) {
         const QString path = ini.ReadString(QStringLiteral("browse"), QString::fromLatin1(key), QString());
         return !path.isEmpty() && QFileInfo(path).isFile();
@@ -113,12 +114,12 @@ int TDefaultWritingAids::ChooseHelpBrowser()
 
 void TDefaultSiteTools::NotAvailable(const char *caption)
 {
-    Form.ShowStatusMessage(NotAvailableMessage(QString::fromLatin1(caption)));
+    MainForm.ShowStatusMessage(NotAvailableMessage(QString::fromLatin1(caption)));
 }
 
 void TDefaultSiteTools::ShowAboutBox()
 {
-    Form.MessageDlg(Translate(QStringLiteral("Orvane HTML 0.8")), mtInformation, mbOK);
+    MainForm.MessageDlg(Translate(QStringLiteral("Orvane HTML 0.8")), mtInformation, mbOK);
 }
 
 void TDefaultSiteTools::ShowConversion(int)
@@ -191,7 +192,7 @@ QWidget *TDefaultSiteTools::CreateTodoList()
 
 void TDefaultSiteTools::ShowImagePreview(const QString &fileName)
 {
-    Form.ShowStatusMessage(NotAvailableMessage(QStringLiteral("Image preview")) + QStringLiteral(" ") + fileName);
+    MainForm.ShowStatusMessage(NotAvailableMessage(QStringLiteral("Image preview")) + QStringLiteral(" ") + fileName);
 }
 
 bool TDefaultSiteTools::ShowThumbnailWindow(const QString &)

@@ -10,11 +10,11 @@
 
 namespace orv {
 
-class TMainForm;
+class TShellContext;
 
 class TDefaultWritingAids : public TWritingAidsServices {
 public:
-    explicit TDefaultWritingAids(TMainForm &form) : Form(form) {}
+    explicit TDefaultWritingAids(TShellContext &mainForm) : MainForm(mainForm) {}
 
     void BeginESISession() override;
     void EndESISession() override;
@@ -41,7 +41,7 @@ public:
 
 protected:
     void NotAvailable(const char *caption);
-    TMainForm &Form;
+    TShellContext &MainForm;
 
 private:
     int FSessions = 0;
@@ -49,7 +49,7 @@ private:
 
 class TDefaultSiteTools : public TSiteToolsServices {
 public:
-    explicit TDefaultSiteTools(TMainForm &form) : Form(form) {}
+    explicit TDefaultSiteTools(TShellContext &mainForm) : MainForm(mainForm) {}
 
     void ShowAboutBox() override;
     void ShowConversion(int scope) override;
@@ -76,7 +76,7 @@ public:
 
 protected:
     void NotAvailable(const char *caption);
-    TMainForm &Form;
+    TShellContext &MainForm;
 };
 
 // "Not available yet: <caption>", both parts translated.

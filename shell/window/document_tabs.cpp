@@ -1,5 +1,5 @@
 // The document tabs of the main window: making, switching, colouring, saving and
-// closing them, and the small editor handlers the tabs rely on.
+// closing them, and the caption of the selected one.
 #include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
@@ -520,46 +520,7 @@ void TMainForm::addRecentFile(const QString &fileName)
 }
 
 // ---------------------------------------------------------------------------
-// Handlers the tabs rely on
-
-void TMainForm::EditorChange(TCustomSyntaxEditor &editor)
-{
-    EditorEvents.EditorChange(editor);
-}
-
-void TMainForm::EditorTextChange(TCustomSyntaxEditor &editor, qint64, qint64)
-{
-    if (IgnoreTextChanges)
-        return;
-    ResetStatusFlag();
-    TEditorEntry *entry = EntryOf(editor);
-    if (!entry || entry->Modified)
-        return;
-    entry->Modified = true;
-    RepaintTabs();
-    if (entry == CurrentEntry())
-        UpdateMainCaption();
-}
-
-void TMainForm::EditorKeyDown(TCustomSyntaxEditor &editor, int &key, Qt::KeyboardModifiers shift)
-{
-    EditorEvents.EditorKeyDown(editor, key, shift);
-}
-
-void TMainForm::EditorKeyPress(TCustomSyntaxEditor &editor, QChar &key)
-{
-    EditorEvents.EditorKeyPress(editor, key);
-}
-
-void TMainForm::EditorDrawMark(TCustomSyntaxEditor &editor, QPainter *painter, QRect *rect, int mark)
-{
-    EditorEvents.EditorDrawMark(editor, painter, rect, mark);
-}
-
-void TMainForm::UpdateStatusPosition()
-{
-    EditorEvents.UpdateStatusPosition();
-}
+// The caption
 
 void TMainForm::UpdateMainCaption()
 {
@@ -578,63 +539,4 @@ void TMainForm::UpdateMainCaption()
                                    {FileNamePart(MacroFile)});
     setWindowTitle(caption);
 }
-
-// ---------------------------------------------------------------------------
-// Services of the window
-
-void PrepareSaveDialog(QFileDialog &dialog, const TSaveDialogSetup &setup, const QStringList &nameFilters)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(setup.DefaultExt);
-    dialog.setDirectory(setup.InitialFolder);
-    if (!nameFilters.isEmpty()) {
-        dialog.setNameFilters(nameFilters);
-        const int match = MatchingFileFilter(nameFilters, setup.ProposedName);
-        if (match >= 0)
-            dialog.selectNameFilter(nameFilters[match]);
-    }
-    // Last: choosing a filter puts that filter's extension on the name in the box.
-    dialog.selectFile(setup.ProposedName);
-}
-
-void TMainForm::Beep()
-{
-    QApplication::beep();
-}
-
-void TMainForm::StopCodeQuickTimer()
-{
-    Aids().StopCodeQuickTimer();
-}
-
-void TMainForm::RefreshTodoList()
-{
-    Tools().RefreshTodoList();
-}
-
-void TMainForm::ShowImagePreview(const QString &fileName)
-{
-    Tools().ShowImagePreview(fileName);
-}
-
-int TMainForm::MessageDlg(const QString &text, int dialogType, int buttons)
-{
-    if (OnMessageDlg)
-        return OnMessageDlg(text, dialogType, buttons);
-    return ShowMessageDlg(text, dialogType, buttons);
-}
-
-QString TMainForm::ExecuteSaveDialog(const TSaveDialogSetup &setup)
-{
-    if (OnSaveDialog)
-        return OnSaveDialog(setup);
-    QFileDialog dialog(this);
-    PrepareSaveDialog(dialog, setup, BuildQtFileFilters(*Ini));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
 } // namespace orv

@@ -1,5 +1,5 @@
 // The main window's handlers of the document editors' drops, clicks, word tests
-// and bookmark items, of the program's activation, and the ESI menu's small ones.
+// and bookmark items.
 #include "shell/window/main_form.h"
 
 #include "editor/control/editor_messages.h"
@@ -122,68 +122,6 @@ void TMainForm::Bookmark110Click(QAction *item)
         editor->SetBookmark(index, -1, 0);
     else if (set)
         editor->GotoBookmark(index);
-}
-
-// ---------------------------------------------------------------------------
-// The program's activation
-
-void TMainForm::AppEvents1Activate()
-{
-    CheckFileChanged(*this);
-}
-
-// ---------------------------------------------------------------------------
-// ESI
-
-void TMainForm::createSecurityMenu(QMenu *esi)
-{
-    Security1 = esi->addMenu(QStringLiteral("Security"));
-    auto *levels = new QActionGroup(Security1);
-    const char *captions[] = {"Disable write/execution operations", "Confirm write/execution operations ",
-                              "Allow write/execution operations"};
-    for (int level = 0; level < 3; ++level) {
-        QAction *item = Security1->addAction(QString::fromLatin1(captions[level]));
-        item->setData(level);
-        item->setCheckable(true);
-        levels->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { Allowwriteexecutionoperations1Click(item); });
-    }
-    connect(Security1, &QMenu::aboutToShow, this, [this] { Security1Click(); });
-}
-
-void TMainForm::Allowwriteexecutionoperations1Click(QAction *item)
-{
-    const int level = item->data().toInt();
-    if (level == 2) {
-        const QString warning =
-            Translate(QStringLiteral("Allowing ESI tags to write to or even overwrite files and allowing execution of "
-                                     "ESIEXE tags without further confirmation is a security hazard."))
-            + Translate(QStringLiteral(" Are you REALLY sure you want to do this?")) + QStringLiteral("\n\n")
-            + Translate(QStringLiteral("Please think first..."));
-        if (MessageDlg(warning, mtWarning, mbYesNo) != mrYes) {
-            Security1Click();
-            return;
-        }
-    }
-    if (level >= 0 && level <= 2)
-        EsiSecurity = quint16(level);
-    Security1Click();
-}
-
-void TMainForm::Security1Click()
-{
-    for (QAction *item : Security1->actions())
-        item->setChecked(item->data().toInt() == EsiSecurity);
-}
-
-void TMainForm::AppendEsiOutput(QChar c)
-{
-    EsiOutput.append(c);
-}
-
-void TMainForm::Parser1ParserError()
-{
-    EsiParserError = true;
 }
 
 } // namespace orv

@@ -1,6 +1,5 @@
-// The main window's links to things outside it: help pages, the general
-// settings module, the check for a newer version, the support forum, the
-// dictionary languages and the answer when no style-sheet editor is there.
+// The main window's help: help pages and F1, the Help menu's support forum and
+// dictionary languages, and the answer when no style-sheet editor is there.
 #include "shell/window/main_form.h"
 
 #include "platform/general_settings.h"
@@ -32,14 +31,6 @@ namespace orv {
 namespace {
 
 constexpr int kHelpContext = 1; // the help command of a context request
-
-const char *const kSettingsLibrary = "libSETTINGS.so";
-
-// The program's four-part version, as the version service is asked with it.
-QString ownVersion()
-{
-    return FourPartVersion(QStringLiteral(ORV_PROGRAM_VERSION));
-}
 
 } // namespace
 
@@ -117,157 +108,6 @@ bool TMainForm::openUrl(const QUrl &url)
     if (OnOpenUrl)
         return OnOpenUrl(url);
     return QDesktopServices::openUrl(url);
-}
-
-// ---------------------------------------------------------------------------
-// The general settings dialog
-
-void TMainForm::callsettings(QObject *item)
-{
-    Q_UNUSED(item);
-    // The dialog reads what the window holds now.
-    SaveSettings();
-
-    const QString library = FProgramDir + u'/' + QLatin1String(kSettingsLibrary);
-    void *handle = nullptr;
-    if (QFileInfo(library).isFile()) {
-        handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_NODELETE);
-        if (!handle)
-            std::fprintf(stderr, "%s\n", dlerror());
-    }
-    if (!handle) {
-        MessageDlg(TranslateFormat(QStringLiteral("%s not found."), {QString::fromLatin1(kSettingsLibrary)}),
-                   mtError, mbOK);
-        return;
-    }
-    const TScopeExit unload([handle] { dlclose(handle); });
-    auto proc = reinterpret_cast<TGeneralSettingsProc>(dlsym(handle, "GeneralSettings"));
-    // A module without the entry point changes nothing and says nothing.
-    if (!proc)
-        return;
-
-    const QString oldName = QDir::cleanPath(QFileInfo(Ini->FileName()).absoluteFilePath());
-    const QByteArray current = oldName.toUtf8();
-    QByteArray buffer(kSettingsNameBufferSize, '\0');
-    if (current.size() >= buffer.size()) {
-        MessageDlg(TranslateFormat(QStringLiteral("The settings file name %s is too long for the settings dialog."),
-                                   {oldName}),
-                   mtError, mbOK);
-        return;
-    }
-    std::memcpy(buffer.data(), current.constData(), size_t(current.size()));
-    int result = 0;
-    const QPointer<TMainForm> self(this);
-    proc(static_cast<QWidget *>(this), &result, buffer.data(), int(buffer.size()));
-    if (!self)
-        return;
-    buffer[buffer.size() - 1] = '\0';
-    const QString returned = QString::fromUtf8(buffer.constData());
-
-    // Another name: every reader takes the new file from now on; the old one stays when the new one cannot be.
-    if (returned.isEmpty()) {
-        MessageDlg(TranslateFormat(QStringLiteral("The settings dialog gave no settings file name. "
-                                                  "The settings stay in %s."),
-                                   {oldName}),
-                   mtWarning, mbOK);
-    } else {
-        const QString newName = QDir::cleanPath(QDir(QFileInfo(oldName).absolutePath()).absoluteFilePath(returned));
-        if (newName != oldName) {
-            if (!QFileInfo(QFileInfo(newName).absolutePath()).isDir())
-                MessageDlg(TranslateFormat(QStringLiteral("The folder of the settings file %s does not exist. "
-                                                          "The settings stay in %s."),
-                                           {newName, oldName}),
-                           mtWarning, mbOK);
-            else
-                Ini = std::make_unique<TIniFile>(newName);
-        }
-    }
-
-    if (result == 1) {
-        const TWaitCursor wait;
-        LoadSettings();
-        UpdateMainCaption();
-        // The large bar takes its new button count; the small ones are drawn again.
-        ButtontabChange();
-        BtnPanel->Refresh();
-        BtnPanel1->Refresh();
-        BtnPanel2->Refresh();
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Version check
-
-bool TMainForm::CheckForUpdate()
-{
-    if (WebFileInfo1->Running())
-        return false;
-    const QString version = ownVersion();
-    if (VersionServiceAddress.isEmpty()) {
-        MessageDlg(Translate(QStringLiteral("This copy of Orvane HTML has no version service to ask.")),
-                   mtInformation, mbOK);
-        return true;
-    }
-    QCoreApplication::processEvents();
-    const QString url = VersionServiceAddress + QStringLiteral("cv=") + version;
-    const QPointer<TMainForm> self(this);
-    timeouttimer->SetEnabled(true);
-    TVersionAnswer answer;
-    const bool ran = WebFileInfo1->Check(url, version, answer);
-    if (!self)
-        return true;
-    timeouttimer->SetEnabled(false);
-    if (!ran) {
-        MessageDlg(TranslateFormat(QStringLiteral("The version service could not be asked: %s."), {answer.Reason}),
-                   mtError, mbOK);
-        return true;
-    }
-    switch (answer.Outcome) {
-    case TVersionAnswer::NoConnection:
-        MessageDlg(TranslateFormat(QStringLiteral("The version service could not be reached: %s."), {answer.Reason}),
-                   mtError, mbOK);
-        break;
-    case TVersionAnswer::NotValid:
-        MessageDlg(TranslateFormat(QStringLiteral("The version service gave no valid answer: %s."), {answer.Reason}),
-                   mtError, mbOK);
-        break;
-    case TVersionAnswer::NotNewer:
-        MessageDlg(TranslateFormat(QStringLiteral("Orvane HTML %s is up to date (the latest version is %s)."),
-                                   {version, answer.Version}),
-                   mtInformation, mbOK);
-        break;
-    case TVersionAnswer::Newer: {
-        // Nothing is downloaded or run here: the pages open in the browser, if the user wants them.
-        const QString available = TranslateFormat(QStringLiteral("Version %s of Orvane HTML is available (you have %s)."),
-                                                  {answer.Version, version});
-        if (answer.ReadMe.isEmpty() && answer.Download.isEmpty()) {
-            MessageDlg(available, mtInformation, mbOK);
-            break;
-        }
-        if (!answer.ReadMe.isEmpty()
-            && MessageDlg(available + u' ' + Translate(QStringLiteral("Would you like to read about it?")),
-                          mtConfirmation, mbYesNo)
-                   == mrYes)
-            openUrl(QUrl(answer.ReadMe));
-        if (!answer.Download.isEmpty()
-            && MessageDlg((answer.ReadMe.isEmpty() ? available + u' ' : QString())
-                              + Translate(QStringLiteral("Would you like to open its download page?")),
-                          mtConfirmation, mbYesNo)
-                   == mrYes)
-            openUrl(QUrl(answer.Download));
-        break;
-    }
-    }
-    return true;
-}
-
-void TMainForm::timeouttimerTimer(TTimerEvent *sender)
-{
-    Q_UNUSED(sender);
-    timeouttimer->SetEnabled(false);
-    if (WebFileInfo1->Running())
-        WebFileInfo1->Abort(TranslateFormat(QStringLiteral("no answer within %s seconds"),
-                                            {QString::number(timeouttimer->Interval() / 1000.0)}));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The Macros menu: recording and playing keyboard macros, the macro files and the
-// recent macros; and the whole-group undo and redo of the Edit menu.
+// recent macros.
 #include "shell/window/main_form.h"
 
 #include "editor/control/syntax_editor.h"
@@ -358,37 +358,6 @@ void TMainForm::MacroMachineStopRecord()
         ReportError(QString::fromStdString(e.what()));
     }
     UpdateMainCaption();
-}
-
-void TMainForm::GroupUndo()
-{
-    stepUndoGroup(false);
-}
-
-void TMainForm::GroupRedo()
-{
-    stepUndoGroup(true);
-}
-
-void TMainForm::stepUndoGroup(bool redo)
-{
-    TSyntaxEditor *editor = CurrentEditor();
-    if (!editor)
-        return;
-    TSyntaxEditorCore &core = editor->Core();
-    TUndoStack *log = core.GetUndoStack();
-    int id = 0;
-    core.UndoHistoryStep(log, uhRewind, id);
-    if (core.UndoHistoryStep(log, redo ? uhPeekForward : uhPeekBack, id) != 1)
-        return;
-    // A run of typed or deleted characters goes as one.
-    const int merge = id == ugTyping || id == ugDelete ? uhMerge : 0;
-    int node = 0;
-    if (core.UndoHistoryStep(log, (redo ? uhStepForward : uhStepBack) | merge, node) == uhNoGroup)
-        return;
-    editor->Lines().BeginUpdate();
-    const TScopeExit unlock([editor] { editor->Lines().EndUpdate(); });
-    core.UndoRedoTo(log, node);
 }
 
 } // namespace orv

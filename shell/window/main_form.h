@@ -17,6 +17,7 @@
 #include "shell/common/message_lists.h"
 #include "shell/common/project_tree_view.h"
 #include "shell/common/scheme_components.h"
+#include "shell/common/shell_context.h"
 #include "shell/common/site_tools_services.h"
 #include "shell/common/tag_bar.h"
 #include "shell/common/temp_files.h"
@@ -59,6 +60,7 @@ class TSyntaxEditor;
 namespace orv {
 
 class TEditorEntry;
+class TMainForm;
 class TMacroRecorder;
 class TFileListModel;
 class TFileListView;
@@ -85,20 +87,81 @@ struct TOpenDialogResult {
     bool ReadOnly = false;
 };
 
-// The document services under the names the document routines call. The window
-// keeps its own fields Ini and UntitledPrefix under their names, so the two
-// calls reach them through these.
-class TMainFormDocumentServices : public TDocumentHost {
+// The window as the aids, the tools and the document routines see it. The window
+// keeps its fields under the names the context's accessors have, so each accessor
+// is defined once here (main_form_context.cpp) and reaches the field it names.
+class TMainFormContext : public TShellContext {
 public:
-    TIniFile &Ini() final { return SettingsFile(); }
-    QString UntitledPrefix() const final { return UntitledText(); }
+    TIniFile &Ini() final;
+    QString UntitledPrefix() const final;
 
-protected:
-    virtual TIniFile &SettingsFile() = 0;
-    virtual QString UntitledText() const = 0;
+    QString &ConfigDir() final;
+    QTabBar &LowerPC() final;
+    TVirtualListBox &Messages() final;
+    TSyntaxEditor &Editor() final;
+    TSyntaxEditorParser &HTMLParser() final;
+    TSyntaxEditorParser &JavascriptParser() final;
+    TSyntaxEditorParser &PerlParser() final;
+    TGrep &Grep() final;
+    QPointer<QWidget> &OleContainer() final;
+    QWidget &browserctrls() final;
+    TProjectTreeView &projecttree() final;
+    QTreeView &DirTree() final;
+    TFileListView &FileList() final;
+    TFileListing &Listing() final;
+    TStatusBar &StatusBar1() final;
+    TBtnPanel &BtnPanel1() final;
+    TBtnPanel &BtnPanel2() final;
+    TBtnPanel &BtnPanel() final;
+    QTabBar &Buttontab() final;
+    QList<QIcon> &ImageList1() final;
+    THETreeView &tagtree() final;
+    TTimerList &Timerlist() final;
+    TTimerEvent &CQTimer() final;
+    TTimerEvent &SnoozeTimer() final;
+    TTimerEvent &WorkTimer() final;
+    TTimerEvent &OneTimer() final;
+    TTimerEvent &HTTPTimeout() final;
+    TTimerEvent &CloseAppEvent() final;
+    QAction &MIdoactionnum() final;
+    QAction &esipri() final;
+    QAction &ESIAutocompile() final;
+    QAction &ESIDebugmode() final;
+    QAction &esinl() final;
+    QAction &CodeQuickenabled1() final;
+    bool &BatchMode() final;
+    bool &MarkersChanged() final;
+    bool &StatusMessageShown() final;
+    int &MacroState() final;
+    QString &MacroFile() final;
+    QString &RedirectFile() final;
+    int &BrowserAutoWidth() final;
+    quint16 &PathStyle() final;
+    bool &LowerAllFiles() final;
+    bool &AutoConvSlash() final;
+    bool &LiveSpellAll() final;
+    QList<TShortcutEntry> &ShortcutList() final;
+    QMap<int, quint8> &CommandStateCache() final;
+    QMap<QString, int> &ExpertTagPrefixes() final;
+    TTempFileList &TempFiles() final;
+    QString &LastWrapBefore() final;
+    QString &LastWrapAfter() final;
+    quint32 &ProjectTimerTicks() final;
+    quint8 &ProjectTimerState() final;
+    bool &FindFormOpen() final;
+    bool &PublishFormOpen() final;
+    bool &InfoFormOpen() final;
+    bool &TodoFormOpen() final;
+    bool &ThumbFormOpen() final;
+    quint16 &EsiSecurity() final;
+    QStringList &TagDatabase() final;
+
+private:
+    TMainForm &form();
+    const TMainForm &form() const;
 };
 
-class TMainForm : public QMainWindow, public TMainFormDocumentServices {
+class TMainForm : public QMainWindow, public TMainFormContext {
     Q_OBJECT
 public:
     static constexpr const char *kCaptionPrefix = "Orvane HTML - ";
@@ -190,11 +253,11 @@ public:
     QString ProjectFileName() const;
 
     // Documents: one tab of UpperPC per TEditorEntry, whose editor lies on DocumentStack.
-    TEditorEntry *CurrentEntry() const;
-    TSyntaxEditor *CurrentEditor() const;
+    TEditorEntry *CurrentEntry() const override;
+    TSyntaxEditor *CurrentEditor() const override;
     // The record whose editor it is: the current tab's first; null when none.
     TEditorEntry *EntryOf(const TCustomSyntaxEditor &editor) const;
-    QString NewUntitledName();
+    QString NewUntitledName() override;
     bool OpenFile(const QString &fileName, bool readOnly, bool moreFollow, bool background);
 
     // ---- TDocumentHost
@@ -263,7 +326,7 @@ public:
     // target: where the drag of node ended (null: nowhere in the program).
     void ProjectTreeEndDrag(QTreeWidgetItem *node, Qt::DropAction action, QObject *target);
     void ProjectpopupPopup();
-    void Open2Click();
+    void Open2Click() override;
     void NewfolderClick();
     void Delete1Click();
     void Rename1Click();
@@ -304,7 +367,7 @@ public:
     QAction *EditEscapedEsi1 = nullptr, *Expert1 = nullptr, *EditstyleinTopStyle1 = nullptr;
 
     // ---- Lower tabs and message panel (lower_panel.cpp)
-    void LowerPCChange();
+    void LowerPCChange() override;
     void MessageListChanged(int kind);
     void MessagesDrawItem(TCustomVirtualListBox &sender, int index, TOwnerDrawState state, const QRect &rect);
     void MessagesDblClick();
@@ -383,8 +446,8 @@ public:
     // files, change them and save them. The load remembers the file's encoding, BOM
     // and line ends, and the save writes them back the same way.
     TSyntaxEditor *Editor = nullptr;
-    void LoadScratchFile(const QString &fileName);
-    void SaveScratchFile(const QString &fileName);
+    void LoadScratchFile(const QString &fileName) override;
+    void SaveScratchFile(const QString &fileName) override;
 
     // Help, the settings dialog, the version check and the Help menu's items (help_and_settings.cpp).
     // The page of the help context from the help map; callHelp false: nothing else shows help.
@@ -438,7 +501,7 @@ public:
     void Macros1Click();
     void MacroMRUManagerClick(const QString &name);
     // A count below 1 repeats while each run brings the caret nearer to the end.
-    void PlayMacroRepeated(int count);
+    void PlayMacroRepeated(int count) override;
     void SaveMacroCommand();
     void GroupUndo();
     void GroupRedo();
@@ -610,8 +673,6 @@ private:
     void setLowerPaneMaximized(bool maximized);
     void restorePlacement(const QString &section);
     void savePlacement(const QString &section);
-    TIniFile &SettingsFile() override { return *Ini; }
-    QString UntitledText() const override { return UntitledPrefix; }
     void logStep(const QString &step);
     void snoozeTimerTimer(TTimerEvent *sender);
     void closeAppEventTimer(TTimerEvent *sender);
@@ -631,6 +692,7 @@ private:
     void watchBrowserWindow(const QString &browser, bool place);
     QPointer<QTimer> FBrowserWindowTimer;
     void createPaneHandlers();
+    void createBrowserButtons();
     void createBrowseWidthItems(QMenu *browse);
     void runFileDrop(const QStringList &fileNames, const QString &target, Qt::DropAction action);
     QString FTypeAhead;
@@ -765,8 +827,8 @@ private:
     int FShownTab = -1;
 
     // Last, so they go first: they may reach the window while they close.
-    static std::unique_ptr<TWritingAidsServices> newDefaultAids(TMainForm &form);
-    static std::unique_ptr<TSiteToolsServices> newDefaultTools(TMainForm &form);
+    static std::unique_ptr<TWritingAidsServices> newDefaultAids(TShellContext &mainForm);
+    static std::unique_ptr<TSiteToolsServices> newDefaultTools(TShellContext &mainForm);
     std::unique_ptr<TWritingAidsServices> FAids{newDefaultAids(*this)};
     std::unique_ptr<TSiteToolsServices> FTools{newDefaultTools(*this)};
 };

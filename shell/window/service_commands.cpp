@@ -18,14 +18,14 @@
 
 namespace orv {
 
-std::unique_ptr<TWritingAidsServices> TMainForm::newDefaultAids(TMainForm &form)
+std::unique_ptr<TWritingAidsServices> TMainForm::newDefaultAids(TShellContext &mainForm)
 {
-    return std::make_unique<TDefaultWritingAids>(form);
+    return std::make_unique<TDefaultWritingAids>(mainForm);
 }
 
-std::unique_ptr<TSiteToolsServices> TMainForm::newDefaultTools(TMainForm &form)
+std::unique_ptr<TSiteToolsServices> TMainForm::newDefaultTools(TShellContext &mainForm)
 {
-    return std::make_unique<TDefaultSiteTools>(form);
+    return std::make_unique<TDefaultSiteTools>(mainForm);
 }
 
 void TMainForm::SetServices(std::unique_ptr<TWritingAidsServices> aids, std::unique_ptr<TSiteToolsServices> tools)

@@ -484,25 +484,6 @@ TEST_F(MainFormFixture, ColourListsKeepTheNewestFortyNineColours)
     EXPECT_EQ(box.count(), 50);
     EXPECT_EQ(box.itemText(49), QStringLiteral("colour 49"));
 
-    // The tag dialog's colour boxes take a new colour unless they hold it or opt out.
-    QWidget dialog;
-    auto *a = new QComboBox(&dialog);
-    auto *b = new QComboBox(&dialog);
-    auto *fixed = new QComboBox(&dialog);
-    auto *other = new QComboBox(&dialog);
-    for (QComboBox *box : {a, b, fixed})
-        box->setProperty("ColorBox", true);
-    a->addItems({QStringLiteral("default"), QStringLiteral("red")});
-    b->addItems({QStringLiteral("default")});
-    fixed->setProperty("Tag", 100);
-    AddTagFormColor(&dialog, QStringLiteral("red"), 255, 1);
-    AddTagFormColor(&dialog, QStringLiteral("blue"), 0xFF0000, 99);
-    EXPECT_EQ(a->count(), 3);
-    EXPECT_EQ(a->itemText(2), QStringLiteral("blue"));
-    EXPECT_EQ(b->itemText(1), QStringLiteral("red"));
-    EXPECT_EQ(b->itemData(1).toInt(), 255);
-    EXPECT_EQ(fixed->count(), 0);
-    EXPECT_EQ(other->count(), 0);
     EXPECT_EQ(PrimaryMouseButtonKey(), 1);
     EXPECT_EQ(SecondaryMouseButtonKey(), 2);
 }

@@ -1,6 +1,6 @@
 #include "../../shell/main_form_fixture.h"
 #include "aids/esi/esi_value_spot.h"
-#include "aids/writing_aids.h"
+#include "aids/esi/esi_aids.h"
 
 #include <QAction>
 
@@ -56,7 +56,7 @@ TEST(EsiValueSpot, QuotedAndUnquotedValuesAroundTheCaret)
 
 class EsiStringEdit : public MainWindowFixture {
 protected:
-    TWritingAids *aids = nullptr;
+    TEsiAids *aids = nullptr;
     QStringList edits;
     QString replacement;
     bool accept = true;
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        auto a = std::make_unique<TWritingAids>(*form);
+        auto a = std::make_unique<TEsiAids>(*form);
         aids = a.get();
         form->SetServices(std::move(a), nullptr);
     }
