@@ -3,6 +3,7 @@
 #include "shell/window/main_form.h"
 
 #include "platform/translation.h"
+#include "shell/common/file_item_texts.h"
 #include "shell/window/pane_splitter.h"
 
 #include <QAction>

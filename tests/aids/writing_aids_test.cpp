@@ -1,3 +1,4 @@
+#include "../shell/fake_shell_context.h"
 #include "../shell/main_form_fixture.h"
 #include "aids/writing_aids.h"
 
@@ -26,6 +27,44 @@ TEST_F(WritingAids, TheProgramsAidsAnswerThroughTheDefaults)
     form->CQTimer->SetEnabled(true);
     form->Aids().StopCodeQuickTimer();
     EXPECT_FALSE(form->CQTimer->Enabled());
+}
+
+// Each operation reaches its owner through the context alone: no window here.
+TEST(WritingAidsComposer, EachOperationReachesItsOwnerThroughTheContext)
+{
+    TFakeShellContext context;
+    TWritingAids aids(context);
+
+    aids.CompileESIFile(QStringLiteral("a.htm"), true);
+    aids.ShowSnippetLibrary();
+    aids.ShowTagHelp(2);
+    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Clear all ESIs"),
+                                           QStringLiteral("Not available yet: Snippet library"),
+                                           QStringLiteral("Not available yet: Help on tag (Selfhtml)")}));
+
+    // The session count lives with the ESI module, whichever call reaches it.
+    aids.BeginESISession();
+    aids.BeginESISession();
+    aids.EndESISession();
+    EXPECT_TRUE(aids.ESISessionRunning());
+    aids.EndESISession();
+    EXPECT_FALSE(aids.ESISessionRunning());
+
+    // No document: the ESI value edit finds no value and asks nothing.
+    EXPECT_FALSE(aids.startesistringedit(true));
+    EXPECT_FALSE(aids.startesistringedit(false));
+
+    context.TagLines = {QStringLiteral("\ttable~1~0"), QStringLiteral("\t\tborder~0")};
+    EXPECT_TRUE(aids.LoadTagDefinition(QStringLiteral("TABLE"), true));
+    EXPECT_FALSE(aids.LoadTagDefinition(QStringLiteral("border"), true));
+
+    context.CQTimer().SetEnabled(true);
+    aids.StopCodeQuickTimer();
+    EXPECT_FALSE(context.CQTimer().Enabled());
+
+    context.Ini().WriteString(QStringLiteral("browse"), QStringLiteral("Netscape"), context.File(QStringLiteral("nowhere")));
+    EXPECT_EQ(aids.ChooseHelpBrowser(), 3);
+    EXPECT_EQ(context.Ini().ReadInteger(QStringLiteral("help"), QStringLiteral("browser"), 0), 3);
 }
 
 } // namespace

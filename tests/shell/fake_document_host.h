@@ -25,9 +25,11 @@ namespace orv::testing {
 
 enum class SaveBehaviour { Write, Refuse, Throw };
 
-class TFakeDocumentHost : public TDocumentHost {
+// THost: the document host, or an interface that extends it (the shell context).
+template <class THost = TDocumentHost>
+class TFakeDocumentHostOf : public THost {
 public:
-    TFakeDocumentHost() : FIni(FDir.filePath("ORVHTML.ini")) {}
+    TFakeDocumentHostOf() : FIni(FDir.filePath("ORVHTML.ini")) {}
 
     // ---- what the tests set up and read
     QTemporaryDir FDir;
@@ -63,7 +65,7 @@ public:
     // An untitled tab as the main window makes one, selected.
     TEditorEntry &AddUntitled(const QString &virtualFolder = QString())
     {
-        auto entry = std::make_unique<TEditorEntry>(&TabControl, UntitledPrefix() + QString::number(NextUntitled++) + ">");
+        auto entry = std::make_unique<TEditorEntry>(&TabControl, this->UntitledPrefix() + QString::number(NextUntitled++) + ">");
         entry->VirtualFolder = virtualFolder;
         return insertTab(std::move(entry), false);
     }
@@ -96,7 +98,7 @@ public:
                    .arg(fileType)
                    .arg(deferScheme ? " deferred" : "")
                    .arg(background ? " background" : "");
-        IgnoredDuringLoad = IgnoreTextChanges;
+        IgnoredDuringLoad = this->IgnoreTextChanges;
         auto entry = std::make_unique<TEditorEntry>(&TabControl, fileName);
         try {
             entry->Memo->LoadFromFile(sourceFile.isEmpty() ? fileName : sourceFile);
@@ -179,5 +181,7 @@ private:
         return *Tabs[size_t(at)];
     }
 };
+
+using TFakeDocumentHost = TFakeDocumentHostOf<>;
 
 } // namespace orv::testing

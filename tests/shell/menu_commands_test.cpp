@@ -15,14 +15,12 @@ using namespace orv::testing;
 
 namespace {
 
-// Commands that leave the program, start other programs, print, load the
-// settings library, or show a web page; the rest run.
+// Commands that leave the program, start other programs (user functions among
+// them), print, load the settings library, or show a web page; the rest run.
 bool runsHere(int n)
 {
     static const int skipped[] = {4, 9, 10, 12, 42, 43, 44, 45, 400, 401, 402, 403};
-    if (n >= 100000 || (n >= 11192 && n <= 11255))
-        return n < 100000;
-    return std::find(std::begin(skipped), std::end(skipped), n) == std::end(skipped);
+    return n < 100000 && std::find(std::begin(skipped), std::end(skipped), n) == std::end(skipped);
 }
 
 void collect(QMenu *menu, QList<QAction *> &actions)

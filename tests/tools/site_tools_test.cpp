@@ -1,3 +1,4 @@
+#include "../shell/fake_shell_context.h"
 #include "../shell/main_form_fixture.h"
 #include "tools/site_tools.h"
 
@@ -26,6 +27,35 @@ TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
     form->Tools().ShowAboutBox();
     ASSERT_FALSE(prompts.isEmpty());
     EXPECT_EQ(prompts.last().Text, QStringLiteral("Orvane HTML 0.8"));
+}
+
+// Each operation reaches its owner through the context alone: no window here.
+TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
+{
+    TFakeShellContext context;
+    TSiteTools tools(context);
+
+    tools.ShowFindWindow({TFindMode::FindInFiles, {}, false});
+    tools.ShowValidation(2);
+    tools.ShowPublishWindow(1);
+    tools.ShowInfoWindow(1, {});
+    EXPECT_EQ(tools.ShowReassignDimensions(1), -1);
+    EXPECT_EQ(tools.CreateTodoList(), nullptr);
+    EXPECT_FALSE(tools.ShowThumbnailWindow(context.File(QString())));
+    tools.ShowImagePreview(QStringLiteral("a.png"));
+    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Find in files"),
+                                           QStringLiteral("Not available yet: Check links"),
+                                           QStringLiteral("Not available yet: Publish"),
+                                           QStringLiteral("Not available yet: File information/dependencies"),
+                                           QStringLiteral("Not available yet: Reassign image dimensions"),
+                                           QStringLiteral("Not available yet: To-do list"),
+                                           QStringLiteral("Not available yet: Thumbnails"),
+                                           QStringLiteral("Not available yet: Image preview a.png")}));
+    EXPECT_FALSE(tools.IsInfoFileList(&context.FileList()));
+    EXPECT_TRUE(tools.InfoFileListSelection().isEmpty());
+
+    tools.ShowAboutBox();
+    EXPECT_EQ(context.Dialogs, QStringList{QStringLiteral("Orvane HTML 0.8")});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QScreen>
+#include <gtest/gtest.h>
 
 using namespace orv;
 using namespace orv::testing;
