@@ -1,0 +1,315 @@
+// The checker program as the validation runs it, on pages written here, with the real tidy.
+#include "../../test_files.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct CheckerRun {
+    int ExitCode = -1;
+    bool Finished = false;
+    QStringList Out; // standard output, one entry a line
+    QStringList Err;
+    QStringList All() const { return Out + Err; }
+};
+
+// The lines of what the checker printed; every one must end with a line feed.
+QStringList linesOf(const QByteArray &bytes, const char *stream)
+{
+    if (bytes.isEmpty())
+        return {};
+    EXPECT_TRUE(bytes.endsWith('\n')) << stream << " ends without a line feed: " << bytes.constData();
+    EXPECT_FALSE(bytes.contains('\r')) << stream << ": " << bytes.constData();
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (bytes.endsWith('\n'))
+        lines.removeLast();
+    return lines;
+}
+
+const QByteArray unclosedPage = "<!DOCTYPE html>\n"
+                                "<html><head><title>t</title></head><body>\n"
+                                "<p><b>bold</p>\n"
+                                "<p foo=\"x\">text</p>\n"
+                                "</body></html>\n";
+const QByteArray cleanPage = "<!DOCTYPE html>\n"
+                             "<html><head><title>t</title></head><body>\n"
+                             "<p>text</p>\n"
+                             "</body></html>\n";
+
+class Checker : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        settings = dir.filePath(QStringLiteral("settings"));
+        QDir().mkpath(settings);
+        // tidy's own configuration of the user running the tests stays out.
+        QDir().mkpath(dir.filePath(QStringLiteral("home")));
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.remove(QStringLiteral("HTML_TIDY"));
+    }
+
+    QString put(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    // The command line the validation gives, with -f when ini is set.
+    QStringList commandLine(const QString &file, const QString &ini = QString()) const
+    {
+        QStringList args = {QStringLiteral("-A"), QStringLiteral("-q"), settings};
+        if (!ini.isNull())
+            args << QStringLiteral("-f") << ini;
+        args << QStringLiteral("-x") << QStringLiteral("Microsoft") << QStringLiteral("-x")
+             << QStringLiteral("Netscape") << file;
+        return args;
+    }
+
+    CheckerRun run(const QStringList &args, const QString &folder = QString()) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder.isNull() ? dir.path() : folder);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(ORV_ZLV_WL), args);
+        CheckerRun r;
+        r.Finished = p.waitForFinished(120000);
+        EXPECT_TRUE(r.Finished) << "the checker did not end";
+        if (!r.Finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        r.ExitCode = p.exitCode();
+        r.Out = linesOf(p.readAllStandardOutput(), "standard output");
+        r.Err = linesOf(p.readAllStandardError(), "standard error");
+        return r;
+    }
+
+    // Every line of the run names the file and a line number as the validation reads it.
+    static void expectLocated(const CheckerRun &r, const QString &name)
+    {
+        const QRegularExpression form(QStringLiteral("^%1\\(\\d+\\): \\w+: .* \\(column \\d+\\)$")
+                                          .arg(QRegularExpression::escape(name)));
+        for (const QString &line : r.All())
+            EXPECT_TRUE(form.match(line).hasMatch()) << qPrintable(line);
+    }
+
+    static bool hasLine(const CheckerRun &r, const QString &start, const QString &part, const QString &end)
+    {
+        for (const QString &line : r.All())
+            if (line.startsWith(start) && line.contains(part) && line.endsWith(end))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    QString settings;
+    QProcessEnvironment env;
+};
+
+TEST_F(Checker, TidysFindingsComeOneALineWithTheirLineAndColumn)
+{
+    const QString page = put(QStringLiteral("page.htm"), unclosedPage);
+    const CheckerRun r = run(commandLine(page));
+    EXPECT_EQ(r.ExitCode, 0) << "tidy's warnings are no failure of the checker";
+    EXPECT_TRUE(r.Err.isEmpty()) << qPrintable(r.Err.join(u'\n'));
+    EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(" (column 4)")))
+        << qPrintable(r.Out.join(u'\n'));
+    EXPECT_TRUE(hasLine(r, page + QStringLiteral("(4): Warning: "), QStringLiteral("\"foo\""), QStringLiteral(" (column 1)")))
+        << qPrintable(r.Out.join(u'\n'));
+    expectLocated(r, page);
+}
+
+TEST_F(Checker, ACleanPageGivesNoLine)
+{
+    const CheckerRun r = run(commandLine(put(QStringLiteral("clean.htm"), cleanPage)));
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_TRUE(r.All().isEmpty()) << qPrintable(r.All().join(u'\n'));
+}
+
+// tidy quotes the bad attribute value back, so the "é" shows whether tidy read the
+// page in its own encoding; the wrong option gives an encoding warning or a mangled value.
+TEST_F(Checker, TidyReadsThePageInTheEncodingItWasSavedIn)
+{
+    const QString text = QStringLiteral("<!DOCTYPE html>\n"
+                                        "<html><head><title>t</title></head><body>\n"
+                                        "<p><img src=\"x.png\" alt=\"\" align=\"caf\u00e9\"></p>\n"
+                                        "</body></html>\n");
+    QByteArray utf16le("\xff\xfe", 2), utf16be("\xfe\xff", 2);
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        utf16le += char(u & 0xff), utf16le += char(u >> 8);
+        utf16be += char(u >> 8), utf16be += char(u & 0xff);
+    }
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf8.htm", text.toUtf8()},
+        {"utf8bom.htm", "\xef\xbb\xbf" + text.toUtf8()},
+        {"win1252.htm", text.toLatin1()},
+        {"utf16le.htm", utf16le},
+        {"utf16be.htm", utf16be},
+    };
+    for (const auto &c : cases) {
+        const QString page = put(QString::fromLatin1(c.name), c.bytes);
+        const CheckerRun r = run(commandLine(page));
+        EXPECT_EQ(r.ExitCode, 0) << c.name;
+        EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("invalid value \"caf\u00e9\""),
+                            QStringLiteral(" (column 4)")))
+            << c.name << ": " << qPrintable(r.All().join(u'\n'));
+        for (const QString &line : r.All()) {
+            EXPECT_FALSE(line.contains(QStringLiteral("encoding"))) << c.name << ": " << qPrintable(line);
+            EXPECT_FALSE(line.contains(QStringLiteral("replacing"))) << c.name << ": " << qPrintable(line);
+        }
+        expectLocated(r, page);
+    }
+}
+
+TEST_F(Checker, TheIniNamesTidysConfiguration)
+{
+    const QString page = put(QStringLiteral("page.htm"), unclosedPage);
+    const QString config = put(QStringLiteral("cfg/quiet tidy.cfg"), "show-warnings: no\n");
+    const struct {
+        const char *row;
+        const char *ini; // nullptr: no ini file
+        bool warnings;
+    } cases[] = {
+        {"absolute name", "[tidy]\nconfig=%1\n", false},
+        {"quoted name", "[Tidy]\nCONFIG=\"%1\"\n", false},
+        {"name relative to the ini", "[tidy]\nconfig=quiet tidy.cfg\n", false},
+        {"ini absent", nullptr, true},
+        {"no [tidy]", "[other]\nconfig=%1\n", true},
+        {"no config", "[tidy]\nother=%1\n", true},
+        {"config names no file", "[tidy]\nconfig=missing.cfg\n", true},
+        {"config names a folder", "[tidy]\nconfig=.\n", true},
+    };
+    for (const auto &c : cases) {
+        const QString ini = dir.filePath(QStringLiteral("cfg/zlv-wl.ini"));
+        QFile::remove(ini);
+        if (c.ini)
+            WriteFile(ini, QString::fromUtf8(c.ini).replace(QStringLiteral("%1"), config).toUtf8());
+        const CheckerRun r = run(commandLine(page, ini));
+        EXPECT_EQ(r.ExitCode, 0) << c.row;
+        if (c.warnings) {
+            EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(")")))
+                << c.row << ": " << qPrintable(r.All().join(u'\n'));
+            expectLocated(r, page);
+        } else {
+            EXPECT_TRUE(r.All().isEmpty()) << c.row << ": " << qPrintable(r.All().join(u'\n'));
+        }
+    }
+}
+
+// What the user's configuration may ask that would write the page or change the
+// report's form is overruled; the page is checked as without it.
+TEST_F(Checker, AConfigurationNeitherWritesThePageNorChangesTheReport)
+{
+    const char *configs[] = {
+        "write-back: yes\nmarkup: yes\n",
+        "gnu-emacs: yes\n",
+        "quiet: no\n",
+    };
+    for (const char *configText : configs) {
+        const QString page = put(QStringLiteral("page.htm"), unclosedPage);
+        const QString config = put(QStringLiteral("user.cfg"), configText);
+        const QString ini = put(QStringLiteral("zlv-wl.ini"), "[tidy]\nconfig=" + config.toUtf8() + "\n");
+        const CheckerRun r = run(commandLine(page, ini));
+        EXPECT_EQ(r.ExitCode, 0) << configText;
+        EXPECT_EQ(ReadFile(page), unclosedPage) << configText;
+        EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(" (column 4)")))
+            << configText << qPrintable(r.All().join(u'\n'));
+        expectLocated(r, page);
+    }
+}
+
+TEST_F(Checker, WithoutTidyOneLineSaysHowToInstallIt)
+{
+    const QString page = put(QStringLiteral("page.htm"), unclosedPage);
+    env.insert(QStringLiteral("PATH"), QString());
+    const CheckerRun r = run(commandLine(page));
+    EXPECT_EQ(r.ExitCode, 1);
+    ASSERT_EQ(r.All().size(), 1) << qPrintable(r.All().join(u'\n'));
+    EXPECT_TRUE(r.All()[0].startsWith(QStringLiteral("zlv-wl: "))) << qPrintable(r.All()[0]);
+    EXPECT_TRUE(r.All()[0].contains(QStringLiteral("apt-get install tidy"))) << qPrintable(r.All()[0]);
+}
+
+// Each line names the page as the command line gave it, however odd the name.
+TEST_F(Checker, ThePageIsNamedAsGiven)
+{
+    put(QStringLiteral("a b/my \"page\" 1.htm"), unclosedPage);
+    put(QStringLiteral("-dash.htm"), unclosedPage);
+    const struct {
+        QStringList args;
+        QString name;
+    } cases[] = {
+        {{QStringLiteral("a b/my \"page\" 1.htm")}, QStringLiteral("a b/my \"page\" 1.htm")},
+        {{dir.filePath(QStringLiteral("a b/my \"page\" 1.htm"))}, dir.filePath(QStringLiteral("a b/my \"page\" 1.htm"))},
+        {{QStringLiteral("./a b/../a b/my \"page\" 1.htm")}, QStringLiteral("./a b/../a b/my \"page\" 1.htm")},
+        {{QStringLiteral("--"), QStringLiteral("-dash.htm")}, QStringLiteral("-dash.htm")},
+    };
+    for (const auto &c : cases) {
+        const CheckerRun r = run(QStringList{QStringLiteral("-A"), QStringLiteral("-q"), settings} + c.args);
+        EXPECT_EQ(r.ExitCode, 0) << qPrintable(c.name);
+        EXPECT_TRUE(hasLine(r, c.name + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(" (column 4)")))
+            << qPrintable(c.name) << ": " << qPrintable(r.All().join(u'\n'));
+        expectLocated(r, c.name);
+    }
+}
+
+TEST_F(Checker, APageThatCannotBeReadGetsOneLineWithTheReason)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("folder.htm")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.htm"))).constData(), 0600), 0);
+    const struct {
+        const char *name;
+        const char *reason;
+    } cases[] = {
+        {"gone.htm", "File not found"},
+        {"no folder/gone.htm", "File not found"},
+        {"folder.htm", "Not a regular file"},
+        {"fifo.htm", "Not a regular file"},
+    };
+    for (const auto &c : cases) {
+        const CheckerRun r = run(commandLine(QString::fromUtf8(c.name)));
+        EXPECT_EQ(r.ExitCode, 0) << c.name;
+        EXPECT_EQ(r.All(), QStringList{QStringLiteral("%1: %2").arg(QString::fromUtf8(c.name), QString::fromUtf8(c.reason))})
+            << c.name;
+    }
+}
+
+TEST_F(Checker, ABadCommandLineGetsOneUsageLine)
+{
+    const QString page = put(QStringLiteral("page.htm"), cleanPage);
+    const QStringList cases[] = {
+        {},
+        {QStringLiteral("-A"), QStringLiteral("-q"), settings},
+        {QStringLiteral("-z"), page},
+        {QStringLiteral("-Aq"), settings, page},
+        {page, QStringLiteral("-q")},
+        {QStringLiteral("-f")},
+        {QStringLiteral("-x"), QStringLiteral("Microsoft"), QStringLiteral("-x")},
+        {page, page},
+        {QStringLiteral("-q"), settings, QString()},
+    };
+    for (const QStringList &args : cases) {
+        const CheckerRun r = run(args);
+        EXPECT_EQ(r.ExitCode, 2) << qPrintable(args.join(u' '));
+        ASSERT_EQ(r.All().size(), 1) << qPrintable(args.join(u' '));
+        EXPECT_TRUE(r.All()[0].startsWith(QStringLiteral("zlv-wl: "))) << qPrintable(r.All()[0]);
+        EXPECT_TRUE(r.All()[0].contains(QStringLiteral("usage: zlv-wl"))) << qPrintable(r.All()[0]);
+    }
+}
+
+} // namespace
