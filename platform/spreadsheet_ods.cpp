@@ -139,6 +139,7 @@ public:
     bool Cell(const QString &sheet, qint64 row, qint64 column, QString &text, QString &error) override;
 
 private:
+    bool cell(const QString &sheet, qint64 row, qint64 column, QString &text, QString &error);
     bool readActiveTable(QString &error);
     bool openContent(QString &error);
     bool enterNextTable(QString &error);
@@ -369,6 +370,22 @@ bool TOdsReader::readRow(QString &error)
 
 bool TOdsReader::Cell(const QString &sheet, qint64 row, qint64 column, QString &text, QString &error)
 {
+    if (cell(sheet, row, column, text, error))
+        return true;
+    // What was read up to the fault is not to be trusted: the next request reads anew.
+    FContent.reset();
+    FTables.clear();
+    FTable = -1;
+    FAllTables = false;
+    FRows = TRowCursor();
+    text.clear();
+    return false;
+}
+
+bool TOdsReader::cell(const QString &sheet, qint64 row, qint64 column, QString &text, QString &error)
+{
+    if (!FContent && !openContent(error))
+        return false;
     qsizetype index = -1;
     if (!sheet.isEmpty() || !FActiveTable.isEmpty()) {
         if (!findTable(sheet.isEmpty() ? FActiveTable : sheet, index, error))

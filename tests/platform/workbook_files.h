@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QString>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -29,15 +28,18 @@ inline bool WriteZip(const QString &path, const TZipEntries &entries)
     if (!z)
         return false;
     for (const auto &[name, bytes] : entries) {
-        // libzip reads the buffer when it closes the archive; it keeps its own copy.
-        void *copy = malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
-        memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        zip_source_t *source = zip_source_buffer(z, copy, zip_uint64_t(bytes.size()), 1);
+        // libzip reads the buffer when it closes the archive, and frees it then.
+        void *copy = bytes.isEmpty() ? nullptr : malloc(size_t(bytes.size()));
+        if (copy)
+            memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        zip_source_t *source = zip_source_buffer(z, copy, zip_uint64_t(bytes.size()), copy ? 1 : 0);
         const zip_int64_t index =
             source ? zip_file_add(z, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             if (source)
                 zip_source_free(source);
+            else
+                free(copy);
             zip_discard(z);
             return false;
         }
