@@ -60,6 +60,13 @@ void TRowCursor::TakeRow(qint64 first, qint64 count)
     RowCount = std::max<qint64>(count, 1);
 }
 
+void TRowCursor::Pass()
+{
+    GapStart = SaturatingAdd(RowFirst, RowCount);
+    RowCount = 0;
+    Cells.clear();
+}
+
 void TRowCursor::End()
 {
     if (RowCount > 0)

@@ -146,7 +146,7 @@ private:
     bool leaveTable(QString &error);
     bool moveToTable(qsizetype index, QString &error);
     bool findTable(const QString &name, qsizetype &index, QString &error);
-    bool readRow(QString &error);
+    bool readRow(qint64 wanted, QString &error);
     bool failure(QString &error) const;
 
     std::unique_ptr<TZipArchive> FArchive;
@@ -315,8 +315,9 @@ bool TOdsReader::findTable(const QString &name, qsizetype &index, QString &error
     return true;
 }
 
-// The next row element of the table in hand, or its end.
-bool TOdsReader::readRow(QString &error)
+// The next row element of the table in hand, or its end; its cells are read
+// only when it does not lie wholly before the wanted row.
+bool TOdsReader::readRow(qint64 wanted, QString &error)
 {
     QXmlStreamReader &xml = FContent->Xml();
     for (;;) {
@@ -341,6 +342,11 @@ bool TOdsReader::readRow(QString &error)
     FRows.TakeRow(FRows.RowCount > 0 ? SaturatingAdd(FRows.RowFirst, FRows.RowCount) : FRows.GapStart,
                   repeatCount(xml.attributes(), QLatin1String("number-rows-repeated")));
     FRows.Cells.clear();
+    if (FRows.Behind(wanted)) {
+        xml.skipCurrentElement();
+        FRows.Pass();
+        return FContent->Failed() ? failure(error) : true;
+    }
     qint64 column = 1;
     while (xml.readNextStartElement()) {
         const bool covered = is(xml, tableNs, QLatin1String("covered-table-cell"));
@@ -411,7 +417,7 @@ bool TOdsReader::cell(const QString &sheet, qint64 row, qint64 column, QString &
                 return false;
             break;
         case TRowCursor::TSeek::NeedRow:
-            if (!readRow(error))
+            if (!readRow(row, error))
                 return false;
             break;
         }

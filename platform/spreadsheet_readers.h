@@ -33,6 +33,13 @@ bool SameSheetName(QStringView a, QStringView b);
 // of repeated blanks.
 inline constexpr qsizetype MaxCellText = qsizetype(1) << 24;
 
+// Sums of counts read from a file stop at a bound no sheet reaches.
+inline qint64 SaturatingAdd(qint64 a, qint64 b)
+{
+    constexpr qint64 limit = qint64(1) << 50;
+    return a >= limit - b ? limit : a + b;
+}
+
 // Cells of one row element that share a text, in column order; empty cells
 // are not kept.
 struct TCellRun {
@@ -58,16 +65,13 @@ struct TRowCursor {
     // A row element of the given span was read (its first row clamped after
     // the previous one, so the read only moves forward).
     void TakeRow(qint64 first, qint64 count);
+    // The row element in hand is passed over unread: its rows lie behind.
+    void Pass();
     void End();
+    // The row element in hand ends before the row.
+    bool Behind(qint64 row) const { return RowCount > 0 && SaturatingAdd(RowFirst, RowCount) <= row; }
     bool Holds(qint64 row) const { return RowCount > 0 && row >= RowFirst && row - RowFirst < RowCount; }
     const TCellRun *Find(qint64 column) const;
 };
-
-// Sums of counts read from a file stop at a bound no sheet reaches.
-inline qint64 SaturatingAdd(qint64 a, qint64 b)
-{
-    constexpr qint64 limit = qint64(1) << 50;
-    return a >= limit - b ? limit : a + b;
-}
 
 } // namespace orv

@@ -180,7 +180,7 @@ private:
         QString Name, Part;
     };
     bool openSheet(qsizetype index, QString &error);
-    bool readRow(QString &error);
+    bool readRow(qint64 wanted, QString &error);
     bool sharedString(qint64 index, QString &text, QString &error);
     bool openSharedStrings(QString &error);
 
@@ -288,8 +288,9 @@ bool TXlsxReader::openSheet(qsizetype index, QString &error)
     return true;
 }
 
-// The next <row> of the sheet in hand, or the end of its data.
-bool TXlsxReader::readRow(QString &error)
+// The next <row> of the sheet in hand, or the end of its data; its cells are
+// read only when it does not lie before the wanted row.
+bool TXlsxReader::readRow(qint64 wanted, QString &error)
 {
     QXmlStreamReader &xml = FSheetStream->Xml();
     const auto failed = [&] {
@@ -312,6 +313,11 @@ bool TXlsxReader::readRow(QString &error)
     const qint64 next = FRows.RowCount > 0 ? SaturatingAdd(FRows.RowFirst, FRows.RowCount) : FRows.GapStart;
     FRows.TakeRow(ok && r > 0 ? std::min(r, qint64(1) << 40) : next, 1);
     FRows.Cells.clear();
+    if (FRows.Behind(wanted)) {
+        xml.skipCurrentElement();
+        FRows.Pass();
+        return FSheetStream->Failed() ? failed() : true;
+    }
     qint64 column = 0;
     bool sorted = true;
     while (xml.readNextStartElement()) {
@@ -472,7 +478,7 @@ bool TXlsxReader::Cell(const QString &sheet, qint64 row, qint64 column, QString 
                 return false;
             break;
         case TRowCursor::TSeek::NeedRow:
-            if (!readRow(error)) {
+            if (!readRow(row, error)) {
                 FSheetStream.reset();
                 FSheet = -1;
                 return false;

@@ -150,6 +150,18 @@ TEST_F(SpreadsheetLinkTest, EachCellFreshlyConnected)
         }
 }
 
+// Rows passed over on the way to a later one are read again when asked for.
+TEST_F(SpreadsheetLinkTest, PassedRowsReadAgain)
+{
+    TSpreadsheetLink link;
+    ASSERT_TRUE(link.Connect(write(QStringLiteral("book.ods"), OdsSample())));
+    expectCells(link, {{"Alpha", 6, 1, "line one\r\nline two"}, {"Alpha", 3, 4, "x"}, {"Alpha", 1, 1, "a1"},
+                       {"Alpha", 7, 2, "TRUE"}, {"Alpha", 5, 3, "after"}});
+    ASSERT_TRUE(link.Connect(write(QStringLiteral("book.xlsx"), XlsxSample())));
+    expectCells(link, {{"First", 5, 1, "two\r\nlines"}, {"First", 3, 2, "Rich text"}, {"First", 2, 1, ""},
+                       {"First", 4, 4, "1234567.89123457"}, {"First", 1, 3, "inline"}});
+}
+
 TEST_F(SpreadsheetLinkTest, ActiveSheetFallsBackToTheFirst)
 {
     struct Case {
