@@ -152,10 +152,10 @@ private:
     std::unique_ptr<TZipArchive> FArchive;
     QString FActiveTable;
     std::unique_ptr<TXmlEntry> FContent;
-    QStringList FTables;       // the tables this stream has reached, in order
-    qsizetype FTable = -1;      // the table the stream stands in, or -1
-    int FGroupDepth = 0;        // row groups open inside it
-    bool FAllTables = false;   // the stream has passed the last table
+    QStringList FTables;     // the tables this stream has reached, in order
+    qsizetype FTable = -1;   // the table the stream stands in, or -1
+    int FGroupDepth = 0;     // row groups open inside it
+    bool FAllTables = false; // the stream has passed the last table
     TRowCursor FRows;
 };
 
@@ -210,17 +210,15 @@ bool TOdsReader::openContent(QString &error)
     if (!FContent->Open(*FArchive, QStringLiteral("content.xml"), error))
         return false;
     QXmlStreamReader &xml = FContent->Xml();
-    if (!xml.readNextStartElement() || !is(xml, officeNs, QLatin1String("document-content")))
-        return FContent->Failed() ? failure(error)
-                                  : (error = QStringLiteral("The part \"content.xml\" holds no spreadsheet"), false);
-    bool inBody = false;
-    while (xml.readNextStartElement()) {
-        if (!inBody && is(xml, officeNs, QLatin1String("body"))) {
-            inBody = true;
-        } else if (inBody && is(xml, officeNs, QLatin1String("spreadsheet"))) {
-            return enterNextTable(error);
-        } else {
-            xml.skipCurrentElement();
+    if (xml.readNextStartElement() && is(xml, officeNs, QLatin1String("document-content"))) {
+        bool inBody = false;
+        while (xml.readNextStartElement()) {
+            if (!inBody && is(xml, officeNs, QLatin1String("body")))
+                inBody = true;
+            else if (inBody && is(xml, officeNs, QLatin1String("spreadsheet")))
+                return enterNextTable(error);
+            else
+                xml.skipCurrentElement();
         }
     }
     if (FContent->Failed())

@@ -46,17 +46,17 @@ struct TCellRun {
     qint64 First = 0;
     qint64 Count = 1;
     QString Text;
-    qint64 SharedString = -1; // .xlsx: the shared string the cell refers to
+    qint64 SharedString = -1;  // .xlsx: the shared string the cell refers to
     bool BadReference = false; // .xlsx: a shared-string index that is no number
 };
 
 // Where a forward read of a sheet stands: the row element in hand (it may lie
 // ahead of the rows asked for) and the empty rows known before it.
 struct TRowCursor {
-    qint64 GapStart = 1;             // rows from here up to RowFirst hold nothing
+    qint64 GapStart = 1;               // rows from here up to RowFirst hold nothing
     qint64 RowFirst = 0, RowCount = 0; // the row element in hand; count 0: none
     std::vector<TCellRun> Cells;
-    bool Ended = false;              // the sheet's rows are all read
+    bool Ended = false;                // the sheet's rows are all read
 
     enum class TSeek { Found, Restart, NeedRow };
     // Found: the row is in hand (RowCount > 0) or known empty. Restart: the row

@@ -194,7 +194,7 @@ private:
     TRowCursor FRows;
 
     std::unique_ptr<TXmlEntry> FShared;
-    qint64 FSharedNext = 0;            // the index of the next item the stream gives
+    qint64 FSharedNext = 0;              // the index of the next item the stream gives
     QHash<qint64, QString> FSharedFound; // only the items cells asked for
 };
 
