@@ -1,0 +1,74 @@
+// The workbook's zip archive for the spreadsheet link: its entries read as XML
+// streams, decompressed as the parser asks for more, so no entry is held whole.
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <memory>
+
+struct zip;
+struct zip_file;
+
+namespace orv {
+
+class TZipArchive {
+public:
+    ~TZipArchive();
+    TZipArchive(const TZipArchive &) = delete;
+    TZipArchive &operator=(const TZipArchive &) = delete;
+
+    // Null, with the reason, when the file is not a readable zip archive.
+    static std::unique_ptr<TZipArchive> Open(const QString &fileName, QString &error);
+
+    // Entry names as the formats write them; a second look ignores letter case.
+    bool Has(const QString &name) const;
+    // At most maxBytes of an entry, for the small ones (a format's mime type).
+    bool ReadSmall(const QString &name, qsizetype maxBytes, QByteArray &bytes, QString &error) const;
+
+    zip *Handle() const { return FZip; }
+    qint64 Locate(const QString &name) const;
+
+private:
+    explicit TZipArchive(zip *z) : FZip(z) {}
+    zip *FZip;
+};
+
+// One entry's bytes, decompressed a block at a time as they are read.
+class TZipEntryDevice final : public QIODevice {
+public:
+    ~TZipEntryDevice() override;
+    bool OpenEntry(const TZipArchive &archive, const QString &name);
+    // Why OpenEntry or a read failed; empty when neither did.
+    const QString &Failure() const { return FFailure; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    void closeEntry();
+    zip_file *FFile = nullptr;
+    QString FName, FFailure;
+};
+
+// An entry parsed as XML as it is decompressed.
+class TXmlEntry {
+public:
+    // False, with the reason, when the entry is missing or cannot be read.
+    bool Open(const TZipArchive &archive, const QString &name, QString &error);
+    QXmlStreamReader &Xml() { return FXml; }
+    const QString &Name() const { return FName; }
+    // The reason the stream stopped early: a damaged entry or bad XML.
+    QString Failure() const;
+    bool Failed() const { return FXml.hasError() || !FDevice.Failure().isEmpty(); }
+
+private:
+    TZipEntryDevice FDevice;
+    QXmlStreamReader FXml;
+    QString FName;
+};
+
+} // namespace orv
