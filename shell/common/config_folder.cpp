@@ -217,7 +217,7 @@ QString keepDamagedSettings(const TIniFile &ini)
 
 QStringList ConfigSubfolders()
 {
-    return {"settings", "template", "backups", "bookmark", "projects", "sessions", "temp", "macros"};
+    return {"settings", "template", "backups", "bookmark", "projects", "tags", "sessions", "temp", "macros"};
 }
 
 QList<TDefaultPanel> DefaultButtonPanels()
@@ -265,6 +265,8 @@ QString WriteDefaultSettings(const QString &iniFileName, const QString &configDi
             carryOverUserFunctions(older, functionDat);
     }
     copyIfMissing(data("EmptyPro.dat"), configDir + QStringLiteral("projects/project1.dat"));
+    copyIfMissing(data("tags/tag.dat"), configDir + QStringLiteral("tags/tag.dat"));
+    copyIfMissing(data("tags/tagonly.dat"), configDir + QStringLiteral("tags/tagonly.dat"));
 
     TIniFile ini(iniFileName);
     // The default template, when it is the standard one and has gone missing.

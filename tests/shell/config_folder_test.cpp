@@ -166,12 +166,48 @@ TEST_F(ConfigFolderTest, UserFunctionsAreCarriedOverFromAnOlderCommandFile)
     EXPECT_FALSE(dat.SectionExists("100001"));
 }
 
+TEST_F(ConfigFolderTest, TheTagDatabaseIsCopiedOnlyWhereItsFilesAreMissing)
+{
+    // Stand-ins for the built files: the copy must not care what they hold.
+    const QByteArray shippedTag = QByteArray("\xF6\x9E\x81\xF2\xF5", 5);
+    const QByteArray shippedIndex = "HTML 4.01\r\n\ta~7~~~~~1\r\n";
+    const QByteArray mineTag = "my own tag.dat";
+    const QByteArray mineIndex = "my own tagonly.dat";
+    put(program.filePath("data/tags/tag.dat"), shippedTag);
+    put(program.filePath("data/tags/tagonly.dat"), shippedIndex);
+
+    struct Case {
+        const char *name;
+        bool tagBefore, indexBefore;
+    };
+    const Case cases[] = {
+        {"a fresh folder", false, false},
+        {"both files of the user's", true, true},
+        {"only the user's tag.dat", true, false},
+        {"only the user's tagonly.dat", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(program.filePath("configs")).removeRecursively();
+        if (c.tagBefore)
+            put(config("tags/tag.dat"), mineTag);
+        if (c.indexBefore)
+            put(config("tags/tagonly.dat"), mineIndex);
+        run();
+        EXPECT_EQ(get(config("tags/tag.dat")), c.tagBefore ? mineTag : shippedTag);
+        EXPECT_EQ(get(config("tags/tagonly.dat")), c.indexBefore ? mineIndex : shippedIndex);
+        EXPECT_TRUE(QFileInfo(config("tags/tag.dat")).isWritable());
+    }
+}
+
 TEST_F(ConfigFolderTest, WithoutDataFilesTheSettingsAreStillWritten)
 {
     QDir(program.filePath("data")).removeRecursively();
     const TConfigFolder c = run();
     EXPECT_FALSE(QFileInfo::exists(config("settings/function.dat")));
     EXPECT_FALSE(QFileInfo::exists(config("projects/project1.dat")));
+    EXPECT_FALSE(QFileInfo::exists(config("tags/tag.dat")));
+    EXPECT_TRUE(QFileInfo(config("tags")).isDir());
     EXPECT_EQ(TIniFile(c.IniFileName).ReadString("General", "firstversion", QString()), "0.8");
 }
 
