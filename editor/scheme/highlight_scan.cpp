@@ -201,11 +201,45 @@ void THighlightScan::scanOnce()
     }
 }
 
+quint16 THighlightScan::endStateOf(const TTokenScan &scan)
+{
+    if (scan.InBound())
+        return 0;
+    const std::vector<TByteSet> &stack = scan.StateStack().Items();
+    // Most rows end in the state the one before ended in.
+    if (stack.empty() && FLastEndState && FLastEndStates == scan.ActiveStates())
+        return FLastEndState;
+    QByteArray key;
+    key.reserve(qsizetype(32 * (1 + stack.size())));
+    key.append(reinterpret_cast<const char *>(scan.ActiveStates().ToBytes().data()), 32);
+    for (const TByteSet &item : stack)
+        key.append(reinterpret_cast<const char *>(item.ToBytes().data()), 32);
+    quint16 number = FEndStates.value(key, 0);
+    if (!number) {
+        if (FEndStates.size() >= 0xFFFF)
+            return 0;
+        number = quint16(FEndStates.size() + 1);
+        FEndStates.insert(key, number);
+    }
+    if (stack.empty()) {
+        FLastEndStates = scan.ActiveStates();
+        FLastEndState = number;
+    }
+    return number;
+}
+
 void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
 {
     TTextStore &store = FCore.Store();
     const int rowCount = store.RowCount();
     const TByteSet anchors = scheme.GetAnchorSet();
+    if (&scheme != FEndScheme || FEndStates.size() >= 0xFFFF) {
+        // The numbers start again: no row may keep one it no longer means.
+        store.ClearEndStates();
+        FEndStates.clear();
+        FLastEndState = 0;
+        FEndScheme = &scheme;
+    }
 
     // ---- the restart point
     TSpot at{startRow > 0 ? startRow - 1 : startRow, 0};
@@ -275,7 +309,10 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     auto commit = [&](qint64 endingToken) -> bool {
         const quint16 flags = walk.Flags();
         ++FRowsTokenized;
-        if (!scan.InBound() && walk.Styled() && !out.Changed) {
+        // Only a row whose end is a token's end leaves the scan in a state that
+        // the rest of the text can be read from.
+        const quint16 endState = endingToken > 0 ? endStateOf(scan) : 0;
+        if (!scan.InBound() && walk.Styled() && !out.Changed && endState && walk.EndState() == endState) {
             const quint8 *next = row + 1 < rowCount ? store.RowStyles(row + 1) : nullptr;
             const bool nextUnscanned = row + 1 < rowCount && !next;
             // A token ending at the row's end may have run on into the next row in
@@ -290,6 +327,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
                 return true;
         }
         out.Store();
+        walk.SetEndState(endState);
         walk.SetFlags(quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
         FLastRow = std::max(FLastRow, row);
         return false;
@@ -369,6 +407,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             // its inside from the token's start.
             if (out.Written)
                 out.Store();
+            walk.SetEndState(0);
             walk.SetFlags(quint16(walk.Flags() | rfRescan | rfRepaint));
             row = tokenSpot.Row;
             fill = tokenSpot.Index;

@@ -1,12 +1,18 @@
 // Re-colouring after a change: restarts a scheme's tokenizer at a safe point
 // before the first changed row, writes one token number per character into the
 // rows' style bytes, and stops at the first following row that comes out as it
-// was stored. The stored bytes and the scheme's anchor set are the only resume
+// was stored and ends in the tokenizer state it ended in when stored. The stored
+// bytes, each row's end state and the scheme's anchor set are the resume
 // information.
 #pragma once
 
 #include "editor/text/edit_core_hooks.h"
 #include "editor/text/text_store.h"
+
+#include "editor/scheme/byte_set.h"
+
+#include <QByteArray>
+#include <QHash>
 
 #include <array>
 #include <functional>
@@ -63,6 +69,9 @@ public:
 private:
     void scanOnce();
     void tokenize(const TSchemeTokenizer &scheme, int startRow);
+    // The number of the tokenizer state a row's end leaves the scan in; 0 when it
+    // has none (inside a bounded region, or once too many states were met).
+    quint16 endStateOf(const TTokenScan &scan);
 
     TSyntaxEditorCore &FCore;
     bool FRunning = false;
@@ -75,6 +84,14 @@ private:
     int FFirstRow = -1;
     int FLastRow = -1;
     int FStartIndex = -1;
+    // The states met at row ends with the scheme last scanned with, by active
+    // states and stack. Rows keep their numbers: a scan may stop after a row only
+    // where it stands in the state that the scan which stored the row stood in,
+    // since rows of blanks or line ends alone come out alike in many states.
+    QHash<QByteArray, quint16> FEndStates;
+    const TSchemeTokenizer *FEndScheme = nullptr;
+    TByteSet FLastEndStates;
+    quint16 FLastEndState = 0;
 };
 
 // Hooks that send the core's highlighting requests to a scan.

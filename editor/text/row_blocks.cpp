@@ -426,6 +426,13 @@ bool TRowBlocks::TRowWalker::NextBlock()
     return true;
 }
 
+void TRowBlocks::ClearEndStates()
+{
+    for (auto &block : FBlocks)
+        for (TRowRecord &r : block->Rows)
+            r.EndState = 0;
+}
+
 void TRowBlocks::DropRowStyles(int row)
 {
     int i, c;
@@ -541,6 +548,7 @@ void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *in
     if (!block.Styles.empty())
         Splice<quint8>(block.Styles, at, size_t(removeCount), nullptr, size_t(insertCount));
     r.Length = quint16(r.Length - removeCount + insertCount);
+    r.EndState = 0;
     const int delta = insertCount - removeCount;
     IndexAdd(spot.Block, 0, delta);
     FCharCount += delta;
@@ -575,8 +583,10 @@ void TRowBlocks::ReplaceRows(int first, int count, const char16_t *text, const T
     const int oldChars = SumLengths(block.Rows.data() + i, count);
     const int newChars = SumLengths(records, newCount);
     Splice(block.Rows, size_t(i), size_t(count), records, size_t(newCount));
-    for (int k = 0; k < newCount; ++k)
+    for (int k = 0; k < newCount; ++k) {
         block.Rows[size_t(i + k)].Flags &= rfPublicMask;
+        block.Rows[size_t(i + k)].EndState = 0;
+    }
     Splice(block.Text, size_t(spot.CharInBlock), size_t(oldChars), text, size_t(newChars));
     if (!block.Styles.empty())
         Splice<quint8>(block.Styles, size_t(spot.CharInBlock), size_t(oldChars), nullptr,
@@ -632,8 +642,10 @@ void TRowBlocks::InsertRowsAt(int at, const char16_t *text, const TRowRecord *re
     TBlock &block = *FBlocks[size_t(b)];
     const int newChars = SumLengths(records, newCount);
     Splice(block.Rows, size_t(i), 0, records, size_t(newCount));
-    for (int k = 0; k < newCount; ++k)
+    for (int k = 0; k < newCount; ++k) {
         block.Rows[size_t(i + k)].Flags &= rfPublicMask;
+        block.Rows[size_t(i + k)].EndState = 0;
+    }
     Splice(block.Text, size_t(c), 0, text, size_t(newChars));
     if (!block.Styles.empty())
         Splice<quint8>(block.Styles, size_t(c), 0, nullptr, size_t(newChars));
@@ -865,6 +877,8 @@ void TRowBlocks::AppendBlock(std::vector<TRowRecord> rows, std::vector<char16_t>
     ++FVersion;
     auto block = std::make_unique<TBlock>();
     block->Rows = std::move(rows);
+    for (TRowRecord &r : block->Rows)
+        r.EndState = 0;
     block->Text = std::move(text);
     FRowCount += block->RowCount();
     FCharCount += block->CharCount();

@@ -41,8 +41,11 @@ struct TRowRecord {
     quint16 Length = 0;
     quint16 BookmarkBits = 0;
     quint16 Flags = 0;
+    // The highlighting scan's number for the tokenizer state at the row's end;
+    // 0 when unknown. Any change of the row's characters clears it.
+    quint16 EndState = 0;
 };
-static_assert(sizeof(TRowRecord) == 6);
+static_assert(sizeof(TRowRecord) == 8);
 
 // Marks for rows being inserted: (row index relative to the first new row, marks).
 using TNewRowMarks = std::vector<std::pair<int, std::unique_ptr<TLineMarks>>>;
@@ -90,6 +93,8 @@ public:
     const quint8 *RowStyles(int row) const;
     void SetRowStyles(int row, const quint8 *bytes);
     void DropRowStyles(int row);
+    // Forgets every row's end state.
+    void ClearEndStates();
 
     TLineMarks *RowMarks(int row);
     const TLineMarks *RowMarks(int row) const;
@@ -247,6 +252,8 @@ public:
         return FBlock->Styles.data() + FCharInBlock;
     }
     void MarkStyled() { FBlock->Rows[size_t(FInBlock)].Flags |= rfStyled; }
+    quint16 EndState() const { return FBlock->Rows[size_t(FInBlock)].EndState; }
+    void SetEndState(quint16 state) { FBlock->Rows[size_t(FInBlock)].EndState = state; }
     // To the next row; false (staying) at the last one.
     bool Next()
     {
