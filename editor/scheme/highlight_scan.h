@@ -53,6 +53,10 @@ public:
     // Marks the row pending-scan, makes it the start row and scans; nothing for no row.
     void RescanFrom(int row);
     void RescanAll() { RescanFrom(0); }
+    // After a batch of changes: scans from each row from first to last that waits
+    // for a scan, in row order, each until its stop rule holds, stepping over the
+    // rows between that wait for none.
+    void RescanRows(int first, int last);
 
     bool Scanning() const { return FRunning; }
 
@@ -69,9 +73,10 @@ public:
 private:
     void scanOnce();
     void tokenize(const TSchemeTokenizer &scheme, int startRow);
-    // The number of the tokenizer state a row's end leaves the scan in; 0 when it
-    // has none (inside a bounded region, or once too many states were met).
-    quint16 endStateOf(const TTokenScan &scan);
+    // The number of the tokenizer state a row's end leaves the scan in, with the
+    // characters of its last token that lie beyond it and that token's value;
+    // 0 when it has none (inside a bounded region, or once too many were met).
+    quint16 endStateOf(const TTokenScan &scan, qint64 overhang, quint8 token);
 
     TSyntaxEditorCore &FCore;
     bool FRunning = false;
@@ -103,6 +108,7 @@ public:
         Q_UNUSED(rescanRow);
         FScan.UpdateHighlighting();
     }
+    void RescanRows(int firstRow, int lastRow) override { FScan.RescanRows(firstRow, lastRow); }
 
 private:
     THighlightScan &FScan;

@@ -28,8 +28,8 @@ void Compact(V &v)
 }
 
 // Replaces remove elements at pos with insert elements from src (zeros without src).
-template <class T>
-void Splice(std::vector<T> &v, size_t pos, size_t remove, const T *src, size_t insert)
+template <class T, class A>
+void Splice(std::vector<T, A> &v, size_t pos, size_t remove, const T *src, size_t insert)
 {
     const size_t common = std::min(remove, insert);
     if (src)
@@ -387,8 +387,9 @@ void TRowBlocks::SetRowStyles(int row, const quint8 *bytes)
     int i, c;
     TBlock &block = BlockOf(row, i, c);
     if (block.Styles.empty()) {
+        // The other rows stay without styles: their bytes need no value yet.
         block.Styles.reserve(block.Text.capacity());
-        block.Styles.assign(block.Text.size(), 0);
+        block.Styles.resize(block.Text.size());
     }
     TRowRecord &r = block.Rows[size_t(i)];
     std::copy(bytes, bytes + r.Length, block.Styles.begin() + c);
@@ -410,9 +411,10 @@ TRowBlocks::TRowWalker TRowBlocks::WalkRows(int row)
 
 void TRowBlocks::TRowWalker::AddStyleArray()
 {
-    // As SetRowStyles does: room for the block's text to grow.
+    // As SetRowStyles does: room for the block's text to grow, and no value for
+    // bytes that the scan writes before their rows count as styled.
     FBlock->Styles.reserve(FBlock->Text.capacity());
-    FBlock->Styles.assign(FBlock->Text.size(), 0);
+    FBlock->Styles.resize(FBlock->Text.size());
 }
 
 bool TRowBlocks::TRowWalker::NextBlock()

@@ -337,16 +337,19 @@ TEST(HighlightScan, RowsThatComeOutAlikeInAnotherStateDoNotEndTheScan)
         int Erase;
         const char16_t *Insert;
     };
+    auto text = [](const char *top, const QString &rows, const char *below) {
+        return QString::fromLatin1(top) + rows + QString::fromLatin1(below);
+    };
     const TCase cases[] = {
-        {"tag opened above line ends", false, u"a\r" + lineEnds + u"x y>\r<b>z</b>\r", 0, 0, u"<p "},
-        {"tag opened above blank rows", false, u"a\r" + blankRows + u"x y>\r<b>z</b>\r", 0, 0, u"<p "},
-        {"tag opener taken away", false, u"<p\r" + lineEnds + u"x>\r", 0, 1, u""},
-        {"shipped: tag opened above line ends", true, u"a\r" + lineEnds + u"x y>\r<b>z</b>\r", 0, 0, u"<p "},
-        {"shipped: tag opener taken away", true, u"<p\r" + blankRows + u"x=1>\r", 0, 1, u""},
-        {"shipped: script opened above line ends", true, u"a\r" + lineEnds + u"var x = 1;\r</script>\r", 0, 0,
+        {"tag opened above line ends", false, text("a\r", lineEnds, "x y>\r<b>z</b>\r"), 0, 0, u"<p "},
+        {"tag opened above blank rows", false, text("a\r", blankRows, "x y>\r<b>z</b>\r"), 0, 0, u"<p "},
+        {"tag opener taken away", false, text("<p\r", lineEnds, "x>\r"), 0, 1, u""},
+        {"shipped: tag opened above line ends", true, text("a\r", lineEnds, "x y>\r<b>z</b>\r"), 0, 0, u"<p "},
+        {"shipped: tag opener taken away", true, text("<p\r", blankRows, "x=1>\r"), 0, 1, u""},
+        {"shipped: script opened above line ends", true, text("a\r", lineEnds, "var x = 1;\r</script>\r"), 0, 0,
          u"<script>"},
-        {"shipped: style opened above blank rows", true, u"a\r" + blankRows + u"p { color: red }\r</style>\r", 0,
-         0, u"<style>"},
+        {"shipped: style opened above blank rows", true, text("a\r", blankRows, "p { color: red }\r</style>\r"), 0, 0,
+         u"<style>"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
