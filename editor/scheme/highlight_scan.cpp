@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -99,6 +100,11 @@ struct TRowFill {
 
 } // namespace
 
+struct THighlightScan::TPassStarts {
+    const TSchemeTokenizer *Scheme = nullptr;
+    std::array<std::optional<TTokenScan>, 256> Scans;
+};
+
 THighlightScan::THighlightScan(TSyntaxEditorCore &core) : FCore(core)
 {
     FCore.Store().AddAnchor(&Reached);
@@ -155,6 +161,12 @@ void THighlightScan::RescanRows(int first, int last)
         return;
     }
     constexpr quint16 waiting = rfRescan | rfScanPending;
+    // The tables cannot change while the pass runs.
+    FPassStarts = std::make_unique<TPassStarts>();
+    struct TPassEnd {
+        std::unique_ptr<TPassStarts> &Starts;
+        ~TPassEnd() { Starts.reset(); }
+    } passEnd{FPassStarts};
     for (int row = first; row <= std::min(last, store.RowCount() - 1);) {
         TRowBlocks::TRowWalker walk = store.WalkRows(row);
         while (!(walk.Flags() & waiting) && walk.Row() < last && walk.Next()) {
@@ -277,6 +289,20 @@ quint16 THighlightScan::endStateOf(const TTokenScan &scan, qint64 overhang, quin
     return number;
 }
 
+TTokenScan THighlightScan::startScan(const TSchemeTokenizer &scheme, quint8 token)
+{
+    if (!FPassStarts)
+        return scheme.StartFromToken(token);
+    if (FPassStarts->Scheme != &scheme) {
+        FPassStarts->Scans = {};
+        FPassStarts->Scheme = &scheme;
+    }
+    std::optional<TTokenScan> &start = FPassStarts->Scans[token];
+    if (!start)
+        start = scheme.StartFromToken(token);
+    return *start;
+}
+
 void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
 {
     TTextStore &store = FCore.Store();
@@ -352,7 +378,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     out.Load();
     FFirstRow = std::min(FFirstRow, row);
 
-    TTokenScan scan = scheme.StartFromToken(quint8(restartToken));
+    TTokenScan scan = startScan(scheme, quint8(restartToken));
     // Stores the row; returns whether it came out as stored and may end the scan.
     // endingToken: the length of a token that ends exactly at the row's end, else
     // 0; overhang: how many characters of the row's last token lie after it, of

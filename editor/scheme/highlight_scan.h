@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TCustomSyntaxEditor;
@@ -77,6 +78,7 @@ private:
     // characters of its last token that lie beyond it and that token's value;
     // 0 when it has none (inside a bounded region, or once too many were met).
     quint16 endStateOf(const TTokenScan &scan, qint64 overhang, quint8 token);
+    TTokenScan startScan(const TSchemeTokenizer &scheme, quint8 token);
 
     TSyntaxEditorCore &FCore;
     bool FRunning = false;
@@ -94,6 +96,11 @@ private:
     // where it stands in the state that the scan which stored the row stood in,
     // since rows of blanks or line ends alone come out alike in many states.
     QHash<QByteArray, quint16> FEndStates;
+    // While the pass after a batch runs: a started scan for each restart token,
+    // copied for each of the pass's scans, so that the tokenizer works out what
+    // it reads in each state set once for the pass rather than once a scan.
+    struct TPassStarts;
+    std::unique_ptr<TPassStarts> FPassStarts;
     const TSchemeTokenizer *FEndScheme = nullptr;
     TByteSet FLastEndStates;
     quint16 FLastEndState = 0;
