@@ -580,6 +580,7 @@ protected:
     void Rewrap(int fromRow, int toRow) override;
     int CharToColumn(int row, int charIndex) override;
     void UpdateHighlighting(int rescanRow) override;
+    void RescanRows(int firstRow, int lastRow) override;
     int VisibleRows() const override { return FMetrics.VisibleRows; }
     void ReestablishTopRow() override;
     void ScrollCaretIntoView(qint64 offset) override;

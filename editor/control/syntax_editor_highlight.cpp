@@ -39,6 +39,18 @@ void TCustomSyntaxEditor::UpdateHighlighting(int rescanRow)
     FScan->UpdateHighlighting();
 }
 
+void TCustomSyntaxEditor::RescanRows(int firstRow, int lastRow)
+{
+    if (FDestroying || FNoHighlighting || !FScan) {
+        // The rows stay marked; a later scan starts at the first.
+        if (firstRow >= 0 && (FCore->RescanStart.Row < 0 || firstRow < FCore->RescanStart.Row))
+            FCore->RescanStart.Row = firstRow;
+        return;
+    }
+    PrepareScan();
+    FScan->RescanRows(firstRow, lastRow);
+}
+
 void TCustomSyntaxEditor::RescanFrom(int row)
 {
     if (FDestroying || FNoHighlighting || !FScan)

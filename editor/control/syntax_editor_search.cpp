@@ -438,14 +438,16 @@ void TCustomSyntaxEditor::ApplyReplacements(const std::vector<TReplaceItem> &ite
         log->Reserve(qsizetype(items.size()) * 6 + 6);
     {
         TUndoGroupScope group(*FCore, ugReplace);
+        // The rows the replacements change are coloured in one pass after the last.
+        TEditBatchScope batch(*FCore);
         for (const TReplaceItem &item : items) {
             const qint64 start = item.Start + shift;
             FCore->SetSelection(start, start + item.Length, true);
             FCore->InsertText(item.Text);
-            UpdateHighlighting(-1);
             shift += item.Text.size() - item.Length;
             lastStart = start;
         }
+        batch.End();
         FCore->FullRepaint = true;
         FCore->ChangeFlags |= cfText;
         SetSelStart(lastStart);

@@ -85,8 +85,9 @@ void TCustomSyntaxEditor::Rewrap(int fromRow, int toRow)
     // The same text cut for the same layout comes out the same.
     if (whole && key == FWrapKey && store.Version() == FWrapVersion)
         return;
-    // Style bytes are brought up to date first, so that they move with the rows.
-    if (!FNoHighlighting && FCore->RescanStart.Row >= 0)
+    // Style bytes are brought up to date first, so that they move with the rows;
+    // inside a batch the rows cut anew keep their marks and are scanned after it.
+    if (!FNoHighlighting && FCore->RescanStart.Row >= 0 && !FCore->InBatch())
         UpdateHighlighting(FCore->RescanStart.Row);
     // The line holding the last row the latest scan reached: when it is cut
     // anew, the report moves to its new last row.

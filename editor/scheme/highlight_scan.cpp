@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -38,14 +39,17 @@ inline void FillBytes(quint8 *to, int n, quint8 byte)
 }
 
 // The style bytes of the row being scanned, written in place. A row that had
-// bytes comes out as stored when no write changed one; one that had none starts
-// from zeros, which stay unseen until it is stored.
+// bytes comes out as stored when no write changed one; one that had none holds
+// no values yet: its bytes are written as the scan goes, as zeros where kept, and
+// any it did not reach are zeroed when it is stored.
 struct TRowFill {
     TRowBlocks::TRowWalker &Walk;
     quint8 *Bytes = nullptr;
     int Length = 0;
     bool Changed = false;
     bool Written = false;
+    bool Fresh = false;
+    int FreshEnd = 0; // of a fresh row: the bytes before this have values
 
     void Load()
     {
@@ -53,28 +57,33 @@ struct TRowFill {
         Bytes = nullptr;
         Changed = false;
         Written = false;
+        Fresh = false;
+        FreshEnd = 0;
     }
     void Prepare()
     {
         if (Bytes)
             return;
-        const bool styled = Walk.Styled();
+        Fresh = !Walk.Styled();
         Bytes = Walk.WritableStyles();
-        if (!styled) {
-            // Zeroing the whole row at once is also what brings its bytes into
-            // the cache: token-sized writes into cold bytes cost more.
-            std::memset(Bytes, 0, size_t(Length));
+        if (Fresh)
             Changed = true;
-        }
     }
     // n bytes from fill; kept bytes stay as they are.
     void Put(int fill, int n, quint8 byte, bool keep)
     {
         Prepare();
         Written = true;
+        quint8 *to = Bytes + fill;
+        if (Fresh) {
+            if (fill > FreshEnd)
+                std::memset(Bytes + FreshEnd, 0, size_t(fill - FreshEnd));
+            FreshEnd = std::max(FreshEnd, fill + n);
+            FillBytes(to, n, keep ? 0 : byte);
+            return;
+        }
         if (keep)
             return;
-        quint8 *to = Bytes + fill;
         if (!Changed)
             Changed = std::any_of(to, to + n, [byte](quint8 b) { return b != byte; });
         FillBytes(to, n, byte);
@@ -82,11 +91,19 @@ struct TRowFill {
     void Store()
     {
         Prepare();
+        if (Fresh && FreshEnd < Length)
+            std::memset(Bytes + FreshEnd, 0, size_t(Length - FreshEnd));
+        FreshEnd = Length;
         Walk.MarkStyled();
     }
 };
 
 } // namespace
+
+struct THighlightScan::TPassStarts {
+    const TSchemeTokenizer *Scheme = nullptr;
+    std::array<std::optional<TTokenScan>, 256> Scans;
+};
 
 THighlightScan::THighlightScan(TSyntaxEditorCore &core) : FCore(core)
 {
@@ -124,6 +141,44 @@ void THighlightScan::RescanFrom(int row)
     if (FCore.RescanStart.Row < 0 || row < FCore.RescanStart.Row)
         FCore.RescanStart.Row = row;
     UpdateHighlighting();
+}
+
+void THighlightScan::RescanRows(int first, int last)
+{
+    TTextStore &store = FCore.Store();
+    if (first < 0 || first >= store.RowCount())
+        return;
+    if (FRunning) {
+        if (FQueued.Row < 0 || first < FQueued.Row)
+            FQueued.Row = first;
+        return;
+    }
+    const TSchemeTokenizer *scheme = ActiveScheme();
+    if ((!scheme || scheme->CustomParseMissing()) && !SpellingPass) {
+        // Nothing is read: the one request is all the spelling-less scan does.
+        FCore.RescanStart.Row = first;
+        UpdateHighlighting();
+        return;
+    }
+    constexpr quint16 waiting = rfRescan | rfScanPending;
+    // The tables cannot change while the pass runs.
+    FPassStarts = std::make_unique<TPassStarts>();
+    struct TPassEnd {
+        std::unique_ptr<TPassStarts> &Starts;
+        ~TPassEnd() { Starts.reset(); }
+    } passEnd{FPassStarts};
+    for (int row = first; row <= std::min(last, store.RowCount() - 1);) {
+        TRowBlocks::TRowWalker walk = store.WalkRows(row);
+        while (!(walk.Flags() & waiting) && walk.Row() < last && walk.Next()) {
+        }
+        if (!(walk.Flags() & waiting))
+            break;
+        row = walk.Row();
+        store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
+        FCore.RescanStart.Row = row;
+        UpdateHighlighting();
+        row = std::max(row, FLastRow) + 1;
+    }
 }
 
 void THighlightScan::UpdateHighlighting()
@@ -201,11 +256,65 @@ void THighlightScan::scanOnce()
     }
 }
 
+quint16 THighlightScan::endStateOf(const TTokenScan &scan, qint64 overhang, quint8 token)
+{
+    if (scan.InBound() || overhang < 0 || overhang > 0xFFFF)
+        return 0;
+    const std::vector<TByteSet> &stack = scan.StateStack().Items();
+    // Most rows end at a token's end in the state the one before ended in.
+    if (overhang == 0 && stack.empty() && FLastEndState && FLastEndStates == scan.ActiveStates())
+        return FLastEndState;
+    QByteArray key;
+    key.reserve(qsizetype(32 * (1 + stack.size()) + 3));
+    // A token that runs on into the next rows: how far, and its value, which the
+    // characters there take.
+    const quint16 over = quint16(overhang);
+    key.append(reinterpret_cast<const char *>(&over), sizeof over);
+    if (overhang > 0)
+        key.append(char(token));
+    key.append(reinterpret_cast<const char *>(scan.ActiveStates().ToBytes().data()), 32);
+    for (const TByteSet &item : stack)
+        key.append(reinterpret_cast<const char *>(item.ToBytes().data()), 32);
+    quint16 number = FEndStates.value(key, 0);
+    if (!number) {
+        if (FEndStates.size() >= 0xFFFF)
+            return 0;
+        number = quint16(FEndStates.size() + 1);
+        FEndStates.insert(key, number);
+    }
+    if (overhang == 0 && stack.empty()) {
+        FLastEndStates = scan.ActiveStates();
+        FLastEndState = number;
+    }
+    return number;
+}
+
+TTokenScan THighlightScan::startScan(const TSchemeTokenizer &scheme, quint8 token)
+{
+    if (!FPassStarts)
+        return scheme.StartFromToken(token);
+    if (FPassStarts->Scheme != &scheme) {
+        FPassStarts->Scans = {};
+        FPassStarts->Scheme = &scheme;
+    }
+    std::optional<TTokenScan> &start = FPassStarts->Scans[token];
+    if (!start)
+        start = scheme.StartFromToken(token);
+    return *start;
+}
+
 void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
 {
     TTextStore &store = FCore.Store();
     const int rowCount = store.RowCount();
     const TByteSet anchors = scheme.GetAnchorSet();
+    if (&scheme != FEndScheme || FEndStates.size() >= 0xFFFF) {
+        // The numbers start again: no row may keep one it no longer means.
+        store.ClearEndStates();
+        FEndStates.clear();
+        FLastEndState = 0;
+        FEndScheme = &scheme;
+    }
 
     // ---- the restart point
     TSpot at{startRow > 0 ? startRow - 1 : startRow, 0};
@@ -269,13 +378,16 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     out.Load();
     FFirstRow = std::min(FFirstRow, row);
 
-    TTokenScan scan = scheme.StartFromToken(quint8(restartToken));
+    TTokenScan scan = startScan(scheme, quint8(restartToken));
     // Stores the row; returns whether it came out as stored and may end the scan.
-    // endingToken: the length of a token that ends exactly at the row's end, else 0.
-    auto commit = [&](qint64 endingToken) -> bool {
+    // endingToken: the length of a token that ends exactly at the row's end, else
+    // 0; overhang: how many characters of the row's last token lie after it, of
+    // the value token.
+    auto commit = [&](qint64 endingToken, qint64 overhang, quint8 token) -> bool {
         const quint16 flags = walk.Flags();
         ++FRowsTokenized;
-        if (!scan.InBound() && walk.Styled() && !out.Changed) {
+        const quint16 endState = endStateOf(scan, overhang, token);
+        if (!scan.InBound() && walk.Styled() && !out.Changed && endState && walk.EndState() == endState) {
             const quint8 *next = row + 1 < rowCount ? store.RowStyles(row + 1) : nullptr;
             const bool nextUnscanned = row + 1 < rowCount && !next;
             // A token ending at the row's end may have run on into the next row in
@@ -290,6 +402,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
                 return true;
         }
         out.Store();
+        walk.SetEndState(endState);
         walk.SetFlags(quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
         FLastRow = std::max(FLastRow, row);
         return false;
@@ -302,12 +415,14 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     TStreamCursor cursor(stream);
     const quint64 version = store.Version();
     bool done = false;
-    // A row without characters (the empty last row) is done at once.
-    auto advanceFullRows = [&](qint64 endingToken) -> bool {
+    // A row without characters (the empty last row) is done at once, and has no
+    // end state.
+    auto advanceFullRows = [&](qint64 endingToken, qint64 overhang, quint8 token) -> bool {
         bool stopHere = false;
         while (fill >= out.Length) {
-            stopHere = commit(endingToken);
+            stopHere = commit(endingToken, out.Length > 0 ? overhang : -1, token);
             endingToken = 0;
+            overhang = -1;
             if (row + 1 >= rowCount) {
                 done = true;
                 return stopHere;
@@ -321,7 +436,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         return stopHere;
     };
     if (fill >= out.Length)
-        done = advanceFullRows(0) || done;
+        done = advanceFullRows(0, -1, 0) || done;
 
     while (!done && !cursor.AtEnd()) {
         const qint64 tokenStart = cursor.GetCharPos();
@@ -360,8 +475,11 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
                     k += n;
                     stopAfter = false;
                 }
-                if (fill >= out.Length)
-                    stopAfter = advanceFullRows(k == length ? length : 0);
+                if (fill >= out.Length) {
+                    // Kept bytes beyond the row are not the token's value.
+                    const qint64 overhang = keepBytes && k < length ? -1 : length - k;
+                    stopAfter = advanceFullRows(k == length ? length : 0, overhang, byte);
+                }
             }
         }
         if (!wasInBound && scan.InBound()) {
@@ -369,6 +487,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             // its inside from the token's start.
             if (out.Written)
                 out.Store();
+            walk.SetEndState(0);
             walk.SetFlags(quint16(walk.Flags() | rfRescan | rfRepaint));
             row = tokenSpot.Row;
             fill = tokenSpot.Index;
@@ -383,5 +502,5 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             done = true;
     }
     if (!done && out.Written)
-        commit(0);
+        commit(0, -1, 0);
 }

@@ -1,15 +1,22 @@
 // Re-colouring after a change: restarts a scheme's tokenizer at a safe point
 // before the first changed row, writes one token number per character into the
 // rows' style bytes, and stops at the first following row that comes out as it
-// was stored. The stored bytes and the scheme's anchor set are the only resume
+// was stored and ends in the tokenizer state it ended in when stored. The stored
+// bytes, each row's end state and the scheme's anchor set are the resume
 // information.
 #pragma once
 
 #include "editor/text/edit_core_hooks.h"
 #include "editor/text/text_store.h"
 
+#include "editor/scheme/byte_set.h"
+
+#include <QByteArray>
+#include <QHash>
+
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TCustomSyntaxEditor;
@@ -47,6 +54,10 @@ public:
     // Marks the row pending-scan, makes it the start row and scans; nothing for no row.
     void RescanFrom(int row);
     void RescanAll() { RescanFrom(0); }
+    // After a batch of changes: scans from each row from first to last that waits
+    // for a scan, in row order, each until its stop rule holds, stepping over the
+    // rows between that wait for none.
+    void RescanRows(int first, int last);
 
     bool Scanning() const { return FRunning; }
 
@@ -63,6 +74,11 @@ public:
 private:
     void scanOnce();
     void tokenize(const TSchemeTokenizer &scheme, int startRow);
+    // The number of the tokenizer state a row's end leaves the scan in, with the
+    // characters of its last token that lie beyond it and that token's value;
+    // 0 when it has none (inside a bounded region, or once too many were met).
+    quint16 endStateOf(const TTokenScan &scan, qint64 overhang, quint8 token);
+    TTokenScan startScan(const TSchemeTokenizer &scheme, quint8 token);
 
     TSyntaxEditorCore &FCore;
     bool FRunning = false;
@@ -75,6 +91,19 @@ private:
     int FFirstRow = -1;
     int FLastRow = -1;
     int FStartIndex = -1;
+    // The states met at row ends with the scheme last scanned with, by active
+    // states and stack. Rows keep their numbers: a scan may stop after a row only
+    // where it stands in the state that the scan which stored the row stood in,
+    // since rows of blanks or line ends alone come out alike in many states.
+    QHash<QByteArray, quint16> FEndStates;
+    // While the pass after a batch runs: a started scan for each restart token,
+    // copied for each of the pass's scans, so that the tokenizer works out what
+    // it reads in each state set once for the pass rather than once a scan.
+    struct TPassStarts;
+    std::unique_ptr<TPassStarts> FPassStarts;
+    const TSchemeTokenizer *FEndScheme = nullptr;
+    TByteSet FLastEndStates;
+    quint16 FLastEndState = 0;
 };
 
 // Hooks that send the core's highlighting requests to a scan.
@@ -86,6 +115,7 @@ public:
         Q_UNUSED(rescanRow);
         FScan.UpdateHighlighting();
     }
+    void RescanRows(int firstRow, int lastRow) override { FScan.RescanRows(firstRow, lastRow); }
 
 private:
     THighlightScan &FScan;

@@ -25,6 +25,7 @@ public:
     TByteSet Pop();
     int Depth() const { return int(FItems.size()); }
     bool IsEmpty() const { return FItems.empty(); }
+    const std::vector<TByteSet> &Items() const { return FItems; }
 
 private:
     std::vector<TByteSet> FItems;

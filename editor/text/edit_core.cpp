@@ -55,12 +55,16 @@ TSyntaxEditorCore::TSyntaxEditorCore()
 {
     FStore->AttachControl(this);
     FStore->AddAnchor(&RescanStart);
+    FStore->AddAnchor(&FBatchFirst);
+    FStore->AddAnchor(&FBatchLast);
     UndoBracket(ubRecordingOn);
     UndoBracket(ubEmptyLog);
 }
 
 TSyntaxEditorCore::~TSyntaxEditorCore()
 {
+    FStore->RemoveAnchor(&FBatchLast);
+    FStore->RemoveAnchor(&FBatchFirst);
     FStore->RemoveAnchor(&RescanStart);
 }
 
@@ -84,6 +88,56 @@ int TSyntaxEditorCore::DisplayColumnOf(qint64 offset)
     return FHooks->CharToColumn(p.Row, int(offset - p.Start));
 }
 
+int TSyntaxEditorCore::TrackedColumn()
+{
+    if (FTrackedStale) {
+        FTrackedStale = false;
+        FTrackedColumn = DisplayColumnOf(FSelCaret);
+    }
+    return FTrackedColumn;
+}
+
+void TSyntaxEditorCore::NoteBatchRows(int first, int last)
+{
+    if (FBatchDepth == 0 || first < 0)
+        return;
+    if (FBatchFirst.Row < 0 || first < FBatchFirst.Row)
+        FBatchFirst.Row = first;
+    if (last < first)
+        last = first;
+    if (FBatchLast.Row < last)
+        FBatchLast.Row = last;
+}
+
+void TSyntaxEditorCore::RequestHighlighting()
+{
+    if (FBatchDepth == 0)
+        FHooks->UpdateHighlighting(RescanStart.Row);
+}
+
+void TSyntaxEditorCore::EndBatch(bool rescan)
+{
+    if (FBatchDepth == 0 || --FBatchDepth > 0)
+        return;
+    if (FCaretColumnAt >= 0) {
+        FCaretColumn = AppendMode ? 0 : DisplayColumnOf(std::min(FCaretColumnAt, FStore->CharCount()));
+        FCaretColumnAt = -1;
+    }
+    int first = FBatchFirst.Row;
+    if (RescanStart.Row >= 0 && (first < 0 || RescanStart.Row < first))
+        first = RescanStart.Row;
+    // A last row lost with the rows around it leaves the rest of the text.
+    const int last = FBatchLast.Row >= first ? FBatchLast.Row : FStore->RowCount() - 1;
+    FBatchFirst.Row = FBatchLast.Row = -1;
+    if (first < 0)
+        return;
+    if (!rescan) {
+        RescanStart.Row = first;
+        return;
+    }
+    FHooks->RescanRows(first, last);
+}
+
 void TSyntaxEditorCore::SetSelection(qint64 anchor, qint64 caret, bool quiet)
 {
     const auto old = SelRange();
@@ -94,7 +148,9 @@ void TSyntaxEditorCore::SetSelection(qint64 anchor, qint64 caret, bool quiet)
     FSelAnchor = std::clamp<qint64>(anchor, 0, FStore->CharCount());
     FSelCaret = std::clamp<qint64>(caret, 0, FStore->CharCount());
     FHooks->ReestablishTopRow();
-    FTrackedColumn = DisplayColumnOf(FSelCaret);
+    // Nothing reads the column before the caret moves on, mostly: a find hit
+    // or a batch's item is not measured for it.
+    FTrackedStale = true;
     if (quiet || !FPainting)
         return;
     if (SelRange() == old)
@@ -243,12 +299,13 @@ void TSyntaxEditorCore::Changed()
 {
     if (FUpdateLock || !FPainting)
         return;
-    if (RescanStart.Row >= 0)
+    if (RescanStart.Row >= 0 && FBatchDepth == 0)
         FHooks->UpdateHighlighting(RescanStart.Row);
     if (ChangeFlags)
         FHooks->Changed(ChangeFlags);
     ChangeFlags = 0;
-    RescanStart.Row = -1;
+    if (FBatchDepth == 0)
+        RescanStart.Row = -1;
 }
 
 void TSyntaxEditorCore::SetBeyondEnd(bool beyond, int caretColumn)
@@ -285,6 +342,7 @@ void TSyntaxEditorCore::DeleteRange(qint64 start, qint64 end)
         FullRepaint = true;
     if (edit.FirstRow >= 0 && RescanStart.Row < 0)
         RescanStart.Row = edit.FirstRow;
+    NoteBatchRows(edit.FirstRow, edit.LastRow);
     if (FHooks->WordWrap()) {
         const int first = edit.FirstRow >= 0 ? edit.FirstRow : FStore->RowCount() - 1;
         FHooks->Rewrap(std::max(0, first - 1),
@@ -302,6 +360,7 @@ void TSyntaxEditorCore::PlacePiece(const char16_t *text, qsizetype count)
     const TStoreEdit edit = FStore->PlacePiece(at, text, count, FHooks->VisibleRows());
     if (RescanStart.Row < 0)
         RescanStart.Row = edit.FirstRow;
+    NoteBatchRows(edit.FirstRow, edit.LastRow);
     if (FHooks->WordWrap())
         FHooks->Rewrap(edit.FirstRow, edit.LastRow);
     FHooks->ReestablishTopRow();
@@ -360,11 +419,18 @@ void TSyntaxEditorCore::InsertText(QStringView text)
     FHooks->ReestablishTopRow();
     FSelAnchor = FSelCaret = std::min(start, FStore->CharCount());
     InsertAtAnchor(text);
-    FTrackedColumn = AppendMode ? 0 : DisplayColumnOf(FSelCaret);
+    if (FBatchDepth > 0) {
+        FTrackedStale = true;
+        FCaretColumnAt = FSelCaret;
+    } else {
+        FTrackedColumn = AppendMode ? 0 : DisplayColumnOf(FSelCaret);
+        FTrackedStale = false;
+    }
     if (FChange.Open && FChange.Code == ubTextChange)
         UndoBracket(ubTextChange, 2);
-    FHooks->UpdateHighlighting(RescanStart.Row);
-    FCaretColumn = FTrackedColumn;
+    RequestHighlighting();
+    if (FBatchDepth == 0)
+        FCaretColumn = FTrackedColumn;
     FBeyondEnd = false;
 }
 
@@ -563,6 +629,8 @@ void TSyntaxEditorCore::Undo()
     const bool locked = FPainting;
     if (locked)
         FUpdateLock = true;
+    // The parts of a step are coloured together once the step is undone.
+    TEditBatchScope batch(*this);
     try {
         bool inGroup = false;
         qint64 groupCode = 0;
@@ -607,12 +675,13 @@ void TSyntaxEditorCore::Undo()
                 Take(true);
             }
             if (inGroup)
-                FHooks->UpdateHighlighting(RescanStart.Row);
+                RequestHighlighting();
         } while (inGroup);
     } catch (const ESyntaxEditor &) {
         log->Clear();
         FHooks->Beep();
     }
+    batch.End();
     FinishReplay(true, locked);
 }
 
@@ -624,6 +693,7 @@ void TSyntaxEditorCore::Redo()
     const bool locked = FPainting;
     if (locked)
         FUpdateLock = true;
+    TEditBatchScope batch(*this);
     try {
         bool inGroup = false;
         do {
@@ -665,6 +735,7 @@ void TSyntaxEditorCore::Redo()
         log->Clear();
         FHooks->Beep();
     }
+    batch.End();
     FinishReplay(false, locked);
 }
 

@@ -104,6 +104,16 @@ public:
     // InsertText with the notification steps of the insert-text message.
     void InsertTextMessage(QStringView text, bool quiet);
 
+    // ---- batches of changes
+    // Inside a batch, changes ask for no highlighting and measure no display
+    // column. When the outermost batch ends, the rows it changed are coloured
+    // again in one pass in row order, and the caret's columns are measured once.
+    // Without rescan, the changed rows stay marked and the next scan starts at
+    // the first of them.
+    void BeginBatch() { ++FBatchDepth; }
+    void EndBatch(bool rescan = true);
+    bool InBatch() const { return FBatchDepth > 0; }
+
     // ---- undo
     // The one entry point of recording. Codes 1 (phase 1 with the new text in
     // data, phase 2), 2 and 3 (phase: the group id), 6, 7, 8, and 9 and 10
@@ -143,7 +153,8 @@ public:
     void SetBeyondEnd(bool beyond, int caretColumn);
     bool BeyondEnd() const { return FBeyondEnd; }
     int CaretColumn() const { return FCaretColumn; }
-    int TrackedColumn() const { return FTrackedColumn; }
+    // Measured when first asked for after the caret moved.
+    int TrackedColumn();
     // On only while a load is under way: text goes after the last row.
     bool AppendMode = false;
     bool FullRepaint = false;
@@ -157,6 +168,9 @@ public:
     virtual void Changed();
 
 private:
+    void NoteBatchRows(int first, int last);
+    // The highlighting request of a change, held back inside a batch.
+    void RequestHighlighting();
     void DeleteRange(qint64 start, qint64 end);
     void InsertAtAnchor(QStringView text);
     void PlacePiece(const char16_t *text, qsizetype count);
@@ -178,6 +192,14 @@ private:
     bool FPainting = true;
     bool FUpdateLock = false;
 
+    int FBatchDepth = 0;
+    // The rows a batch changed, from first to last.
+    TRowAnchor FBatchFirst;
+    TRowAnchor FBatchLast;
+    bool FTrackedStale = false;
+    // Where the caret stood after the batch's last insertion, -1 for none.
+    qint64 FCaretColumnAt = -1;
+
     bool FUndoRecording = false;
     bool FUndoSuspended = false;
     struct TOpenChange {
@@ -191,6 +213,30 @@ private:
 
     std::vector<char16_t> FPiece;  // one normalised piece
     std::vector<char16_t> FStreamBuffer;
+};
+
+// A batch of changes for the length of a scope. Left by an exception, it ends
+// without the re-colouring pass, whose rows stay marked for the next scan.
+class TEditBatchScope {
+public:
+    explicit TEditBatchScope(TSyntaxEditorCore &core) : FCore(core) { FCore.BeginBatch(); }
+    ~TEditBatchScope()
+    {
+        if (!FEnded)
+            FCore.EndBatch(false);
+    }
+    // Ends the batch here, so that what its end raises reaches the caller.
+    void End()
+    {
+        FEnded = true;
+        FCore.EndBatch();
+    }
+    TEditBatchScope(const TEditBatchScope &) = delete;
+    TEditBatchScope &operator=(const TEditBatchScope &) = delete;
+
+private:
+    TSyntaxEditorCore &FCore;
+    bool FEnded = false;
 };
 
 // Opens an undo group and closes it on every path out.

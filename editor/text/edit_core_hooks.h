@@ -32,6 +32,12 @@ public:
 
     // Highlighting from a row on (-1: nothing pending).
     virtual void UpdateHighlighting(int rescanRow) { Q_UNUSED(rescanRow); }
+    // Highlighting of the rows from first to last that wait for it, after a batch.
+    virtual void RescanRows(int firstRow, int lastRow)
+    {
+        Q_UNUSED(lastRow);
+        UpdateHighlighting(firstRow);
+    }
 
     // The view.
     virtual int VisibleRows() const { return 1; }

@@ -37,6 +37,7 @@ void TSyntaxEditorCore::LoadRows(TBuiltRows &built, const std::vector<qint32> &p
     FHooks->ReestablishTopRow();
     FSelAnchor = FSelCaret = FStore->CharCount();
     FTrackedColumn = 0;
+    FTrackedStale = false;
     FHooks->UpdateHighlighting(RescanStart.Row);
     FCaretColumn = FTrackedColumn;
     FBeyondEnd = false;

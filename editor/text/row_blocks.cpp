@@ -28,8 +28,8 @@ void Compact(V &v)
 }
 
 // Replaces remove elements at pos with insert elements from src (zeros without src).
-template <class T>
-void Splice(std::vector<T> &v, size_t pos, size_t remove, const T *src, size_t insert)
+template <class T, class A>
+void Splice(std::vector<T, A> &v, size_t pos, size_t remove, const T *src, size_t insert)
 {
     const size_t common = std::min(remove, insert);
     if (src)
@@ -387,8 +387,9 @@ void TRowBlocks::SetRowStyles(int row, const quint8 *bytes)
     int i, c;
     TBlock &block = BlockOf(row, i, c);
     if (block.Styles.empty()) {
+        // The other rows stay without styles: their bytes need no value yet.
         block.Styles.reserve(block.Text.capacity());
-        block.Styles.assign(block.Text.size(), 0);
+        block.Styles.resize(block.Text.size());
     }
     TRowRecord &r = block.Rows[size_t(i)];
     std::copy(bytes, bytes + r.Length, block.Styles.begin() + c);
@@ -410,9 +411,10 @@ TRowBlocks::TRowWalker TRowBlocks::WalkRows(int row)
 
 void TRowBlocks::TRowWalker::AddStyleArray()
 {
-    // As SetRowStyles does: room for the block's text to grow.
+    // As SetRowStyles does: room for the block's text to grow, and no value for
+    // bytes that the scan writes before their rows count as styled.
     FBlock->Styles.reserve(FBlock->Text.capacity());
-    FBlock->Styles.assign(FBlock->Text.size(), 0);
+    FBlock->Styles.resize(FBlock->Text.size());
 }
 
 bool TRowBlocks::TRowWalker::NextBlock()
@@ -424,6 +426,13 @@ bool TRowBlocks::TRowWalker::NextBlock()
     FCharInBlock = 0;
     ++FRow;
     return true;
+}
+
+void TRowBlocks::ClearEndStates()
+{
+    for (auto &block : FBlocks)
+        for (TRowRecord &r : block->Rows)
+            r.EndState = 0;
 }
 
 void TRowBlocks::DropRowStyles(int row)
@@ -541,6 +550,7 @@ void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *in
     if (!block.Styles.empty())
         Splice<quint8>(block.Styles, at, size_t(removeCount), nullptr, size_t(insertCount));
     r.Length = quint16(r.Length - removeCount + insertCount);
+    r.EndState = 0;
     const int delta = insertCount - removeCount;
     IndexAdd(spot.Block, 0, delta);
     FCharCount += delta;
@@ -575,8 +585,10 @@ void TRowBlocks::ReplaceRows(int first, int count, const char16_t *text, const T
     const int oldChars = SumLengths(block.Rows.data() + i, count);
     const int newChars = SumLengths(records, newCount);
     Splice(block.Rows, size_t(i), size_t(count), records, size_t(newCount));
-    for (int k = 0; k < newCount; ++k)
+    for (int k = 0; k < newCount; ++k) {
         block.Rows[size_t(i + k)].Flags &= rfPublicMask;
+        block.Rows[size_t(i + k)].EndState = 0;
+    }
     Splice(block.Text, size_t(spot.CharInBlock), size_t(oldChars), text, size_t(newChars));
     if (!block.Styles.empty())
         Splice<quint8>(block.Styles, size_t(spot.CharInBlock), size_t(oldChars), nullptr,
@@ -632,8 +644,10 @@ void TRowBlocks::InsertRowsAt(int at, const char16_t *text, const TRowRecord *re
     TBlock &block = *FBlocks[size_t(b)];
     const int newChars = SumLengths(records, newCount);
     Splice(block.Rows, size_t(i), 0, records, size_t(newCount));
-    for (int k = 0; k < newCount; ++k)
+    for (int k = 0; k < newCount; ++k) {
         block.Rows[size_t(i + k)].Flags &= rfPublicMask;
+        block.Rows[size_t(i + k)].EndState = 0;
+    }
     Splice(block.Text, size_t(c), 0, text, size_t(newChars));
     if (!block.Styles.empty())
         Splice<quint8>(block.Styles, size_t(c), 0, nullptr, size_t(newChars));
@@ -865,6 +879,8 @@ void TRowBlocks::AppendBlock(std::vector<TRowRecord> rows, std::vector<char16_t>
     ++FVersion;
     auto block = std::make_unique<TBlock>();
     block->Rows = std::move(rows);
+    for (TRowRecord &r : block->Rows)
+        r.EndState = 0;
     block->Text = std::move(text);
     FRowCount += block->RowCount();
     FCharCount += block->CharCount();

@@ -17,6 +17,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -41,8 +42,38 @@ struct TRowRecord {
     quint16 Length = 0;
     quint16 BookmarkBits = 0;
     quint16 Flags = 0;
+    // The highlighting scan's number for the tokenizer state at the row's end;
+    // 0 when unknown. Any change of the row's characters clears it.
+    quint16 EndState = 0;
 };
-static_assert(sizeof(TRowRecord) == 6);
+static_assert(sizeof(TRowRecord) == 8);
+
+// An allocator whose new elements are left as the memory held them: a block's
+// style bytes are written by the scan before any row counts as styled, so that
+// zeroing them first would only be one more pass over cold memory.
+template <class T>
+struct TUninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TUninitAllocator<U>;
+    };
+    TUninitAllocator() = default;
+    template <class U>
+    TUninitAllocator(const TUninitAllocator<U> &) noexcept
+    {
+    }
+    template <class U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using TStyleBytes = std::vector<quint8, TUninitAllocator<quint8>>;
 
 // Marks for rows being inserted: (row index relative to the first new row, marks).
 using TNewRowMarks = std::vector<std::pair<int, std::unique_ptr<TLineMarks>>>;
@@ -90,6 +121,8 @@ public:
     const quint8 *RowStyles(int row) const;
     void SetRowStyles(int row, const quint8 *bytes);
     void DropRowStyles(int row);
+    // Forgets every row's end state.
+    void ClearEndStates();
 
     TLineMarks *RowMarks(int row);
     const TLineMarks *RowMarks(int row) const;
@@ -146,7 +179,7 @@ private:
     struct TBlock {
         std::vector<TRowRecord> Rows;
         std::vector<char16_t> Text;
-        std::vector<quint8> Styles; // empty, or parallel to Text
+        TStyleBytes Styles; // empty, or parallel to Text
         std::vector<TMarkSlot> Marks; // sorted by Row
         int CharCount() const { return int(Text.size()); }
         int RowCount() const { return int(Rows.size()); }
@@ -239,7 +272,8 @@ public:
     // The row's style bytes, or null when the row has none.
     const quint8 *Styles() const { return Styled() ? FBlock->Styles.data() + FCharInBlock : nullptr; }
     // The row's style bytes for writing; the block gets its style array. A row
-    // without styles holds leftovers there until it is written and marked.
+    // without styles holds whatever the memory held until it is written and
+    // marked.
     quint8 *WritableStyles()
     {
         if (FBlock->Styles.empty())
@@ -247,6 +281,8 @@ public:
         return FBlock->Styles.data() + FCharInBlock;
     }
     void MarkStyled() { FBlock->Rows[size_t(FInBlock)].Flags |= rfStyled; }
+    quint16 EndState() const { return FBlock->Rows[size_t(FInBlock)].EndState; }
+    void SetEndState(quint16 state) { FBlock->Rows[size_t(FInBlock)].EndState = state; }
     // To the next row; false (staying) at the last one.
     bool Next()
     {

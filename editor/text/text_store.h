@@ -126,6 +126,7 @@ public:
     const quint8 *RowStyles(int row) const { return FRows.RowStyles(row); }
     void SetRowStyles(int row, const quint8 *bytes) { FRows.SetRowStyles(row, bytes); }
     void DropRowStyles(int row) { FRows.DropRowStyles(row); }
+    void ClearEndStates() { FRows.ClearEndStates(); }
     // Rows in order for a scan that rewrites their styles and flags; see TRowWalker.
     TRowBlocks::TRowWalker WalkRows(int row) { return FRows.WalkRows(row); }
     TLineMarks *RowMarks(int row) { return FRows.RowMarks(row); }

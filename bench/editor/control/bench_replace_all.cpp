@@ -1,7 +1,10 @@
 // Replace-all of a literal in a 5 MB HTML text through the editor control, at
 // 10,000 and at 100,000 hits, as a plain text and as a regular expression, next
 // to QString::replace of the same text in the same run. Target: ten times the
-// hits costs at most 12 times the time.
+// hits costs at most 12 times the time. And a 50 MB page coloured by the shipped
+// HTML scheme, 13,435 hits replaced and the replace undone, each timed beside a
+// QString::replace of the same text. Target: each at most five times that.
+#include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/find_dialogs.h"
 #include "editor/control/syntax_editor.h"
@@ -10,6 +13,7 @@
 
 #include <QPushButton>
 
+#include <chrono>
 #include <map>
 #include <random>
 
@@ -99,8 +103,84 @@ void BM_QStringReplace(benchmark::State &state)
     state.counters["hits"] = hits;
 }
 
+constexpr qsizetype kPageSize = 50 * 1024 * 1024;
+constexpr int kPageHits = 13435;
+
+// About 50 MB of CR lines: indented markup, comments, scripts and style blocks,
+// with "QXZW" spread evenly kPageHits times, some of them inside the scripts
+// and comments.
+const QString &Page()
+{
+    static QString text;
+    if (!text.isEmpty())
+        return text;
+    std::mt19937 rng(5);
+    QByteArray bytes;
+    bytes.reserve(kPageSize + 4096);
+    bytes += "<!DOCTYPE html>\r<html>\r<head><title>A page</title></head>\r<body>\r";
+    int line = 0;
+    while (bytes.size() < kPageSize) {
+        if (++line % 200 == 0) {
+            bytes += "<!-- a comment\r  over two rows -->\r<script type=\"text/javascript\">\r"
+                     "var n = \"a string\"; // count\rfunction f(a) { /* twice */ return a * 2 + 'x'; }\r"
+                     "</script>\r<style>\rp.item { color: #336; margin: 0 } /* items */\r</style>\r";
+            continue;
+        }
+        bytes += "  <p class=\"item\">";
+        AppendRandomWords(bytes, rng);
+        bytes += "<a href=\"x.html\">link</a> &amp; more</p>\r";
+    }
+    bytes += "</body>\r</html>\r";
+    text = QString::fromLatin1(bytes);
+    const qsizetype step = text.size() / kPageHits;
+    for (qsizetype k = 0; k < kPageHits; ++k) {
+        qsizetype at = k * step + step / 2;
+        while (text.mid(at, 4).contains(u'\r'))
+            ++at;
+        text.replace(at, 4, QStringLiteral("QXZW"));
+    }
+    return text;
+}
+
+// The replace-all, then its undo, on the coloured page; the iteration time is the
+// replace's, the undo's and QString::replace's stand beside it.
+void BM_ReplaceAllColouredPage(benchmark::State &state)
+{
+    using TClock = std::chrono::steady_clock;
+    auto seconds = [](TClock::time_point from) { return std::chrono::duration<double>(TClock::now() - from).count(); };
+    TSyntaxEditor editor;
+    editor.resize(800, 600);
+    editor.SetParser(1, &HtmlScheme());
+    editor.SetActiveParser(1);
+    double undo = 0, plain = 0;
+    for (auto _ : state) {
+        editor.SetTextMessage(&Page());
+        editor.SetSelection(0, 0);
+        TEdStream stream(&editor.Core());
+        stream.SetLinePos(0, 0, 0);
+        auto start = TClock::now();
+        editor.ReplaceAll(0, int(editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("<found/>"),
+                          QStringLiteral("QXZW"));
+        state.SetIterationTime(seconds(start));
+        start = TClock::now();
+        editor.Core().Undo();
+        undo += seconds(start);
+        QString copy = Page();
+        copy.detach();
+        start = TClock::now();
+        copy.replace(QStringLiteral("QXZW"), QStringLiteral("<found/>"));
+        plain += seconds(start);
+        benchmark::DoNotOptimize(copy);
+    }
+    const double n = double(state.iterations());
+    state.counters["hits"] = kPageHits;
+    state.counters["undo_ms"] = undo / n * 1000;
+    state.counters["qstring_ms"] = plain / n * 1000;
+}
+
 } // namespace
 
+BENCHMARK(BM_ReplaceAllColouredPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ReplaceAllPlain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReplaceAllRegex)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QStringReplace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

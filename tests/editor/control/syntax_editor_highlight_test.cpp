@@ -285,6 +285,59 @@ TEST(SyntaxEditorHighlight, TypingInAWordRescansThatRowAndOneMore)
 
 // Re-wrapping joins a line's rows and cuts them anew: a report of the scan on one
 // of them moves to the line's new last row.
+TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan)
+{
+    // A page with scripts, style blocks and comments, the word to replace in
+    // text, attribute values, strings, comments and script code.
+    QString page;
+    for (int i = 0; i < 60; ++i) {
+        page += QStringLiteral("  <p class=\"QXZW\">words QXZW of row %1</p>\r").arg(i);
+        if (i % 7 == 3)
+            page += QStringLiteral("<!-- a comment QXZW\r  over -- two rows -->\r");
+        if (i % 11 == 5)
+            page += QStringLiteral("<script>\rvar QXZW = \"QXZW\"; // QXZW\r/* QXZW\r */ f(QXZW);\r</script>\r"
+                                   "<style>\rp.QXZW { color: red } /* QXZW */\r</style>\r");
+    }
+    struct TCase {
+        const char *Find;
+        const char *Replacement;
+        bool Wrapped = false;
+    };
+    const TCase cases[] = {
+        {"QXZW", "word"},  // nothing but words change
+        {"QXZW", "<!--"},  // comments open and run to the next end
+        {"QXZW", "\"<b"},  // strings and tags open
+        {"-->", ""},       // the comments lose their ends
+        {"<", "\r<"},      // every tag on a row of its own
+        // Word wrap cuts the lines anew as they change.
+        {"QXZW", "a longer word", true},
+        {"QXZW", "<!--", true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Replacement);
+        THighlighted h("HTMLParser");
+        if (c.Wrapped) {
+            h.Editor.SetWrapAtColumn(24);
+            h.Editor.SetWordWrap(true);
+        }
+        h.Load(page);
+        ASSERT_TRUE(h.AgreesWithAFullScan());
+        TEdStream stream(&h.Editor.Core());
+        stream.SetLinePos(0, 0, 0);
+        h.Editor.ReplaceAll(0, int(h.Editor.Store().CharCount() - 1), stream, false, true,
+                            QString::fromLatin1(c.Replacement), QString::fromLatin1(c.Find));
+        const QString replaced = h.Editor.Text();
+        ASSERT_NE(replaced, page);
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        h.Editor.Core().Undo();
+        EXPECT_EQ(h.Editor.Text(), page);
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        h.Editor.Core().Redo();
+        EXPECT_EQ(h.Editor.Text(), replaced);
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+    }
+}
+
 TEST(SyntaxEditorHighlight, ScanReportMovesToTheLastRowOfARewrappedLine)
 {
     THighlighted h("HTMLParser");

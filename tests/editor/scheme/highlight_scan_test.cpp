@@ -2,6 +2,8 @@
 
 #include "editor/text/edit_core.h"
 #include "editor/text/row_blocks.h"
+#include "editor/scheme/scheme_settings.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
 #include "editor/scheme/tokenizer.h"
 
 #include "tests/editor/edit_test_support.h"
@@ -17,12 +19,12 @@ namespace {
 
 // A core whose edits are highlighted by a scan with the tag-and-comment scheme.
 struct TScanned {
-    std::unique_ptr<TSchemeTokenizer> Scheme = htmllike::Scheme();
+    std::unique_ptr<TSchemeTokenizer> Scheme;
     TSyntaxEditorCore Core;
     THighlightScan Scan{Core};
     THighlightHooks Hooks{Scan};
 
-    TScanned()
+    explicit TScanned(std::unique_ptr<TSchemeTokenizer> scheme = htmllike::Scheme()) : Scheme(std::move(scheme))
     {
         Scan.Parsers[0] = Scheme.get();
         Core.SetHooks(&Hooks);
@@ -54,11 +56,20 @@ struct TScanned {
 std::vector<std::vector<quint8>> Styles(const TSyntaxEditorCore &core) { return StoredStyles(core); }
 
 // The bytes a scan of the text from nothing gives.
-std::vector<std::vector<quint8>> FreshStyles(const QString &text)
+std::vector<std::vector<quint8>> FreshStyles(const QString &text,
+                                             std::unique_ptr<TSchemeTokenizer> scheme = htmllike::Scheme())
 {
-    TScanned fresh;
+    TScanned fresh(std::move(scheme));
     fresh.Load(text);
     return Styles(fresh.Core);
+}
+
+std::unique_ptr<TSchemeTokenizer> ShippedHtml()
+{
+    auto scheme = std::make_unique<TSchemeTokenizer>();
+    TSM_Settings settings;
+    LoadShippedScheme(QStringLiteral("HTMLParser"), scheme->Tables, settings);
+    return scheme;
 }
 
 const QString kPage = QStringLiteral(
@@ -308,5 +319,50 @@ TEST(HighlightScan, RowsThatLostTheirStylesAreStoredAgain)
         for (const int r : c.Dropped)
             EXPECT_NE(s.Core.Store().RowStyles(r), nullptr) << r;
         EXPECT_TRUE(Styles(s.Core) == fresh) << c.Dropped[0]; // a short message for 1200 rows
+    }
+}
+
+TEST(HighlightScan, RowsThatComeOutAlikeInAnotherStateDoNotEndTheScan)
+{
+    // Rows of blanks or line ends alone get the same bytes inside a tag as outside
+    // one: an edit that opens or closes a tag above them must still reach the rows
+    // below them.
+    const QString lineEnds(30, u'\r');
+    const QString blankRows = QStringLiteral("  \r").repeated(30);
+    struct TCase {
+        const char *Name;
+        bool Shipped;
+        QString Text;
+        int At;
+        int Erase;
+        const char16_t *Insert;
+    };
+    auto text = [](const char *top, const QString &rows, const char *below) {
+        return QString::fromLatin1(top) + rows + QString::fromLatin1(below);
+    };
+    const TCase cases[] = {
+        {"tag opened above line ends", false, text("a\r", lineEnds, "x y>\r<b>z</b>\r"), 0, 0, u"<p "},
+        {"tag opened above blank rows", false, text("a\r", blankRows, "x y>\r<b>z</b>\r"), 0, 0, u"<p "},
+        {"tag opener taken away", false, text("<p\r", lineEnds, "x>\r"), 0, 1, u""},
+        {"shipped: tag opened above line ends", true, text("a\r", lineEnds, "x y>\r<b>z</b>\r"), 0, 0, u"<p "},
+        {"shipped: tag opener taken away", true, text("<p\r", blankRows, "x=1>\r"), 0, 1, u""},
+        {"shipped: script opened above line ends", true, text("a\r", lineEnds, "var x = 1;\r</script>\r"), 0, 0,
+         u"<script>"},
+        {"shipped: style opened above blank rows", true, text("a\r", blankRows, "p { color: red }\r</style>\r"), 0, 0,
+         u"<style>"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScanned s(c.Shipped ? ShippedHtml() : htmllike::Scheme());
+        s.Load(c.Text);
+        if (c.Erase)
+            s.Erase(c.At, c.At + c.Erase);
+        if (*c.Insert)
+            s.TypeAt(c.At, c.Insert);
+        EXPECT_EQ(Styles(s.Core), FreshStyles(s.Core.Text(), c.Shipped ? ShippedHtml() : htmllike::Scheme()));
+        // Undone, the rows come back as they were.
+        while (s.Core.CanUndo())
+            s.Core.Undo();
+        EXPECT_EQ(Styles(s.Core), FreshStyles(c.Text, c.Shipped ? ShippedHtml() : htmllike::Scheme()));
     }
 }
