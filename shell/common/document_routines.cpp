@@ -9,7 +9,7 @@
 #include "shell/common/css_editor_bridge.h"
 #include "shell/common/document_host.h"
 #include "shell/common/editor_entry.h"
-#include "shell/common/file_names.h"
+#include "platform/file_names.h"
 #include "shell/common/file_types.h"
 #include "shell/common/message_lists.h"
 #include "shell/common/program_start.h"

@@ -2,9 +2,9 @@
 
 #include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
-#include "shell/common/attribute_quotes.h"
+#include "platform/attribute_quotes.h"
 #include "shell/common/editor_edits.h"
-#include "shell/common/file_names.h"
+#include "platform/file_names.h"
 #include "shell/common/file_types.h"
 #include "shell/common/picture_size.h"
 #include "shell/common/tag_strings.h"

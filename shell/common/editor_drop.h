@@ -2,7 +2,7 @@
 // becomes, written at the drop point.
 #pragma once
 
-#include "shell/common/link_paths.h"
+#include "platform/link_paths.h"
 
 #include <QString>
 #include <QStringList>

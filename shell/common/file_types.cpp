@@ -5,38 +5,11 @@
 
 #include <QDir>
 
-#include <algorithm>
-
 namespace orv {
 
 namespace {
 
 const QString kFiletypes = QStringLiteral("Filetypes");
-
-struct TFilterEntry {
-    QString description;
-    QString masks;
-};
-
-QList<TFilterEntry> readFilters(const TIniFile &ini)
-{
-    const QString filters = QStringLiteral("Filters");
-    const QString descriptions = QStringLiteral("FiltersDesc");
-    int highest = 0;
-    for (const QString &section : {filters, descriptions})
-        for (const QString &key : ini.ReadSection(section)) {
-            qint32 n = 0;
-            if (ParseIniInteger(key, n))
-                highest = std::max(highest, n);
-        }
-    const int count = std::min(ini.ReadInteger(filters, QStringLiteral("num"), 0), highest);
-    QList<TFilterEntry> entries;
-    for (int n = 1; n <= count; ++n) {
-        const QString key = QString::number(n);
-        entries.append({ini.ReadString(descriptions, key, QString()), ini.ReadString(filters, key, QString())});
-    }
-    return entries;
-}
 
 } // namespace
 
@@ -68,11 +41,6 @@ bool IsPerlFile(const TIniFile &ini, const QString &fileName)
 bool IsJavascriptFile(const TIniFile &ini, const QString &fileName)
 {
     return MatchesExtensionList(ReadFileTypeList(ini, TFileTypeList::Javascript).toLower(), fileName);
-}
-
-bool IsImageFile(const QString &fileName)
-{
-    return !FileExtension(fileName).isEmpty() && MatchesExtensionList(QLatin1String(kImageFileTypes), fileName);
 }
 
 bool IsMultimediaFile(const TIniFile &ini, const QString &fileName)
@@ -119,38 +87,9 @@ int GetFileType(const TIniFile &ini, const QString &fileName)
     return FileTypeUnsupported;
 }
 
-bool IsGifFile(const QString &fileName)
-{
-    return FileExtension(fileName).toLower() == QLatin1String(".gif");
-}
-
-bool IsJpegFile(const QString &fileName)
-{
-    const QString ext = FileExtension(fileName).toLower();
-    return ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg");
-}
-
-QString BuildFileFilter(const TIniFile &ini)
-{
-    QString filter;
-    for (const TFilterEntry &e : readFilters(ini))
-        filter += e.description + QLatin1String(" (") + e.masks + QLatin1String(")|") + e.masks + QLatin1Char('|');
-    filter.chop(1);
-    return filter;
-}
-
 QStringList BuildQtFileFilters(const TIniFile &ini)
 {
-    QStringList filters;
-    for (const TFilterEntry &e : readFilters(ini)) {
-        QStringList masks = e.masks.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString &m : masks)
-            m = m.trimmed();
-        masks.removeAll(QString());
-        if (!masks.isEmpty())
-            filters.append(e.description + QLatin1String(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')'));
-    }
-    return filters;
+    return QtFileFilters(BuildFileFilter(ini));
 }
 
 int MatchingFileFilter(const QStringList &nameFilters, const QString &fileName)

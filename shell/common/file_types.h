@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/extension_lists.h"
+#include "platform/file_filters.h"
 #include "platform/ini_file.h"
 
 #include <QString>
@@ -19,9 +20,6 @@ inline constexpr int FileTypePerl = 5;
 inline constexpr int FileTypeImage = 6;
 inline constexpr int FileTypeUnsupported = -1;
 
-// The pictures the program can show; not a setting.
-inline constexpr const char *kImageFileTypes = "*.jpg;*.jpeg;*.gif;*.png;";
-
 // The [Filetypes] lists, each as stored ("*.htm;*.html;") or its default when
 // the key is missing.
 enum class TFileTypeList { Html, Perl, Javascript, Multimedia };
@@ -32,8 +30,7 @@ QString ReadFileTypeList(const TIniFile &ini, TFileTypeList which);
 bool IsHtmlFile(const TIniFile &ini, const QString &fileName);
 bool IsPerlFile(const TIniFile &ini, const QString &fileName);
 bool IsJavascriptFile(const TIniFile &ini, const QString &fileName);
-// The fixed picture list. A name without an extension is never a picture.
-bool IsImageFile(const QString &fileName);
+// IsImageFile, IsGifFile, IsJpegFile and BuildFileFilter: platform/file_filters.h.
 // [Filetypes] Multimedia, compared as stored: its entries must be lower case.
 // A name without an extension is never multimedia.
 bool IsMultimediaFile(const TIniFile &ini, const QString &fileName);
@@ -51,15 +48,7 @@ struct TFileTypeLists {
 // HTML, Perl, JavaScript, image in this order, the first that holds; else -1.
 int GetFileType(const TIniFile &ini, const QString &fileName);
 
-// Extension ".gif"; ".jpg" or ".jpeg"; in any letter case.
-bool IsGifFile(const QString &fileName);
-bool IsJpegFile(const QString &fileName);
-
-// "description (masks)|masks|..." for [Filters] 1 to num and [FiltersDesc],
-// without the final "|"; empty with no filters. A count beyond the highest
-// filter present is cut to it, so a damaged count cannot stall the dialogs.
-QString BuildFileFilter(const TIniFile &ini);
-// The same filters as Qt's file dialogs take them: "description (*.htm *.html)".
+// The filters of BuildFileFilter as Qt's file dialogs take them: "description (*.htm *.html)".
 // Filters without a mask are left out.
 QStringList BuildQtFileFilters(const TIniFile &ini);
 // The index of the first of those filters whose masks match the file name

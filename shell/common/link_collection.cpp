@@ -4,7 +4,7 @@
 #include "platform/text_codec.h"
 #include "platform/translation.h"
 #include "shell/common/file_types.h"
-#include "shell/common/link_paths.h"
+#include "platform/link_paths.h"
 #include "shell/common/tag_strings.h"
 
 #include <QFile>

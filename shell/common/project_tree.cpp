@@ -4,7 +4,7 @@
 #include "platform/file_open_error.h"
 #include "platform/text_codec.h"
 #include "platform/translation.h"
-#include "shell/common/file_names.h"
+#include "platform/file_names.h"
 
 #include <QFile>
 #include <QDateTime>

@@ -3,6 +3,8 @@
 // the link-path options.
 #pragma once
 
+#include "platform/link_paths.h"
+
 namespace orv {
 
 // [General] HTMLParser
@@ -50,10 +52,7 @@ inline constexpr const char *kDefaultPerlFileTypes = "*.pl;*.cgi;";
 inline constexpr const char *kDefaultJavascriptFileTypes = "*.js;";
 inline constexpr const char *kDefaultMultimediaFileTypes = "*.mid;*.wav;";
 
-// [General] link-path options: Pathstyle (0 file name, 1 relative, 2 absolute),
-// LowerAllFiles, AutoConvSlash.
-inline constexpr int kDefaultPathStyle = 1;
-inline constexpr bool kDefaultLowerAllFiles = false;
-inline constexpr bool kDefaultAutoConvSlash = true;
+// [General] link-path options: kDefaultPathStyle, kDefaultLowerAllFiles and
+// kDefaultAutoConvSlash live with the link routines (platform/link_paths.h).
 
 } // namespace orv

@@ -1,8 +1,6 @@
 // Tag text as plain strings.
 #include "shell/common/tag_strings.h"
 
-#include "editor/text/escape_digits.h"
-#include "platform/colour_text.h"
 #include "platform/entity_names.h"
 #include "platform/ini_file.h"
 
@@ -12,11 +10,7 @@ namespace orv {
 
 namespace {
 
-bool isWhite(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\r' || u == u'\n' || u == u'\f' || u == u'\v';
-}
+bool isWhite(QChar c) { return IsTagWhite(c); }
 
 bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -63,89 +57,6 @@ qsizetype endOfRawContent(QStringView text, qsizetype from, QStringView element)
 }
 
 } // namespace
-
-void SplitTagAttributes(const QString &tagText, QStringList &list)
-{
-    const QStringView text(tagText);
-    const qsizetype n = text.size();
-    int depth = 0;
-    char16_t quote = 0;
-    bool inValue = false, inItem = false;
-    qsizetype valueChars = 0; // characters of the value after its "="
-    qsizetype whiteRunEnd = 0; // where the white space run at hand ends
-    QString item;
-    auto add = [&list, &item](bool trim) {
-        list << (trim ? item.trimmed() : item);
-        item.clear();
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        const bool white = isWhite(text[i]);
-        if (depth == 1 && quote == 0 && white) {
-            // A CR LF pair is one line break.
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            if (inItem && inValue && valueChars == 0)
-                continue; // blanks after "="
-            if (inItem && !inValue) {
-                if (whiteRunEnd <= i) {
-                    whiteRunEnd = i + 1;
-                    while (whiteRunEnd < n && isWhite(text[whiteRunEnd]))
-                        ++whiteRunEnd;
-                }
-                const qsizetype j = whiteRunEnd;
-                if (j < n && text[j] == u'=' && !item.trimmed().isEmpty()) {
-                    i = j - 1; // blanks before "="
-                    continue;
-                }
-            }
-        }
-        if (inValue || inItem) {
-            item += QChar(c);
-            if (inValue && !white)
-                ++valueChars;
-        }
-        if (quote) {
-            if (c == quote && depth == 1) {
-                quote = 0;
-                inValue = inItem = false;
-                add(false);
-            }
-            continue;
-        }
-        if (depth == 1 && isQuote(c) && (!inValue || valueChars <= 1)) {
-            quote = c;
-            continue;
-        }
-        if (depth == 1 && white) {
-            if (inItem) {
-                inValue = false;
-                add(true);
-            } else {
-                inItem = true;
-            }
-        } else if (depth == 1 && c == u'=') {
-            inValue = true;
-            valueChars = 0;
-        } else if (c == u'<') {
-            ++depth;
-            if (i > 0)
-                inItem = true;
-        } else if (c == u'>') {
-            --depth;
-            if (depth == 1 && inItem) {
-                inValue = inItem = false;
-                add(false);
-            } else if (depth == 0 && inItem) {
-                inValue = inItem = false;
-                item.chop(1);
-                add(false);
-            }
-        }
-        if (depth <= 0)
-            break;
-    }
-}
 
 QString ApplyTagCaseEx(const QString &text, bool upper)
 {
@@ -268,43 +179,9 @@ QString ProperCase(const QString &text)
     return result;
 }
 
-qint32 HtmlColorToColor(const QString &text)
-{
-    constexpr qint32 clWindow = clSystemColor | 5;
-    const QString t = text.trimmed();
-    if (t.startsWith(QLatin1Char('#'))) {
-        if (t.size() != 7)
-            return clWindow;
-        uint rgb = 0;
-        for (qsizetype i = 1; i < 7; ++i) {
-            const int digit = HexDigitValue(t[i].unicode());
-            if (digit < 0)
-                return clWindow;
-            rgb = rgb << 4 | uint(digit);
-        }
-        return qint32(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-    }
-    qint32 color = 0;
-    if (!t.isEmpty() && IdentToColor(QLatin1String("cl") + t, color))
-        return color;
-    return clWindow;
-}
-
 int CountChar(const QString &text, QChar c) { return int(text.count(c)); }
 
-bool IsTagWhite(QChar c) { return isWhite(c); }
-
 QChar LastChar(const QString &text) { return text.isEmpty() ? QChar(0) : text.back(); }
-
-int LastPos(const QString &part, const QString &text)
-{
-    if (part.isEmpty())
-        return 0;
-    qsizetype last = -1;
-    for (qsizetype at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1))
-        last = at;
-    return int(last + 1);
-}
 
 QChar LowerAsciiChar(QChar c)
 {

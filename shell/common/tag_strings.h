@@ -1,8 +1,10 @@
-// Tag text as plain strings: attributes split out, tag case applied, names made
-// into letter-case-blind patterns, colour texts read, the Latin-1 characters
-// turned into their entities and back, and the small string routines the tag
-// tools share. Nothing here needs a window.
+// Tag text as plain strings: tag case applied, names made into letter-case-blind
+// patterns, the Latin-1 characters turned into their entities and back, and the
+// small string routines the tag tools share (the attribute split, colour texts
+// and LastPos come from platform/tag_attributes.h). Nothing here needs a window.
 #pragma once
+
+#include "platform/tag_attributes.h"
 
 #include <QChar>
 #include <QString>
@@ -16,12 +18,7 @@ namespace orv {
 
 class TIniFile;
 
-// Appends the tag's attributes to the list, each as written ("href=\"x\"",
-// "nowrap"); the name is not one of them. White space outside quotes parts
-// attributes, one empty entry for each further white space character (a CR LF
-// pair counting as one, so a tag read either way splits alike); a value
-// in ' or " stays whole with its quotes; blanks around "=" are dropped.
-void SplitTagAttributes(const QString &tagText, QStringList &list);
+// SplitTagAttributes, HtmlColorToColor, IsTagWhite and LastPos: platform/tag_attributes.h.
 
 // The text with the names of its tags and attributes in upper or lower case
 // (A-Z only). Values, page text, comments, script and style contents and
@@ -39,17 +36,9 @@ QString CaseInsensitivePattern(const QString &word);
 // Lower case with each run of letters and digits starting in upper case.
 QString ProperCase(const QString &text);
 
-// "#RRGGBB" or a colour name ("red", "WindowText", "None") as 0x00BBGGRR or a
-// system colour; anything else gives clWindow.
-qint32 HtmlColorToColor(const QString &text);
-
 int CountChar(const QString &text, QChar c);
-// Blank, tab, line ends, form feed and vertical tab: what parts a tag's name from its attributes.
-bool IsTagWhite(QChar c);
 // Character 0 for an empty text.
 QChar LastChar(const QString &text);
-// 1-based start of the last occurrence, overlapping ones included; 0 when none.
-int LastPos(const QString &part, const QString &text);
 QChar LowerAsciiChar(QChar c);
 QString NonLettersToOnes(const QString &text);
 QString OnesToDashes(const QString &text);

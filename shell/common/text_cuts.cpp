@@ -3,16 +3,6 @@
 
 namespace orv {
 
-QString StripEnclosingChar(const QString &text, QChar c)
-{
-    QString s = text;
-    if (s.startsWith(c))
-        s.remove(0, 1);
-    if (s.endsWith(c))
-        s.chop(1);
-    return s;
-}
-
 QString CutAtLastDelimiter(QChar delimiter, const QString &text)
 {
     const qsizetype p = text.lastIndexOf(delimiter);

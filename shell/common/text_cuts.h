@@ -1,15 +1,13 @@
 // Small text cuts that many routines share.
 #pragma once
 
+#include "platform/enclosing_chars.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
 
 namespace orv {
-
-// The text without one leading and then one trailing occurrence of c
-// ("\"a\"" gives a; a lone "\"" gives an empty text).
-QString StripEnclosingChar(const QString &text, QChar c);
 
 // The text before the last occurrence of delimiter; the whole text when it does not occur.
 QString CutAtLastDelimiter(QChar delimiter, const QString &text);

@@ -14,7 +14,7 @@
 #include "shell/common/bookmark_store.h"
 #include "shell/common/document_routines.h"
 #include "shell/common/editor_entry.h"
-#include "shell/common/file_names.h"
+#include "platform/file_names.h"
 #include "shell/common/file_types.h"
 #include "shell/common/scope_guards.h"
 

@@ -9,7 +9,7 @@
 #include "shell/common/editor_clicks.h"
 #include "shell/common/editor_drop.h"
 #include "shell/common/editor_entry.h"
-#include "shell/common/file_names.h"
+#include "platform/file_names.h"
 
 #include <QAction>
 #include <QActionGroup>

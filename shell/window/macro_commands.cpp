@@ -8,7 +8,7 @@
 #include "platform/scope_exit.h"
 #include "platform/translation.h"
 #include "platform/wait_cursor.h"
-#include "shell/common/file_names.h"
+#include "platform/file_names.h"
 
 #include <QAction>
 #include <QDir>

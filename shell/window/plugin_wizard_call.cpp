@@ -14,7 +14,7 @@
 #include "platform/wizard_abi.h"
 #include "shell/common/document_routines.h"
 #include "shell/common/editor_events.h"
-#include "shell/common/file_names.h"
+#include "platform/file_names.h"
 #include "shell/common/plugin_table.h"
 #include "shell/common/tag_strings.h"
 #include "shell/common/tag_text.h"

@@ -2,7 +2,6 @@
 
 #include "../test_files.h"
 #include "platform/ini_file.h"
-#include "shell/common/attribute_quotes.h"
 #include "tests/shell/html_editor.h"
 
 #include <QDir>
@@ -67,20 +66,6 @@ protected:
         InsertDroppedFiles(h.Editor, *ini, d, lastBefore, lastAfter);
     }
 };
-
-TEST(AttributeQuotes, TheValuesOwnQuotesSurvive)
-{
-    const std::pair<const char *, const char *> cases[] = {
-        {"a.gif", "\"a.gif\""},
-        {"", "\"\""},
-        {"it's.gif", "\"it's.gif\""},
-        {"a\"b.gif", "'a\"b.gif'"},
-        {"a\"b'c.htm", "\"a&quot;b'c.htm\""},
-        {"\"\"'", "\"&quot;&quot;'\""},
-    };
-    for (const auto &[value, quoted] : cases)
-        EXPECT_EQ(QuotedAttributeValue(QString::fromUtf8(value)), QString::fromUtf8(quoted)) << value;
-}
 
 // What each kind of file becomes, in a tag or not, with and without Ctrl, the
 // size as alternative text or not, and in either tag case.

@@ -118,22 +118,6 @@ TEST(FileTypes, ListsComeFromTheSettingsOnEveryCall)
     EXPECT_EQ(ReadFileTypeList(ini, TFileTypeList::Perl), QStringLiteral("*.pl;*.cgi;"));
 }
 
-TEST(FileTypes, GifAndJpegByExtension)
-{
-    struct Case {
-        const char *name;
-        bool gif, jpeg;
-    } cases[] = {
-        {"a.gif", true, false}, {"/p/A.GIF", true, false}, {"a.jpg", false, true}, {"a.JPEG", false, true},
-        {"a.gif.txt", false, false}, {"gif", false, false}, {"a.jpe", false, false}, {"x.gif/a", false, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsGifFile(c.name), c.gif);
-        EXPECT_EQ(IsJpegFile(c.name), c.jpeg);
-    }
-}
-
 TEST(FileTypes, FileFilterJoinsDescriptionsAndMasks)
 {
     QTemporaryDir dir;

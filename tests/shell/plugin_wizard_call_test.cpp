@@ -3,7 +3,7 @@
 #include "main_form_fixture.h"
 
 #include "editor/control/editor_messages.h"
-#include "shell/common/file_names.h"
+#include "platform/file_names.h"
 #include "shell/common/tag_text.h"
 #include "shell/common/wizard_exchange.h"
 #include "tests/shell/test_wizard_text.h"

@@ -19,59 +19,6 @@ static void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
-
-QStringList split(const QString &tag)
-{
-    QStringList list;
-    SplitTagAttributes(tag, list);
-    return list;
-}
-
-} // namespace
-
-TEST(SplitTagAttributes, EntriesAsWritten)
-{
-    struct Case {
-        QString tag;
-        QStringList entries;
-    } cases[] = {
-        {"<a href=\"x\" target=_blank>", {"href=\"x\"", "target=_blank"}},
-        {"<a href=\"x.htm\" target=_top nowrap>", {"href=\"x.htm\"", "target=_top", "nowrap"}},
-        {"<br>", {}},
-        {"<br />", {"/"}},
-        {"<img src=\"a.gif\"  width=\"10\">", {"src=\"a.gif\"", "", "width=\"10\""}},
-        {"<img alt=\"my  photo\">", {"alt=\"my  photo\""}},
-        {"<a title=\"a<b>c\" x=1>", {"title=\"a<b>c\"", "x=1"}},
-        // Any white space parts attributes; a CR LF pair is one line break.
-        {"<img src=\"a.gif\"\r\n\twidth=\"10\">", {"src=\"a.gif\"", "", "width=\"10\""}},
-        {"<img\r\nsrc=a.gif\twidth=10>", {"src=a.gif", "width=10"}},
-        {"<img alt='my photo' border=0>", {"alt='my photo'", "border=0"}},
-        {"<img alt='say \"hi\"'>", {"alt='say \"hi\"'"}},
-        {"<td width = \"10\" height =5 align= left>", {"width=\"10\"", "height=5", "align=left"}},
-        {"<p title=O'Brien class=x>", {"title=O'Brien", "class=x"}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(split(c.tag), c.entries) << c.tag.toStdString();
-
-    QStringList list{"kept"};
-    SplitTagAttributes("<b class=x>", list);
-    EXPECT_EQ(list, QStringList({"kept", "class=x"}));
-}
-
-TEST(SplitTagAttributes, BadInputEndsQuietly)
-{
-    EXPECT_TRUE(split("").isEmpty());
-    EXPECT_TRUE(split("no tag").isEmpty());
-    EXPECT_EQ(split("<a href=\"open"), QStringList());
-    EXPECT_EQ(split("<a href=x"), QStringList());
-    QString binary;
-    for (int i = 0; i < 4096; ++i)
-        binary += QChar(char16_t((i * 7919) % 0xD000));
-    split(binary);
-    split(QLatin1Char('<') + QString(1 << 16, QLatin1Char(' ')) + QLatin1Char('>'));
-}
-
 TEST(ApplyTagCaseEx, NamesChangeAndNothingElse)
 {
     struct Case {
@@ -198,26 +145,12 @@ TEST(CaseInsensitivePattern, MatchesTheWordInBothEngines)
     }
 }
 
-TEST(TagStrings, ProperCaseAndColours)
+TEST(TagStrings, ProperCase)
 {
     EXPECT_EQ(ProperCase("hELLO wORLD-wide 3rd éCOLE"), "Hello World-Wide 3rd École");
     EXPECT_EQ(ProperCase(""), "");
     EXPECT_EQ(ProperCase("ÿ x"), "Ÿ X");
 
-    constexpr qint32 clWindow = clSystemColor | 5;
-    struct Case {
-        QString text;
-        qint32 color;
-    } colors[] = {
-        {"#FF0000", 0x0000FF},   {"red", 0x0000FF},        {" #00ff80 ", 0x80FF00}, {"#123456", 0x563412},
-        {"Navy", 0x800000},      {"WindowText", qint32(0x80000008u)},
-        {"3DDkShadow", qint32(0x80000015u)}, {"None", clNone},
-        {"#FF00", clWindow},     {"#GG0000", clWindow},    {"#0x1234", clWindow}, {"#+12345", clWindow},
-        {"#FF00001", clWindow},  {"banana", clWindow},     {"", clWindow},        {"clRed", clWindow},
-        {"MoneyGreen", clWindow},
-    };
-    for (const Case &c : colors)
-        EXPECT_EQ(HtmlColorToColor(c.text), c.color) << c.text.toStdString();
 }
 
 TEST(TagStrings, SmallRoutines)
@@ -225,10 +158,6 @@ TEST(TagStrings, SmallRoutines)
     EXPECT_EQ(CountChar("a,b,,c", ','), 3);
     EXPECT_EQ(LastChar(""), QChar(0));
     EXPECT_EQ(LastChar("ab"), QChar('b'));
-    EXPECT_EQ(LastPos("aa", "aaa"), 2);
-    EXPECT_EQ(LastPos("/", "a/b/c"), 4);
-    EXPECT_EQ(LastPos("x", "abc"), 0);
-    EXPECT_EQ(LastPos("", "abc"), 0);
     EXPECT_EQ(LowerAsciiChar('Q'), QChar('q'));
     EXPECT_EQ(LowerAsciiChar(QChar(0xC9)), QChar(0xC9));
     EXPECT_EQ(NonLettersToOnes("http-equiv2é"), "http1equiv11");

@@ -1,8 +1,7 @@
 // Web addresses, and the link text between a document and the file it points to.
-#include "shell/common/link_paths.h"
+#include "platform/link_paths.h"
 
-#include "shell/common/file_names.h"
-#include "shell/common/settings_defaults.h"
+#include "platform/file_names.h"
 
 #include <QDir>
 #include <QStringList>

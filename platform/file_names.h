@@ -12,6 +12,9 @@ QString FullFileName(const QString &path);
 // What follows the last "/" of the name (all of it when there is none).
 QString FileNamePart(const QString &name);
 
+// Begins with "/": a POSIX path that does not depend on the current folder.
+bool IsAbsolutePath(const QString &path);
+
 // The path with "/" appended when it is not empty and does not end with "/".
 QString AddSlash(const QString &path);
 

@@ -1,5 +1,5 @@
 // File names on POSIX: their absolute clean form, folder joins and the same-file test.
-#include "shell/common/file_names.h"
+#include "platform/file_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +24,11 @@ QString FullFileName(const QString &path)
     if (full == QLatin1String("/.."))
         full = QStringLiteral("/");
     return full;
+}
+
+bool IsAbsolutePath(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/'));
 }
 
 QString AddSlash(const QString &path)

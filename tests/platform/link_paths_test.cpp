@@ -1,4 +1,4 @@
-#include "shell/common/link_paths.h"
+#include "platform/link_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +98,33 @@ TEST(LinkPaths, MakeLinkPathByPathStyle)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.document) + " -> " + c.target + " style " + std::to_string(c.options.PathStyle));
         EXPECT_EQ(MakeLinkPath(c.document, c.target, c.options), c.link);
+    }
+}
+
+// The host's own examples with POSIX paths: "/" throughout, so AutoConvSlash
+// off changes nothing here.
+TEST(LinkPaths, HostExamplesInPosixForm)
+{
+    struct Case {
+        const char *target;
+        TLinkPathOptions options;
+        const char *link;
+    } cases[] = {
+        {"/web/img/a.gif", style(1), "img/a.gif"},
+        {"/web/img/a.gif", style(1, false, false), "img/a.gif"},
+        {"/other/b.htm", style(1), "../other/b.htm"},
+        {"HTTP://Example.org/A.htm", style(1), "HTTP://Example.org/A.htm"},
+        {"HTTP://Example.org/A.htm", style(0, true, false), "HTTP://Example.org/A.htm"},
+        {"HTTP://Example.org/A.htm", style(2, true, true), "HTTP://Example.org/A.htm"},
+        {"https://example.org/a.htm", style(0), "https://example.org/a.htm"},
+        {"/web/img/a.gif", style(0), "a.gif"},
+        {"/Web/IMG/A.GIF", style(1, true), "../web/img/a.gif"},
+        {"/Web/IMG/A.GIF", style(0, true), "a.gif"},
+        {"/Web/IMG/A.GIF", style(2, true), "/web/img/a.gif"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " style " + std::to_string(c.options.PathStyle));
+        EXPECT_EQ(MakeLinkPath("/web/index.htm", c.target, c.options), c.link);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "shell/common/attribute_quotes.h"
+#include "platform/attribute_quotes.h"
 
 namespace orv {
 

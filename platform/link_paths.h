@@ -13,7 +13,14 @@ bool IsUrl(const QString &text);
 // Begins with "http:" or "https:" in any letter case.
 bool IsHttpUrl(const QString &text);
 
-// How links are written; the main window keeps these in its fields.
+// [General] link-path options: Pathstyle (0 file name, 1 relative, 2 absolute),
+// LowerAllFiles, AutoConvSlash.
+inline constexpr int kDefaultPathStyle = 1;
+inline constexpr bool kDefaultLowerAllFiles = false;
+inline constexpr bool kDefaultAutoConvSlash = true;
+
+// How links are written; the main window keeps these in its fields, the wizards
+// read them per call.
 struct TLinkPathOptions {
     int PathStyle = 1;          // 0 file name only, 1 relative to the document, 2 absolute
     bool LowerAllFiles = false; // links are written in lower case

@@ -1,4 +1,4 @@
-#include "shell/common/file_names.h"
+#include "platform/file_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,5 +82,20 @@ TEST(FileNames, SameFileByDeviceAndInode)
         SCOPED_TRACE((c.a + " | " + c.b).toStdString());
         EXPECT_EQ(SameFile(c.a, c.b), c.same);
         EXPECT_EQ(SameFile(c.b, c.a), c.same);
+    }
+}
+
+TEST(FileNames, AbsoluteIsALeadingSlash)
+{
+    struct Case {
+        const char *path;
+        bool absolute;
+    } cases[] = {
+        {"/a", true}, {"/", true}, {"//host/a", true}, {"a", false}, {"", false},
+        {"./a", false}, {"../a", false}, {"~/a", false}, {"C:/a", false}, {"\\a", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsAbsolutePath(c.path), c.absolute);
     }
 }
