@@ -1,6 +1,7 @@
 #include "aids/writing_aids.h"
 
 #include "aids/esi/esi_aids.h"
+#include "aids/snippets/snippet_aids.h"
 #include "shell/common/service_defaults.h"
 
 namespace orv {
@@ -11,6 +12,7 @@ TWritingAids::TWritingAids(TShellContext &mainForm)
     FEsi = FTagDatabase = FCodeQuick = FTagDialog = FSnippets = FPerl = defaults;
     // Each module built takes over its operations here.
     FEsi = adopt(std::make_unique<TEsiAids>(mainForm));
+    FSnippets = adopt(std::make_unique<TSnippetAids>(mainForm));
 }
 
 TWritingAids::~TWritingAids() = default;

@@ -217,7 +217,7 @@ QString keepDamagedSettings(const TIniFile &ini)
 
 QStringList ConfigSubfolders()
 {
-    return {"settings", "template", "backups", "bookmark", "projects", "tags", "sessions", "temp", "macros"};
+    return {"settings", "template", "backups", "bookmark", "projects", "tags", "sessions", "temp", "macros", "snippets"};
 }
 
 QList<TDefaultPanel> DefaultButtonPanels()

@@ -61,6 +61,15 @@ QString CrashLogFileFor(const QString &programDir)
     return UserConfigBase() + QStringLiteral("/exceptns.log");
 }
 
+QString SnippetFolderFor(const QString &programDir)
+{
+    const QString beside = programDir + QStringLiteral("/snippets");
+    const QFileInfo fi(beside);
+    if (fi.isDir() ? writable(beside) : !fi.exists() && writable(programDir))
+        return beside + QLatin1Char('/');
+    return UserConfigBase() + QStringLiteral("/snippets/");
+}
+
 QString DataFilePath(const QString &programDir, const QString &relative, const QString &systemDataDir)
 {
     const QString beside = programDir + QStringLiteral("/data/") + relative;

@@ -28,6 +28,9 @@ QString ConfigDirFor(const QString &programDir);
 // is writable, else in UserConfigBase().
 QString CrashLogFileFor(const QString &programDir);
 
+// The shared snippet folder, ending with "/", placed by the same rule: "snippets/"
+// beside the program when it can be written there, else below UserConfigBase().
+QString SnippetFolderFor(const QString &programDir);
 // A file of the program's data folder: "data/<relative>" beside the program,
 // else "<systemDataDir>/<relative>". The first that exists; the one beside the
 // program when neither does.

@@ -1,5 +1,7 @@
 #include "../shell/fake_shell_context.h"
 #include "../shell/main_form_fixture.h"
+#include "../shell/modal_answer.h"
+#include "aids/snippets/lib_form.h"
 #include "aids/writing_aids.h"
 
 using namespace orv;
@@ -16,7 +18,7 @@ TEST_F(WritingAids, TheProgramsAidsAnswerThroughTheDefaults)
     TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
-        {200, "Edit tag"}, {211, "Compile ESIs"}, {241, "Snippet library"}, {701, "Execute perl script"},
+        {200, "Edit tag"}, {211, "Compile ESIs"}, {701, "Execute perl script"},
     };
     for (const auto &[n, caption] : cases) {
         form->ExecuteCommand(n);
@@ -29,6 +31,20 @@ TEST_F(WritingAids, TheProgramsAidsAnswerThroughTheDefaults)
     EXPECT_FALSE(form->CQTimer->Enabled());
 }
 
+// The menu's "Snippet library..." opens the library window, modally.
+TEST_F(WritingAids, TheSnippetLibraryOpensFromItsCommand)
+{
+    form->SetServices(std::make_unique<TWritingAids>(*form), nullptr);
+    int shown = 0;
+    TModalAnswer<TLibForm> answer([&](TLibForm &dialog) {
+        shown += dialog.windowTitle() == QStringLiteral("Snippet library");
+        dialog.close();
+    });
+    form->ExecuteCommand(241);
+    EXPECT_EQ(shown, 1);
+    EXPECT_NE(form->StatusPanelText(5), QStringLiteral(" Not available yet: Snippet library"));
+}
+
 // Each operation reaches its owner through the context alone: no window here.
 TEST(WritingAidsComposer, EachOperationReachesItsOwnerThroughTheContext)
 {
@@ -36,10 +52,8 @@ TEST(WritingAidsComposer, EachOperationReachesItsOwnerThroughTheContext)
     TWritingAids aids(context);
 
     aids.CompileESIFile(QStringLiteral("a.htm"), true);
-    aids.ShowSnippetLibrary();
     aids.ShowTagHelp(2);
     EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Clear all ESIs"),
-                                           QStringLiteral("Not available yet: Snippet library"),
                                            QStringLiteral("Not available yet: Help on tag (Selfhtml)")}));
 
     // The session count lives with the ESI module, whichever call reaches it.

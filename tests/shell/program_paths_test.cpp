@@ -47,6 +47,7 @@ TEST_F(ProgramPathsTest, BesideAWritableProgram)
 {
     EXPECT_EQ(ConfigDirFor(program.path()), program.path() + "/configs/config1/");
     EXPECT_EQ(CrashLogFileFor(program.path()), program.path() + "/exceptns.log");
+    EXPECT_EQ(SnippetFolderFor(program.path()), program.path() + "/snippets/");
     QDir(program.path()).mkpath("configs/config1");
     EXPECT_EQ(ConfigDirFor(program.path()), program.path() + "/configs/config1/");
 }
@@ -58,6 +59,7 @@ TEST_F(ProgramPathsTest, InTheUsersFolderWhenNothingCanBeWrittenBesideTheProgram
     QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(ConfigDirFor(program.path()), home.path() + "/orvanehtml/configs/config1/");
     EXPECT_EQ(CrashLogFileFor(program.path()), home.path() + "/orvanehtml/exceptns.log");
+    EXPECT_EQ(SnippetFolderFor(program.path()), home.path() + "/orvanehtml/snippets/");
 }
 
 TEST_F(ProgramPathsTest, InTheUsersFolderForASystemInstallation)
@@ -66,6 +68,7 @@ TEST_F(ProgramPathsTest, InTheUsersFolderForASystemInstallation)
     const QString missing = program.filePath("not there/bin");
     EXPECT_EQ(ConfigDirFor(missing), home.path() + "/orvanehtml/configs/config1/");
     EXPECT_EQ(CrashLogFileFor(missing), home.path() + "/orvanehtml/exceptns.log");
+    EXPECT_EQ(SnippetFolderFor(missing), home.path() + "/orvanehtml/snippets/");
 }
 
 TEST_F(ProgramPathsTest, DataFilesBesideTheProgramElseTheSystemCopy)
