@@ -391,6 +391,12 @@ void TFindform::closeEvent(QCloseEvent *event)
         deleteLater();
 }
 
+void TFindform::done(int result)
+{
+    setResult(result);
+    close();
+}
+
 TFindTools::TFindTools(TShellContext &mainForm) : TDefaultSiteTools(mainForm), FMainForm(mainForm) {}
 
 TFindTools::~TFindTools()

@@ -56,6 +56,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Escape and reject close the window, so its modal loop ends with it.
+    void done(int result) override;
 
 private:
     void TabChange();

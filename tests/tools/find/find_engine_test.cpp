@@ -1,3 +1,4 @@
+#include "../../shell/modal_answer.h"
 #include "editor/control/syntax_editor.h"
 #include "editor/text/edit_core.h"
 #include "platform/ini_file.h"
@@ -6,6 +7,7 @@
 #include "tools/find/find_engine.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -187,19 +189,24 @@ TEST_F(FindEngine, EmptyMatchesEndAndVisitEachPositionOnce)
 TEST_F(FindEngine, RegularExpressionIgnoresMatchCase)
 {
     setText(QStringLiteral("ABC abc"));
-    TFindOptions o = find(QStringLiteral("abc"));
-    o.MatchCase = false;
-    EXPECT_EQ(FindFlags(o) & 16, 0);
-    o.MatchCase = o.RegExp = true;
-    EXPECT_EQ(FindFlags(o), 40);
-    o.Origin = foFromStart;
-    ASSERT_TRUE(engine.FindNext(o).Found);
-    EXPECT_EQ(editor.SelStart(), 0);
+    QList<qint64> found;
+    for (const bool matchCase : {false, true}) {
+        TFindOptions o = find(QStringLiteral("abc"));
+        o.RegExp = true;
+        o.MatchCase = o.WholeWords = matchCase;
+        EXPECT_EQ(FindFlags(o), 40);
+        o.Origin = foFromStart;
+        ASSERT_TRUE(engine.FindNext(o).Found);
+        found << editor.SelStart();
+    }
+    EXPECT_EQ(found[0], found[1]);
 }
 
 TEST_F(FindEngine, BadPatternChangesNothingAndReleasesTheLock)
 {
     setText(QStringLiteral("a(b"));
+    // The engine's own box about the pattern.
+    orv::testing::TModalAnswer<QDialog> box([](QDialog &dialog) { dialog.reject(); });
     TFindOptions o = find(QStringLiteral("("), QStringLiteral("x"));
     o.RegExp = true;
     engine.Replace(o, true);

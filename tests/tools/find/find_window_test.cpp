@@ -4,7 +4,9 @@
 #include "tools/find/find_window.h"
 #include "tools/site_tools.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
