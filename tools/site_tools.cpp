@@ -1,6 +1,7 @@
 #include "tools/site_tools.h"
 
 #include "shell/common/service_defaults.h"
+#include "tools/find/find_window.h"
 
 namespace orv {
 
@@ -10,6 +11,7 @@ TSiteTools::TSiteTools(TShellContext &mainForm)
     FAbout = FTextConv = FProjects = FMultiplay = FTodo = FSiteCheck = FFind = FPublish = FDocInfo = FImageView =
         defaults;
     // Each module built takes over its operations here.
+    FFind = adopt(std::make_unique<TFindTools>(mainForm));
 }
 
 TSiteTools::~TSiteTools() = default;

@@ -16,7 +16,7 @@ TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
     TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
-        {13, "New document from template"}, {80, "Find"}, {242, "To-do list"}, {301, "Validate"},
+        {13, "New document from template"}, {242, "To-do list"}, {301, "Validate"},
         {331, "Text conversion"}, {351, "Publish"}, {650, "Change active project"},
     };
     for (const auto &[n, caption] : cases) {
@@ -43,8 +43,8 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     EXPECT_EQ(tools.CreateTodoList(), nullptr);
     EXPECT_FALSE(tools.ShowThumbnailWindow(context.File(QString())));
     tools.ShowImagePreview(QStringLiteral("a.png"));
-    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Find in files"),
-                                           QStringLiteral("Not available yet: Check links"),
+    ASSERT_TRUE(context.FindFormOpen());
+    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Check links"),
                                            QStringLiteral("Not available yet: Publish"),
                                            QStringLiteral("Not available yet: File information/dependencies"),
                                            QStringLiteral("Not available yet: Reassign image dimensions"),

@@ -1,0 +1,252 @@
+#include "../../shell/modal_answer.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/text/edit_core.h"
+#include "platform/ini_file.h"
+#include "platform/ini_lists.h"
+#include "platform/message_dlg.h"
+#include "tools/find/find_engine.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace orv;
+
+namespace {
+
+// A real editor control and a scripted asker.
+struct FindEngine : ::testing::Test {
+    TSyntaxEditor editor;
+    QStringList status, questions;
+    int beeps = 0;
+    std::deque<int> answers;
+    TFindEngine engine{editor,
+                       {[this](const QString &s) { status << s; }, [this] { ++beeps; },
+                        [this](const QString &q) {
+                            questions << q;
+                            const int a = answers.empty() ? mrCancel : answers.front();
+                            if (!answers.empty())
+                                answers.pop_front();
+                            return a;
+                        }}};
+
+    void setText(const QString &text)
+    {
+        editor.SetTextMessage(&text);
+        editor.SetSelStart(0);
+        editor.SetSelLength(0);
+    }
+    static TFindOptions find(const QString &text, const QString &replacement = {})
+    {
+        TFindOptions o;
+        o.FindText = text;
+        o.ReplaceText = replacement;
+        o.Confirm = false;
+        return o;
+    }
+    QList<QPair<qint64, qint64>> tracks(qint32 kind)
+    {
+        QList<QPair<qint64, qint64>> list;
+        for (int t = editor.FirstTrack(); t; ) {
+            if (editor.GetTrackData(t) == kind)
+                list << qMakePair(editor.GetTrackStart(t), editor.GetTrackEnd(t));
+            if (!editor.NextTrack(t))
+                break;
+        }
+        return list;
+    }
+};
+
+TEST_F(FindEngine, FindNextStartsOverAfterAFailureInEitherDirection)
+{
+    setText(QStringLiteral("ab cd ab"));
+    for (const bool back : {false, true}) {
+        TFindOptions o = find(QStringLiteral("ab"));
+        o.Backward = back;
+        editor.SetSelStart(back ? 1 : 7);
+        EXPECT_FALSE(engine.FindNext(o).Found) << back;
+        EXPECT_EQ(o.Origin, foFromStart);
+        EXPECT_EQ(status.last(), QStringLiteral("Not found"));
+        const TFindOutcome again = engine.FindNext(o);
+        ASSERT_TRUE(again.Found) << back;
+        EXPECT_FALSE(again.Close);
+        EXPECT_EQ(editor.SelStart(), back ? 6 : 0) << back;
+        EXPECT_EQ(editor.SelLength(), 2);
+        EXPECT_EQ(o.Origin, foFromCursor);
+    }
+    EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(FindEngine, BackwardRegularExpressionAtTheStartFindsNothing)
+{
+    setText(QStringLiteral("abc"));
+    TFindOptions o = find(QStringLiteral("b"));
+    o.RegExp = o.Backward = true;
+    EXPECT_FALSE(engine.FindNext(o).Found);
+    EXPECT_EQ(editor.SelStart(), 0);
+}
+
+TEST_F(FindEngine, MarkAllCountsMarkedMatchesWithoutASecondTrack)
+{
+    setText(QStringLiteral("ab ab ab"));
+    editor.AddTrack(3, 2, 1);
+    editor.SetSelStart(1);
+    TFindOptions o = find(QStringLiteral("ab"));
+    const TFindOutcome outcome = engine.MarkAll(o);
+    EXPECT_TRUE(outcome.Close);
+    EXPECT_EQ(outcome.Count, 3);
+    EXPECT_EQ(status.last(), QStringLiteral("3 matches"));
+    EXPECT_EQ(tracks(1).size(), 3);
+    EXPECT_EQ(editor.SelStart(), 1);
+    EXPECT_EQ(editor.Text(), QStringLiteral("ab ab ab"));
+}
+
+TEST_F(FindEngine, ReplaceWithoutConfirmationReplacesOnceAndUnlocks)
+{
+    setText(QStringLiteral("ab ab"));
+    TFindOptions o = find(QStringLiteral("ab"), QStringLiteral("<b>"));
+    const TFindOutcome outcome = engine.Replace(o, false);
+    EXPECT_TRUE(outcome.Close);
+    EXPECT_EQ(editor.Text(), QStringLiteral("<b> ab"));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_FALSE(editor.UpdateLock());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(status.last(), QStringLiteral("1 replacements"));
+}
+
+TEST_F(FindEngine, YesToAllReplacesTheRestUnaskedAsOneUndoStep)
+{
+    setText(QStringLiteral("ab ab ab ab"));
+    answers = {mrYes, mrNo, mrYesToAll};
+    TFindOptions o = find(QStringLiteral("ab"), QStringLiteral("<b>"));
+    o.Confirm = true;
+    engine.Replace(o, true);
+    EXPECT_EQ(questions.size(), 3);
+    EXPECT_EQ(questions.first(), QStringLiteral("Replace with \"<b>\"?"));
+    EXPECT_EQ(editor.Text(), QStringLiteral("<b> ab <b> <b>"));
+    EXPECT_FALSE(editor.UpdateLock());
+    editor.Core().Undo();
+    EXPECT_EQ(editor.Text(), QStringLiteral("<b> ab ab ab"));
+}
+
+TEST_F(FindEngine, CancelKeepsEarlierReplacements)
+{
+    setText(QStringLiteral("ab ab ab ab"));
+    answers = {mrYes, mrYes, mrCancel};
+    TFindOptions o = find(QStringLiteral("ab"), QStringLiteral("x"));
+    o.Confirm = true;
+    const TFindOutcome outcome = engine.Replace(o, true);
+    EXPECT_TRUE(outcome.Close);
+    EXPECT_EQ(editor.Text(), QStringLiteral("x x ab ab"));
+    EXPECT_TRUE(tracks(3).isEmpty());
+}
+
+TEST_F(FindEngine, InSelectionCountsOnlyMatchesWhollyInside)
+{
+    struct Case {
+        const char *text;
+        qint64 selStart, selLength;
+        const char *find, *replacement, *expect;
+    } cases[] = {
+        {"ab ab ab", 0, 5, "ab", "abab", "abab abab ab"},
+        {"ab ab", 0, 4, "ab", "x", "x ab"},
+        {"xx ab yy", 3, 2, "ab", "cd", "xx cd yy"},
+    };
+    for (const Case &c : cases) {
+        setText(QString::fromLatin1(c.text));
+        editor.SetSelStart(c.selStart);
+        editor.SetSelLength(c.selLength);
+        TFindOptions o = find(QString::fromLatin1(c.find), QString::fromLatin1(c.replacement));
+        o.Origin = foInSelection;
+        EXPECT_TRUE(engine.Replace(o, true).Close) << c.text;
+        EXPECT_EQ(editor.Text(), QString::fromLatin1(c.expect)) << c.text;
+        EXPECT_TRUE(tracks(3).isEmpty()) << c.text;
+        EXPECT_FALSE(editor.UpdateLock());
+    }
+}
+
+TEST_F(FindEngine, EmptyMatchesEndAndVisitEachPositionOnce)
+{
+    setText(QStringLiteral("abc"));
+    TFindOptions o = find(QStringLiteral("b*"), QStringLiteral("-"));
+    o.RegExp = true;
+    const TFindOutcome marked = engine.MarkAll(o);
+    EXPECT_GE(marked.Count, 3);
+    EXPECT_LE(marked.Count, 4);
+    setText(QStringLiteral("abc"));
+    o.Origin = foFromStart;
+    const TFindOutcome replaced = engine.Replace(o, true);
+    EXPECT_TRUE(replaced.Close);
+    EXPECT_EQ(replaced.Count, marked.Count);
+    EXPECT_EQ(editor.Text().count(u'a'), 1);
+    EXPECT_EQ(editor.Text().count(u'c'), 1);
+}
+
+TEST_F(FindEngine, RegularExpressionIgnoresMatchCase)
+{
+    setText(QStringLiteral("ABC abc"));
+    QList<qint64> found;
+    for (const bool matchCase : {false, true}) {
+        TFindOptions o = find(QStringLiteral("abc"));
+        o.RegExp = true;
+        o.MatchCase = o.WholeWords = matchCase;
+        EXPECT_EQ(FindFlags(o), 40);
+        o.Origin = foFromStart;
+        ASSERT_TRUE(engine.FindNext(o).Found);
+        found << editor.SelStart();
+    }
+    EXPECT_EQ(found[0], found[1]);
+}
+
+TEST_F(FindEngine, BadPatternChangesNothingAndReleasesTheLock)
+{
+    setText(QStringLiteral("a(b"));
+    // The engine's own box about the pattern.
+    orv::testing::TModalAnswer<QDialog> box([](QDialog &dialog) { dialog.reject(); });
+    TFindOptions o = find(QStringLiteral("("), QStringLiteral("x"));
+    o.RegExp = true;
+    engine.Replace(o, true);
+    EXPECT_EQ(editor.Text(), QStringLiteral("a(b"));
+    EXPECT_FALSE(editor.UpdateLock());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(FindHistory, KeepsTwentyNewestFirstAndOneEmptyEntry)
+{
+    QStringList list;
+    for (int i = 1; i <= 21; ++i)
+        AddToHistory(list, QStringLiteral("t%1").arg(i));
+    EXPECT_EQ(list.size(), 20);
+    EXPECT_EQ(list.first(), QStringLiteral("t21"));
+    EXPECT_FALSE(list.contains(QStringLiteral("t1")));
+    AddToHistory(list, QStringLiteral("T5"));
+    EXPECT_EQ(list.first(), QStringLiteral("T5"));
+    EXPECT_EQ(list.count(QStringLiteral("t5")), 0);
+    EXPECT_EQ(list.size(), 20);
+    AddToHistory(list, QString());
+    AddToHistory(list, QString());
+    EXPECT_EQ(list.count(QString()), 1);
+}
+
+TEST(FindSettings, DamagedValuesReadAsDefaults)
+{
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath(QStringLiteral("s.ini")));
+    ini.WriteString(QStringLiteral("find"), QStringLiteral("origin"), QStringLiteral("9"));
+    ini.WriteString(QStringLiteral("find"), QStringLiteral("where"), QStringLiteral("x"));
+    ini.WriteString(QStringLiteral("find"), QStringLiteral("lastswordnum"), QStringLiteral("500"));
+    for (int i = 1; i <= 30; ++i)
+        ini.WriteString(QStringLiteral("find"), QStringLiteral("lastsword%1").arg(i), QStringLiteral("~t%1~").arg(i));
+    const TFindSettings s = ReadFindSettings(ini);
+    EXPECT_EQ(s.Origin, 1);
+    EXPECT_EQ(s.Where, 1);
+    EXPECT_EQ(s.Finds.size(), 20);
+    EXPECT_EQ(s.PosLeft, 22);
+    EXPECT_TRUE(s.Confirm);
+}
+
+} // namespace
