@@ -289,9 +289,10 @@ void TEsiEngine::SetESIVariable(const QString &name, const QString &value, bool 
 
 void TEsiEngine::SetESIVariableFromPair(const QString &pair, const QString &document)
 {
+    // Without "=" the name is empty, so nothing is stored.
     const qsizetype eq = pair.indexOf(u'=');
     if (eq < 0)
-        SetESIVariable(pair, QString(), true, document);
+        SetESIVariable(QString(), pair, true, document);
     else
         SetESIVariable(pair.left(eq), pair.mid(eq + 1), true, document);
 }

@@ -155,6 +155,18 @@ TEST(EsiExpand, AnEscapedReferenceStoredStaysLazy)
     EXPECT_EQ(f.Session.EsiVarNames, (QStringList{QStringLiteral("y"), QStringLiteral("x")}));
 }
 
+TEST(EsiExpand, PairsSplitAtTheFirstEquals)
+{
+    Fixture f;
+    f.Engine.SetESIVariableFromPair(QStringLiteral("Title=a=b {i}"), QStringLiteral("d"));
+    f.Engine.SetESIVariableFromPair(QStringLiteral("noequals"), QStringLiteral("d"));
+    f.Engine.SetESIVariableFromPair(QStringLiteral("=lost"), QStringLiteral("d"));
+    EXPECT_EQ(f.Session.EsiVarNames, QStringList{QStringLiteral("title")});
+    EXPECT_EQ(f.Engine.GetESIVariable(0, QStringLiteral("TITLE"), false, QStringLiteral("d")), QStringLiteral("a=b <i>"));
+    f.Engine.SetESIVariableFromPair(QStringLiteral("title=new"), QStringLiteral("d"));
+    EXPECT_EQ(f.Session.EsiVarValues, QStringList{QStringLiteral("new")});
+}
+
 TEST(EsiExpand, DestinationValueReadBackUnchanged)
 {
     Fixture f;
