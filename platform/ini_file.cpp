@@ -2,6 +2,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/delphi_format.h"
+#include "platform/hex_digit.h"
 #include "platform/text_codec.h"
 #include "platform/translation.h"
 #include "platform/write_failure.h"
@@ -621,18 +622,6 @@ void checkIdent(const QString &fileName, const IniName &ident)
         throw EIniFileError(writeErrorText(fileName));
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 bool ParseIniInteger(const QString &s, qint32 &value)
@@ -657,7 +646,7 @@ bool ParseIniInteger(const QString &s, qint32 &value)
     quint64 v = 0;
     if (hex) {
         for (; i < n; ++i) {
-            const int d = hexDigit(s[i]);
+            const int d = HexDigitValue(s[i]);
             if (d < 0)
                 return false;
             v = v * 16 + unsigned(d);

@@ -2,6 +2,7 @@
 // relationships, each sheet has its own stream, and texts may stand in the
 // shared-string table, which is read forward as far as the cells need it.
 #include "platform/spreadsheet_readers.h"
+#include "platform/hex_digit.h"
 
 #include <QHash>
 
@@ -88,18 +89,6 @@ bool readRelationships(const TZipArchive &archive, const QString &part, QHash<QS
     return true;
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // Texts of the formats' own escape "_xHHHH_" (a character by its code; "_x005F_"
 // keeps an underscore that would read as one).
 QString unescaped(const QString &text)
@@ -113,7 +102,7 @@ QString unescaped(const QString &text)
             char16_t code = 0;
             bool hex = true;
             for (qsizetype k = i + 2; k < i + 6 && hex; ++k) {
-                const int digit = hexDigit(text[k]);
+                const int digit = HexDigitValue(text[k]);
                 hex = digit >= 0;
                 code = char16_t(code * 16 + digit);
             }

@@ -3,24 +3,13 @@
 #include "platform/tag_attributes.h"
 
 #include "platform/colour_text.h"
+#include "platform/hex_digit.h"
 
 namespace orv {
 
 namespace {
 
 bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
-
-// A hexadecimal digit's value; -1 for any other character.
-int hexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -122,7 +111,7 @@ qint32 HtmlColorToColor(const QString &text)
             return clWindow;
         uint rgb = 0;
         for (qsizetype i = 1; i < 7; ++i) {
-            const int digit = hexDigitValue(t[i].unicode());
+            const int digit = HexDigitValue(t[i].unicode());
             if (digit < 0)
                 return clWindow;
             rgb = rgb << 4 | uint(digit);

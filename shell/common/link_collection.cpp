@@ -1,6 +1,7 @@
 #include "shell/common/link_collection.h"
 
 #include "platform/extension_lists.h"
+#include "platform/hex_digit.h"
 #include "platform/text_codec.h"
 #include "platform/translation.h"
 #include "shell/common/file_types.h"
@@ -43,17 +44,6 @@ bool readPage(const QString &fileName, QString &text, QString &reason)
     return true;
 }
 
-int hexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // Each "%" with two hex digits as the byte it stands for, the bytes read as UTF-8;
 // a "%" without them stays, and a link whose bytes are no UTF-8 stays as written.
 QString percentDecoded(const QString &link)
@@ -65,8 +55,8 @@ QString percentDecoded(const QString &link)
     bytes.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
         if (raw[i] == '%' && i + 2 < raw.size()) {
-            const int high = hexDigit(char16_t(uchar(raw[i + 1])));
-            const int low = hexDigit(char16_t(uchar(raw[i + 2])));
+            const int high = HexDigitValue(char16_t(uchar(raw[i + 1])));
+            const int low = HexDigitValue(char16_t(uchar(raw[i + 2])));
             if (high >= 0 && low >= 0) {
                 bytes += char(high * 16 + low);
                 i += 2;
