@@ -17,7 +17,7 @@ TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
         {13, "New document from template"}, {242, "To-do list"}, {301, "Validate"},
-        {331, "Text conversion"}, {351, "Publish"}, {650, "Change active project"},
+        {331, "Text conversion"}, {650, "Change active project"},
     };
     for (const auto &[n, caption] : cases) {
         form->ExecuteCommand(n);
@@ -44,9 +44,9 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     EXPECT_FALSE(tools.ShowThumbnailWindow(context.File(QString())));
     tools.ShowImagePreview(QStringLiteral("a.png"));
     ASSERT_TRUE(context.FindFormOpen());
+    EXPECT_TRUE(context.PublishFormOpen());
+    EXPECT_TRUE(context.InfoFormOpen());
     EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Check links"),
-                                           QStringLiteral("Not available yet: Publish"),
-                                           QStringLiteral("Not available yet: File information/dependencies"),
                                            QStringLiteral("Not available yet: Reassign image dimensions"),
                                            QStringLiteral("Not available yet: To-do list"),
                                            QStringLiteral("Not available yet: Thumbnails"),
