@@ -81,8 +81,8 @@ TInfoForm::TInfoForm(TShellContext &mainForm, QWidget *parent)
     files->setColumnWidth(0, 140);
     files->setColumnWidth(1, 220);
     files->setColumnWidth(2, 70);
-    files->setColumnWidth(3, 70);
-    files->setColumnWidth(4, 120);
+    files->setColumnWidth(3, 100);
+    files->setColumnWidth(4, 130);
     files->setMinimumHeight(200);
 
     Weights = new QComboBox(this);
