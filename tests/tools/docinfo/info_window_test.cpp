@@ -142,6 +142,40 @@ TEST_F(InfoWindow, SelectedRowsDragAsTheirFilesInRowOrder)
     EXPECT_EQ(dragged, sorted);
 }
 
+TEST_F(InfoWindow, BigFilesKeepTheirExactSizeEmptyOnesCountNothing)
+{
+    const qint64 threeGB = qint64(3) << 30;
+    QFile big(context.File(QStringLiteral("big.bin")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(threeGB)); // sparse
+    big.close();
+    context.Put(QStringLiteral("empty.gif"), QByteArray());
+    const QString links = QStringLiteral("<a href=\"%1\"></a><img src=\"%2\"><img src=\"%3\">")
+                              .arg(context.File(QStringLiteral("big.bin")), context.File(QStringLiteral("empty.gif")),
+                                   context.File(QStringLiteral("none.gif")));
+    TEditorEntry &untitled = context.AddUntitled(context.FDir.path());
+    untitled.Memo->SetTextMessage(&links);
+    options.Images = true;
+    tools.ShowInfoWindow(1, options);
+    emit window()->files->header()->sectionClicked(2);
+    EXPECT_EQ(column(0).last(), QStringLiteral("big.bin"));
+    QTreeWidgetItem *last = window()->files->topLevelItem(window()->files->topLevelItemCount() - 1);
+    EXPECT_EQ(last->data(0, kInfoSizeRole).toLongLong(), threeGB);
+    EXPECT_EQ(last->text(2), SizeText(threeGB));
+    EXPECT_EQ(window()->TotalSize->text(), SizeText(threeGB));
+
+    // Without the big file only a 0-byte file and missing ones are left.
+    window()->close();
+    const QString small = QStringLiteral("<img src=\"%1\"><img src=\"%2\">")
+                              .arg(context.File(QStringLiteral("empty.gif")), context.File(QStringLiteral("none.gif")));
+    untitled.Memo->SetTextMessage(&small);
+    tools.ShowInfoWindow(1, options);
+    EXPECT_EQ(window()->files->topLevelItemCount(), 3);
+    EXPECT_EQ(column(2), QStringList(3, QStringLiteral("1 KB")));
+    EXPECT_EQ(window()->TotalSize->text(), QStringLiteral("0 KB"));
+    EXPECT_EQ(window()->TotalWeight->text(), QStringLiteral("0 secs"));
+}
+
 TEST_F(InfoWindow, TouchedFoldersAddTheirOtherFiles)
 {
     context.Put(QStringLiteral(".hidden"), "x");
