@@ -71,7 +71,7 @@ QString TotalWeightText(qint64 bytes, int modemSpeed)
     return bytes == 0 ? QStringLiteral("0") + Translate(QStringLiteral(" secs")) : WeightText(bytes, modemSpeed);
 }
 
-int CompareInfoRows(const TInfoSortKey &a, const TInfoSortKey &b, int column)
+int filesCompare(const TInfoSortKey &a, const TInfoSortKey &b, int column)
 {
     switch (column) {
     case 0:
@@ -101,7 +101,7 @@ std::vector<int> SortedInfoOrder(const std::vector<TInfoSortKey> &keys, int colu
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return CompareInfoRows(keys[size_t(a)], keys[size_t(b)], column) < 0;
+        return filesCompare(keys[size_t(a)], keys[size_t(b)], column) < 0;
     });
     if (!ascending)
         std::reverse(order.begin(), order.end());

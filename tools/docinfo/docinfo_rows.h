@@ -35,7 +35,7 @@ struct TInfoSortKey {
 // Columns: 0 name, 1 folder, 2 size, 3 weight, 4 type, 5 modified.
 // <0, 0, >0 in ascending order: texts without case, sizes by size, and
 // "Modified" newest first with missing files last. A strict weak order.
-int CompareInfoRows(const TInfoSortKey &a, const TInfoSortKey &b, int column);
+int filesCompare(const TInfoSortKey &a, const TInfoSortKey &b, int column);
 
 // The row order: a stable sort ascending, reversed when descending.
 std::vector<int> SortedInfoOrder(const std::vector<TInfoSortKey> &keys, int column, bool ascending);

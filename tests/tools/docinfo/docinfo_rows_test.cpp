@@ -49,11 +49,11 @@ TEST(DocInfoTexts, SizesAlwaysAddOneKilobyteTotalsOnlyWhenNotEmpty)
 // its equivalence transitive too.
 void expectStrictWeakOrder(const std::vector<TInfoSortKey> &keys, int column)
 {
-    auto less = [column](const TInfoSortKey &a, const TInfoSortKey &b) { return CompareInfoRows(a, b, column) < 0; };
+    auto less = [column](const TInfoSortKey &a, const TInfoSortKey &b) { return filesCompare(a, b, column) < 0; };
     for (const auto &a : keys) {
         ASSERT_FALSE(less(a, a)) << column;
         for (const auto &b : keys) {
-            ASSERT_EQ(CompareInfoRows(a, b, column) < 0, CompareInfoRows(b, a, column) > 0) << column;
+            ASSERT_EQ(filesCompare(a, b, column) < 0, filesCompare(b, a, column) > 0) << column;
             for (const auto &c : keys) {
                 if (less(a, b) && less(b, c)) {
                     ASSERT_TRUE(less(a, c)) << column;
