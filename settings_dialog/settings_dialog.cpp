@@ -4,6 +4,7 @@
 #include "platform/comma_text.h"
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
+#include "platform/secret_store.h"
 #include "platform/translation.h"
 
 #include <QCheckBox>
@@ -252,9 +253,13 @@ QWidget *TSettingsDialog::preferencePage(const QString &page)
         case TPreferenceType::Text:
         case TPreferenceType::Password: {
             auto *edit = new QLineEdit(widget);
-            edit->setText(FIni.ReadString(section, key, def));
-            if (p.Type == TPreferenceType::Password)
+            if (p.Type == TPreferenceType::Password) {
+                // Kept sealed in the file; a value sealed with another key opens as "".
+                edit->setText(UnprotectSecret(FIni.ReadString(section, key, def)));
                 edit->setEchoMode(QLineEdit::Password);
+            } else {
+                edit->setText(FIni.ReadString(section, key, def));
+            }
             editor.Original = edit->text();
             editor.Widget = edit;
             form->addRow(Translate(QString::fromUtf8(p.Caption)), edit);
@@ -285,7 +290,17 @@ bool TSettingsDialog::applyPreferences()
         const QString value = editorValue(editor);
         if (value == editor.Original)
             continue;
-        FIni.WriteString(QLatin1String(editor.Pref.Section), QLatin1String(editor.Pref.Key), value);
+        QString stored = value;
+        if (editor.Pref.Type == TPreferenceType::Password) {
+            QString error;
+            stored = ProtectSecret(value, &error);
+            if (stored.isEmpty() && !value.isEmpty()) {
+                // Never written in the clear; the old value stays.
+                ShowMessageDlg(error, mtError, mbOK);
+                continue;
+            }
+        }
+        FIni.WriteString(QLatin1String(editor.Pref.Section), QLatin1String(editor.Pref.Key), stored);
         changed = true;
     }
     return changed;

@@ -1,7 +1,9 @@
 #include "tools/site_tools.h"
 
 #include "shell/common/service_defaults.h"
+#include "tools/docinfo/info_window.h"
 #include "tools/find/find_window.h"
+#include "tools/publish/publish_window.h"
 
 namespace orv {
 
@@ -12,6 +14,8 @@ TSiteTools::TSiteTools(TShellContext &mainForm)
         defaults;
     // Each module built takes over its operations here.
     FFind = adopt(std::make_unique<TFindTools>(mainForm));
+    FPublish = adopt(std::make_unique<TPublishTools>(mainForm));
+    FDocInfo = adopt(std::make_unique<TDocInfoTools>(mainForm));
 }
 
 TSiteTools::~TSiteTools() = default;

@@ -33,14 +33,6 @@ QString StartFolder(const QString &programDir, const QString &startedFrom)
     return from;
 }
 
-QString UserConfigBase()
-{
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return QDir::cleanPath(base + QStringLiteral("/orvanehtml"));
-}
-
 QString ConfigDirFor(const QString &programDir)
 {
     const QString configs = programDir + QStringLiteral("/configs");

@@ -1,6 +1,8 @@
 // Where the program finds itself, its data files, its configuration folder and its crash log.
 #pragma once
 
+#include "platform/user_config.h"
+
 #include <QDir>
 #include <QString>
 
@@ -14,10 +16,6 @@ QString ProgramDir();
 // folder is stored: the folder the program was started from, or the home folder
 // when that is the program's own folder (or gone).
 QString StartFolder(const QString &programDir, const QString &startedFrom = QDir::currentPath());
-
-// The per-user folder used when nothing can be written beside the program:
-// $XDG_CONFIG_HOME/orvanehtml (by default ~/.config/orvanehtml), without a trailing slash.
-QString UserConfigBase();
 
 // The configuration folder, ending with "/": "configs/config1/" beside the
 // program when it can be written there (the build tree, a portable copy), else

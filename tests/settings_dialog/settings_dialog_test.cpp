@@ -2,6 +2,7 @@
 // test, and what it wrote to the settings file and the command definitions.
 #include "platform/general_settings.h"
 #include "platform/ini_file.h"
+#include "platform/secret_store.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -134,6 +136,36 @@ TEST_F(SettingsDialogModule, OneChangeWritesThatKeyAloneAndReportsIt)
     expected.replace("VarHomeDir=1\r\n", "VarHomeDir=1\r\nUppercaseTags=1\r\n");
     EXPECT_EQ(readFile(ini), expected);
     EXPECT_EQ(readFile(functions), kFunctions);
+}
+
+TEST_F(SettingsDialogModule, TheProxyPasswordIsShownPlainAndStoredSealed)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    const struct {
+        QString stored, shown;
+    } cases[] = {
+        {ProtectSecret(QStringLiteral("sealed pw")), QStringLiteral("sealed pw")},
+        {QStringLiteral("plain pw"), QStringLiteral("plain pw")},
+        {ProtectSecret(QStringLiteral("x"), nullptr, home.filePath(QStringLiteral("other.key"))), QString()},
+    };
+    for (const auto &c : cases) {
+        TIniFile(ini).WriteString(QStringLiteral("proxy"), QStringLiteral("proxypw"), c.stored);
+        run([&](QDialog &dialog) {
+            auto *field = dialog.findChild<QLineEdit *>("proxy/proxypw");
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->text(), c.shown);
+            EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+            field->setText(QStringLiteral("new secret"));
+            ok(dialog);
+        });
+        const QString stored = TIniFile(ini).ReadString(QStringLiteral("proxy"), QStringLiteral("proxypw"), QString());
+        EXPECT_TRUE(IsProtectedSecret(stored)) << stored.toStdString();
+        EXPECT_FALSE(readFile(ini).contains("new secret"));
+        EXPECT_EQ(UnprotectSecret(stored), QStringLiteral("new secret"));
+    }
+    qputenv("XDG_CONFIG_HOME", oldHome);
 }
 
 TEST_F(SettingsDialogModule, CancelAndAnUnchangedOkLeaveTheFilesByteForByte)

@@ -1,6 +1,9 @@
 #include "../shell/fake_shell_context.h"
 #include "../shell/main_form_fixture.h"
+#include "../shell/modal_answer.h"
 #include "tools/site_tools.h"
+
+#include <QDialog>
 
 using namespace orv;
 using namespace orv::testing;
@@ -17,7 +20,7 @@ TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
         {13, "New document from template"}, {242, "To-do list"}, {301, "Validate"},
-        {331, "Text conversion"}, {351, "Publish"}, {650, "Change active project"},
+        {331, "Text conversion"}, {650, "Change active project"},
     };
     for (const auto &[n, caption] : cases) {
         form->ExecuteCommand(n);
@@ -27,6 +30,25 @@ TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
     form->Tools().ShowAboutBox();
     ASSERT_FALSE(prompts.isEmpty());
     EXPECT_EQ(prompts.last().Text, QStringLiteral("Orvane HTML 0.8"));
+}
+
+// The menu's commands reach the information and publishing windows; the
+// information list asks for its options first.
+TEST_F(SiteTools, InformationAndPublishingOpenFromTheirCommands)
+{
+    const QByteArray oldHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", docs.path().toLocal8Bit());
+    form->SetServices(nullptr, std::make_unique<TSiteTools>(*form));
+    ASSERT_TRUE(open(put(QStringLiteral("page.htm"), "<img src=\"a.gif\">")));
+    put(QStringLiteral("a.gif"), "GIF89a");
+    TModalAnswer<QDialog> options([](QDialog &dialog) { dialog.accept(); });
+    form->ExecuteCommand(361);
+    EXPECT_EQ(options.Count, 1);
+    EXPECT_TRUE(form->InfoFormOpen);
+    form->ExecuteCommand(351);
+    EXPECT_TRUE(form->PublishFormOpen);
+    EXPECT_NE(form->StatusPanelText(5), QStringLiteral(" Not available yet: Publish"));
+    qputenv("XDG_CONFIG_HOME", oldHome);
 }
 
 // Each operation reaches its owner through the context alone: no window here.
@@ -44,9 +66,9 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     EXPECT_FALSE(tools.ShowThumbnailWindow(context.File(QString())));
     tools.ShowImagePreview(QStringLiteral("a.png"));
     ASSERT_TRUE(context.FindFormOpen());
+    EXPECT_TRUE(context.PublishFormOpen());
+    EXPECT_TRUE(context.InfoFormOpen());
     EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Check links"),
-                                           QStringLiteral("Not available yet: Publish"),
-                                           QStringLiteral("Not available yet: File information/dependencies"),
                                            QStringLiteral("Not available yet: Reassign image dimensions"),
                                            QStringLiteral("Not available yet: To-do list"),
                                            QStringLiteral("Not available yet: Thumbnails"),

@@ -1,0 +1,117 @@
+// The publishing window and the module that owns it: the server settings of
+// named sessions, the list of files with their remote paths and transfer modes,
+// and the buttons that start and end the upload.
+#pragma once
+
+#include "shell/common/service_defaults.h"
+#include "tools/publish/publish_files.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTreeWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+
+namespace orv {
+
+class TShellContext;
+
+// The node's state image: 4/5 on file nodes, 1/2 (transfer mode) on remote-path nodes.
+inline constexpr int kPublishStateRole = Qt::UserRole + 10;
+
+// Takes files from the shell and the information list (text/uri-list) and
+// from the project tree (its own type).
+class TPublishTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void(const QMimeData &data)> OnDropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};
+
+class TPublishform : public QDialog {
+    Q_OBJECT
+public:
+    TPublishform(TShellContext &mainForm, QWidget *parent);
+
+    void FormShow();
+    void addfiles();
+    void AddPublishFile(const QString &file);
+    void SessionChange();
+    void NewClick();
+    void DeleteClick();
+    void Button3Click();
+    void Button6Click();
+    void LocalrootButtonClick();
+    // Between the controls and a session's settings.
+    TPublishSession SessionFromControls() const;
+    void ShowSession(const TPublishSession &session);
+    QString SessionsFolder() const;
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr, *What = nullptr, *TabSheet3 = nullptr, *Panel4 = nullptr;
+    QComboBox *Session = nullptr;
+    QPushButton *NewButton = nullptr, *DeleteButton = nullptr, *Start = nullptr, *Button1 = nullptr,
+                *Button2 = nullptr;
+    QLineEdit *FTPServer = nullptr, *Port = nullptr, *Username = nullptr, *Password = nullptr;
+    QCheckBox *deleteall = nullptr, *noconfirm = nullptr, *dirlist = nullptr, *RootCase = nullptr;
+    QButtonGroup *Overwrite = nullptr, *Transfertype = nullptr;
+    QLineEdit *Localroot = nullptr, *Remoteroot = nullptr;
+    QPushButton *LocalrootButton = nullptr;
+    QSpinBox *Level = nullptr;
+    QCheckBox *images = nullptr, *multimedia = nullptr;
+    QPushButton *Button3 = nullptr, *Button4 = nullptr, *Button5 = nullptr, *Button6 = nullptr, *Button7 = nullptr;
+    TPublishTree *TreeView1 = nullptr;
+    QPlainTextEdit *Log = nullptr;
+    int Tag = 1;
+    QString CurrentSessionFile;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *serverPage();
+    QWidget *filesPage();
+    void saveCurrentSession();
+    void loadSession(const QString &path);
+    void listSessions(const QString &select);
+    void PageControl1Change(int index);
+    void Button1Click();
+    void StartClick();
+    void TreeView1DblClick(QTreeWidgetItem *node);
+    void treeDropped(const QMimeData &data);
+    void setState(QTreeWidgetItem *node, int state);
+    void setRemote(QTreeWidgetItem *fileNode);
+    void enableRefresh();
+    TRemotePathOptions remoteOptions() const;
+
+    TShellContext &MainForm;
+    int FServerTransferType = 0;
+    int FPage = 0;
+};
+
+class TPublishTools : public TDefaultSiteTools {
+public:
+    explicit TPublishTools(TShellContext &mainForm);
+    ~TPublishTools() override;
+    void ShowPublishWindow(int scope) override;
+    TPublishform *Window() const { return FWindow; }
+
+private:
+    TShellContext &FMainForm;
+    QPointer<TPublishform> FWindow;
+};
+
+} // namespace orv
