@@ -237,6 +237,8 @@ TEST_F(ScriptGenerators, HeadScriptsAndNotes)
             EXPECT_TRUE(before.contains(QStringLiteral("\r") + line + QStringLiteral("\r"))) << line.toStdString();
         EXPECT_EQ(context.Dialogs, c.Note.isEmpty() ? QStringList{} : QStringList{c.Note});
         EXPECT_TRUE(closed());
+        doc->Core().Undo();
+        EXPECT_EQ(text(), withCaretText(QString()));
         context.Tabs.clear();
         context.Selected = -1;
         context.Dialogs.clear();
@@ -459,25 +461,39 @@ TEST_F(ScriptGenerators, TheOptionRules)
 TEST_F(ScriptGenerators, ThePreviewsRunAndStop)
 {
     TGeneratorPages &p = open(gpTicker);
-    QTRY_COMPARE_WITH_TIMEOUT(p.TickerPreview->text(), QStringLiteral("Th_"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(p.MarqueePreview->text().startsWith(QString(54, u' ') + QStringLiteral("This")), 5000);
+    // Every text a preview shows, in order, however late the timers fire.
+    QStringList ticker, marquee;
+    QObject::connect(p.TickerPreview, &QLineEdit::textChanged, [&](const QString &t) { ticker << t; });
+    QObject::connect(p.MarqueePreview, &QLineEdit::textChanged, [&](const QString &t) { marquee << t; });
+    const QString tickerText = QStringLiteral("This is what the ticker will look like.");
+    const QString marqueeText = QString(57, u' ') + QStringLiteral("This is what the marquee will look like.   ");
+
+    QTRY_VERIFY_WITH_TIMEOUT(ticker.size() >= 41, 30000);
+    QStringList expected;
+    for (int n = 1; n <= 39; ++n)
+        expected << tickerText.left(n) + u'_';
+    expected << QString() << QStringLiteral("T_");
+    EXPECT_EQ(ticker.mid(0, 41), expected);
+    ASSERT_GE(marquee.size(), 2);
+    EXPECT_EQ(marquee[0], marqueeText);
+    EXPECT_EQ(marquee[1], marqueeText.mid(1));
+
     p.TickerToggle->click();
     EXPECT_FALSE(p.TickerTimer.isActive());
     EXPECT_EQ(p.TickerToggle->text(), QStringLiteral("Start"));
     p.TickerToggle->click();
     EXPECT_TRUE(p.TickerTimer.isActive());
     EXPECT_EQ(p.TickerToggle->text(), QStringLiteral("Stop it"));
-    // The ticker runs to its whole text and starts over.
-    QTRY_COMPARE_WITH_TIMEOUT(p.TickerPreview->text(), QStringLiteral("This is what the ticker will look like._"), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(p.TickerPreview->text(), QString(), 5000);
 
     p.MarqueeToggle->click();
     EXPECT_FALSE(p.MarqueeTimer.isActive());
     EXPECT_EQ(p.MarqueeToggle->text(), QStringLiteral("Start"));
+    marquee.clear();
     p.MarqueeToggle->click();
+    EXPECT_EQ(p.MarqueeToggle->text(), QStringLiteral("Stop it"));
     // Restarted, it shows the text from its first position again.
-    QTRY_COMPARE_WITH_TIMEOUT(p.MarqueePreview->text(),
-                              QString(57, u' ') + QStringLiteral("This is what the marquee will look like.   "), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!marquee.isEmpty(), 10000);
+    EXPECT_EQ(marquee[0], marqueeText);
 }
 
 } // namespace
