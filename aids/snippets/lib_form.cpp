@@ -1,5 +1,8 @@
 #include "aids/snippets/lib_form.h"
 
+#include "aids/snippets/generator_pages.h"
+#include "aids/snippets/script_generators.h"
+
 #include "editor/control/syntax_editor.h"
 #include "platform/folder_lister.h"
 #include "platform/ini_file.h"
@@ -9,6 +12,7 @@
 #include "platform/window_placement.h"
 #include "shell/common/editor_edits.h"
 #include "shell/common/shell_context.h"
+#include "shell/common/tag_strings.h"
 #include "shell/common/tag_text.h"
 
 #include <QCheckBox>
@@ -143,8 +147,7 @@ TLibForm::TLibForm(TShellContext &mainForm, const QString &configRoot, const QSt
 
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    for (int page = 0; page < CustomPage; ++page)
-        PageControl1->addWidget(new QWidget(PageControl1));
+    Generators = new TGeneratorPages(*PageControl1);
     CodeText = new TSyntaxEditor(PageControl1);
     CodeText->setObjectName(QStringLiteral("CodeText"));
     CodeText->SetParser(1, &FPlainText.Scheme());
@@ -243,6 +246,7 @@ TLibForm::~TLibForm()
 void TLibForm::FormShow()
 {
     FBusy = true;
+    Generators->FormShow();
     BuildTree();
     RestoreWindowPlacement(MainForm.Ini(), *this, Section, QString(), QSize(640, 440), parentWidget());
     Useglobal->setChecked(MainForm.Ini().ReadInteger(Section, QStringLiteral("useglobal"), 0) == 1);
@@ -835,9 +839,14 @@ bool TLibForm::documentWritable() const
 
 void TLibForm::sbPasteToEditorClick()
 {
-    // The generator pages paste nothing until their generators are made.
-    if (PageControl1->currentIndex() != CustomPage || Kind(tvTopics->currentItem()) != nkSnippet ||
-        !documentWritable())
+    QTreeWidgetItem *node = tvTopics->currentItem();
+    if (!documentWritable())
+        return;
+    if (Kind(node) == nkGenerator) {
+        RunGenerator(node->data(0, PageRole).toInt());
+        return;
+    }
+    if (PageControl1->currentIndex() != CustomPage || Kind(node) != nkSnippet)
         return;
     TSyntaxEditor *editor = MainForm.CurrentEditor();
     const QString text = paneTextForPaste();
@@ -868,6 +877,83 @@ void TLibForm::Button2Click()
         return;
     }
     done(QDialog::Accepted);
+}
+
+void TLibForm::writeLines(TSyntaxEditor &editor, const TScriptLines &lines)
+{
+    for (const TScriptLine &line : lines) {
+        const QString text = line.TagCased ? ApplyTagCase(MainForm.Ini(), line.Text) : line.Text;
+        // Each line goes in before the selection, so the next one follows it.
+        WrapSelection(editor, text + u'\r', QString(), MainForm.LastWrapBefore(), MainForm.LastWrapAfter());
+    }
+}
+
+bool TLibForm::RunGenerator(int page)
+{
+    TSyntaxEditor *editor = MainForm.CurrentEditor();
+    if (!editor || editor->ReadOnly || page < 0 || page >= GeneratorPageCount)
+        return false;
+    const qint64 selStart = editor->SelStart(), selLength = editor->SelLength();
+    auto keepSelection = [&] {
+        editor->SetSelStart(selStart);
+        editor->SetSelLength(selLength);
+    };
+    auto inform = [this](const QString &text) { MainForm.MessageDlg(text, mtInformation, mbOK); };
+
+    TGeneratedScript script;
+    if (page == gpFade) {
+        // The looks of the document decide the script, so it is read before anything is written.
+        const bool head = FindHeadInsertPoint();
+        const QString body = head ? GetBodyTag() : QString();
+        keepSelection();
+        if (body.isEmpty()) {
+            inform(Translate(QStringLiteral("Before you can paste this script, please fill the current document with "
+                                            "the basic tags (<HTML>,<TITLE>,<HEAD>).")));
+            return false;
+        }
+        const std::optional<TFadeColour> end = BodyBackground(body);
+        if (!end) {
+            inform(Translate(QStringLiteral("Could not interpret BGCOLOR value in the current document.")));
+            return false;
+        }
+        script = FadeScript(FadeStartColour(Generators->FadeStart()), *end, Generators->FadeSpeedText());
+    } else {
+        script = Generators->Generate(page);
+    }
+    if (!script.Refusal.isEmpty()) {
+        inform(script.Refusal);
+        return false;
+    }
+    const QString noHead = Translate(QStringLiteral("No <head> section found in the current document."));
+    if (page == gpScroller) {
+        // The scroller writes only into the head; without one it writes nothing.
+        const bool head = FindHeadInsertPoint();
+        keepSelection();
+        if (!head) {
+            MainForm.MessageDlg(noHead, mtWarning, mbOK);
+            return false;
+        }
+    }
+    bool headWritten = true;
+    withLinesLocked(*editor, [&] {
+        inShellUndoGroup(editor->Core(), [&] {
+            writeLines(*editor, script.AtCaret);
+            if (script.InHead.isEmpty())
+                return;
+            headWritten = FindHeadInsertPoint();
+            if (headWritten)
+                writeLines(*editor, script.InHead);
+        });
+    });
+    if (!headWritten) {
+        // What went in at the caret stays; the window stays open for another go.
+        inform(noHead);
+        return false;
+    }
+    done(QDialog::Accepted);
+    if (!script.Note.isEmpty())
+        inform(script.Note);
+    return true;
 }
 
 bool TLibForm::FindHeadInsertPoint()

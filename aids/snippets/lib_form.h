@@ -3,6 +3,7 @@
 // a plain-text pane and pasted into the current document.
 #pragma once
 
+#include "aids/snippets/script_generators.h"
 #include "platform/text_codec.h"
 #include "shell/common/scheme_components.h"
 
@@ -19,7 +20,9 @@ class TSyntaxEditor;
 
 namespace orv {
 
+class TGeneratorPages;
 class TShellContext;
+
 
 // The tree hands a drop to the window instead of moving items itself.
 class TSnippetTree : public QTreeWidget {
@@ -71,6 +74,9 @@ public:
     void sbCopyFromEditorClick();
     bool ImportFromFile(const QString &fileName);
     void sbPasteToEditorClick();
+    // Writes the generator page's text into the current document as one undo
+    // step; true (the window closed) when everything was written.
+    bool RunGenerator(int page);
     void Button2Click();
     bool FindHeadInsertPoint();
     QString GetBodyTag();
@@ -89,6 +95,8 @@ public:
     QCheckBox *Useglobal = nullptr;
     QPushButton *sbPasteToEditor = nullptr, *Button2 = nullptr;
     QStackedWidget *PageControl1 = nullptr;
+    // Pages 0 to 6 of PageControl1.
+    TGeneratorPages *Generators = nullptr;
     TSyntaxEditor *CodeText = nullptr;
     QAction *mitPasteToEditor = nullptr;
 
@@ -107,6 +115,7 @@ private:
     bool loadSnippet(QTreeWidgetItem *node);
     bool writeSnippet(const QString &fileName, const QString &text);
     QString paneTextForPaste() const;
+    void writeLines(TSyntaxEditor &editor, const TScriptLines &lines);
     bool existsInEither(const QTreeWidgetItem *parent, const QString &name, bool folder) const;
     void error(const QString &text);
     bool confirm(const QString &text);
