@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -220,7 +221,7 @@ void TFindInFilesRun::RunSearch()
         if (FHost.CurrentFile)
             FHost.CurrentFile(fileName);
         showProgress(i);
-        pump(true);
+        pump(false);
         if (aborted())
             break;
         const int tab = FindOpenDocument(FMainForm, fileName);
@@ -301,7 +302,8 @@ bool TFindInFilesRun::findInFile(const QString &fileName, int tab)
 
 int TFindInFilesRun::replaceInFile(int tab)
 {
-    TSyntaxEditor *document = tab >= 0 ? FMainForm.TabEntry(tab)->Memo.data() : nullptr;
+    // Held across the pumps: a document that went takes no more replacements.
+    const QPointer<TSyntaxEditor> document = tab >= 0 ? FMainForm.TabEntry(tab)->Memo : nullptr;
     int count = 0;
     for (;;) {
         int found = -1;
@@ -344,6 +346,8 @@ int TFindInFilesRun::replaceInFile(int tab)
                 continue;
             }
         }
+        if (tab >= 0 && !document)
+            break;
         FSe.SetSelText(replacement);
         if (document) {
             document->SetSelStart(start);

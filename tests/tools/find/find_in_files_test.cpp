@@ -371,6 +371,7 @@ TEST_F(FindInFiles, APatternThatDoesNotCompileIsSaidOnce)
     o.RegExp = true;
     EXPECT_TRUE(run(o).isEmpty());
     EXPECT_EQ(context.Dialogs.size(), 1);
+    EXPECT_EQ(context.Status.last(), QStringLiteral("No hits"));
 }
 
 } // namespace
