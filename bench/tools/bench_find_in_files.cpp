@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <map>
 #include <memory>
 
 namespace {
@@ -23,17 +22,20 @@ constexpr int Folders = 40;
 constexpr qint64 PageBytes = 25 * 1024;
 
 struct TSite {
+    int Pages = 0;
     std::unique_ptr<QTemporaryDir> Dir;
     qint64 Bytes = 0;
 };
 
 // Pages of table rows; 5 hold the literal, 5 others a cell the pattern matches.
+// One tree at a time, so the disk holds no more than the larger one.
 const TSite &site(int pages)
 {
-    static std::map<int, TSite> sites;
-    TSite &s = sites[pages];
-    if (s.Dir)
+    static TSite s;
+    if (s.Dir && s.Pages == pages)
         return s;
+    s = TSite();
+    s.Pages = pages;
     s.Dir = std::make_unique<QTemporaryDir>();
     const QByteArray row = "<tr><td class=\"c\">Cell text</td><td align=\"left\">more text here</td></tr>\n";
     for (int i = 0; i < pages; ++i) {
@@ -55,55 +57,61 @@ const TSite &site(int pages)
     return s;
 }
 
-void BM_FindInFiles(benchmark::State &state)
+// Made on first use, freed while the application still exists.
+std::unique_ptr<orv::testing::TFakeShellContext> gContext;
+std::unique_ptr<TSyntaxEditor> gSe;
+
+int findInFiles(const TSite &s, bool regExp)
 {
-    const TSite &s = site(int(state.range(0)));
-    const bool regExp = state.range(1) != 0;
-    orv::testing::TFakeShellContext context;
-    TSyntaxEditor se;
+    if (!gContext) {
+        gContext = std::make_unique<orv::testing::TFakeShellContext>();
+        gSe = std::make_unique<TSyntaxEditor>();
+    }
+    orv::testing::TFakeShellContext &context = *gContext;
+    TSyntaxEditor &se = *gSe;
     orv::TFindInFilesOptions o;
     o.FindWhat = regExp ? Pattern : Literal;
     o.RegExp = regExp;
     o.InFolder = true;
     o.Recurse = true;
     o.SearchFolder = s.Dir->path();
-    const QString types = orv::BuildSearchTypes(context.Ini());
-    int hits = 0;
-    for (auto _ : state) {
-        orv::TFindInFilesRun run(context, se, o, types, {});
-        run.RunSearch();
-        hits = run.Total;
-    }
-    if (hits != 5)
-        state.SkipWithError("wrong hit count");
-    state.SetBytesProcessed(state.iterations() * s.Bytes);
-    state.counters["peak_rss_MB"] = ProcStatusBytes("VmHWM") / (1024.0 * 1024.0);
-    state.counters["page_KB"] = double(PageBytes) / 1024.0;
+    orv::TFindInFilesRun run(context, se, o, orv::BuildSearchTypes(context.Ini()), {});
+    run.RunSearch();
+    return run.Total;
 }
-BENCHMARK(BM_FindInFiles)->ArgsProduct({{2000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2);
 
-void BM_Grep(benchmark::State &state)
+int grep(const TSite &s, bool regExp)
+{
+    QProcess grep;
+    grep.start(QStringLiteral("grep"), {regExp ? QStringLiteral("-rE") : QStringLiteral("-rF"),
+                                        regExp ? Pattern : Literal, s.Dir->path()});
+    grep.waitForFinished(-1);
+    return int(grep.readAllStandardOutput().count('\n'));
+}
+
+// Arguments: pages, pattern (0 the literal), tool (0 ours, 1 grep).
+void BM_Search(benchmark::State &state)
 {
     const TSite &s = site(int(state.range(0)));
     const bool regExp = state.range(1) != 0;
-    const QStringList args{regExp ? QStringLiteral("-rE") : QStringLiteral("-rF"), regExp ? Pattern : Literal,
-                           s.Dir->path()};
+    const bool ours = state.range(2) == 0;
     int hits = 0;
-    for (auto _ : state) {
-        QProcess grep;
-        grep.start(QStringLiteral("grep"), args);
-        grep.waitForFinished(-1);
-        hits = int(grep.readAllStandardOutput().count('\n'));
-    }
+    for (auto _ : state)
+        hits = ours ? findInFiles(s, regExp) : grep(s, regExp);
     if (hits != 5)
         state.SkipWithError("wrong hit count");
     state.SetBytesProcessed(state.iterations() * s.Bytes);
+    if (ours)
+        state.counters["peak_rss_MB"] = ProcStatusBytes("VmHWM") / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_Grep)->ArgsProduct({{2000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Search)->ArgsProduct({{2000, 4000}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return RunGuiBenchmarks(argc, argv);
+    return RunGuiBenchmarks(argc, argv, [] {
+        gSe.reset();
+        gContext.reset();
+    });
 }
