@@ -48,6 +48,9 @@ TWaitForm::TWaitForm(TShellContext &mainForm, QWidget *parent) : QDialog(parent)
     Label1 = boldLabel(this);
     Label3 = boldLabel(this);
     Label1->setMinimumWidth(360);
+    // A file name is shown as it is spelled, never as markup.
+    for (QLabel *label : {Label1, Label2, Label3})
+        label->setTextFormat(Qt::PlainText);
     layout->addWidget(Label2);
     layout->addWidget(Label1);
     layout->addWidget(Label3);
