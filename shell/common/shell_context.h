@@ -53,6 +53,8 @@ public:
     virtual QTabBar &LowerPC() = 0;
     // Brings the selected lower tab's pane into view.
     virtual void LowerPCChange() = 0;
+    // Gives the lower panes their height back when the editor was maximised over them.
+    virtual void RestoreHorizontalSplitter() = 0;
     // The list box that shows the selected message list.
     virtual TVirtualListBox &Messages() = 0;
 

@@ -248,7 +248,7 @@ public:
     void AddNodeFiles(QTreeWidgetItem *group, QStringList &list, bool htmlOnly);
     int GetEsiPriority(const QString &fileName);
     QTreeWidgetItem *FindChildNode(QTreeWidgetItem *node, const QString &name);
-    void RestoreHorizontalSplitter();
+    void RestoreHorizontalSplitter() override;
     bool IsEditorFocused() const;
     QString ProjectFileName() const;
 

@@ -49,6 +49,7 @@ public:
 
     QTabBar &LowerPC() override { return FLowerPC; }
     void LowerPCChange() override { Routines << QStringLiteral("LowerPCChange %1").arg(FLowerPC.currentIndex()); }
+    void RestoreHorizontalSplitter() override { Routines << QStringLiteral("RestoreHorizontalSplitter"); }
     TVirtualListBox &Messages() override { return FMessages; }
 
     TSyntaxEditor &Editor() override { return FEditor; }

@@ -4,6 +4,7 @@
 #include "platform/message_dlg.h"
 #include "platform/translation.h"
 #include "shell/common/shell_context.h"
+#include "tools/find/wait_window.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -326,9 +327,16 @@ void TFindform::FindClick(bool all)
         replacetext->setEditText(replacement);
     }
     if (Tab->currentIndex() == 1) {
-        // The run over many files belongs to the wait window, not built yet.
-        MainForm.ShowStatusMessage(Translate(QStringLiteral("Not available yet: ")) + Tab->tabText(1));
-        close();
+        QPointer<TFindform> self(this);
+        {
+            TWaitForm wait(MainForm, parentWidget());
+            PassFindOptions(*this, wait);
+            wait.Options.ReplaceWith = Tag == 1 ? replacetext->currentText() : NoReplacement;
+            hide();
+            wait.exec();
+        }
+        if (self)
+            close();
         return;
     }
     TSyntaxEditor *editor = MainForm.CurrentEditor();
@@ -397,11 +405,33 @@ void TFindform::done(int result)
     close();
 }
 
+void PassFindOptions(const TFindform &findForm, TWaitForm &waitForm)
+{
+    TFindInFilesOptions &o = waitForm.Options;
+    o.FindWhat = findForm.findtext->currentText();
+    o.InOpenFiles = findForm.AMRadioButton1->isChecked();
+    o.InProjectFiles = findForm.AMRadioButton2->isChecked();
+    o.InFolder = findForm.AMRadioButton3->isChecked();
+    o.Recurse = findForm.Recursive->isChecked();
+    o.RegExp = findForm.Regexp->isChecked();
+    o.ConfirmReplace = findForm.confirm->isChecked();
+    o.MatchCase = !o.RegExp && findForm.Matchcase->isChecked();
+    o.WholeWords = !o.RegExp && findForm.wholewords->isChecked();
+    o.SearchFolder = findForm.Dirs->currentText();
+    o.ReplaceWith.clear();
+}
+
 TFindTools::TFindTools(TShellContext &mainForm) : TDefaultSiteTools(mainForm), FMainForm(mainForm) {}
 
 TFindTools::~TFindTools()
 {
     delete FWindow.data();
+}
+
+void TFindTools::RunSearch()
+{
+    if (TWaitForm *window = TWaitForm::Active(); window && window->isVisible())
+        window->RunSearch();
 }
 
 void TFindTools::ShowFindWindow(const TFindRequest &request)

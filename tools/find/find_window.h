@@ -75,11 +75,19 @@ private:
     QEventLoop *FModalLoop = nullptr;
 };
 
+class TWaitForm;
+
+// Copies the find window's options for a run over files into the wait window;
+// the replacement is left empty for the caller to set.
+void PassFindOptions(const TFindform &findForm, TWaitForm &waitForm);
+
 class TFindTools : public TDefaultSiteTools {
 public:
     explicit TFindTools(TShellContext &mainForm);
     ~TFindTools() override;
     void ShowFindWindow(const TFindRequest &request) override;
+    // The run of the wait window that is shown.
+    void RunSearch() override;
     // The open window, for the tests.
     TFindform *Window() const { return FWindow; }
 

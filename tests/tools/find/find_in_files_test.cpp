@@ -1,0 +1,377 @@
+#include "../../shell/fake_shell_context.h"
+#include "../../test_files.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/text/edit_core.h"
+#include "platform/message_dlg.h"
+#include "shell/common/message_lists.h"
+#include "tools/find/find_in_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include <unistd.h>
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+// The run over a folder of the test's making, on a fake window, with a real
+// preview editor and a scripted asker.
+struct FindInFiles : ::testing::Test {
+    TFakeShellContext context;
+    TSyntaxEditor se;
+    QTemporaryDir dir;
+    std::deque<int> answers;
+    QStringList asked;
+    bool aborted = false;
+    int total = 0;
+    QStringList searched;
+    // Runs for the file the run reaches, before it is read.
+    std::function<void(const QString &)> onFile;
+    std::function<QStringList()> projectFiles;
+
+    QString put(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        WriteFile(path, bytes);
+        return path;
+    }
+    TFindInFilesOptions folder(const QString &find, const QString &replace = NoReplacement)
+    {
+        TFindInFilesOptions o;
+        o.FindWhat = find;
+        o.ReplaceWith = replace;
+        o.InFolder = true;
+        o.Recurse = true;
+        o.SearchFolder = dir.path();
+        return o;
+    }
+    QStringList run(const TFindInFilesOptions &options)
+    {
+        TWaitHost host;
+        host.Aborted = [this] { return aborted; };
+        host.CurrentFile = [this](const QString &file) {
+            if (onFile)
+                onFile(file);
+        };
+        host.Ask = [this](const QString &replacement) {
+            asked << replacement;
+            if (answers.empty())
+                return int(waCancel);
+            const int answer = answers.front();
+            answers.pop_front();
+            if (answer == waCancel)
+                aborted = true;
+            return answer;
+        };
+        host.ProjectFiles = [this] { return projectFiles ? projectFiles() : QStringList(); };
+        TFindInFilesRun run(context, se, options, BuildSearchTypes(context.Ini()), host);
+        run.RunSearch();
+        total = run.Total;
+        searched = run.SearchFiles;
+        return context.MessageLists().SearchResults;
+    }
+};
+
+TEST_F(FindInFiles, HitLinesGiveColumnsLineAndText)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString find;
+        bool regExp;
+        QStringList lines; // after the file name
+    };
+    const Case cases[] = {
+        // The search resumes one character after each match start.
+        {"overlapping", "aaaa", QStringLiteral("aa"), false,
+         {QStringLiteral("1,3~%1(1): aaaa"), QStringLiteral("2,4~%1(1): aaaa"), QStringLiteral("3,5~%1(1): aaaa")}},
+        // One line for a hit over two lines, joined by LF; b counts from the first line.
+        {"two CR LF lines", "one\r\nxab\r\ncdy\r\nend", QStringLiteral("b\\nc"), true,
+         {QStringLiteral("3,6~%1(2): xab\ncdy")}},
+        {"third line", "a\nb\nzz b", QStringLiteral("b"), false,
+         {QStringLiteral("1,2~%1(2): b"), QStringLiteral("4,5~%1(3): zz b")}},
+    };
+    for (const Case &c : cases) {
+        context.MessageLists().SearchResults.clear();
+        const QString file = put(QStringLiteral("page.htm"), c.bytes);
+        TFindInFilesOptions o = folder(c.find);
+        o.RegExp = c.regExp;
+        QStringList expected;
+        for (const QString &line : c.lines)
+            expected << line.arg(file);
+        EXPECT_EQ(run(o), expected) << c.name;
+        EXPECT_EQ(ReadFile(file), c.bytes) << c.name;
+    }
+}
+
+// A reply per question, for two files: the answers and what each file holds after.
+TEST_F(FindInFiles, AnswersActOnOneMatchTheFileOrTheRun)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> answers;
+        QByteArray a, b;
+        int asked, total;
+        bool abortedLine;
+    };
+    const Case cases[] = {
+        {"yes, no, skip this file", {waYes, waNo, waSkipFile, waYes, waYes}, "y x x", "y y", 5, 3, false},
+        {"all in this file asks again in the next", {waNo, waAllInFile, waYes, waNo}, "x y y", "y x", 4, 3, false},
+        {"all asks no more", {waYes, waAll}, "y y y", "y y", 2, 5, false},
+        // Cancel keeps and saves what was replaced.
+        {"cancel at the third", {waYes, waYes, waCancel}, "y y x", "x x", 3, 2, true},
+    };
+    for (const Case &c : cases) {
+        aborted = false;
+        asked.clear();
+        answers.assign(c.answers.begin(), c.answers.end());
+        const QString a = put(QStringLiteral("a.htm"), "x x x");
+        const QString b = put(QStringLiteral("b.htm"), "x x");
+        TFindInFilesOptions o = folder(QStringLiteral("x"), QStringLiteral("y"));
+        o.ConfirmReplace = true;
+        const QStringList lines = run(o);
+        EXPECT_EQ(ReadFile(a), c.a) << c.name;
+        EXPECT_EQ(ReadFile(b), c.b) << c.name;
+        EXPECT_EQ(asked.size(), c.asked) << c.name;
+        EXPECT_EQ(total, c.total) << c.name;
+        EXPECT_EQ(lines.filter(QStringLiteral("aborted on user request")).size(), c.abortedLine ? 1 : 0) << c.name;
+        EXPECT_EQ(context.Status.last(), QStringLiteral("Made %1 replacement(s)").arg(c.total)) << c.name;
+    }
+}
+
+TEST_F(FindInFiles, ClosedFilesKeepTheirEncodingAndLineEnds)
+{
+    struct Case {
+        const char *name;
+        QByteArray before, after;
+    };
+    const Case cases[] = {
+        {"LF", "a x\nb x\n", "a y\nb y\n"},
+        {"CR LF", "a x\r\nb x\r\n", "a y\r\nb y\r\n"},
+        {"CR alone", "a x\rb x\r", "a y\rb y\r"},
+        {"Windows-1252", "\xe9 x \x81\r\n", "\xe9 y \x81\r\n"},
+        {"UTF-8 with BOM", "\xef\xbb\xbf\xc3\xa9 x\n", "\xef\xbb\xbf\xc3\xa9 y\n"},
+    };
+    for (const Case &c : cases) {
+        const QString file = put(QStringLiteral("page.htm"), c.before);
+        context.MessageLists().SearchResults.clear();
+        const QStringList lines = run(folder(QStringLiteral("x"), QStringLiteral("y")));
+        EXPECT_EQ(ReadFile(file), c.after) << c.name;
+        EXPECT_EQ(lines.last(), QStringLiteral("2~%1(0): %2 replacement(s) done").arg(file).arg(c.after.count('y')))
+            << c.name;
+    }
+}
+
+TEST_F(FindInFiles, AnOpenDocumentChangesInItsEditorUnsaved)
+{
+    const QString file = put(QStringLiteral("page.htm"), "a x\r\nb x\r\n");
+    TEditorEntry *entry = context.CreateDocumentTab(file, QString(), 1, false, false);
+    ASSERT_TRUE(entry);
+    TFindInFilesOptions o = folder(QStringLiteral("x"), QStringLiteral("yy"));
+    EXPECT_EQ(run(o), QStringList{QStringLiteral("2~%1(0): 2 replacement(s) done").arg(file)});
+    EXPECT_EQ(entry->Memo->Store().Text(), QStringLiteral("a yy\rb yy\r"));
+    EXPECT_TRUE(entry->Memo->Modified());
+    EXPECT_EQ(ReadFile(file), QByteArray("a x\r\nb x\r\n"));
+    // Each replacement its own step.
+    entry->Memo->Core().Undo();
+    EXPECT_EQ(entry->Memo->Store().Text(), QStringLiteral("a yy\rb x\r"));
+
+    // A search lays the hit's line mark in the document.
+    context.MessageLists().SearchResults.clear();
+    const QStringList hits = run(folder(QStringLiteral("yy")));
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0], QStringLiteral("3,5~%1(1): a yy").arg(file));
+}
+
+TEST_F(FindInFiles, FilesThatCannotChangeAreNamedAndLeaveTheTotal)
+{
+    const QString open = put(QStringLiteral("open.htm"), "x");
+    TEditorEntry *entry = context.CreateDocumentTab(open, QString(), 1, false, false);
+    ASSERT_TRUE(entry);
+    entry->Memo->ReadOnly = true;
+    const QString kept = put(QStringLiteral("sub/kept.htm"), "x x");
+    const QString fine = put(QStringLiteral("z.htm"), "x");
+    TFindInFilesOptions o = folder(QStringLiteral("x"), QStringLiteral("y"));
+    o.ConfirmReplace = true;
+    // The first question is asked over kept.htm; its folder goes then, so its save cannot write.
+    int calls = 0;
+    TWaitHost host;
+    host.Ask = [&](const QString &) {
+        if (calls++ == 0)
+            QDir(QFileInfo(kept).path()).removeRecursively();
+        return int(waAll);
+    };
+    TFindInFilesRun run(context, se, o, BuildSearchTypes(context.Ini()), host);
+    run.RunSearch();
+    EXPECT_EQ(context.MessageLists().SearchResults,
+              (QStringList{QStringLiteral("2~%1: read-only document, not changed").arg(open),
+                           QStringLiteral("2~%1: I/O Error while opening file").arg(kept),
+                           QStringLiteral("2~%1(0): 1 replacement(s) done").arg(fine)}));
+    EXPECT_EQ(entry->Memo->Store().Text(), QStringLiteral("x"));
+    EXPECT_EQ(run.Total, 1);
+    EXPECT_EQ(context.Status.last(), QStringLiteral("Made 1 replacement(s)"));
+}
+
+TEST_F(FindInFiles, FolderWithoutWritePermission)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind the superuser";
+    const QString file = put(QStringLiteral("ro/page.htm"), "x");
+    QFile::setPermissions(QFileInfo(file).path(), QFile::ReadOwner | QFile::ExeOwner);
+    const QStringList lines = run(folder(QStringLiteral("x"), QStringLiteral("y")));
+    QFile::setPermissions(QFileInfo(file).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("2~%1: I/O Error while opening file").arg(file)});
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(ReadFile(file), QByteArray("x"));
+}
+
+TEST_F(FindInFiles, WhichFilesAFolderSearchTakes)
+{
+    put(QStringLiteral("a.htm"), "x");
+    put(QStringLiteral("b.html"), "x");
+    put(QStringLiteral("c.css"), "x");
+    put(QStringLiteral("d.pl"), "x");
+    put(QStringLiteral("e.txt"), "x");
+    put(QStringLiteral(".hidden/f.js"), "x");
+    put(QStringLiteral("noext"), "x");
+    const auto names = [this] {
+        QStringList list;
+        for (const QString &f : searched)
+            list << QDir(dir.path()).relativeFilePath(f);
+        return list;
+    };
+    run(folder(QStringLiteral("x")));
+    // Style sheets stay in: nothing takes them elsewhere here.
+    EXPECT_EQ(names(), (QStringList{QStringLiteral(".hidden/f.js"), QStringLiteral("a.htm"), QStringLiteral("b.html"),
+                                    QStringLiteral("c.css"), QStringLiteral("d.pl")}));
+    context.Ini().WriteString(QStringLiteral("Filetypes"), QStringLiteral("HTML"), QStringLiteral("*.htm;"));
+    TFindInFilesOptions flat = folder(QStringLiteral("x"));
+    flat.Recurse = false;
+    run(flat);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("a.htm"), QStringLiteral("d.pl")}));
+
+    // A link back to the parent: each file once, and the walk ends.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
+    ASSERT_TRUE(QFile::link(dir.path(), dir.filePath(QStringLiteral("sub/up"))));
+    run(folder(QStringLiteral("x")));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral(".hidden/f.js"), QStringLiteral("a.htm"), QStringLiteral("d.pl")}));
+
+    const TFindInFilesOptions missing = [&] {
+        TFindInFilesOptions o = folder(QStringLiteral("x"));
+        o.SearchFolder = dir.filePath(QStringLiteral("nowhere"));
+        return o;
+    }();
+    EXPECT_EQ(run(missing), QStringList{QStringLiteral("2~%1: Directory not found").arg(missing.SearchFolder)});
+    EXPECT_EQ(context.Status.last(), QStringLiteral("0 hit(s)"));
+}
+
+TEST_F(FindInFiles, ProjectFilesAreTheHtmlNodesThatExist)
+{
+    const QString page = put(QStringLiteral("a.htm"), "x");
+    const QString picture = put(QStringLiteral("p.gif"), "x");
+    const QString missing = dir.filePath(QStringLiteral("gone.htm"));
+    projectFiles = [&] { return QStringList{page, picture, missing, page}; };
+    TFindInFilesOptions o;
+    o.FindWhat = QStringLiteral("x");
+    o.InProjectFiles = true;
+    EXPECT_EQ(run(o), (QStringList{QStringLiteral("2~%1: FILE NOT FOUND").arg(missing),
+                                   QStringLiteral("1,2~%1(1): x").arg(page)}));
+    EXPECT_EQ(searched, QStringList{page});
+    EXPECT_EQ(context.Status.last(), QStringLiteral("1 hit(s)"));
+}
+
+TEST_F(FindInFiles, AFileThatVanishesIsNamedAndTheRunGoesOn)
+{
+    const QString a = put(QStringLiteral("a.htm"), "x");
+    const QString b = put(QStringLiteral("b.htm"), "x");
+    onFile = [&](const QString &file) {
+        if (file == a)
+            QFile::remove(a);
+    };
+    EXPECT_EQ(run(folder(QStringLiteral("x"))), (QStringList{QStringLiteral("2~%1: I/O Error while opening file").arg(a),
+                                                             QStringLiteral("1,2~%1(1): x").arg(b)}));
+}
+
+TEST_F(FindInFiles, EmptyMatchesEnd)
+{
+    const QString file = put(QStringLiteral("page.htm"), "abc");
+    TFindInFilesOptions o = folder(QStringLiteral("b*"), QStringLiteral("-"));
+    o.RegExp = true;
+    run(o);
+    // Each place once: before a, the b, before c; the end of the text is no place to search.
+    EXPECT_EQ(ReadFile(file), QByteArray("-a--c"));
+
+    // Refused empty matches move on too.
+    put(QStringLiteral("page.htm"), "ab");
+    o.ConfirmReplace = true;
+    answers = {waNo, waNo, waNo, waNo};
+    run(o);
+    EXPECT_EQ(ReadFile(file), QByteArray("ab"));
+    EXPECT_LE(asked.size(), 3);
+}
+
+TEST_F(FindInFiles, ALongLineGivesEachHitItsRowAndTheJumpSelectsIt)
+{
+    QByteArray text;
+    const QByteArray needle = "zqhit";
+    for (int i = 0; i < 10000; ++i)
+        text += QByteArray(95, 'a') + needle;
+    const QString file = put(QStringLiteral("long.htm"), text);
+    const QStringList lines = run(folder(QString::fromLatin1(needle)));
+    ASSERT_EQ(lines.size(), 10000);
+    const QString location = file + QStringLiteral("(1): ");
+    for (int i : {0, 1, 20, 9999}) {
+        const QString line = lines[i];
+        const QString message = MessageText(line);
+        ASSERT_TRUE(message.startsWith(location)) << i;
+        EXPECT_LE(message.size() - location.size(), 2047) << i;
+        EXPECT_TRUE(message.mid(location.size()).contains(QString::fromLatin1(needle))) << i;
+        EXPECT_EQ(MessageHead(line), QStringLiteral("%1,%2").arg(i * 100 + 96).arg(i * 100 + 101)) << i;
+    }
+    ASSERT_TRUE(JumpToMessageLine(context, lines[9999], mkSearchResults));
+    TSyntaxEditor *editor = context.CurrentEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->SelStart(), 9999 * 100 + 95);
+    EXPECT_EQ(editor->GetSelText(), QString::fromLatin1(needle));
+}
+
+TEST_F(FindInFiles, AReplacementTheEncodingCannotHoldAsksOncePerRun)
+{
+    const QString a = put(QStringLiteral("a.htm"), "\xe9 x");
+    const QString b = put(QStringLiteral("b.htm"), "\xe9 x");
+    context.Answers = {mrNo};
+    const QStringList lines = run(folder(QStringLiteral("x"), QStringLiteral("\u2192")));
+    EXPECT_EQ(context.Dialogs.size(), 1);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("2~%1: not saved: its encoding cannot hold the replacement").arg(a),
+                                  QStringLiteral("2~%1: not saved: its encoding cannot hold the replacement").arg(b)}));
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(ReadFile(a), QByteArray("\xe9 x"));
+
+    context.Answers = {mrYes};
+    run(folder(QStringLiteral("x"), QStringLiteral("\u2192")));
+    EXPECT_EQ(context.Dialogs.size(), 2);
+    for (const QString &file : {a, b})
+        EXPECT_EQ(ReadFile(file), QByteArray("\xc3\xa9 \xe2\x86\x92"));
+    EXPECT_EQ(total, 2);
+}
+
+TEST_F(FindInFiles, APatternThatDoesNotCompileIsSaidOnce)
+{
+    put(QStringLiteral("a.htm"), "x");
+    put(QStringLiteral("b.htm"), "x");
+    TFindInFilesOptions o = folder(QStringLiteral("(x"));
+    o.RegExp = true;
+    EXPECT_TRUE(run(o).isEmpty());
+    EXPECT_EQ(context.Dialogs.size(), 1);
+    EXPECT_EQ(context.Status.last(), QStringLiteral("No hits"));
+}
+
+} // namespace

@@ -1,0 +1,421 @@
+#include "tools/find/find_in_files.h"
+
+#include "editor/control/syntax_editor.h"
+#include "editor/text/text_file_io.h"
+#include "platform/folder_lister.h"
+#include "platform/ini_file.h"
+#include "platform/message_dlg.h"
+#include "platform/translation.h"
+#include "shell/common/css_editor_bridge.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/file_types.h"
+#include "shell/common/message_lists.h"
+#include "editor/search/regexp_engine.h"
+#include "shell/common/shell_context.h"
+#include "shell/common/tag_commands.h"
+#include "shell/common/tag_text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+// The longest row the store keeps; a hit's text is cut there.
+constexpr qint64 RowCap = 2047;
+// Between two pumps at least this long, so that many hits do not cost many repaints.
+constexpr qint64 PumpIntervalMs = 50;
+
+QString sentence(const QString &fileName, const char *text)
+{
+    return QStringLiteral("2~") + fileName + Translate(QString::fromLatin1(text));
+}
+
+} // namespace
+
+QString BuildSearchTypes(const TIniFile &ini)
+{
+    const QString types = (ReadFileTypeList(ini, TFileTypeList::Html) + ReadFileTypeList(ini, TFileTypeList::Perl) +
+                           ReadFileTypeList(ini, TFileTypeList::Javascript))
+                              .toLower();
+    return StyleSheetScanMasks(types);
+}
+
+QStringList CollectFiles(const QString &folder, const QString &searchTypes, bool recurse,
+                         const std::function<bool()> &cancelled)
+{
+    TFolderLister lister;
+    lister.Recursive = recurse;
+    lister.Cancelled = cancelled;
+    QStringList files;
+    for (const QString &path : lister.List(folder).Files) {
+        const QString name = QFileInfo(path).fileName();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot < 0)
+            continue;
+        // A substring test: "*.htm;" takes ".htm;" but not ".html;".
+        if (searchTypes.contains(name.mid(dot).toLower() + u';'))
+            files << path;
+    }
+    return files;
+}
+
+void CopyDocumentText(TSyntaxEditor &document, TSyntaxEditor &se)
+{
+    // The store's own text, one CR per line end, so that an offset in the preview
+    // is the same offset in the document whatever its line style.
+    const QString text = document.Store().Text();
+    se.SetTextMessage(&text);
+}
+
+THitLine THitLocator::Locate(qint64 start, qint64 end)
+{
+    const TTextStore &store = FEditor.Store();
+    const TRowPos first = store.LocateOffset(start);
+    const int row = std::max(0, first.Row);
+    if (row < FRow) {
+        FRow = 0;
+        FLine = 1;
+        FLineStart = 0;
+        FRowStart = 0;
+    }
+    while (FRow < row) {
+        FRowStart += store.RowLength(FRow);
+        if (store.RowEndsInCR(FRow)) {
+            ++FLine;
+            FLineStart = FRowStart;
+        }
+        ++FRow;
+    }
+    const TRowPos last = store.LocateOffset(std::max(start, end));
+    const int lastRow = std::max(row, last.Row);
+    qint64 textEnd = store.RowStartOffset(lastRow) + store.RowLength(lastRow);
+    if (store.RowEndsInCR(lastRow))
+        --textEnd;
+    textEnd = std::min(textEnd, first.Start + RowCap);
+    THitLine hit;
+    hit.ColumnA = int(start - FLineStart + 1);
+    hit.ColumnB = int(end - FLineStart + 1);
+    hit.Line = FLine;
+    hit.Text = store.Text(first.Start, std::max(first.Start, textEnd));
+    hit.Text.replace(u'\r', u'\n');
+    return hit;
+}
+
+TFindInFilesRun::TFindInFilesRun(TShellContext &mainForm, TSyntaxEditor &se, const TFindInFilesOptions &options,
+                                 const QString &searchTypes, TWaitHost host)
+    : FMainForm(mainForm), FSe(se), FOptions(options), FSearchTypes(searchTypes), FHost(std::move(host))
+{
+    if (FOptions.RegExp)
+        FOptions.MatchCase = FOptions.WholeWords = false;
+}
+
+void TFindInFilesRun::addLine(const QString &line)
+{
+    FMainForm.MessageLists().AddMarker(line, mkSearchResults);
+}
+
+void TFindInFilesRun::pump(bool now)
+{
+    const qint64 at = QDateTime::currentMSecsSinceEpoch();
+    if (!now && FLastPump >= 0 && at - FLastPump < PumpIntervalMs)
+        return;
+    FLastPump = at;
+    if (FHost.Pump)
+        FHost.Pump();
+}
+
+void TFindInFilesRun::lockPreview()
+{
+    if (FPreviewLocked)
+        return;
+    FSe.Lines().BeginUpdate();
+    FPreviewLocked = true;
+}
+
+void TFindInFilesRun::unlockPreview()
+{
+    if (!FPreviewLocked)
+        return;
+    FSe.Lines().EndUpdate();
+    FPreviewLocked = false;
+}
+
+void TFindInFilesRun::fillSearchFiles()
+{
+    if (FOptions.InFolder) {
+        if (!QFileInfo(FOptions.SearchFolder).isDir()) {
+            addLine(sentence(FOptions.SearchFolder, ": Directory not found"));
+            return;
+        }
+        SearchFiles = CollectFiles(FOptions.SearchFolder, FSearchTypes, FOptions.Recurse, FHost.Aborted);
+        SearchFiles.sort();
+    } else if (FOptions.InOpenFiles) {
+        for (int i = 0; i < FMainForm.TabCount(); ++i)
+            if (TEditorEntry *entry = FMainForm.TabEntry(i))
+                SearchFiles << entry->FileName;
+    } else if (FOptions.InProjectFiles) {
+        const QStringList nodes = FHost.ProjectFiles ? FHost.ProjectFiles() : QStringList();
+        const TFileTypeLists types(FMainForm.Ini());
+        for (const QString &path : nodes) {
+            if (!types.IsHtmlFile(path) || SearchFiles.contains(path))
+                continue;
+            if (QFileInfo(path).isFile())
+                SearchFiles << path;
+            else
+                addLine(sentence(path, ": FILE NOT FOUND"));
+        }
+    }
+}
+
+bool TFindInFilesRun::patternCompiles()
+{
+    // Said once here, not by the preview for every file.
+    TREParser parser;
+    if (parser.Compile(FOptions.FindWhat))
+        return true;
+    FMainForm.MessageDlg(TREParser::ErrorText(parser.ErrorCode()) + u'\n' + FOptions.FindWhat, mtError, mbOK);
+    return false;
+}
+
+void TFindInFilesRun::showProgress(int index)
+{
+    if (!FHost.Progress)
+        return;
+    FHost.Progress(QString::number(index + 1) + u'/' + QString::number(SearchFiles.size()) + QStringLiteral("   ") +
+                   QString::number(Total) +
+                   Translate(FOptions.Replacing() ? QStringLiteral(" replacement(s)") : QStringLiteral(" hit(s)")));
+}
+
+void TFindInFilesRun::RunSearch()
+{
+    ClearMessages(FMainForm, mkSearchResults);
+    if (FHost.Activity)
+        FHost.Activity(Translate(QStringLiteral("Getting file list")));
+    pump(true);
+    fillSearchFiles();
+    const bool replacing = FOptions.Replacing();
+    Answer = FOptions.ConfirmReplace ? waWaiting : waAll;
+    FFlags = SearchFlags(FOptions.RegExp, FOptions.MatchCase, FOptions.WholeWords, false);
+    if (FOptions.RegExp && !patternCompiles())
+        SearchFiles.clear();
+    if (FHost.Activity)
+        FHost.Activity(Translate(replacing ? QStringLiteral("Replacing in:") : QStringLiteral("Searching in:")));
+    lockPreview();
+    for (int i = 0; i < SearchFiles.size() && !FOptions.FindWhat.isEmpty(); ++i) {
+        if (aborted())
+            break;
+        if (Answer == waAllInFile) {
+            Answer = waWaiting;
+            if (FHost.ShowPreview)
+                FHost.ShowPreview();
+        }
+        FFileIndex = i;
+        const QString fileName = SearchFiles[i];
+        if (FHost.CurrentFile)
+            FHost.CurrentFile(fileName);
+        showProgress(i);
+        pump(false);
+        if (aborted())
+            break;
+        const int tab = FindOpenDocument(FMainForm, fileName);
+        TEditorEntry *entry = tab >= 0 ? FMainForm.TabEntry(tab) : nullptr;
+        if (replacing && entry && entry->Memo && entry->Memo->ReadOnly) {
+            addLine(QStringLiteral("2~") + fileName + QStringLiteral(": ") +
+                    Translate(QStringLiteral("read-only document, not changed")));
+            continue;
+        }
+        if (!loadFile(fileName, entry && entry->Memo ? tab : -1))
+            continue;
+        if (!replacing) {
+            if (!findInFile(fileName, entry && entry->Memo ? tab : -1))
+                break;
+            continue;
+        }
+        const int count = replaceInFile(entry && entry->Memo ? tab : -1);
+        if (count == 0)
+            continue;
+        if (entry && entry->Memo)
+            addLine(QStringLiteral("2~") + fileName + QStringLiteral("(0): ") + QString::number(count) +
+                    Translate(QStringLiteral(" replacement(s) done")));
+        else
+            saveFile(fileName, count);
+    }
+    unlockPreview();
+    summary();
+}
+
+bool TFindInFilesRun::loadFile(const QString &fileName, int tab)
+{
+    try {
+        if (tab >= 0) {
+            CopyDocumentText(*FMainForm.TabEntry(tab)->Memo, FSe);
+        } else {
+            // As the scratch editor loads: each file starts from the defaults, then
+            // takes the encoding, BOM and line ends the loader finds.
+            FSe.SetSaveFormat(sfTEXT);
+            FSe.SetSelLineStyle(lsCRLF);
+            FSe.LoadFromFile(fileName);
+            FSe.SetSaveFormat(FSe.FileIO().LoadedLineEnds == TLineEnds::LF ? sfUNIX : sfTEXT);
+        }
+    } catch (const ESyntaxEditor &) {
+        addLine(sentence(fileName, ": I/O Error while opening file"));
+        return false;
+    }
+    FSe.SetModified(false);
+    FSe.SetSelStart(0);
+    FSe.SetSelLength(0);
+    return true;
+}
+
+bool TFindInFilesRun::findInFile(const QString &fileName, int tab)
+{
+    THitLocator locator(FSe);
+    for (;;) {
+        int found = -1;
+        if (!FSe.SearchText(FOptions.FindWhat, found, FFlags) || found < 0)
+            return true;
+        pump(false);
+        if (aborted())
+            return false;
+        const qint64 start = found;
+        const qint64 end = FOptions.RegExp ? std::max<qint64>(start, FSe.GetSubExpression(quint8(FSe.GetSubExpressionCount())))
+                                           : start + FOptions.FindWhat.size();
+        const THitLine hit = locator.Locate(start, end);
+        if (tab >= 0)
+            if (TEditorEntry *entry = FMainForm.TabEntry(tab); entry && entry->Memo)
+                SetLineMarker(mkSearchResults, *entry->Memo, hit.Line);
+        addLine(QString::number(hit.ColumnA) + u',' + QString::number(hit.ColumnB) + u'~' + fileName + u'(' +
+                QString::number(hit.Line) + QStringLiteral("): ") + hit.Text);
+        ++Total;
+        // On one character after the match start, so overlapping matches count too.
+        FSe.SetSelStart(start + 1);
+        FSe.SetSelLength(0);
+    }
+}
+
+int TFindInFilesRun::replaceInFile(int tab)
+{
+    // Held across the pumps: a document that went takes no more replacements.
+    const QPointer<TSyntaxEditor> document = tab >= 0 ? FMainForm.TabEntry(tab)->Memo : nullptr;
+    int count = 0;
+    for (;;) {
+        int found = -1;
+        if (!FSe.SearchText(FOptions.FindWhat, found, FFlags) || found < 0)
+            break;
+        pump(false);
+        if (aborted())
+            break;
+        const qint64 start = found;
+        const qint64 end = FOptions.RegExp ? std::max<qint64>(start, FSe.GetSubExpression(quint8(FSe.GetSubExpressionCount())))
+                                           : start + FOptions.FindWhat.size();
+        const qint64 length = end - start;
+        const QString replacement =
+            FOptions.RegExp ? ExpandReplaceTemplate(FSe, FOptions.ReplaceWith) : FOptions.ReplaceWith;
+        FSe.SetSelStart(start);
+        FSe.SetSelLength(length);
+        qint64 next = start + length;
+        if (Answer != waAllInFile && Answer != waAll) {
+            Answer = waWaiting;
+            const int track = FSe.AddTrack(start, length, 0);
+            const TRowPos row = FSe.Store().LocateOffset(start);
+            FSe.SetTopRow(std::max(0, row.Row - 6));
+            FSe.SetLeftColumn(std::max(0, int(start - row.Start) - 60));
+            unlockPreview();
+            Answer = FHost.Ask ? FHost.Ask(replacement) : waCancel;
+            lockPreview();
+            if (track && FSe.IsTrack(track))
+                FSe.DeleteTrack(track);
+            FSe.SetSelStart(start);
+            FSe.SetSelLength(length);
+            if (aborted() || Answer == waCancel || Answer == waSkipFile)
+                break;
+            if (Answer == waNo) {
+                // Refused: on past it, and one further when it was empty.
+                next = start + length + (length == 0 ? 1 : 0);
+                if (next > FSe.GetTextLength())
+                    break;
+                FSe.SetSelStart(next);
+                FSe.SetSelLength(0);
+                continue;
+            }
+        }
+        if (tab >= 0 && !document)
+            break;
+        FSe.SetSelText(replacement);
+        if (document) {
+            document->SetSelStart(start);
+            document->SetSelLength(length);
+            document->SetSelText(replacement);
+        }
+        ++count;
+        ++Total;
+        showProgress(FFileIndex);
+        // After an empty match the next search starts one further on, or the
+        // same empty match would be found again for ever.
+        next = start + replacement.size() + (length == 0 ? 1 : 0);
+        if (next > FSe.GetTextLength())
+            break;
+        FSe.SetSelStart(next);
+        FSe.SetSelLength(0);
+    }
+    return count;
+}
+
+void TFindInFilesRun::saveFile(const QString &fileName, int count)
+{
+    try {
+        try {
+            FSe.SaveToFile(fileName);
+        } catch (const EUnencodableText &) {
+            if (FSwitchToUtf8 == 0)
+                FSwitchToUtf8 = FMainForm.MessageDlg(
+                    Translate(QStringLiteral("The replacement cannot be written in the encoding of some files. "
+                                             "Save such files as UTF-8?")),
+                    mtConfirmation, mbYes | mbNo);
+            if (FSwitchToUtf8 != mrYes) {
+                addLine(QStringLiteral("2~") + fileName + QStringLiteral(": ") +
+                        Translate(QStringLiteral("not saved: its encoding cannot hold the replacement")));
+                Total -= count;
+                return;
+            }
+            FSe.FileIO().Encoding = TextEncoding::Utf8;
+            FSe.FileIO().Bom = false;
+            FSe.SaveToFile(fileName);
+        }
+    } catch (const ESyntaxEditor &) {
+        addLine(sentence(fileName, ": I/O Error while opening file"));
+        Total -= count;
+        return;
+    }
+    addLine(QStringLiteral("2~") + fileName + QStringLiteral("(0): ") + QString::number(count) +
+            Translate(QStringLiteral(" replacement(s) done")));
+}
+
+void TFindInFilesRun::summary()
+{
+    const bool replacing = FOptions.Replacing();
+    const QStringList *results = FMainForm.MessageLists().GetMessageList(mkSearchResults);
+    if (!results || results->isEmpty()) {
+        FMainForm.ShowStatusMessage(
+            Translate(replacing ? QStringLiteral("No replacements") : QStringLiteral("No hits")));
+    } else {
+        if (FHost.ShowResults)
+            FHost.ShowResults();
+        FMainForm.ShowStatusMessage(replacing ? TranslateFormat(QStringLiteral("Made %d replacement(s)"), {Total})
+                                              : QString::number(Total) + Translate(QStringLiteral(" hit(s)")));
+        FMainForm.RestoreHorizontalSplitter();
+    }
+    if (aborted())
+        addLine(QStringLiteral("2~") +
+                Translate(replacing ? QStringLiteral(" * Replacing aborted on user request *")
+                                    : QStringLiteral(" * Searching aborted on user request *")));
+}
+
+} // namespace orv

@@ -1,0 +1,138 @@
+// Find and replace over many files, without the window: the list of files, the
+// run over them with its questions, and the result lines it writes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TSyntaxEditor;
+
+namespace orv {
+
+class TIniFile;
+class TShellContext;
+
+// The replacement of a plain search: every choice between find and replace compares with it.
+inline const QString NoReplacement = QStringLiteral("Nothingisinhere.absolutelynothingatall!");
+
+// The answers of the confirmation buttons.
+enum TWaitAnswer : qint16 {
+    waWaiting = 0, waYes = 1, waNo = 2, waAllInFile = 3, waSkipFile = 4, waAll = 5, waCancel = 200
+};
+
+struct TFindInFilesOptions {
+    QString FindWhat;
+    QString ReplaceWith = NoReplacement;
+    bool InOpenFiles = false, InProjectFiles = false, InFolder = false;
+    bool Recurse = false;
+    // Both false with RegExp.
+    bool MatchCase = false, WholeWords = false;
+    bool RegExp = false;
+    bool ConfirmReplace = false;
+    QString SearchFolder;
+
+    bool Replacing() const { return ReplaceWith != NoReplacement; }
+};
+
+// The lower-cased patterns a folder search takes: [Filetypes] HTML, Perl and
+// Javascript joined, without "*.css;" while style sheets go to the outside editor.
+QString BuildSearchTypes(const TIniFile &ini);
+
+// The folder's files (and its subfolders' with recurse) whose extension, with
+// its dot and a ";", occurs in searchTypes; in the lister's order.
+QStringList CollectFiles(const QString &folder, const QString &searchTypes, bool recurse,
+                         const std::function<bool()> &cancelled = {});
+
+// What the wait window does for the run.
+struct TWaitHost {
+    // The three labels: what goes on, the file, the progress.
+    std::function<void(const QString &)> Activity, CurrentFile, Progress;
+    // Lets the window repaint and take clicks.
+    std::function<void()> Pump;
+    // Set by Cancel and the close box.
+    std::function<bool()> Aborted;
+    // The question over the match selected in the preview, with the replacement
+    // about to be made; waits for an answer button and gives it (waCancel when
+    // the window was cancelled or closed).
+    std::function<int(const QString &replacement)> Ask;
+    // A new file after "All in this file": the preview is shown again.
+    std::function<void()> ShowPreview;
+    // The project tree's level-2 texts, in tree order.
+    std::function<QStringList()> ProjectFiles;
+    // The search-result tab is brought into view.
+    std::function<void()> ShowResults;
+};
+
+// One run. se is the preview: every file is searched in it, and a file that is
+// not open is loaded into it and saved from it.
+class TFindInFilesRun {
+public:
+    TFindInFilesRun(TShellContext &mainForm, TSyntaxEditor &se, const TFindInFilesOptions &options,
+                    const QString &searchTypes, TWaitHost host);
+
+    void RunSearch();
+
+    QStringList SearchFiles;
+    int Total = 0;
+    int Answer = 0;
+
+private:
+    void addLine(const QString &line);
+    void pump(bool now);
+    bool aborted() const { return FHost.Aborted && FHost.Aborted(); }
+    void fillSearchFiles();
+    void showProgress(int index);
+    bool patternCompiles();
+    // False when the file could not be read; the I/O line is written.
+    bool loadFile(const QString &fileName, int tab);
+    // False when the run was cancelled.
+    bool findInFile(const QString &fileName, int tab);
+    // The number of replacements made.
+    int replaceInFile(int tab);
+    void saveFile(const QString &fileName, int count);
+    void summary();
+    void lockPreview();
+    void unlockPreview();
+
+    TShellContext &FMainForm;
+    TSyntaxEditor &FSe;
+    TFindInFilesOptions FOptions;
+    QString FSearchTypes;
+    TWaitHost FHost;
+    quint16 FFlags = 0;
+    bool FPreviewLocked = false;
+    // Asked once per run: 0 not yet, else the answer.
+    int FSwitchToUtf8 = 0;
+    qint64 FLastPump = -1;
+    int FFileIndex = 0;
+};
+
+// The hit line of a match from start to end in the editor: columns counted from
+// the start of the match's first line, that line's number, and the text of the
+// rows from the one holding the match start to the one holding its end, joined by
+// LF and cut at the row cap.
+struct THitLine {
+    int ColumnA = 0, ColumnB = 0, Line = 0;
+    QString Text;
+};
+
+// Walks forward through one text, so that many hits cost one pass over its rows.
+class THitLocator {
+public:
+    explicit THitLocator(TSyntaxEditor &editor) : FEditor(editor) {}
+    THitLine Locate(qint64 start, qint64 end);
+
+private:
+    TSyntaxEditor &FEditor;
+    int FRow = 0;
+    int FLine = 1;
+    qint64 FLineStart = 0;
+    qint64 FRowStart = 0;
+};
+
+// Puts a document's text into the preview, so that offsets in one are offsets in the other.
+void CopyDocumentText(TSyntaxEditor &document, TSyntaxEditor &se);
+
+} // namespace orv
