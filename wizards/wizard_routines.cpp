@@ -234,7 +234,9 @@ QString CustomColorsText(const QList<qint32> &colors)
     QStringList parts;
     for (int i = 0; i < kCustomColors; ++i) {
         const qint32 color = i < colors.size() && colors[i] >= 0 ? colors[i] : 0xFFFFFF;
-        parts << QStringLiteral("Color%1=%2").arg(QChar(u'A' + i)).arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+        parts << QStringLiteral("Color%1=%2")
+                     .arg(QChar(u'A' + i))
+                     .arg(QStringLiteral("%1").arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper());
     }
     return parts.join(u',');
 }

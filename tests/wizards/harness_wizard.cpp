@@ -4,7 +4,7 @@
 //   HARNESS       reads the exchange file, as the tag-editing wizards do
 //   HARNESSPLAIN  never opens it
 // The dialog "THarnessWizard" keeps what it read in properties (exchangeText,
-// isNewTag, attributes, size, elementText, selectedText) and on OK writes
+// isNewTag, attributes, sizeAttribute, elementText, selectedText) and on OK writes
 // <B TITLE=value> + line break + </B>, split after the opening tag, and puts
 // LinkCombo's text first in [LastLinks].
 #include "platform/attribute_quotes.h"
@@ -61,7 +61,7 @@ public:
         setProperty("exchangeText", Call.ExchangeText);
         setProperty("isNewTag", Call.IsNewTag);
         setProperty("attributes", attributes.Entries());
-        setProperty("size", TakeAttribute(attributes, QStringLiteral("size")));
+        setProperty("sizeAttribute", TakeAttribute(attributes, QStringLiteral("size")));
         setProperty("elementText", GetElementText(Call.ExchangeText));
         setProperty("selectedText", Call.SelectedText);
         SetComboEntries(*FLinks, ReadRecentList(Call.IniFileName, kLinks));

@@ -125,7 +125,7 @@ TEST_F(WizardHarness, NewAndEditedTagsAsTheDialogReadsThem)
         runExpert(spec, Named("THarnessWizard"), [&](QWidget &dialog) {
             EXPECT_EQ(dialog.property("isNewTag").toBool(), row.isNew) << row.text.toStdString();
             EXPECT_EQ(property(dialog, "exchangeText"), row.text);
-            EXPECT_EQ(property(dialog, "size"), row.size) << row.text.toStdString();
+            EXPECT_EQ(property(dialog, "sizeAttribute"), row.size) << row.text.toStdString();
             EXPECT_EQ(property(dialog, "elementText"), row.element) << row.text.toStdString();
             EXPECT_EQ(property(dialog, "selectedText"), "Hello ü");
             Click(dialog, "CancelBtn");
@@ -227,14 +227,19 @@ TEST_F(WizardHarness, AnEmptyListStaysEmptyAndRecentEntriesComeFirst)
 {
     const TWizardOutcome first = runExpert(harness(), Named("THarnessWizard"), [&](QWidget &dialog) {
         auto *links = dialog.findChild<QComboBox *>("LinkCombo");
+        // Enter stays in the list rather than pressing OK.
+        for (auto *button : dialog.findChildren<QPushButton *>()) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
+        }
         EXPECT_EQ(links->count(), 0);
         EXPECT_EQ(links->currentText(), "");
         QTest::keyClicks(links->lineEdit(), QStringLiteral("new.htm"));
         QTest::keyClick(links->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(links->count(), 0) << "Enter adds no entry";
         EXPECT_EQ(links->currentText(), "new.htm");
-        if (dialog.isVisible())
-            Click(dialog, "OkBtn");
+        ASSERT_TRUE(dialog.isVisible());
+        Click(dialog, "OkBtn");
     });
     EXPECT_GE(first.Result, 0);
     const TIniFile settings(ini);
@@ -302,10 +307,13 @@ TEST(WizardLibrary, ExportsTheEntryPointsAndNothingElse)
     for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         // Functions and data; the linker's own section marks (_edata, _end, __bss_start) aside.
-        if (fields.size() == 3 && !fields[2].startsWith('_'))
-            functions.insert(QString::fromLatin1(fields[2]));
-        if (fields.size() == 3 && fields[2].startsWith('_'))
+        if (fields.size() != 3)
+            continue;
+        if (fields[2].startsWith('_')) {
             EXPECT_TRUE(fields[2] == "_edata" || fields[2] == "_end" || fields[2] == "__bss_start") << line.data();
+        } else {
+            functions.insert(QString::fromLatin1(fields[2]));
+        }
     }
     for (const char *name : kWizardEntryNames)
         expected.insert(QString::fromLatin1(name));

@@ -214,7 +214,8 @@ TEST(WizardTexts, ColoursAndNumbers)
         EXPECT_EQ(LenientInteger(QString::fromLatin1(c.text), 1, 100), c.lenient) << c.text;
         int value = 0;
         EXPECT_EQ(StrictInteger(QString::fromLatin1(c.text), value), c.whole) << c.text;
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(value, c.strict) << c.text;
+        }
     }
 }
