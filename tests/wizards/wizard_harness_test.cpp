@@ -297,6 +297,33 @@ TEST_F(WizardHarness, F1OpensTheMappedHelpPage)
     EXPECT_TRUE(catcher.opened[2].toLocalFile().endsWith("/data/help/index.htm")) << "the Frame wizard has no context";
 }
 
+TEST_F(WizardHarness, NullArgumentsReadEmpty)
+{
+    TSharedLibrary library;
+    ASSERT_TRUE(library.Open(QStringLiteral(ORV_HARNESS_WIZARD))) << library.ErrorText().toStdString();
+    const auto entry = reinterpret_cast<TWizardEntry>(library.Symbol(QStringLiteral("HARNESS")));
+    ASSERT_NE(entry, nullptr);
+    bool newTag = false, stayed = false;
+    QString selected = QStringLiteral("?"), message;
+    WhenModal(Named("THarnessWizard"), [&](QWidget &dialog) {
+        newTag = dialog.property("isNewTag").toBool();
+        selected = property(dialog, "selectedText");
+        // No exchange file to write: said so, and the dialog stays.
+        WhenModal(IsMessageBox, [&](QWidget &box) {
+            message = static_cast<QMessageBox &>(box).text();
+            static_cast<QMessageBox &>(box).accept();
+        });
+        Click(dialog, "OkBtn");
+        stayed = dialog.isVisible();
+        Click(dialog, "CancelBtn");
+    });
+    EXPECT_EQ(entry(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0), -1);
+    EXPECT_TRUE(newTag);
+    EXPECT_EQ(selected, "");
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(message.contains("could not be written")) << message.toStdString();
+}
+
 TEST(WizardLibrary, ExportsTheEntryPointsAndNothingElse)
 {
     QProcess nm;
