@@ -308,9 +308,13 @@ TEST_F(WizardHarness, NullArgumentsReadEmpty)
     WhenModal(Named("THarnessWizard"), [&](QWidget &dialog) {
         newTag = dialog.property("isNewTag").toBool();
         selected = property(dialog, "selectedText");
-        // No exchange file to write: said so, and the dialog stays.
+        // No settings file and no exchange file to write: each said so, and the dialog stays.
         WhenModal(IsMessageBox, [&](QWidget &box) {
             message = static_cast<QMessageBox &>(box).text();
+            WhenModal(IsMessageBox, [&](QWidget &second) {
+                message += u'\n' + static_cast<QMessageBox &>(second).text();
+                static_cast<QMessageBox &>(second).accept();
+            });
             static_cast<QMessageBox &>(box).accept();
         });
         Click(dialog, "OkBtn");
@@ -321,7 +325,8 @@ TEST_F(WizardHarness, NullArgumentsReadEmpty)
     EXPECT_TRUE(newTag);
     EXPECT_EQ(selected, "");
     EXPECT_TRUE(stayed);
-    EXPECT_TRUE(message.contains("could not be written")) << message.toStdString();
+    EXPECT_TRUE(message.contains("Unable to write") && message.contains("could not be written"))
+        << message.toStdString();
 }
 
 TEST(WizardLibrary, ExportsTheEntryPointsAndNothingElse)
