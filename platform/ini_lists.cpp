@@ -39,9 +39,8 @@ void SaveStringList(const QStringList &list, TIniFile &ini, const QString &secti
     ini.WriteValues(section, values);
 }
 
-QList<TColorListItem> ReadColorList(const TIniFile &ini)
+QList<TColorListItem> ReadColorPairs(const TIniFile &ini, QList<TColorListItem> items)
 {
-    QList<TColorListItem> items{{QStringLiteral("default"), 0xFFFFFF}};
     const TIniSection values(ini, kColorSection);
     const int n = values.Count(QStringLiteral("num"), QStringLiteral("c"));
     for (int i = 1; i <= n; ++i) {
@@ -60,6 +59,11 @@ QList<TColorListItem> ReadColorList(const TIniFile &ini)
             items.append({name, color});
     }
     return items;
+}
+
+QList<TColorListItem> ReadColorList(const TIniFile &ini)
+{
+    return ReadColorPairs(ini, {{QStringLiteral("default"), 0xFFFFFF}});
 }
 
 void WriteColorList(TIniFile &ini, const QList<TColorListItem> &items)

@@ -27,6 +27,9 @@ struct TColorListItem {
     bool operator==(const TColorListItem &) const = default;
 };
 
+// [LastColors] after the given items: each stored colour whose text converts
+// and whose name is not listed yet (names compared without regard to case).
+QList<TColorListItem> ReadColorPairs(const TIniFile &ini, QList<TColorListItem> items = {});
 // [LastColors]: "default" (white) first, then each stored colour whose text
 // converts and whose name is not listed yet (names compared without regard to case).
 QList<TColorListItem> ReadColorList(const TIniFile &ini);

@@ -1,26 +1,13 @@
-// The exchange file "inter.dat" between the program and a wizard library, and
-// the texts the program builds from it: written, read back, split at the
-// wizard's result, and the closing-tag pattern of an edited element.
+// The texts the program builds around the exchange file "inter.dat" (read and
+// written by platform/wizard_exchange): the wizard's text split at its result,
+// and the closing-tag pattern of an edited element.
 #pragma once
 
-#include <QByteArray>
+#include "platform/wizard_exchange.h"
+
 #include <QString>
 
 namespace orv {
-
-// The file's text as the wizards write it: a line ends at CR or CR LF, a bare
-// LF is text, Ctrl-Z ends the file. The lines joined, each followed by CR,
-// without the last CR.
-QString ReadExchangeText(const QByteArray &bytes);
-
-// The text then CR LF, in UTF-8, written atomically; false with the reason.
-bool WriteExchangeFile(const QString &fileName, const QString &text, QString &error);
-
-// Removes the file when it exists; false with the reason when it stays.
-bool DeleteExchangeFile(const QString &fileName, QString &error);
-
-// False with the reason when the file cannot be read.
-bool LoadExchangeFile(const QString &fileName, QString &text, QString &error);
 
 // The first result characters go before the selection, the rest after it; a
 // result beyond the end puts all of it before.

@@ -6,7 +6,7 @@
 #include "platform/message_dlg.h"
 #include "platform/translate_window.h"
 #include "platform/wait_cursor.h"
-#include "shell/common/help_map.h"
+#include "platform/help_map.h"
 #include "shell/common/program_paths.h"
 #include "shell/common/scope_guards.h"
 #include "shell/common/version_check.h"

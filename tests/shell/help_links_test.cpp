@@ -1,7 +1,7 @@
 // The window's help pages, its call of the settings module, the version check
 // against a local service, and the answers of the style commands.
 #include "main_form_fixture.h"
-#include "shell/common/help_map.h"
+#include "platform/help_map.h"
 #include "shell/common/tag_bar.h"
 #include "shell/common/version_check.h"
 

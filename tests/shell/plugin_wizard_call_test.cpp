@@ -454,4 +454,34 @@ TEST_F(PluginWizardCall, DialogOverTheMainWindow)
     }
 }
 
+TEST_F(PluginWizardCall, TheWizardLibraryFromTheFontCommand)
+{
+    // The wizard library built beside the program, in place of the test library.
+    ASSERT_TRUE(QFile::remove(programDir.filePath(QStringLiteral("libPelkor.so"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_PELKOR), programDir.filePath(QStringLiteral("libPelkor.so"))));
+    page("<p>Say Hello there</p>\r\n", QStringLiteral("Hello"));
+    QString title, dialogClass;
+    bool overWindow = false, centred = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        dialogClass = dialog->objectName();
+        overWindow = dialog->isModal() && dialog->parentWidget() == form.get();
+        centred = !form->isVisible() ||
+                  (dialog->frameGeometry().center() - form->frameGeometry().center()).manhattanLength() <= 2;
+        dialog->findChild<QPushButton *>(QStringLiteral("CancelBtn"))->click();
+    });
+    form->ExecuteCommand(5002);
+    EXPECT_EQ(title, "Font");
+    EXPECT_EQ(dialogClass, "TForm1");
+    EXPECT_TRUE(overWindow);
+    EXPECT_TRUE(centred);
+    EXPECT_EQ(text(), "<p>Say Hello there</p>\r");
+    EXPECT_EQ(selected(), "Hello");
+    EXPECT_FALSE(QFile::exists(exchangeFile()));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 } // namespace

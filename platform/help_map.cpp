@@ -1,5 +1,5 @@
 // The help map and the page files of the help contexts.
-#include "shell/common/help_map.h"
+#include "platform/help_map.h"
 
 #include "platform/ini_file.h"
 

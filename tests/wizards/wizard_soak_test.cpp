@@ -1,0 +1,78 @@
+// Many calls in a row, as a long session makes them: each one leaves nothing
+// behind (windows, cursors, files), and the sanitizers watch every call.
+#include "wizard_harness.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "platform/ini_file.h"
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+constexpr int kCallsPerEntry = 200;
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST_F(WizardHarness, TwoHundredCallsOfEveryEntryPointLeaveNothing)
+{
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    WriteFile(ini, "[Options]\r\nLanguage=2\r\n");
+    for (const char *entry : kWizardEntryNames)
+        for (int i = 0; i < kCallsPerEntry; ++i) {
+            TWizardCallSpec spec = pelkor(entry);
+            spec.Owner = &window;
+            if (i % 3 == 0)
+                spec.Tag = QStringLiteral("<font size=2>");
+            // The stand-ins offer no OK: half leave by Cancel, half by the close box.
+            const TWizardOutcome outcome = runExpert(
+                spec, [](QWidget &w) { return w.objectName().startsWith("TForm"); },
+                [i](QWidget &dialog) { i % 2 ? Click(dialog, "CancelBtn") : (void)dialog.close(); });
+            ASSERT_EQ(outcome.Result, -1) << entry << " call " << i;
+            ASSERT_EQ(QApplication::topLevelWidgets().size(), windows) << entry << " call " << i;
+        }
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"ORVHTML.ini"}));
+}
+
+TEST_F(WizardHarness, TwoHundredCallsHalfOkHalfCancel)
+{
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    for (int i = 0; i < kCallsPerEntry; ++i) {
+        TWizardCallSpec spec = harness();
+        spec.Owner = &window;
+        if (i % 4 < 2)
+            spec.Tag = QStringLiteral("<b title=%1>").arg(i);
+        const bool ok = i % 2 == 0;
+        const QString value = QStringLiteral("v%1 ü😀").arg(i);
+        const TWizardOutcome outcome = runExpert(spec, Named("THarnessWizard"), [&](QWidget &dialog) {
+            dialog.findChild<QLineEdit *>("ValueEdit")->setText(value);
+            dialog.findChild<QComboBox *>("LinkCombo")->setEditText(QStringLiteral("%1.htm").arg((i / 2) % 60));
+            Click(dialog, ok ? "OkBtn" : "CancelBtn");
+        });
+        const QString opening = QStringLiteral("<B TITLE=\"") + value + QStringLiteral("\">");
+        if (ok) {
+            ASSERT_EQ(outcome.Result, opening.size()) << i;
+            ASSERT_EQ(outcome.Opening + outcome.Closing, opening + QStringLiteral("</B>")) << i;
+        } else {
+            ASSERT_EQ(outcome.Result, -1) << i;
+            ASSERT_EQ(ReadFile(exchange), spec.Tag ? spec.Tag->toUtf8() + "\r\n" : QByteArray("<missing>")) << i;
+        }
+        ASSERT_EQ(QApplication::topLevelWidgets().size(), windows) << i;
+    }
+    // The recent list stays within its bound.
+    EXPECT_EQ(TIniFile(ini).ReadInteger("LastLinks", "num", 0), 50);
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"ORVHTML.ini"}));
+}

@@ -1,0 +1,82 @@
+// The library's entry points, one per wizard, in export order. Each runs one
+// call: the dialog prepared, its own step, shown modally, released.
+#include "platform/wizard_abi.h"
+#include "wizards/stub_wizards.h"
+#include "wizards/wizard_call.h"
+#include "wizards/wizard_routines.h"
+
+#include <QPoint>
+
+#include <string_view>
+#include <type_traits>
+
+namespace orv {
+namespace {
+
+struct TEntry {
+    const char *className;
+    const char *page;    // the page the entry point selects; none for the single-page dialogs
+    const char *caption; // set by the entry point when it has a page, else the dialog's own
+    bool readsExchangeFile;
+    bool storesSelectedText;
+    int helpContext;
+};
+
+int32_t run(const char *entryName, const TEntry &entry, const TWizardArguments &arguments, bool atMouse = false)
+{
+    TWizardKind kind;
+    kind.ReadsExchangeFile = entry.readsExchangeFile;
+    kind.StoresSelectedText = entry.storesSelectedText;
+    kind.Create = [&entry, entryName](QWidget *owner) -> TWizardDialog * {
+        return new TStubWizard(owner, QString::fromLatin1(entry.className), QString::fromLatin1(entry.caption),
+                               QString::fromLatin1(entryName), entry.helpContext);
+    };
+    kind.Step = [&entry, atMouse](TWizardDialog &dialog, const TWizardArguments &args) {
+        auto &stub = static_cast<TStubWizard &>(dialog);
+        stub.ShowNotAvailable();
+        if (entry.page)
+            SelectWizardPage(dialog, QString::fromLatin1(entry.page), QString::fromLatin1(entry.caption));
+        else
+            dialog.setWindowTitle(DictTranslate(dialog.Dictionary, QString::fromLatin1(entry.caption)));
+        // The quick table opens where the mouse was, keeping its size.
+        if (atMouse)
+            dialog.move(QPoint(args.MouseX - 9, args.MouseY - 24));
+    };
+    return RunWizard(arguments, kind);
+}
+
+} // namespace
+} // namespace orv
+
+#define ORV_WIZARD_ENTRY(name, ...)                                                                               \
+    extern "C" __attribute__((visibility("default"))) int32_t name(                                               \
+        void *appWindow, const char *iniFileName, const char *exchangeFileName, const char *folderPath,            \
+        const char *selectedText, const char *documentFileName, int32_t mouseX, int32_t mouseY)                     \
+    {                                                                                                              \
+        static_assert(std::is_same_v<decltype(&name), TWizardEntry>);                                         \
+        static constexpr orv::TEntry entry{__VA_ARGS__};                                                           \
+        return orv::run(#name, entry,                                                                              \
+                        {appWindow, iniFileName, exchangeFileName, folderPath, selectedText, documentFileName,     \
+                         mouseX, mouseY},                                                                          \
+                        std::string_view(#name) == "QTABLE");                                                      \
+    }
+
+// name, dialog class, page, caption, reads the exchange file, keeps the selection, help context
+ORV_WIZARD_ENTRY(FONT, "TForm1", "fontsheet", "Font", true, true, 19)
+ORV_WIZARD_ENTRY(BASEFONT, "TForm1", "fontsheet", "Basefont", true, true, 19)
+ORV_WIZARD_ENTRY(ANCHOR, "TForm1", "AnchorSheet", "Anchor", true, true, 19)
+ORV_WIZARD_ENTRY(COLOR, "TForm1", "fontsheet", "Color", true, true, 19)
+ORV_WIZARD_ENTRY(EMAIL, "TForm1", "AnchorSheet", "Email link", true, true, 19)
+ORV_WIZARD_ENTRY(LINK, "TForm1", "Linksheet", "Link", true, true, 19)
+ORV_WIZARD_ENTRY(BODY, "TForm2", "bodysheet", "Body", true, true, 19)
+ORV_WIZARD_ENTRY(IMAGE, "TForm2", "ImageSheet", "Image", true, true, 19)
+ORV_WIZARD_ENTRY(TABLE, "TForm13", nullptr, "Table", false, true, 19)
+ORV_WIZARD_ENTRY(QTABLE, "TForm7", nullptr, "Quick table", false, true, 19)
+ORV_WIZARD_ENTRY(QLIST, "TForm25", nullptr, "Quick list", false, true, 19)
+ORV_WIZARD_ENTRY(CHECKBOX, "TForm17", nullptr, "Checkbox", false, true, 19)
+ORV_WIZARD_ENTRY(RADIOBUTTON, "TForm18", nullptr, "Radio button", false, true, 19)
+ORV_WIZARD_ENTRY(FORM, "TForm14", nullptr, "Form", true, true, 19)
+ORV_WIZARD_ENTRY(TEXTINPUT, "TForm15", nullptr, "Text input", false, true, 19)
+ORV_WIZARD_ENTRY(TEXTAREA, "TForm16", nullptr, "Text area", false, true, 19)
+ORV_WIZARD_ENTRY(DROPDOWN, "TForm19", nullptr, "Dropdown", false, true, 19)
+ORV_WIZARD_ENTRY(FRAME, "TForm4", nullptr, "Frame", false, false, 0)

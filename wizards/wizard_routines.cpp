@@ -1,0 +1,301 @@
+// The plain routines the wizard dialogs share.
+#include "wizards/wizard_routines.h"
+
+#include "platform/colour_text.h"
+#include "platform/file_filters.h"
+#include "platform/file_names.h"
+#include "platform/help_map.h"
+#include "platform/ini_file.h"
+#include "platform/link_paths.h"
+#include "platform/message_dlg.h"
+#include "platform/tag_attributes.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orv {
+
+namespace {
+
+const QString kColorSection = QStringLiteral("LastColors");
+constexpr int kColorHistoryLimit = 50;
+constexpr int kCustomColors = 16;
+
+// The data folder's file beside the program, else the system's copy.
+QString dataFile(const QString &relative)
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/data/") + relative;
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString system = QStringLiteral("/usr/share/orvanehtml/") + relative;
+    return QFileInfo::exists(system) ? system : beside;
+}
+
+bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
+
+} // namespace
+
+void TAttributeList::Add(const QString &entry)
+{
+    if (entry.isEmpty())
+        return;
+    const auto at = std::lower_bound(FItems.begin(), FItems.end(), entry, [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    if (at != FItems.end() && at->compare(entry, Qt::CaseInsensitive) == 0)
+        return;
+    FItems.insert(at, entry);
+}
+
+int TAttributeList::IndexOf(const QString &entry) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FItems[i].compare(entry, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int ReadUiLanguage(const QString &iniFileName)
+{
+    return TIniFile(iniFileName).ReadInteger(QStringLiteral("Options"), QStringLiteral("Language"), 1);
+}
+
+QString DictTranslate(const TTranslationDictionary &dictionary, const QString &text)
+{
+    return dictionary.Lookup(text);
+}
+
+QString MakeLinkPath(const QString &iniFileName, const QString &documentFileName, const QString &target)
+{
+    return MakeLinkPath(documentFileName, target, ReadLinkPathOptions(TIniFile(iniFileName)));
+}
+
+QString BuildOpenDialogFilter(const QString &iniFileName)
+{
+    return BuildFileFilter(TIniFile(iniFileName));
+}
+
+QString GetElementText(const QString &elementText)
+{
+    const QString &text = elementText;
+    // The opening tag ends at its first ">" outside a quoted value.
+    qsizetype tagEnd = -1;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (isQuote(c)) {
+            quote = c;
+        } else if (c == u'>') {
+            tagEnd = i;
+            break;
+        }
+    }
+    // An unclosed quote: the first ">" at all ends it; without one the whole text is the content.
+    if (tagEnd < 0)
+        tagEnd = text.indexOf(u'>');
+    if (tagEnd < 0)
+        return text;
+    QString content = text.mid(tagEnd + 1);
+
+    // The element's name, as the program searched for its closing tag.
+    qsizetype nameStart = text.indexOf(u'<');
+    if (nameStart < 0 || nameStart > tagEnd)
+        return content;
+    ++nameStart;
+    qsizetype nameEnd = nameStart;
+    while (nameEnd < tagEnd && !IsTagWhite(text[nameEnd]) && text[nameEnd] != u'/')
+        ++nameEnd;
+    const QString name = text.mid(nameStart, nameEnd - nameStart);
+    if (name.isEmpty())
+        return content;
+
+    // "</name", white space, ">" at the end (white space after it allowed).
+    qsizetype end = content.size();
+    while (end > 0 && IsTagWhite(content[end - 1]))
+        --end;
+    if (end == 0 || content[end - 1] != u'>')
+        return content;
+    qsizetype pos = end - 1;
+    while (pos > 0 && IsTagWhite(content[pos - 1]))
+        --pos;
+    const qsizetype closingStart = pos - name.size() - 2;
+    if (closingStart < 0 || QStringView(content).mid(closingStart, 2) != u"</" ||
+        QStringView(content).mid(closingStart + 2, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+        return content;
+    return content.left(closingStart);
+}
+
+void SplitTagAttributes(const QString &tagText, TAttributeList &list)
+{
+    const qsizetype lastClose = tagText.lastIndexOf(u'>');
+    if (lastClose < 0)
+        return;
+    QStringList found;
+    SplitTagAttributes(tagText.left(lastClose + 1), found);
+    for (const QString &entry : std::as_const(found))
+        list.Add(entry);
+}
+
+QString TakeAttribute(TAttributeList &list, const QString &name)
+{
+    const QString prefix = name.toLower() + u'=';
+    for (int i = 0; i < list.Count(); ++i) {
+        const QString &entry = list.Entries()[i];
+        if (!entry.toLower().startsWith(prefix))
+            continue;
+        QString value = entry.mid(entry.indexOf(u'=') + 1);
+        if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        list.Delete(i);
+        return value;
+    }
+    return QString();
+}
+
+bool TakeFlagAttribute(TAttributeList &list, const QString &name)
+{
+    const int at = list.IndexOf(name);
+    if (at < 0)
+        return false;
+    list.Delete(at);
+    return true;
+}
+
+QList<TColorListItem> LoadColorHistory(const QString &iniFileName)
+{
+    return ReadColorPairs(TIniFile(iniFileName));
+}
+
+void SaveColorHistory(const QList<TColorListItem> &items, const QString &iniFileName)
+{
+    QList<QPair<QString, QString>> values;
+    int k = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(items.size(), kColorHistoryLimit); ++i) {
+        if (items[i].name == QLatin1String("default") || items[i].name == QLatin1String("no"))
+            continue;
+        ++k;
+        values.append({QStringLiteral("c") + QString::number(k), ColorToString(items[i].color)});
+        values.append({QStringLiteral("cn") + QString::number(k), items[i].name});
+    }
+    values.append({QStringLiteral("num"), QString::number(k)});
+    TIniFile ini(iniFileName);
+    ini.WriteValues(kColorSection, values);
+}
+
+QString ResolveDocumentPath(const QString &path, const QString &documentFileName)
+{
+    if (path.isEmpty() || IsUrl(path) || IsAbsolutePath(path))
+        return path;
+    const QString folder = QFileInfo(documentFileName).path();
+    const QString full = FullFileName(AddSlash(folder) + path);
+    return full.isEmpty() ? path : full;
+}
+
+QString HtmlColorText(qint32 color, bool useColorNames)
+{
+    QString name;
+    if (useColorNames && color >= 0 && ColorToIdent(color, name) && name.startsWith(QLatin1String("cl")))
+        return name.mid(2).toLower();
+    const int red = color & 0xFF, green = (color >> 8) & 0xFF, blue = (color >> 16) & 0xFF;
+    return QStringLiteral("#%1%2%3")
+        .arg(red, 2, 16, QLatin1Char('0'))
+        .arg(green, 2, 16, QLatin1Char('0'))
+        .arg(blue, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QList<qint32> ParseCustomColors(const QString &text)
+{
+    QList<qint32> colors(kCustomColors, -1);
+    for (const QString &part : text.split(u',')) {
+        const QString entry = part.trimmed();
+        if (entry.size() != 13 || !entry.startsWith(QLatin1String("Color"), Qt::CaseInsensitive) || entry[6] != u'=')
+            continue;
+        const int index = entry[5].toUpper().unicode() - u'A';
+        bool ok = false;
+        const uint value = entry.mid(7).toUInt(&ok, 16);
+        if (ok && index >= 0 && index < kCustomColors)
+            colors[index] = qint32(value); // blue, green, red from high to low: the stored colour value
+    }
+    return colors;
+}
+
+QString CustomColorsText(const QList<qint32> &colors)
+{
+    QStringList parts;
+    for (int i = 0; i < kCustomColors; ++i) {
+        const qint32 color = i < colors.size() && colors[i] >= 0 ? colors[i] : 0xFFFFFF;
+        parts << QStringLiteral("Color%1=%2")
+                     .arg(QChar(u'A' + i))
+                     .arg(QStringLiteral("%1").arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper());
+    }
+    return parts.join(u',');
+}
+
+int LenientInteger(const QString &text, int minimum, int maximum)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    qint64 value = t.toInt(&ok);
+    if (!ok) {
+        const double d = t.toDouble(&ok);
+        if (ok && std::isfinite(d))
+            value = qint64(std::clamp(std::trunc(d), double(std::numeric_limits<int>::min()),
+                                      double(std::numeric_limits<int>::max())));
+        else
+            value = minimum;
+    }
+    if (maximum > minimum)
+        value = std::clamp<qint64>(value, minimum, maximum);
+    return int(value);
+}
+
+bool StrictInteger(const QString &text, int &value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+QString ProgramDictionaryFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/german.mld");
+}
+
+QString HelpMapFile()
+{
+    return dataFile(QStringLiteral("help/Orvanehelp.map"));
+}
+
+bool ShowHelpTopic(int command, int topic, const QString &iniFileName)
+{
+    Q_UNUSED(command);
+    Q_UNUSED(iniFileName); // [help] HelpKind chose between two Windows viewers: every page opens in the browser.
+    const QString map = HelpMapFile();
+    const QString page = HelpPageName(map, topic);
+    QString anchor;
+    const QString file = HelpPageFile(map, page, &anchor);
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        ShowMessageDlg(TranslateFormat(QStringLiteral("The help page %s was not found."), {file.isEmpty() ? page : file}),
+                       mtError, mbOK);
+        return true;
+    }
+    QUrl url = QUrl::fromLocalFile(file);
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    QDesktopServices::openUrl(url);
+    return true;
+}
+
+} // namespace orv
