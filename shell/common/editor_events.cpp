@@ -103,10 +103,14 @@ void TEditorEvents::EditorChange(TCustomSyntaxEditor &sender)
     UpdateStatusPosition();
     if (!FHost.CQFormExists())
         return;
-    if ((sender.ChangeFlags() & (cfText | cfUserInput)) != 0 && FHost.CQFormVisible())
+    if ((sender.ChangeFlags() & (cfText | cfUserInput)) != 0 && FHost.CQFormVisible()) {
         triggerCodeQuick(QuickTriggerInterval, FHost.CQTimer().Tag);
-    else
+    } else {
         FHost.CQTimer().SetEnabled(false);
+        // The caret moved away (a mouse click, a command): an open list no longer belongs there.
+        if (FHost.CQFormVisible())
+            FHost.hidecq();
+    }
 }
 
 void TEditorEvents::UpdateStatusPosition()

@@ -35,6 +35,8 @@ public:
         Log << QStringLiteral("startesistringedit %1").arg(int(checkOnly));
         return false;
     }
+    void LoadTagDatabase() override { Log << QStringLiteral("LoadTagDatabase"); }
+    void ClearTagDatabase() override { Log << QStringLiteral("ClearTagDatabase"); }
     // The tags the database knows, in lower case.
     QStringList KnownTags;
     bool LoadTagDefinition(const QString &tag, bool checkOnly) override
