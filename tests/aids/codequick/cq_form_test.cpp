@@ -55,10 +55,12 @@ protected:
 
 TEST_F(CodeQuickWindow, TypingATagNameOpensTheListAndABlankItsAttributes)
 {
-    TSyntaxEditor *editor = document("<p>\r\n");
+    // Typed on an empty line: a line end follows the caret and ends the word.
+    TSyntaxEditor *editor = document("<p>\r\n\r\n");
     ASSERT_TRUE(editor);
+    editor->SetSelection(4, 4);
     type(editor, "<ta");
-    QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(); }, 5000));
     EXPECT_FALSE(popup->isActiveWindow());
     EXPECT_TRUE(editor->hasFocus());
     EXPECT_GT(popup->CQ->ItemCount(), 50);
@@ -69,17 +71,20 @@ TEST_F(CodeQuickWindow, TypingATagNameOpensTheListAndABlankItsAttributes)
 
     // Typing on while it shows: the analysis follows after 50 ms, then the attributes.
     type(editor, "ble ");
-    QTRY_VERIFY_WITH_TIMEOUT(popup->CQ->ItemIndex() < 0 && !popup->CQHint->isHidden(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->CQ->ItemIndex() < 0 && !popup->CQHint->isHidden(); }, 5000));
     EXPECT_TRUE(shown());
     EXPECT_FALSE(popup->CQHint->text().isEmpty());
     EXPECT_GT(popup->CQ->ItemCount(), 5);
     EXPECT_EQ(popup->size(), QSize(250, 100));
 
-    // Escape hides it and keeps the next key from arming the timer.
+    // Escape hides it, and its own key arms nothing; typing on arms the delay again.
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_FALSE(shown());
-    type(editor, "b");
     EXPECT_FALSE(form->CQTimer->Enabled());
+    type(editor, "b");
+    EXPECT_TRUE(form->CQTimer->Enabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(); }, 5000));
+    EXPECT_GE(popup->CQ->ItemIndex(), 0); // the first attribute beginning with "b"
 }
 
 TEST_F(CodeQuickWindow, BackspaceMakesTheListFollowTheShorterName)
@@ -88,12 +93,12 @@ TEST_F(CodeQuickWindow, BackspaceMakesTheListFollowTheShorterName)
     ASSERT_TRUE(editor);
     auto row = [&] { return popup->CQ->ItemIndex(); };
     type(editor, "<thea");
-    QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(); }, 5000));
     const int thead = row();
     QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClick(editor, Qt::Key_Backspace);
     // "<th" is a tag of its own, before "thead".
-    QTRY_VERIFY_WITH_TIMEOUT(row() >= 0 && row() < thead, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row() >= 0 && row() < thead; }, 5000));
     EXPECT_TRUE(shown());
     // The list's keys reach it from the editor, the caret stays.
     const qint64 caret = editor->Core().SelCaret();
@@ -154,15 +159,18 @@ TEST_F(CodeQuickWindow, AMouseMoveOrATabSwitchHidesIt)
     const auto click = [&](TSyntaxEditor *editor) {
         QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, editor->OffsetToPoint(1) + QPoint(1, 3));
     };
+    // A delay long enough for the click to come inside it.
+    form->Ini->WriteInteger(QStringLiteral("General"), QStringLiteral("cqdelay"), 600000);
     type(first, "<ta");
     ASSERT_TRUE(form->CQTimer->Enabled());
     click(first);
     EXPECT_FALSE(form->CQTimer->Enabled());
     EXPECT_FALSE(shown());
+    form->Ini->WriteInteger(QStringLiteral("General"), QStringLiteral("cqdelay"), 100);
 
     first->SetSelection(first->GetTextLength(), first->GetTextLength());
     type(first, "b");
-    QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(); }, 5000));
     click(first);
     EXPECT_FALSE(shown());
 
@@ -174,8 +182,7 @@ TEST_F(CodeQuickWindow, AMouseMoveOrATabSwitchHidesIt)
     EXPECT_FALSE(shown());
 
     // A wrap track laid by 208 goes with hidecq, from the editor that holds it.
-    form->SetTabIndex(firstTab);
-    form->UpperPCChange();
+    form->UpperPC->setCurrentIndex(firstTab);
     first->SetSelection(0, 3);
     form->ExecuteCommand(208);
     ASSERT_TRUE(form->CQWrapTrack.IsSet());

@@ -18,7 +18,7 @@ protected:
     TFakeShellContext context;
     TTagDatabase db{context};
 
-    QString tags(const QString &name) const { return context.ConfigDir() + QStringLiteral("tags/") + name; }
+    QString tags(const QString &name) { return context.ConfigDir() + QStringLiteral("tags/") + name; }
 
     // tag.dat and its index from the definition lines; the index lists every tag line.
     void write(const QStringList &lines)
@@ -40,11 +40,17 @@ protected:
         db.Load();
     }
     void setMask(int mask) { context.Ini().WriteInteger(QStringLiteral("General"), QStringLiteral("TagMask"), mask); }
+    // The tree as indented lines: a TAB for each level below the first.
     QStringList treeTexts() const
     {
+        const TTagTree &tree = db.TagTree();
         QStringList texts;
-        for (int i = 0; i < db.TagTree().Count(); ++i)
-            texts << db.TagTree().Node(i).Text;
+        for (int i = 0; i < tree.Count(); ++i) {
+            int depth = 0;
+            for (int p = tree.Node(i).Parent; p >= 0; p = tree.Node(p).Parent)
+                ++depth;
+            texts << QString(depth, u'\t') + tree.Node(i).Text;
+        }
         return texts;
     }
     QStringList tagNames()
@@ -260,7 +266,9 @@ TEST_F(TagDatabaseTest, TheShippedTagSetsFollowTheMask)
         EXPECT_TRUE(all.contains(tag)) << tag.toStdString();
         EXPECT_TRUE(db.LoadTagDefinition(tag, true)) << tag.toStdString();
     }
+    // A new mask counts once the database is loaded again, as the settings dialog does.
     setMask(1);
+    db.Load();
     const QStringList strict = tagNames();
     EXPECT_TRUE(strict.contains(QStringLiteral("table")));
     for (const QString &tag : hiddenByStrict) {
@@ -268,6 +276,7 @@ TEST_F(TagDatabaseTest, TheShippedTagSetsFollowTheMask)
         EXPECT_FALSE(db.LoadTagDefinition(tag, true)) << tag.toStdString();
     }
     setMask(4);
+    db.Load();
     EXPECT_TRUE(tagNames().contains(QStringLiteral("frameset")));
     EXPECT_TRUE(db.LoadTagDefinition(QStringLiteral("frameset"), true));
     EXPECT_TRUE(db.LoadTagDefinition(QStringLiteral("table"), true));
