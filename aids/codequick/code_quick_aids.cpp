@@ -179,6 +179,9 @@ bool TCodeQuickAids::BuildCodeQuickList(const QString &tag, const QString &attri
     FForm->CQHint->setText(hint);
     if (fill.Place) {
         list.SetItemIndex(fill.Selected);
+        // Nothing typed to select yet: the list starts at its top.
+        if (fill.Selected < 0)
+            list.SetTopIndex(0);
         placePopup();
     }
 

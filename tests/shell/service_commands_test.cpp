@@ -276,10 +276,11 @@ TEST_F(ServiceCommands, TheOpenPopupGoesWithAMouseMoveAndATabSwitch)
     hidden = aids->HideCount;
     form->UpperPC->setCurrentIndex(0);
     EXPECT_GT(aids->HideCount, hidden);
-    // Hidden, a caret move hides nothing: a pending wrap of command 208 stays.
+    // Hidden, a change of the text hides nothing: the "<" that command 208 types
+    // before its wrap keeps the wrap.
     aids->FormVisible = false;
     hidden = aids->HideCount;
-    QTest::mouseClick(one->Memo->viewport(), Qt::LeftButton, {}, one->Memo->OffsetToPoint(1) + QPoint(1, 3));
+    edit(*one, u"<");
     EXPECT_EQ(aids->HideCount, hidden);
 }
 
