@@ -107,9 +107,15 @@ int TTagDatabase::tagMask() const
 
 bool TTagDatabase::passes(const QString &line, int mask) const
 {
-    // A support field that is no number counts as 0.
-    const int support = GetTagInfo(line.mid(leadingTabs(line)), QStringLiteral("support")).toInt();
-    return (mask & support) == mask;
+    if (mask == 0)
+        return true;
+    // The support field, the second; one that is no number counts as 0.
+    QStringView support(line);
+    const qsizetype first = support.indexOf(u'~');
+    support = first < 0 ? QStringView() : support.mid(first + 1);
+    const qsizetype end = support.indexOf(u'~');
+    const int bits = (end < 0 ? support : support.left(end)).toInt();
+    return (mask & bits) == mask;
 }
 
 QStringList TTagDatabase::readIndex()

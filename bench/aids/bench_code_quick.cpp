@@ -1,6 +1,7 @@
 // Code Quick's rebuild of the largest shipped tag's attribute list (tagonly.dat
 // read, sorted and searched, the definition walked, the list filled and
-// searched) next to its baseline in the same run, QFile::readAll of
+// searched), with every entry offered and with the Strict tag set, next to
+// its baseline in the same run, QFile::readAll of
 // tagonly.dat and a split into lines. Target: within 3 times.
 #include "aids/codequick/code_quick.h"
 #include "aids/tagdb/tag_database.h"
@@ -60,6 +61,7 @@ std::unique_ptr<Setup> &TheSetup()
 void BM_RebuildLargestAttributeList(benchmark::State &state)
 {
     Setup &s = *TheSetup();
+    s.context.Ini().WriteInteger(QStringLiteral("General"), QStringLiteral("TagMask"), int(state.range(0)));
     // The key counts case, so the two spellings rebuild on every call.
     const QString spellings[2] = {s.largest, s.largest.toUpper()};
     int turn = 0;
@@ -70,8 +72,10 @@ void BM_RebuildLargestAttributeList(benchmark::State &state)
         benchmark::DoNotOptimize(fill.Selected);
     }
     state.SetLabel((s.largest + QStringLiteral(", %1 entries").arg(s.list.CQItems.size())).toStdString());
+    s.context.Ini().WriteInteger(QStringLiteral("General"), QStringLiteral("TagMask"), 0);
 }
-BENCHMARK(BM_RebuildLargestAttributeList)->Unit(benchmark::kMicrosecond);
+// TagMask 0 (every entry, the default) and 1 (HTML 4.01 Strict).
+BENCHMARK(BM_RebuildLargestAttributeList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BaselineReadAndSplitIndex(benchmark::State &state)
 {

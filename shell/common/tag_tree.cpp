@@ -17,7 +17,13 @@ namespace {
 
 int sortKey(QChar c)
 {
-    return c == u'~' ? -1 : int(c.toLower().unicode());
+    const char16_t u = c.unicode();
+    if (u == u'~')
+        return -1;
+    // Tag data is ASCII nearly always; the rest goes through the full case map.
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u;
+    return int(c.toLower().unicode());
 }
 
 } // namespace
