@@ -4,7 +4,6 @@
 #include "aids/codequick/cq_form.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/key_table.h"
-#include "platform/translation.h"
 #include "platform/virtual_list_box.h"
 #include "shell/common/shell_context.h"
 #include "shell/common/tag_lookup.h"
