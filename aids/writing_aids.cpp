@@ -1,7 +1,9 @@
 #include "aids/writing_aids.h"
 
+#include "aids/codequick/code_quick_aids.h"
 #include "aids/esi/esi_aids.h"
 #include "aids/snippets/snippet_aids.h"
+#include "aids/tagdb/tag_database_aids.h"
 #include "shell/common/service_defaults.h"
 
 namespace orv {
@@ -13,9 +15,18 @@ TWritingAids::TWritingAids(TShellContext &mainForm)
     // Each module built takes over its operations here.
     FEsi = adopt(std::make_unique<TEsiAids>(mainForm));
     FSnippets = adopt(std::make_unique<TSnippetAids>(mainForm));
+    auto tagDatabase = std::make_unique<TTagDatabaseAids>(mainForm);
+    TTagDatabase &tags = tagDatabase->Database();
+    FTagDatabase = adopt(std::move(tagDatabase));
+    FCodeQuick = adopt(std::make_unique<TCodeQuickAids>(mainForm, tags));
 }
 
-TWritingAids::~TWritingAids() = default;
+TWritingAids::~TWritingAids()
+{
+    // Last made, first gone: Code Quick reads the tag database to the end.
+    while (!FModules.empty())
+        FModules.pop_back();
+}
 
 TWritingAidsServices *TWritingAids::adopt(std::unique_ptr<TWritingAidsServices> module)
 {

@@ -22,6 +22,8 @@ public:
     void CompileESIFile(const QString &fileName, bool clear) override { FEsi->CompileESIFile(fileName, clear); }
     bool startesistringedit(bool checkOnly) override { return FEsi->startesistringedit(checkOnly); }
 
+    void LoadTagDatabase() override { FTagDatabase->LoadTagDatabase(); }
+    void ClearTagDatabase() override { FTagDatabase->ClearTagDatabase(); }
     bool LoadTagDefinition(const QString &tag, bool checkOnly) override
     {
         return FTagDatabase->LoadTagDefinition(tag, checkOnly);

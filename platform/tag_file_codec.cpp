@@ -51,15 +51,21 @@ QByteArray EncodeTagDatabase(const QStringList &lines)
     return ComplementBytes(JoinTagLines(lines));
 }
 
-QStringList DecodeTagDatabase(const QByteArray &stored)
+QStringList DecodeTagText(QByteArray plain)
 {
     // A stored 0 ends the text; so does a stored 255, a NUL once complemented,
     // which the line split would stop at anyway. Cutting here keeps either
     // from reaching the encoding detection.
     qsizetype end = 0;
-    while (end < stored.size() && stored[end] != char(0) && stored[end] != char(0xFF))
+    while (end < plain.size() && plain[end] != char(0xFF) && plain[end] != char(0))
         ++end;
-    return SplitTagLines(DecodeText(ComplementBytes(stored.left(end))).text);
+    plain.truncate(end);
+    return SplitTagLines(DecodeText(plain).text);
+}
+
+QStringList DecodeTagDatabase(const QByteArray &stored)
+{
+    return DecodeTagText(ComplementBytes(stored));
 }
 
 } // namespace orv

@@ -22,6 +22,11 @@ QByteArray ComplementBytes(QByteArray bytes);
 // would not come back as they went in.
 QByteArray EncodeTagDatabase(const QStringList &lines);
 
+// The lines of tag.dat's text once its complement is undone: it ends at the
+// first byte that was stored as 0 or 255 (255 or 0 here), is read as the
+// program's data files are (UTF-8, else Windows-1252) and split with SplitTagLines.
+QStringList DecodeTagText(QByteArray plain);
+
 // tag.dat's lines: the complement is undone up to the first stored 0, the text
 // is read as the program's data files are (UTF-8, else Windows-1252) and split
 // with SplitTagLines.

@@ -103,10 +103,18 @@ void TEditorEvents::EditorChange(TCustomSyntaxEditor &sender)
     UpdateStatusPosition();
     if (!FHost.CQFormExists())
         return;
-    if ((sender.ChangeFlags() & (cfText | cfUserInput)) != 0 && FHost.CQFormVisible())
-        triggerCodeQuick(QuickTriggerInterval, FHost.CQTimer().Tag);
-    else
-        FHost.CQTimer().SetEnabled(false);
+    // A change made by typing, the clipboard or a command: the open list follows
+    // at once, and a hidden one keeps the delay the typed key armed.
+    if ((sender.ChangeFlags() & (cfText | cfUserInput)) != 0) {
+        if (FHost.CQFormVisible())
+            triggerCodeQuick(QuickTriggerInterval, FHost.CQTimer().Tag);
+        return;
+    }
+    // The caret moved by other means (the mouse): nothing opens, and an open
+    // list no longer belongs there.
+    FHost.CQTimer().SetEnabled(false);
+    if (FHost.CQFormVisible())
+        FHost.hidecq();
 }
 
 void TEditorEvents::UpdateStatusPosition()

@@ -1,4 +1,4 @@
-// The tree of the project pane and of the hidden tag tree, loaded and saved as indented text.
+// The tree of the project pane, loaded and saved as indented text.
 #include "shell/common/indented_tree_view.h"
 
 #include "platform/file_open_error.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace orv {
 
@@ -89,40 +90,18 @@ void THETreeView::LoadFromStrings(const QStringList &lines, const QVariantList &
 {
     clear();
     const SortTypeHold hold(*this);
-    int previous = 0;
-    QTreeWidgetItem *last = nullptr;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &raw = lines[i];
-        const int lineNo = int(i + 1);
-        if (raw.size() == 1 && raw[0] == QChar(26))
-            break;
-        int n = 0;
-        while (n < raw.size() && (raw[n] == u' ' || raw[n] == u'\t'))
-            ++n;
-        const QString text = raw.mid(n);
-        QTreeWidgetItem *parent = nullptr;
-        if (n <= previous && last) {
-            parent = last;
-            for (int up = previous - n + 1; up > 0; --up) {
-                if (!parent)
-                    throw ETreeViewError(QStringLiteral("Invalid TreeNode Level"), lineNo);
-                parent = parent->parent();
-            }
-        } else {
-            if (n > previous + 1)
-                throw ETreeViewError(QStringLiteral("Invalid TreeNode Level"), lineNo);
-            parent = last;
-        }
+    std::vector<QTreeWidgetItem *> nodes;
+    nodes.reserve(size_t(lines.size()));
+    ReadIndentedLines(lines, [&](qsizetype index, qsizetype parent, const QString &text) {
         auto *node = new QTreeWidgetItem(QStringList{text});
-        if (i < objects.size())
-            node->setData(0, Qt::UserRole, objects[i]);
-        if (parent)
-            parent->addChild(node);
+        if (index < objects.size())
+            node->setData(0, Qt::UserRole, objects[index]);
+        if (parent >= 0)
+            nodes[size_t(parent)]->addChild(node);
         else
             addTopLevelItem(node);
-        last = node;
-        previous = n;
-    }
+        nodes.push_back(node);
+    });
 }
 
 QStringList THETreeView::SaveToStrings() const

@@ -1,23 +1,15 @@
-// The tree of the project pane and of the hidden tag tree, loaded and saved as
-// indented text, sorted level by level, scrolled while something is dragged near its edges.
+// The tree of the project pane, loaded and saved as indented text, sorted level
+// by level, scrolled while something is dragged near its edges.
 #pragma once
+
+#include "shell/common/indented_lines.h"
 
 #include <QStringList>
 #include <QTreeWidget>
 #include <QVariantList>
 #include <functional>
-#include <stdexcept>
 
 namespace orv {
-
-class ETreeViewError : public std::runtime_error {
-public:
-    // line: the 1-based line of the text that was refused, 0 when no line is to blame.
-    explicit ETreeViewError(const QString &message, int line = 0)
-        : std::runtime_error(message.toStdString()), text(message), Line(line) {}
-    QString text;
-    int Line;
-};
 
 enum TSortType { stNone, stData, stText, stBoth };
 

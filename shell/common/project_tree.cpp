@@ -5,6 +5,7 @@
 #include "platform/text_codec.h"
 #include "platform/translation.h"
 #include "platform/file_names.h"
+#include "shell/common/tag_tree.h"
 
 #include <QFile>
 #include <QDateTime>
@@ -222,9 +223,7 @@ QTreeWidgetItem *FindChildNode(const QTreeWidgetItem *node, const QString &name)
         return nullptr;
     for (int i = 0; i < node->childCount(); ++i) {
         QTreeWidgetItem *child = node->child(i);
-        const QString text = child->text(0);
-        const qsizetype tilde = text.indexOf(u'~');
-        if (QString::compare(tilde < 0 ? text : text.left(tilde), name, Qt::CaseInsensitive) == 0)
+        if (NodeNameIs(child->text(0), name))
             return child;
     }
     return nullptr;

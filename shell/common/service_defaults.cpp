@@ -46,16 +46,6 @@ bool TDefaultWritingAids::startesistringedit(bool checkOnly)
     return false;
 }
 
-bool TDefaultWritingAids::LoadTagDefinition(const QString &tag, bool)
-{
-    // A tag line starts with one TAB and the name in lower case before its first "~".
-    const QString line = QLatin1Char('\t') + tag.toLower() + QLatin1Char('~');
-    for (const QString &entry : std::as_const(MainForm.TagDatabase()))
-        if (entry.startsWith(line))
-            return true;
-    return false;
-}
-
 void TDefaultWritingAids::CQTimerTimer(TTimerEvent *sender)
 {
     // The delay timer is one-shot; without the popup there is nothing to open.

@@ -21,8 +21,10 @@ public:
     bool ESISessionRunning() const override { return FSessions > 0; }
     void CompileESIFile(const QString &fileName, bool clear) override;
     bool startesistringedit(bool checkOnly) override;
-    // Until the tag tree is built: whether the database holds a line for the tag.
-    bool LoadTagDefinition(const QString &tag, bool checkOnly) override;
+    // Without the database no tag is known.
+    void LoadTagDatabase() override {}
+    void ClearTagDatabase() override {}
+    bool LoadTagDefinition(const QString &, bool) override { return false; }
 
     void CQTimerTimer(TTimerEvent *sender) override;
     void hidecq() override {}

@@ -3,6 +3,7 @@
 // the few routines they call. The aids and tools see the window only through it.
 #pragma once
 
+#include "shell/common/code_quick_wrap.h"
 #include "shell/common/document_host.h"
 
 #include <QList>
@@ -24,7 +25,6 @@ class TBtnPanel;
 class TFileListing;
 class TFileListView;
 class TGrep;
-class THETreeView;
 class TProjectTreeView;
 class TStatusBar;
 class TSyntaxEditorParser;
@@ -86,8 +86,6 @@ public:
     virtual QTabBar &Buttontab() = 0;
     // The 16x14 command images.
     virtual QList<QIcon> &ImageList1() = 0;
-    // The hidden tree of the tag database's definitions.
-    virtual THETreeView &tagtree() = 0;
 
     // ---- timers of the timer list
     virtual TTimerList &Timerlist() = 0;
@@ -137,10 +135,12 @@ public:
     virtual bool &TodoFormOpen() = 0;
     virtual bool &ThumbFormOpen() = 0;
 
-    // ---- ESI and the tag database
+    // The track command 208 laid over the selection it wraps, in its editor.
+    virtual TCodeQuickWrap &CQWrapTrack() = 0;
+
+    // ---- ESI
     // 16-bit, from [ESI] sec.
     virtual quint16 &EsiSecurity() = 0;
-    virtual QStringList &TagDatabase() = 0;
 
     // ---- routines
     // A count below 1 repeats while each run brings the caret nearer to the end.

@@ -41,6 +41,11 @@ public:
     virtual bool startesistringedit(bool checkOnly) = 0;
 
     // ---- the tag database
+    // Reads tags/tag.dat afresh (the last step of loading the settings); Code
+    // Quick's list, made from the old one, goes.
+    virtual void LoadTagDatabase() = 0;
+    // Empties it as the window closes.
+    virtual void ClearTagDatabase() = 0;
     // Whether the database knows the tag; unless checkOnly, its definition goes into the tag tree.
     virtual bool LoadTagDefinition(const QString &tag, bool checkOnly) = 0;
 

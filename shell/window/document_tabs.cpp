@@ -191,6 +191,8 @@ void TMainForm::UpperPCChange()
     TEditorEntry *entry = CurrentEntry();
     if (!entry || TabIndex() == TabTag())
         return;
+    // The popup belongs to the document it opened in; a pending wrap goes with it.
+    Aids().hidecq();
     if (entry->Memo && entry->Memo->ActiveParser() == 6) {
         const int type = GetFileType(*Ini, entry->FileName);
         entry->Memo->SetActiveParser(type == FileTypeJavascript || type == FileTypePerl ? type : FileTypeHtml);

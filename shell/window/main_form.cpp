@@ -227,10 +227,7 @@ void TMainForm::FormCreate()
     LastWrapBefore.clear();
     LastWrapAfter.clear();
     EsiOutput.clear();
-    CQTagName.clear();
-    CQAttrName.clear();
-    CQMode.clear();
-    CQWrapTrack = -999;
+    CQWrapTrack = {};
     EsiRedirectCounter = 1;
 
     // 12.
@@ -399,8 +396,6 @@ void TMainForm::createPanes()
     projecttree->setIconSize(QSize(16, 14));
     OlePanel = new QWidget(LowerStack);
     createLowerPanel(LowerStack);
-    tagtree = new THETreeView(Panel1);
-    tagtree->hide();
     LowerStack->addWidget(projecttree);
     LowerStack->addWidget(OlePanel);
     LowerStack->addWidget(MessagePage);
@@ -658,7 +653,7 @@ void TMainForm::applyLanguage()
         FDictionary.SetLanguage(language);
     // Texts that their owners fill (file names, messages, settings) stay out of the pass.
     for (QWidget *owned : std::initializer_list<QWidget *>{BtnPanel1, BtnPanel2, BtnPanel, Buttontab, UpperPC,
-                                                           DirTree, projecttree, tagtree, Messages, statusBar()})
+                                                           DirTree, projecttree, Messages, statusBar()})
         owned->setProperty("orvNoTranslate", true);
     TranslateWindow(this);
     logStep(QStringLiteral("language"));
@@ -769,7 +764,6 @@ bool TMainForm::FormClose()
     WorkTimer->SetEnabled(false);
     CQTimer->SetEnabled(false);
     EditorEvents.CQSuppressed = true;
-    CQItems.clear();
     AppClosing = true;
     ExecuteCommand(5);
     if (!CloseAllDone) {
@@ -787,7 +781,7 @@ bool TMainForm::FormClose()
     for (int kind = mkSearchResults; kind <= mkPerlMessages; ++kind)
         FMessageLists.GetMessageList(kind)->clear();
     CommandStateCache.clear();
-    TagDatabase.clear();
+    Aids().ClearTagDatabase();
     ExpertTagPrefixes.clear();
     return true;
 }

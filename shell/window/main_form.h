@@ -115,7 +115,6 @@ public:
     TBtnPanel &BtnPanel() final;
     QTabBar &Buttontab() final;
     QList<QIcon> &ImageList1() final;
-    THETreeView &tagtree() final;
     TTimerList &Timerlist() final;
     TTimerEvent &CQTimer() final;
     TTimerEvent &SnoozeTimer() final;
@@ -154,7 +153,7 @@ public:
     bool &TodoFormOpen() final;
     bool &ThumbFormOpen() final;
     quint16 &EsiSecurity() final;
-    QStringList &TagDatabase() final;
+    TCodeQuickWrap &CQWrapTrack() final;
 
 private:
     TMainForm &form();
@@ -535,7 +534,6 @@ public:
     // back, forward, reload and stop serve the browser buttons.
     QPointer<QWidget> OleContainer;
     TProjectTreeView *projecttree = nullptr;
-    THETreeView *tagtree = nullptr;
     TStatusBar *StatusBar1 = nullptr;
     TSyntaxEditorParser HTMLParser{QStringLiteral("HTMLParser")};
     TSyntaxEditorParser JavascriptParser{QStringLiteral("JavascriptParser")};
@@ -562,11 +560,11 @@ public:
     QList<TShortcutEntry> ShortcutList;
     QString RedirectFile;
     quint8 ProjectTimerState = 0;
-    QString EsiOutput, CQTagName, CQAttrName, CQMode, TagTreeKey;
+    QString EsiOutput;
     quint32 ProjectTimerTicks = 0;
     int BrowserAutoWidth = 0;
     int EsiRedirectCounter = 1;
-    int CQWrapTrack = -999;
+    TCodeQuickWrap CQWrapTrack;
     quint16 EsiSecurity = 1;
     quint16 PathStyle = 1;
     bool KeepBookmarks = true;
@@ -602,8 +600,6 @@ public:
     // The state each command's tag-bar buttons were last drawn with: checked + 2 * disabled.
     QMap<int, quint8> CommandStateCache;
     TTempFileList TempFiles;
-    QStringList CQItems;
-    QStringList TagDatabase;
     // Lower-cased tag prefixes of the plug-ins, in sorted order, each with its plug-in row.
     QMap<QString, int> ExpertTagPrefixes;
     QString MacroFile;

@@ -38,7 +38,6 @@ TBtnPanel &TMainFormContext::BtnPanel2() { return *form().BtnPanel2; }
 TBtnPanel &TMainFormContext::BtnPanel() { return *form().BtnPanel; }
 QTabBar &TMainFormContext::Buttontab() { return *form().Buttontab; }
 QList<QIcon> &TMainFormContext::ImageList1() { return form().ImageList1; }
-THETreeView &TMainFormContext::tagtree() { return *form().tagtree; }
 TTimerList &TMainFormContext::Timerlist() { return *form().Timerlist; }
 TTimerEvent &TMainFormContext::CQTimer() { return *form().CQTimer; }
 TTimerEvent &TMainFormContext::SnoozeTimer() { return *form().SnoozeTimer; }
@@ -77,6 +76,6 @@ bool &TMainFormContext::InfoFormOpen() { return form().InfoFormOpen; }
 bool &TMainFormContext::TodoFormOpen() { return form().TodoFormOpen; }
 bool &TMainFormContext::ThumbFormOpen() { return form().ThumbFormOpen; }
 quint16 &TMainFormContext::EsiSecurity() { return form().EsiSecurity; }
-QStringList &TMainFormContext::TagDatabase() { return form().TagDatabase; }
+TCodeQuickWrap &TMainFormContext::CQWrapTrack() { return form().CQWrapTrack; }
 
 } // namespace orv

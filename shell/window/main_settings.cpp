@@ -216,17 +216,7 @@ void TMainForm::LoadSettings()
     applyAllShortcuts();
 
     // 20. The tag database.
-    CQItems.clear();
-    TagTreeKey = QStringLiteral("jhdfskfhsdkf");
-    TagDatabase.clear();
-    {
-        QFile tags(settingsFolder() + QStringLiteral("/../tags/tag.dat"));
-        if (tags.open(QIODevice::ReadOnly)) {
-            QString text = QString::fromUtf8(tags.readAll());
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            TagDatabase = text.split(u'\n', Qt::SkipEmptyParts);
-        }
-    }
+    Aids().LoadTagDatabase();
 }
 
 // ---------------------------------------------------------------------------

@@ -28,7 +28,6 @@ namespace {
 
 constexpr qint32 kSearchMarkTrack = 1;
 constexpr qint32 kCodeQuickTrack = 2;
-constexpr int kNoTrack = -999;
 constexpr int kFirstPluginNumber = 5000, kLastPluginNumber = 99999;
 
 QString downloadPage(const char *page)
@@ -208,12 +207,8 @@ void TMainForm::checkSpellingDictionary()
 
 void TMainForm::forceCodeQuick(TSyntaxEditor &editor)
 {
-    // 1.
-    if (CQWrapTrack != kNoTrack) {
-        if (CQWrapTrack != 0 && editor.IsTrack(CQWrapTrack))
-            editor.DeleteTrack(CQWrapTrack);
-        CQWrapTrack = kNoTrack;
-    }
+    // A track of an earlier run goes from the editor that holds it.
+    CQWrapTrack.Remove();
     if (!Aids().CQFormExists()) {
         notAvailableYet(208);
         return;
@@ -226,7 +221,7 @@ void TMainForm::forceCodeQuick(TSyntaxEditor &editor)
     if (editor.SelLength() > 0 && !caretInsideTag(tag, start, caret)) {
         const qint64 anchor = editor.Core().SelAnchor();
         const qint64 from = std::min(anchor, caret);
-        CQWrapTrack = editor.AddTrack(from, std::abs(caret - anchor), kCodeQuickTrack);
+        CQWrapTrack.Set(editor, editor.AddTrack(from, std::abs(caret - anchor), kCodeQuickTrack));
         editor.SetSelection(from, from);
         editor.SetSelText(u"<");
     }

@@ -30,8 +30,12 @@ std::unique_ptr<TSiteToolsServices> TMainForm::newDefaultTools(TShellContext &ma
 
 void TMainForm::SetServices(std::unique_ptr<TWritingAidsServices> aids, std::unique_ptr<TSiteToolsServices> tools)
 {
-    if (aids)
+    if (aids) {
         FAids = std::move(aids);
+        // The database of the settings already loaded goes to the aids that read it.
+        if (Ini)
+            FAids->LoadTagDatabase();
+    }
     if (tools)
         FTools = std::move(tools);
 }

@@ -3,6 +3,9 @@
 #include "../shell/modal_answer.h"
 #include "aids/snippets/lib_form.h"
 #include "aids/writing_aids.h"
+#include "platform/tag_file_codec.h"
+
+#include <QDir>
 
 using namespace orv;
 using namespace orv::testing;
@@ -68,9 +71,19 @@ TEST(WritingAidsComposer, EachOperationReachesItsOwnerThroughTheContext)
     EXPECT_FALSE(aids.startesistringedit(true));
     EXPECT_FALSE(aids.startesistringedit(false));
 
-    context.TagLines = {QStringLiteral("\ttable~1~0"), QStringLiteral("\t\tborder~0")};
+    // The database module loads and answers; the window's close empties it.
+    QDir().mkpath(context.ConfigDir() + QStringLiteral("tags"));
+    WriteFile(context.ConfigDir() + QStringLiteral("tags/tag.dat"),
+              EncodeTagDatabase({QStringLiteral("\ttable~1~0"), QStringLiteral("\t\tborder=~1~~~0~-1")}));
+    WriteFile(context.ConfigDir() + QStringLiteral("tags/tagonly.dat"),
+              JoinTagLines({QStringLiteral("root"), QStringLiteral("\ttable~1~0")}));
+    EXPECT_FALSE(aids.LoadTagDefinition(QStringLiteral("TABLE"), true));
+    aids.LoadTagDatabase();
     EXPECT_TRUE(aids.LoadTagDefinition(QStringLiteral("TABLE"), true));
     EXPECT_FALSE(aids.LoadTagDefinition(QStringLiteral("border"), true));
+    aids.ClearTagDatabase();
+    EXPECT_FALSE(aids.LoadTagDefinition(QStringLiteral("TABLE"), true));
+    EXPECT_TRUE(aids.CQFormExists());
 
     context.CQTimer().SetEnabled(true);
     aids.StopCodeQuickTimer();

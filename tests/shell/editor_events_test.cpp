@@ -392,11 +392,22 @@ TEST(EditorEvents, ChangeRefreshesStatusAndCodeQuick)
     EXPECT_EQ(host.CQ->Tag, 7);
     EXPECT_TRUE(host.Timers.Active());
 
+    // A caret moved without typing stops the timer and takes an open list away.
+    const int hidden = host.HideCalls;
     editor.SetSelection(1, 1);
     EXPECT_EQ(host.Panels[PositionPanel], QStringLiteral("1 : 2"));
     EXPECT_FALSE(host.CQ->Enabled());
+    EXPECT_EQ(host.HideCalls, hidden + 1);
+    // Hidden, a typed change keeps the delay its key armed; a caret move still stops it.
+    host.CQ->SetEnabled(true);
+    editor.SetSelText(u"t");
+    EXPECT_TRUE(host.CQ->Enabled());
+    editor.SetSelection(0, 0);
+    EXPECT_FALSE(host.CQ->Enabled());
+    EXPECT_EQ(host.HideCalls, hidden + 1);
 
     // Suppressed: the next trigger is skipped and the flag cleared.
+    host.FormVisible = true;
     events.CQSuppressed = true;
     editor.SetSelText(u"x");
     EXPECT_FALSE(host.CQ->Enabled());

@@ -35,6 +35,10 @@ public:
         Log << QStringLiteral("startesistringedit %1").arg(int(checkOnly));
         return false;
     }
+    // Counted apart: every settings load and the window's close reach them.
+    int TagDatabaseLoads = 0, TagDatabaseClears = 0;
+    void LoadTagDatabase() override { ++TagDatabaseLoads; }
+    void ClearTagDatabase() override { ++TagDatabaseClears; }
     // The tags the database knows, in lower case.
     QStringList KnownTags;
     bool LoadTagDefinition(const QString &tag, bool checkOnly) override
@@ -48,7 +52,8 @@ public:
     }
     void hidecq() override { ++HideCount; }
     bool CQFormExists() const override { return FormExists; }
-    bool CQFormVisible() const override { return false; }
+    bool FormVisible = false;
+    bool CQFormVisible() const override { return FormVisible; }
     bool CQListVisible() const override { return false; }
     void CQListKeyDown(int key) override { Log << QStringLiteral("CQListKeyDown %1").arg(key); }
     void StopCodeQuickTimer() override { ++StopCount; }

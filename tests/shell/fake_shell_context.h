@@ -40,7 +40,6 @@ public:
 
     // What the routines below ran, in order.
     QStringList Routines;
-    QStringList TagLines;
 
     QString &ConfigDir() override { return FConfigDir; }
     TEditorEntry *CurrentEntry() const override { return Selected >= 0 ? Tabs[size_t(Selected)].get() : nullptr; }
@@ -72,7 +71,6 @@ public:
     TBtnPanel &BtnPanel() override { return FBtnPanel; }
     QTabBar &Buttontab() override { return FButtontab; }
     QList<QIcon> &ImageList1() override { return FImageList1; }
-    THETreeView &tagtree() override { return FTagTree; }
 
     TTimerList &Timerlist() override { return FTimers; }
     TTimerEvent &CQTimer() override { return *FCQTimer; }
@@ -114,7 +112,7 @@ public:
     bool &TodoFormOpen() override { return FTodoFormOpen; }
     bool &ThumbFormOpen() override { return FThumbFormOpen; }
     quint16 &EsiSecurity() override { return FEsiSecurity; }
-    QStringList &TagDatabase() override { return TagLines; }
+    TCodeQuickWrap &CQWrapTrack() override { return FWrapTrack; }
 
     void PlayMacroRepeated(int count) override { Routines << QStringLiteral("PlayMacroRepeated %1").arg(count); }
     void Open2Click() override { Routines << QStringLiteral("Open2Click"); }
@@ -138,7 +136,7 @@ private:
     TBtnPanel FBtnPanel1{1}, FBtnPanel2{2}, FBtnPanel{3};
     QTabBar FButtontab;
     QList<QIcon> FImageList1;
-    THETreeView FTagTree;
+    TCodeQuickWrap FWrapTrack;
     TTimerList FTimers;
     TTimerEvent *FCQTimer = nullptr, *FSnoozeTimer = nullptr, *FWorkTimer = nullptr, *FOneTimer = nullptr,
                 *FHTTPTimeout = nullptr, *FCloseAppEvent = nullptr;

@@ -254,24 +254,25 @@ TEST_F(SearchTagCommands, ForceCodeQuickBeginsATagOnlyOutsideOne)
         const QString expected = QString::fromLatin1(c.after ? c.after : c.text);
         EXPECT_EQ(editor->Text(), expected) << c.text << " caret " << c.caret;
         if (c.after) {
-            ASSERT_NE(form->CQWrapTrack, -999) << c.text;
-            EXPECT_EQ(editor->GetTrackData(form->CQWrapTrack), 2);
+            ASSERT_TRUE(form->CQWrapTrack.IsSet()) << c.text;
+            EXPECT_EQ(form->CQWrapTrack.Editor, editor);
+            EXPECT_EQ(editor->GetTrackData(form->CQWrapTrack.Track), 2);
             EXPECT_EQ(editor->SelLength(), 0);
             EXPECT_EQ(editor->SelStart(), c.trackStart + 1) << c.text;
             // The track lies over the text that the tag will wrap.
-            const qint64 start = editor->GetTrackStart(form->CQWrapTrack);
-            const qint64 end = editor->GetTrackEnd(form->CQWrapTrack);
+            const qint64 start = editor->GetTrackStart(form->CQWrapTrack.Track);
+            const qint64 end = editor->GetTrackEnd(form->CQWrapTrack.Track);
             EXPECT_EQ(editor->Text().mid(start, end - start).remove(u'<'),
                       QString::fromLatin1(c.text).mid(c.trackStart, c.trackLength))
                 << c.text;
             // The next run takes the old track away first.
-            const int old = form->CQWrapTrack;
+            const int old = form->CQWrapTrack.Track;
             editor->SetSelection(0, 0);
             form->ExecuteCommand(208);
             EXPECT_FALSE(editor->IsTrack(old));
-            EXPECT_EQ(form->CQWrapTrack, -999);
+            EXPECT_FALSE(form->CQWrapTrack.IsSet());
         } else {
-            EXPECT_EQ(form->CQWrapTrack, -999) << c.text;
+            EXPECT_FALSE(form->CQWrapTrack.IsSet()) << c.text;
         }
         form->CloseTab(form->TabIndex(), mrNo, true, false, false);
     }

@@ -249,6 +249,41 @@ TEST_F(ServiceCommands, CodeQuickSwitchTimersHooksAndTheAboutBoxReachTheServices
     EXPECT_EQ(log, QStringList{QStringLiteral("ImagePreviewFolderChange pictures")});
 }
 
+// The settings load reads the tag database through the aids, also when they
+// take over after it; the close empties it.
+TEST_F(ServiceCommands, TheTagDatabaseLoadsWithTheSettingsAndGoesAtTheClose)
+{
+    EXPECT_EQ(aids->TagDatabaseLoads, 1);
+    form->LoadSettings();
+    EXPECT_EQ(aids->TagDatabaseLoads, 2);
+    EXPECT_EQ(aids->TagDatabaseClears, 0);
+    form->close();
+    EXPECT_EQ(aids->TagDatabaseClears, 1);
+}
+
+// A shown popup goes when the caret moves without typing, or the tab changes.
+TEST_F(ServiceCommands, TheOpenPopupGoesWithAMouseMoveAndATabSwitch)
+{
+    TEditorEntry *one = open(put(QStringLiteral("one.htm"), "<p>one</p>"));
+    ASSERT_TRUE(one);
+    TEditorEntry *two = open(put(QStringLiteral("two.htm"), "<p>two</p>"));
+    ASSERT_TRUE(two);
+    aids->FormVisible = true;
+    int hidden = aids->HideCount;
+    QTest::mouseClick(two->Memo->viewport(), Qt::LeftButton, {}, two->Memo->OffsetToPoint(2) + QPoint(1, 3));
+    EXPECT_GT(aids->HideCount, hidden);
+    EXPECT_FALSE(form->CQTimer->Enabled());
+    hidden = aids->HideCount;
+    form->UpperPC->setCurrentIndex(0);
+    EXPECT_GT(aids->HideCount, hidden);
+    // Hidden, a change of the text hides nothing: the "<" that command 208 types
+    // before its wrap keeps the wrap.
+    aids->FormVisible = false;
+    hidden = aids->HideCount;
+    edit(*one, u"<");
+    EXPECT_EQ(aids->HideCount, hidden);
+}
+
 TEST_F(ServiceCommands, SavingCompilesTheDocumentWhenAutocompileIsOnAndNoSessionRuns)
 {
     TEditorEntry *entry = page();
@@ -319,6 +354,10 @@ TEST_F(ServiceDefaults, PerKeyQueriesAndHooksStaySilentAndTheDelayTimerStops)
     EXPECT_FALSE(aids.CQFormVisible());
     EXPECT_FALSE(aids.CQListVisible());
     EXPECT_FALSE(aids.startesistringedit(true));
+    // Without the database module no tag is known and loading it does nothing.
+    aids.LoadTagDatabase();
+    EXPECT_FALSE(aids.LoadTagDefinition(QStringLiteral("table"), true));
+    aids.ClearTagDatabase();
     aids.hidecq();
     aids.CQListKeyDown(13);
     tools.RefreshTodoList();

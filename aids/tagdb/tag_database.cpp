@@ -1,0 +1,201 @@
+// The tag database and its lookups.
+#include "aids/tagdb/tag_database.h"
+
+#include "platform/file_open_error.h"
+#include "platform/ini_file.h"
+#include "platform/map_stream.h"
+#include "platform/message_dlg.h"
+#include "platform/tag_file_codec.h"
+#include "platform/text_codec.h"
+#include "shell/common/indented_lines.h"
+#include "shell/common/shell_context.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+const QString kAllTags = QStringLiteral("!!!alltags!!!");
+// No tag is called this, so the next lookup builds the tree.
+const QString kNoKey = QStringLiteral("~no tag~");
+
+int leadingTabs(const QString &line)
+{
+    int n = 0;
+    while (n < line.size() && line[n] == u'\t')
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TTagDatabase::TTagDatabase(TShellContext &mainForm) : MainForm(mainForm), FTagTreeKey(kNoKey) {}
+
+QString TTagDatabase::tagsFolder() const
+{
+    return MainForm.ConfigDir() + QStringLiteral("tags/");
+}
+
+void TTagDatabase::Load()
+{
+    if (OnLoad)
+        OnLoad();
+    Clear();
+    try {
+        TTextMap map(tagsFolder() + QStringLiteral("tag.dat"));
+        map.ReadOnly = true;
+        map.Inverted = true;
+        map.SetActive(true);
+        QByteArray plain(qsizetype(map.Size()), Qt::Uninitialized);
+        map.Read(plain.data(), map.Size());
+        FLines = DecodeTagText(std::move(plain));
+    } catch (const EMemoryMappedFile &e) {
+        // Code Quick still lists the tag names from tagonly.dat, with no attributes.
+        MainForm.MessageDlg(e.text, mtError, mbOK);
+    }
+    for (qsizetype i = 0; i < FLines.size(); ++i)
+        if (leadingTabs(FLines[i]) == 1) {
+            const QString key = FLines[i].toLower();
+            if (!FTagLineAt.contains(key))
+                FTagLineAt.insert(key, i);
+        }
+}
+
+void TTagDatabase::Clear()
+{
+    FLines.clear();
+    FTagLineAt.clear();
+    FTree.Clear();
+    FTagTreeKey = kNoKey;
+}
+
+QString TTagDatabase::GetTagInfo(const QString &line, const QString &field) const
+{
+    static const QHash<QString, int> indexes = {
+        {QStringLiteral("name"), 0}, {QStringLiteral("support"), 1}, {QStringLiteral("hint"), 3},
+        {QStringLiteral("long"), 4}, {QStringLiteral("spacer"), 5},  {QStringLiteral("closingtag"), 6},
+    };
+    const auto it = indexes.constFind(field);
+    if (it == indexes.constEnd())
+        return QStringLiteral("XXXX");
+    if (*it == 6) {
+        const QString general = QStringLiteral("General");
+        if (line.startsWith(QLatin1String("p~")) && MainForm.Ini().ReadBool(general, QStringLiteral("closingP"), false))
+            return QStringLiteral("1");
+        if (line.startsWith(QLatin1String("br~")))
+            return MainForm.Ini().ReadBool(general, QStringLiteral("closingBR"), false) ? QStringLiteral("1")
+                                                                                        : QStringLiteral("0");
+    }
+    QStringView rest(line);
+    for (int i = 0; i < *it; ++i) {
+        const qsizetype tilde = rest.indexOf(u'~');
+        if (tilde < 0)
+            return QString();
+        rest = rest.mid(tilde + 1);
+    }
+    const qsizetype tilde = rest.indexOf(u'~');
+    return (tilde < 0 ? rest : rest.left(tilde)).toString();
+}
+
+int TTagDatabase::tagMask() const
+{
+    return MainForm.Ini().ReadInteger(QStringLiteral("General"), QStringLiteral("TagMask"), 0);
+}
+
+bool TTagDatabase::passes(const QString &line, int mask) const
+{
+    if (mask == 0)
+        return true;
+    // The support field, the second; one that is no number counts as 0.
+    QStringView support(line);
+    const qsizetype first = support.indexOf(u'~');
+    support = first < 0 ? QStringView() : support.mid(first + 1);
+    const qsizetype end = support.indexOf(u'~');
+    const int bits = (end < 0 ? support : support.left(end)).toInt();
+    return (mask & bits) == mask;
+}
+
+QStringList TTagDatabase::readIndex()
+{
+    QFile file(tagsFolder() + QStringLiteral("tagonly.dat"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Lookups run from the Code Quick timer at every pause: one message is enough.
+        if (!FIndexFailureShown) {
+            FIndexFailureShown = true;
+            MainForm.MessageDlg(EFOpenError(file.fileName(), file.errorString()).text, mtError, mbOK);
+        }
+        return {};
+    }
+    return SplitTagLines(DecodeText(file.readAll()).text);
+}
+
+bool TTagDatabase::LoadTagDefinition(const QString &tag, bool checkOnly)
+{
+    if (!checkOnly) {
+        if (FTagTreeKey == tag)
+            return false;
+        FTagTreeKey = tag;
+        FTree.Clear();
+    }
+    const QString key = QLatin1Char('\t') + tag.toLower() + QLatin1Char('~');
+    QStringList index = readIndex();
+    std::sort(index.begin(), index.end(), [](const QString &a, const QString &b) { return CompareTagText(a, b) < 0; });
+    const qsizetype found = TagLowerBound(index, key);
+    if (found >= index.size())
+        return false;
+    const auto at = FTagLineAt.constFind(index[found].toLower());
+    if (at == FTagLineAt.constEnd())
+        return false;
+    const qsizetype tagLine = *at;
+    const int mask = tagMask();
+    // The index line found may belong to a longer name that begins with this one.
+    if (!passes(FLines[tagLine], mask) || !FLines[tagLine].startsWith(key))
+        return false;
+
+    QStringList definition{QStringLiteral("Root"), FLines[tagLine]};
+    bool offered = false;
+    for (qsizetype i = tagLine + 1; i < FLines.size(); ++i) {
+        const QString &line = FLines[i];
+        if (line.isEmpty() || !line.startsWith(QLatin1String("\t\t")))
+            break;
+        if (passes(line, mask)) {
+            offered = true;
+            definition << line;
+        } else if (leadingTabs(line) == 2) {
+            // An attribute that fails goes with its values.
+            while (i + 1 < FLines.size() && FLines[i + 1].startsWith(QLatin1String("\t\t\t")))
+                ++i;
+        }
+    }
+    try {
+        // A definition with a level jump is not found, whether the tree is built or not.
+        if (checkOnly)
+            ReadIndentedLines(definition, [](qsizetype, qsizetype, const QString &) {});
+        else
+            FTree.LoadFromStrings(definition);
+    } catch (const ETreeViewError &) {
+        FTree.Clear();
+        return false;
+    }
+    return offered;
+}
+
+void TTagDatabase::LoadAllTagNames()
+{
+    if (FTagTreeKey == kAllTags)
+        return;
+    FTagTreeKey = kAllTags;
+    const int mask = tagMask();
+    QStringList names = readIndex();
+    names.removeIf([&](const QString &line) { return line.contains(u'\t') && !passes(line, mask); });
+    try {
+        FTree.LoadFromStrings(names);
+    } catch (const ETreeViewError &) {
+        // The names before the bad line stay listed.
+    }
+}
+
+} // namespace orv

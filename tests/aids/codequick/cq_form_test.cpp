@@ -1,0 +1,214 @@
+#include "../../shell/main_form_fixture.h"
+#include "aids/codequick/code_quick_aids.h"
+#include "aids/codequick/cq_form.h"
+#include "aids/writing_aids.h"
+#include "platform/virtual_list_box.h"
+#include "shell/common/timer_list.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+// Code Quick in the program's window, on the shipped tag data, typed as a user types.
+class CodeQuickWindow : public MainWindowFixture {
+protected:
+    TCQForm *popup = nullptr;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        QDir().mkpath(configDir() + QStringLiteral("tags"));
+        for (const char *name : {"tag.dat", "tagonly.dat"}) {
+            QFile::remove(configDir() + QStringLiteral("tags/") + QLatin1String(name));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_BUILT_TAG_FOLDER "/") + QLatin1String(name),
+                                    configDir() + QStringLiteral("tags/") + QLatin1String(name)));
+        }
+        form->Ini->WriteInteger(QStringLiteral("General"), QStringLiteral("cqdelay"), 100);
+        form->SetServices(std::make_unique<TWritingAids>(*form), nullptr);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TCQForm *>(w))
+                popup = p;
+        ASSERT_NE(popup, nullptr);
+    }
+    // An HTML page with its highlighting done, the caret at the end.
+    TSyntaxEditor *document(const QByteArray &text, const QString &name = QStringLiteral("page.htm"))
+    {
+        TSyntaxEditor *editor = page(text, 0, 0, name);
+        if (!editor)
+            return nullptr;
+        const TTextStore &store = editor->Store();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return store.RowStyles(store.RowCount() - 1) != nullptr; }, 10000));
+        editor->SetSelection(text.size(), text.size());
+        return editor;
+    }
+    void type(TSyntaxEditor *editor, const char *keys) { QTest::keyClicks(editor, QLatin1String(keys)); }
+    bool shown() { return form->Aids().CQFormVisible() && popup->isVisible(); }
+    // The delay ran out (the one-shot timer stopped itself) and the analysis is done.
+    bool delayOver() { return QTest::qWaitFor([&] { return !form->CQTimer->Enabled(); }, 5000); }
+};
+
+TEST_F(CodeQuickWindow, TypingATagNameOpensTheListAndABlankItsAttributes)
+{
+    // Typed on an empty line: a line end follows the caret and ends the word.
+    TSyntaxEditor *editor = document("<p>\r\n\r\n");
+    ASSERT_TRUE(editor);
+    editor->SetSelection(4, 4);
+    type(editor, "<ta");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(); }, 5000));
+    EXPECT_FALSE(popup->isActiveWindow());
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_GT(popup->CQ->ItemCount(), 50);
+    ASSERT_GE(popup->CQ->ItemIndex(), 0);
+    // Below the caret's row.
+    const QPoint caret = editor->viewport()->mapToGlobal(editor->OffsetToPoint(editor->Core().SelCaret()));
+    EXPECT_GT(popup->y(), caret.y());
+
+    // Typing on while it shows: the analysis follows after 50 ms, then the attributes.
+    type(editor, "ble ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->CQ->ItemIndex() < 0 && !popup->CQHint->isHidden(); }, 5000));
+    EXPECT_TRUE(shown());
+    EXPECT_FALSE(popup->CQHint->text().isEmpty());
+    EXPECT_GT(popup->CQ->ItemCount(), 5);
+    EXPECT_EQ(popup->size(), QSize(250, 100));
+
+    // Escape hides it, and its own key arms nothing; typing on arms the delay again.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(form->CQTimer->Enabled());
+    type(editor, "b");
+    EXPECT_TRUE(form->CQTimer->Enabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(); }, 5000));
+    EXPECT_GE(popup->CQ->ItemIndex(), 0); // the first attribute beginning with "b"
+}
+
+TEST_F(CodeQuickWindow, BackspaceMakesTheListFollowTheShorterName)
+{
+    TSyntaxEditor *editor = document("<p>\r\n");
+    ASSERT_TRUE(editor);
+    auto row = [&] { return popup->CQ->ItemIndex(); };
+    type(editor, "<thea");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(); }, 5000));
+    const int thead = row();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    // "<th" is a tag of its own, before "thead".
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row() >= 0 && row() < thead; }, 5000));
+    EXPECT_TRUE(shown());
+    // The list's keys reach it from the editor, the caret stays.
+    const qint64 caret = editor->Core().SelCaret();
+    const int before = row();
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(row(), before + 1);
+    EXPECT_EQ(editor->Core().SelCaret(), caret);
+}
+
+// What keeps the popup away, or takes it away.
+TEST_F(CodeQuickWindow, ThePopupStaysAwayWhereNothingIsToBeCompleted)
+{
+    TSyntaxEditor *editor = document("<p>\r\n");
+    ASSERT_TRUE(editor);
+    // A whole tag name typed while hidden.
+    type(editor, "<b");
+    ASSERT_TRUE(delayOver());
+    EXPECT_FALSE(shown());
+
+    // Right after a value's closing quote.
+    type(editor, " class=\"x\"");
+    ASSERT_TRUE(delayOver());
+    EXPECT_FALSE(shown());
+
+    // Switched off: typing shows nothing, command 208 still does.
+    form->CodeQuickenabled1->setChecked(false);
+    type(editor, "><ta");
+    ASSERT_TRUE(delayOver());
+    EXPECT_FALSE(shown());
+    form->ExecuteCommand(208);
+    EXPECT_TRUE(shown());
+    EXPECT_FALSE(form->StatusPanelText(5).contains(QStringLiteral("Not available yet")));
+    form->CodeQuickenabled1->setChecked(true);
+
+    // A playing macro: nothing happens.
+    form->Aids().hidecq();
+    form->MacroState = 1;
+    type(editor, "b");
+    ASSERT_TRUE(delayOver());
+    EXPECT_FALSE(shown());
+    form->MacroState = 0;
+
+    // Not the HTML scheme.
+    TSyntaxEditor *script = document("var a;\n", QStringLiteral("code.js"));
+    ASSERT_TRUE(script);
+    type(script, "<ta");
+    ASSERT_TRUE(delayOver());
+    EXPECT_FALSE(shown());
+}
+
+// The caret moved by the mouse, or another document: an open list goes, and
+// during the delay nothing opens.
+TEST_F(CodeQuickWindow, AMouseMoveOrATabSwitchHidesIt)
+{
+    TSyntaxEditor *first = document("<p>\r\n", QStringLiteral("one.htm"));
+    ASSERT_TRUE(first);
+    const int firstTab = form->TabIndex();
+    const auto click = [&](TSyntaxEditor *editor) {
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, editor->OffsetToPoint(1) + QPoint(1, 3));
+    };
+    // A delay long enough for the click to come inside it.
+    form->Ini->WriteInteger(QStringLiteral("General"), QStringLiteral("cqdelay"), 600000);
+    type(first, "<ta");
+    ASSERT_TRUE(form->CQTimer->Enabled());
+    click(first);
+    EXPECT_FALSE(form->CQTimer->Enabled());
+    EXPECT_FALSE(shown());
+    form->Ini->WriteInteger(QStringLiteral("General"), QStringLiteral("cqdelay"), 100);
+
+    first->SetSelection(first->GetTextLength(), first->GetTextLength());
+    type(first, "b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(); }, 5000));
+    click(first);
+    EXPECT_FALSE(shown());
+
+    first->SetSelection(first->GetTextLength(), first->GetTextLength());
+    form->ExecuteCommand(208);
+    ASSERT_TRUE(shown());
+    TSyntaxEditor *second = document("<p>x</p>\r\n", QStringLiteral("two.htm"));
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(shown());
+
+    // A wrap track laid by 208 goes with hidecq, from the editor that holds it.
+    form->UpperPC->setCurrentIndex(firstTab);
+    first->SetSelection(0, 3);
+    form->ExecuteCommand(208);
+    ASSERT_TRUE(form->CQWrapTrack.IsSet());
+    const int track = form->CQWrapTrack.Track;
+    EXPECT_TRUE(first->IsTrack(track));
+    form->Aids().hidecq();
+    EXPECT_FALSE(first->IsTrack(track));
+    EXPECT_FALSE(form->CQWrapTrack.IsSet());
+}
+
+// The editor pop-up's "Edit tag" asks the database about the tag at the caret.
+TEST_F(CodeQuickWindow, EditTagFollowsTheDatabase)
+{
+    TSyntaxEditor *editor = document("<table border=1><nosuch></table>\r\n");
+    ASSERT_TRUE(editor);
+    QAction *editTag = nullptr;
+    for (QAction *a : form->EPopup->actions())
+        if (TMainForm::MenuItemTag(a) == 200)
+            editTag = a;
+    ASSERT_TRUE(editTag);
+    editor->SetSelection(3, 3);
+    emit form->EPopup->aboutToShow();
+    EXPECT_TRUE(editTag->isEnabled());
+    editor->SetSelection(19, 19);
+    emit form->EPopup->aboutToShow();
+    EXPECT_FALSE(editTag->isEnabled());
+}
+
+} // namespace
