@@ -1,6 +1,7 @@
 // The hourglass while a scope runs, restored on every way out. Needs only QtGui.
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace orv {

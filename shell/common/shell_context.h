@@ -42,6 +42,9 @@ public:
     // The configuration folder, with a trailing "/".
     virtual QString &ConfigDir() = 0;
 
+    // ---- the main window itself, whose painting a long run holds back
+    virtual QWidget &MainWindow() = 0;
+
     // ---- the document tabs (UpperPC)
     // Null when no tab is open.
     virtual TEditorEntry *CurrentEntry() const = 0;
@@ -138,6 +141,8 @@ public:
     // ---- ESI and the tag database
     // 16-bit, from [ESI] sec.
     virtual quint16 &EsiSecurity() = 0;
+    // The number of the next redirect file of a blocked ESI write; 1 at start.
+    virtual int &EsiRedirectCounter() = 0;
     virtual QStringList &TagDatabase() = 0;
 
     // ---- routines
@@ -145,6 +150,8 @@ public:
     virtual void PlayMacroRepeated(int count) = 0;
     // Opens the project tree's selected files.
     virtual void Open2Click() = 0;
+    // Gives the lower panes their height back when they were maximised.
+    virtual void RestoreHorizontalSplitter() = 0;
 };
 
 } // namespace orv

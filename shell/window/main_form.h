@@ -96,6 +96,7 @@ public:
     QString UntitledPrefix() const final;
 
     QString &ConfigDir() final;
+    QWidget &MainWindow() final;
     QTabBar &LowerPC() final;
     TVirtualListBox &Messages() final;
     TSyntaxEditor &Editor() final;
@@ -154,6 +155,7 @@ public:
     bool &TodoFormOpen() final;
     bool &ThumbFormOpen() final;
     quint16 &EsiSecurity() final;
+    int &EsiRedirectCounter() final;
     QStringList &TagDatabase() final;
 
 private:
@@ -248,7 +250,7 @@ public:
     void AddNodeFiles(QTreeWidgetItem *group, QStringList &list, bool htmlOnly);
     int GetEsiPriority(const QString &fileName);
     QTreeWidgetItem *FindChildNode(QTreeWidgetItem *node, const QString &name);
-    void RestoreHorizontalSplitter();
+    void RestoreHorizontalSplitter() override;
     bool IsEditorFocused() const;
     QString ProjectFileName() const;
 

@@ -43,6 +43,7 @@ public:
     QStringList TagLines;
 
     QString &ConfigDir() override { return FConfigDir; }
+    QWidget &MainWindow() override { return FMainWindow; }
     TEditorEntry *CurrentEntry() const override { return Selected >= 0 ? Tabs[size_t(Selected)].get() : nullptr; }
     TSyntaxEditor *CurrentEditor() const override { return CurrentEntry() ? CurrentEntry()->Memo.data() : nullptr; }
     QString NewUntitledName() override { return UntitledPrefix() + QString::number(NextUntitled++) + u'>'; }
@@ -113,13 +114,16 @@ public:
     bool &TodoFormOpen() override { return FTodoFormOpen; }
     bool &ThumbFormOpen() override { return FThumbFormOpen; }
     quint16 &EsiSecurity() override { return FEsiSecurity; }
+    int &EsiRedirectCounter() override { return FEsiRedirectCounter; }
     QStringList &TagDatabase() override { return TagLines; }
 
     void PlayMacroRepeated(int count) override { Routines << QStringLiteral("PlayMacroRepeated %1").arg(count); }
     void Open2Click() override { Routines << QStringLiteral("Open2Click"); }
+    void RestoreHorizontalSplitter() override { Routines << QStringLiteral("RestoreHorizontalSplitter"); }
 
 private:
     QString FConfigDir;
+    QWidget FMainWindow;
     QTabBar FLowerPC;
     TVirtualListBox FMessages;
     TSyntaxEditor FEditor;
@@ -158,6 +162,7 @@ private:
     bool FFindFormOpen = false, FPublishFormOpen = false, FInfoFormOpen = false, FTodoFormOpen = false,
          FThumbFormOpen = false;
     quint16 FEsiSecurity = 1;
+    int FEsiRedirectCounter = 1;
 };
 
 } // namespace orv::testing
