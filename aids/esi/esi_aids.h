@@ -43,7 +43,7 @@ public:
     std::function<bool(const QString &value, bool quoted, QString &replacement)> OnEditEsiValue;
 
     // An element's own work between the split and placing its output. Unset, an
-    // element gives nothing.
+    // element gives nothing, and each document's compile says so once.
     std::function<TEsiElementResult(TEsiEngine &engine, const QString &name, TEsiAttributes &attributes, bool clear,
                                     const QString &base, const QString &document)>
         OnRunElement;

@@ -161,9 +161,16 @@ bool TEsiRunHost::NewLineMode() const
 TEsiElementResult TEsiRunHost::RunElement(TEsiEngine &engine, const QString &name, TEsiAttributes &attributes,
                                           bool clear, const QString &base, const QString &document)
 {
-    if (!Aids.OnRunElement)
-        return {};
-    return Aids.OnRunElement(engine, name, attributes, clear, base, document);
+    if (Aids.OnRunElement)
+        return Aids.OnRunElement(engine, name, attributes, clear, base, document);
+    // Until the elements do their work, each document says once that its elements gave nothing.
+    if (!WorkMissingSaid.contains(document)) {
+        WorkMissingSaid.insert(document);
+        engine.AddESIMessage(NotAvailableMessage(QStringLiteral("ESI element output")) +
+                                 Translate(QStringLiteral("; the elements were left empty")),
+                             document);
+    }
+    return {};
 }
 
 void TEsiRunHost::CompileESIFile(const QString &fileName, bool clear)
@@ -298,6 +305,7 @@ void TEsiAids::CompileESITags(TSyntaxEditor &editor, const QString &document, co
     if (!EsiEngine)
         return;
     RemoveMessages(MainForm, document, mkEsiMessages);
+    FHost->WorkMissingSaid.remove(document);
     const qsizetype messages = MainForm.MessageLists().EsiMessages.size();
     TEsiEditorBuffer buffer(editor);
     const std::pair<qint64, qint64> selection = buffer.Selection();

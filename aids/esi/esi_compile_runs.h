@@ -5,6 +5,9 @@
 
 #include "aids/esi/esi_engine.h"
 
+#include <QSet>
+#include <QString>
+
 #include <utility>
 
 class TSyntaxEditor;
@@ -64,6 +67,8 @@ public:
 
     TShellContext &MainForm;
     TEsiAids &Aids;
+    // The documents whose compile has said that element work is missing.
+    QSet<QString> WorkMissingSaid;
 };
 
 } // namespace orv

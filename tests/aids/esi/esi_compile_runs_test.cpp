@@ -106,6 +106,25 @@ TEST_F(EsiRuns, CompileOnSaveWritesTheOutputAsOneUndoStepAndKeepsTheSelection)
     EXPECT_EQ(a->Memo->Text(), before);
 }
 
+TEST_F(EsiRuns, SavingUnderAnotherNameCompilesTheDocumentInItsOwnTab)
+{
+    form->ESIAutocompile->setChecked(true);
+    const QByteArray other = "<esiget text=\"other\"></esiget>";
+    const QString c = put(QStringLiteral("c.htm"), other);
+    for (const QString &target : {doc(QStringLiteral("new.htm")), c}) {
+        TEditorEntry *a = open(put(QStringLiteral("a.htm"), "<esiget text=\"A\"></esiget>"));
+        ASSERT_TRUE(a);
+        ran.clear();
+        saveAs = target;
+        ASSERT_EQ(SaveDocument(*form, *a, true), int(mrYes));
+        // Compiled under the new name, so relative names resolve from where it now lies.
+        EXPECT_EQ(ran, QStringList{QFileInfo(target).fileName() + QStringLiteral(":esiget@1")});
+        EXPECT_EQ(ReadFile(target), QByteArray("<esiget text=\"A\">A</esiget>")) << target.toStdString();
+        EXPECT_EQ(tabNames(), QStringList{QFileInfo(target).fileName()});
+        form->CloseTab(0, mrNoToAll, false, false, false);
+    }
+}
+
 TEST_F(EsiRuns, AnIncludeThatWasNotOpenIsCompiledSavedAndClosedWithoutACompileOfItsOwn)
 {
     // Its save would compile it again if a run did not hold the compile on save back.
@@ -121,6 +140,24 @@ TEST_F(EsiRuns, AnIncludeThatWasNotOpenIsCompiledSavedAndClosedWithoutACompileOf
     EXPECT_TRUE(prompts.isEmpty());
     EXPECT_TRUE(a->Memo->Text().startsWith(QLatin1String("<esifile src=\"b.htm\">[included]</esifile>")));
     EXPECT_FALSE(form->Aids().ESISessionRunning());
+}
+
+TEST_F(EsiRuns, AReadOnlyIncludeAsksAsEverySaveDoesAndARefusedSaveKeepsItsTab)
+{
+    const QByteArray include = "<esiget text=\"B\"></esiget>";
+    const QString b = put(QStringLiteral("b.htm"), include);
+    ASSERT_TRUE(QFile::setPermissions(b, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    TEditorEntry *a = open(put(QStringLiteral("a.htm"), "<esifile src=\"b.htm\"></esifile>"));
+    ASSERT_TRUE(a);
+    answers = {mrNo};
+    form->ExecuteCommand(211);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Text.contains(QLatin1String("is a read only file"))) << prompts[0].Text.toStdString();
+    EXPECT_EQ(tabNames(), (QStringList{"a.htm", "b.htm"}));
+    const int index = FindOpenDocument(*form, b);
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(form->TabEntry(index)->Modified);
+    EXPECT_EQ(ReadFile(b), include);
 }
 
 TEST_F(EsiRuns, AnIncludeWithoutATabIsSkippedAndTheDocumentGoesOn)
@@ -252,6 +289,19 @@ TEST_F(EsiRuns, TheSecurityLevelDecidesWhereAWriteGoes)
     }
 }
 
+TEST_F(EsiRuns, ARedirectFileThatCannotBeWrittenGetsTheElementsWarning)
+{
+    // A folder where the redirect file should be.
+    ASSERT_TRUE(QDir().mkpath(configDir() + QStringLiteral("temp/ESIr1.htm")));
+    form->EsiSecurity = 0;
+    TEditorEntry *a = open(put(QStringLiteral("a.htm"), "<esiout file=\"t.txt\"></esiout>"));
+    ASSERT_TRUE(a);
+    form->ExecuteCommand(211);
+    const QString redirect = configDir() + QStringLiteral("temp/ESIr1.htm");
+    EXPECT_EQ(esiMessages().value(2), QStringLiteral("2~") + a->FileName + QStringLiteral("(1): Warning: could not write ") + redirect);
+    EXPECT_EQ(ReadFile(doc(QStringLiteral("t.txt"))), QByteArray("<missing>"));
+}
+
 TEST_F(EsiRuns, AllowingLastsOneProgramRun)
 {
     form->EsiSecurity = 2;
@@ -327,6 +377,21 @@ TEST_F(EsiRuns, AFailingElementLeavesTheDocumentOneUndoFromItsTextAndTheRunClean
     esi->EndESISession();
     a->Memo->Core().Undo();
     EXPECT_EQ(a->Memo->Text(), before);
+}
+
+// Until the elements do their work, a compile empties them and says so once per document.
+TEST_F(EsiRuns, WithoutElementWorkEachDocumentSaysOnceThatItsElementsGaveNothing)
+{
+    esi->OnRunElement = nullptr;
+    TEditorEntry *a = open(put(QStringLiteral("a.htm"), "\r\n<esiget text=\"x\">old</esiget><esidate>old</esidate>"));
+    ASSERT_TRUE(a);
+    for (int run = 0; run < 2; ++run) {
+        form->ExecuteCommand(211);
+        EXPECT_EQ(esiMessages(), QStringList{QStringLiteral("2~") + a->FileName +
+                                             QStringLiteral("(2): Not available yet: ESI element output; the "
+                                                            "elements were left empty")});
+    }
+    EXPECT_TRUE(a->Memo->Text().endsWith(QLatin1String("<esiget text=\"x\"></esiget><esidate></esidate>")));
 }
 
 TEST_F(EsiRuns, ASessionHoldsTheWindowAndTheHourglassUntilItsOutermostEnd)
