@@ -106,6 +106,29 @@ TEST_F(EsiRuns, CompileOnSaveWritesTheOutputAsOneUndoStepAndKeepsTheSelection)
     EXPECT_EQ(a->Memo->Text(), before);
 }
 
+// Outputs laid out on lines of their own: the scan goes on right after each, with
+// the lines counted in the text as it now is, and a second compile changes nothing.
+TEST_F(EsiRuns, OutputsOnLinesOfTheirOwnKeepTheScanInStep)
+{
+    form->esinl->setChecked(true);
+    TEditorEntry *a = open(put(QStringLiteral("a.htm"), "<esiget text=\"one\"></esiget>\r\n"
+                                                        "<esiget text=\"two\">old\r\nold</esiget>\r\n"));
+    ASSERT_TRUE(a);
+    const QByteArray compiled = "<esiget text=\"one\">\r\n   one\r\n</esiget>\r\n"
+                                "<esiget text=\"two\">\r\n   two\r\n</esiget>\r\n";
+    for (int run = 0; run < 2; ++run) {
+        ran.clear();
+        form->ExecuteCommand(211);
+        EXPECT_EQ(ran, (QStringList{"a.htm:esiget@1", "a.htm:esiget@4"})) << run;
+        ASSERT_EQ(SaveDocument(*form, *a, false), int(mrYes));
+        EXPECT_EQ(ReadFile(a->FileName), compiled) << run;
+    }
+    // Clearing keeps both tags of every element with nothing between them.
+    form->ExecuteCommand(221);
+    ASSERT_EQ(SaveDocument(*form, *a, false), int(mrYes));
+    EXPECT_EQ(ReadFile(a->FileName), QByteArray("<esiget text=\"one\"></esiget>\r\n<esiget text=\"two\"></esiget>\r\n"));
+}
+
 TEST_F(EsiRuns, SavingUnderAnotherNameCompilesTheDocumentInItsOwnTab)
 {
     form->ESIAutocompile->setChecked(true);
