@@ -163,13 +163,6 @@ TEsiElementResult TEsiRunHost::RunElement(TEsiEngine &engine, const QString &nam
 {
     if (Aids.OnRunElement)
         return Aids.OnRunElement(engine, name, attributes, clear, base, document);
-    // Until the elements do their work, each document says once that its elements gave nothing.
-    if (!WorkMissingSaid.contains(document)) {
-        WorkMissingSaid.insert(document);
-        engine.AddESIMessage(NotAvailableMessage(QStringLiteral("ESI element output")) +
-                                 Translate(QStringLiteral("; the elements were left empty")),
-                             document);
-    }
     return {};
 }
 
@@ -230,6 +223,12 @@ bool sameDocument(const TShellContext &host, const QString &a, const QString &b)
 
 void TEsiAids::CompileESIFile(const QString &fileName, bool clear)
 {
+    // Without the elements' own work a compile would empty every element: until
+    // it is there, only clearing runs.
+    if (!clear && !OnRunElement) {
+        MainForm.ShowStatusMessage(NotAvailableMessage(QStringLiteral("Compile ESIs")));
+        return;
+    }
     if (!EsiSession) {
         BeginESISession();
         const TScopeExit end([this] { EndESISession(); });
@@ -305,7 +304,6 @@ void TEsiAids::CompileESITags(TSyntaxEditor &editor, const QString &document, co
     if (!EsiEngine)
         return;
     RemoveMessages(MainForm, document, mkEsiMessages);
-    FHost->WorkMissingSaid.remove(document);
     const qsizetype messages = MainForm.MessageLists().EsiMessages.size();
     TEsiEditorBuffer buffer(editor);
     const std::pair<qint64, qint64> selection = buffer.Selection();

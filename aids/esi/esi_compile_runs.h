@@ -5,7 +5,6 @@
 
 #include "aids/esi/esi_engine.h"
 
-#include <QSet>
 #include <QString>
 
 #include <utility>
@@ -67,8 +66,6 @@ public:
 
     TShellContext &MainForm;
     TEsiAids &Aids;
-    // The documents whose compile has said that element work is missing.
-    QSet<QString> WorkMissingSaid;
 };
 
 } // namespace orv

@@ -402,18 +402,25 @@ TEST_F(EsiRuns, AFailingElementLeavesTheDocumentOneUndoFromItsTextAndTheRunClean
     EXPECT_EQ(a->Memo->Text(), before);
 }
 
-// Until the elements do their work, a compile empties them and says so once per document.
-TEST_F(EsiRuns, WithoutElementWorkEachDocumentSaysOnceThatItsElementsGaveNothing)
+// Until the elements do their work, a compile would empty them: it refuses and
+// changes nothing, on the command and on save; clearing still runs.
+TEST_F(EsiRuns, WithoutElementWorkACompileChangesNothingAndAClearStillRuns)
 {
     esi->OnRunElement = nullptr;
-    TEditorEntry *a = open(put(QStringLiteral("a.htm"), "\r\n<esiget text=\"x\">old</esiget><esidate>old</esidate>"));
+    const QByteArray text = "\r\n<esiget text=\"x\">old</esiget><esidate>old</esidate>";
+    TEditorEntry *a = open(put(QStringLiteral("a.htm"), text));
     ASSERT_TRUE(a);
-    for (int run = 0; run < 2; ++run) {
-        form->ExecuteCommand(211);
-        EXPECT_EQ(esiMessages(), QStringList{QStringLiteral("2~") + a->FileName +
-                                             QStringLiteral("(2): Not available yet: ESI element output; the "
-                                                            "elements were left empty")});
-    }
+    const QString before = a->Memo->Text();
+    form->ExecuteCommand(211);
+    EXPECT_EQ(a->Memo->Text(), before);
+    EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not available yet: Compile ESIs"));
+    EXPECT_TRUE(esiMessages().isEmpty());
+
+    esi->CompileESIFile(a->FileName, false);
+    EXPECT_EQ(a->Memo->Text(), before);
+    EXPECT_FALSE(esi->EsiSession);
+
+    esi->CompileESIFile(a->FileName, true);
     EXPECT_TRUE(a->Memo->Text().endsWith(QLatin1String("<esiget text=\"x\"></esiget><esidate></esidate>")));
 }
 
