@@ -35,6 +35,8 @@ public:
         return {engine.ExpandESIText(0, value, document), true};
     }
     void CompileESIFile(const QString &, bool) override {}
+    bool ConfirmESIWrite(QString &, bool, const QString &) override { return false; }
+    bool ConfirmESIExecution(const QString &, const QString &) override { return false; }
 };
 
 } // namespace

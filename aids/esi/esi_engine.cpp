@@ -91,9 +91,12 @@ void TEsiStringBuffer::Replace(qsizetype start, qsizetype length, const QString 
 {
     start = qBound<qsizetype>(0, start, FText.size());
     length = qBound<qsizetype>(0, length, FText.size() - start);
-    if (length == 0 && text.isEmpty())
+    if (length == 0 && text.isEmpty()) {
+        FCaret = start;
         return;
+    }
     FText.replace(start, length, text);
+    FCaret = start + text.size();
     if (start < FLineOffset) {
         FLineOffset = 0;
         FLine = 1;
@@ -606,7 +609,6 @@ bool TEsiEngine::ScanESITags(TEsiBuffer &buffer, const QString &document, const 
             break;
         }
         buffer.Replace(e + 1, c - e - 1, QString());
-        buffer.SetCaret(e + 1);
         ++counter;
         QString output;
         if (!clear) {
@@ -620,8 +622,8 @@ bool TEsiEngine::ScanESITags(TEsiBuffer &buffer, const QString &document, const 
                 counter = 1;
             }
             output = ExecuteESITag(name.toLower(), tagText, false, base, document);
+            // The caret ends after the output.
             buffer.Replace(e + 1, 0, output);
-            buffer.SetCaret(e + 1 + output.size());
         }
         if (!CheckESIBalance(output, document)) {
             const qsizetype close = buffer.Find(QStringLiteral("</") + name, buffer.Caret());

@@ -29,6 +29,7 @@ public:
     virtual qsizetype Find(const QString &what, qsizetype from) const = 0;
     virtual qsizetype Caret() const = 0;
     virtual void SetCaret(qsizetype offset) = 0;
+    // The caret ends after the new text, however the buffer counts its line ends.
     virtual void Replace(qsizetype start, qsizetype length, const QString &text) = 0;
     // 1-based line of the file that holds the offset.
     virtual int LineOf(qsizetype offset) const = 0;
@@ -92,6 +93,11 @@ public:
                                          bool clear, const QString &base, const QString &document) = 0;
     // The compile of an included file.
     virtual void CompileESIFile(const QString &fileName, bool clear) = 0;
+    // The security guard of a write to a file: true when it may go to the target
+    // as named; false when it is blocked and target now names a redirect file.
+    virtual bool ConfirmESIWrite(QString &target, bool append, const QString &document) = 0;
+    // The guard of a program start: true when the command may run.
+    virtual bool ConfirmESIExecution(const QString &command, const QString &document) = 0;
 };
 
 // The state one compile run shares across its documents.
@@ -100,11 +106,13 @@ public:
     // Names lower-cased, in the order they were first set; values parallel.
     QStringList EsiVarNames;
     QStringList EsiVarValues;
-    // Lower-cased names of the files being compiled, innermost last; the flag
-    // tells whether the run opened the file's tab itself.
+    // The files being compiled, innermost last: the name as the run was given it
+    // (compared as files, not as text), whether the run opened the file's tab
+    // itself, and the document's own name, which its messages carry.
     struct TFileEntry {
         QString Name;
         bool OpenedByRun = false;
+        QString Document;
     };
     std::vector<TFileEntry> EsiFileStack;
     bool EsiAborted = false;

@@ -42,6 +42,9 @@ public:
     // The configuration folder, with a trailing "/".
     virtual QString &ConfigDir() = 0;
 
+    // ---- the main window itself, whose painting a long run holds back
+    virtual QWidget &MainWindow() = 0;
+
     // ---- the document tabs (UpperPC)
     // Null when no tab is open.
     virtual TEditorEntry *CurrentEntry() const = 0;
@@ -141,6 +144,8 @@ public:
     // ---- ESI
     // 16-bit, from [ESI] sec.
     virtual quint16 &EsiSecurity() = 0;
+    // The number of the next redirect file of a blocked ESI write; 1 at start.
+    virtual int &EsiRedirectCounter() = 0;
 
     // ---- routines
     // A count below 1 repeats while each run brings the caret nearer to the end.

@@ -96,6 +96,7 @@ public:
     QString UntitledPrefix() const final;
 
     QString &ConfigDir() final;
+    QWidget &MainWindow() final;
     QTabBar &LowerPC() final;
     TVirtualListBox &Messages() final;
     TSyntaxEditor &Editor() final;
@@ -154,6 +155,7 @@ public:
     bool &ThumbFormOpen() final;
     quint16 &EsiSecurity() final;
     TCodeQuickWrap &CQWrapTrack() final;
+    int &EsiRedirectCounter() final;
 
 private:
     TMainForm &form();

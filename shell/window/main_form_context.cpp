@@ -19,6 +19,7 @@ const TMainForm &TMainFormContext::form() const
 TIniFile &TMainFormContext::Ini() { return *form().Ini; }
 QString TMainFormContext::UntitledPrefix() const { return form().UntitledPrefix; }
 QString &TMainFormContext::ConfigDir() { return form().ConfigDir; }
+QWidget &TMainFormContext::MainWindow() { return form(); }
 QTabBar &TMainFormContext::LowerPC() { return *form().LowerPC; }
 TVirtualListBox &TMainFormContext::Messages() { return *form().Messages; }
 TSyntaxEditor &TMainFormContext::Editor() { return *form().Editor; }
@@ -77,5 +78,6 @@ bool &TMainFormContext::TodoFormOpen() { return form().TodoFormOpen; }
 bool &TMainFormContext::ThumbFormOpen() { return form().ThumbFormOpen; }
 quint16 &TMainFormContext::EsiSecurity() { return form().EsiSecurity; }
 TCodeQuickWrap &TMainFormContext::CQWrapTrack() { return form().CQWrapTrack; }
+int &TMainFormContext::EsiRedirectCounter() { return form().EsiRedirectCounter; }
 
 } // namespace orv

@@ -21,7 +21,7 @@ TEST_F(WritingAids, TheProgramsAidsAnswerThroughTheDefaults)
     TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
-        {200, "Edit tag"}, {211, "Compile ESIs"}, {701, "Execute perl script"},
+        {200, "Edit tag"}, {701, "Execute perl script"},
     };
     for (const auto &[n, caption] : cases) {
         form->ExecuteCommand(n);
@@ -54,9 +54,10 @@ TEST(WritingAidsComposer, EachOperationReachesItsOwnerThroughTheContext)
     TFakeShellContext context;
     TWritingAids aids(context);
 
-    aids.CompileESIFile(QStringLiteral("a.htm"), true);
+    // The compile runs are the ESI module's: a file that is not there is not found.
+    aids.CompileESIFile(context.File(QStringLiteral("a.htm")), true);
     aids.ShowTagHelp(2);
-    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Clear all ESIs"),
+    EXPECT_EQ(context.Status, (QStringList{u'"' + context.File(QStringLiteral("a.htm")) + QStringLiteral("\" not found"),
                                            QStringLiteral("Not available yet: Help on tag (Selfhtml)")}));
 
     // The session count lives with the ESI module, whichever call reaches it.

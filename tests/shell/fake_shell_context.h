@@ -42,6 +42,7 @@ public:
     QStringList Routines;
 
     QString &ConfigDir() override { return FConfigDir; }
+    QWidget &MainWindow() override { return FMainWindow; }
     TEditorEntry *CurrentEntry() const override { return Selected >= 0 ? Tabs[size_t(Selected)].get() : nullptr; }
     TSyntaxEditor *CurrentEditor() const override { return CurrentEntry() ? CurrentEntry()->Memo.data() : nullptr; }
     QString NewUntitledName() override { return UntitledPrefix() + QString::number(NextUntitled++) + u'>'; }
@@ -113,12 +114,14 @@ public:
     bool &ThumbFormOpen() override { return FThumbFormOpen; }
     quint16 &EsiSecurity() override { return FEsiSecurity; }
     TCodeQuickWrap &CQWrapTrack() override { return FWrapTrack; }
+    int &EsiRedirectCounter() override { return FEsiRedirectCounter; }
 
     void PlayMacroRepeated(int count) override { Routines << QStringLiteral("PlayMacroRepeated %1").arg(count); }
     void Open2Click() override { Routines << QStringLiteral("Open2Click"); }
 
 private:
     QString FConfigDir;
+    QWidget FMainWindow;
     QTabBar FLowerPC;
     TVirtualListBox FMessages;
     TSyntaxEditor FEditor;
@@ -157,6 +160,7 @@ private:
     bool FFindFormOpen = false, FPublishFormOpen = false, FInfoFormOpen = false, FTodoFormOpen = false,
          FThumbFormOpen = false;
     quint16 FEsiSecurity = 1;
+    int FEsiRedirectCounter = 1;
 };
 
 } // namespace orv::testing

@@ -60,6 +60,8 @@ protected:
 
     void TearDown() override
     {
+        if (!form)
+            return; // the set-up failed before the window was made
         // Nothing may ask any more while the window goes.
         form->OnMessageDlg = [](const QString &, int, int) { return int(mrNo); };
         form.reset();

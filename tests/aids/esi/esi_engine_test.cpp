@@ -62,6 +62,8 @@ public:
         return {QStringLiteral("[") + name + u']', true};
     }
     void CompileESIFile(const QString &, bool) override {}
+    bool ConfirmESIWrite(QString &, bool, const QString &) override { return false; }
+    bool ConfirmESIExecution(const QString &, const QString &) override { return false; }
 };
 
 struct Fixture {
