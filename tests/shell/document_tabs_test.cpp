@@ -398,6 +398,10 @@ TEST_F(DocumentTabs, TheSaveKeepsTheLineEndsTheFileHadUntilTheModeIsSwitched)
         // A CR LF file whose first line ends in LF stays CR LF.
         {"first-lf.htm", "a\nb\r\nc\r\n", "Ansi", "a\r\nb\r\nc\r\n", "x\r\na\r\nb\r\nc\r\n", "x\na\nb\nc\n",
          "x\r\na\r\nb\r\nc\r\n"},
+        // LF CR alone is a form of its own, also when it is the most frequent of several.
+        {"lfcr.htm", "a\n\rb\n\r", "Ansi", "a\n\rb\n\r", "x\n\ra\n\rb\n\r", "x\na\nb\n", "x\r\na\r\nb\r\n"},
+        {"mostly-lfcr.htm", "a\n\rb\n\rc\n", "Ansi", "a\n\rb\n\rc\n\r", "x\n\ra\n\rb\n\rc\n\r", "x\na\nb\nc\n",
+         "x\r\na\r\nb\r\nc\r\n"},
         // Nothing to follow: LF.
         {"empty.htm", "", "Unix", "", "x\n", "x\r\n", "x\n"},
         {"one-line.htm", "a", "Unix", "a", "x\na", "x\r\na", "x\na"},

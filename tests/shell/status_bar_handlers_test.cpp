@@ -168,10 +168,10 @@ TEST_F(StatusBarHandlers, TheCaretPanelFitsLargeLineNumbers)
         text += "line " + QByteArray::number(i + 1) + "\n";
     TSyntaxEditor *editor = page(text);
     ASSERT_NE(editor, nullptr);
-    editor->SetCaretPos(QPoint(15, 264721));
+    editor->SetCaretPos(QPoint(5, 264721));
     form->UpdateStatusPosition();
     const QString shown = form->StatusPanelText(1);
-    ASSERT_EQ(shown, QStringLiteral("264721 : 15"));
+    ASSERT_EQ(shown, QStringLiteral("264721 : 5"));
     QFont font = bar().font();
     font.setBold(true);
     EXPECT_GE(bar().PanelInnerRect(1).width(), QFontMetrics(font).horizontalAdvance(shown) + 2);
