@@ -64,6 +64,7 @@ bool THttpGet::Start(const QString &url)
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, FUserAgent.constData());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(FTimeout));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpGet::receive);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_multi_add_handle(multi, easy);

@@ -27,6 +27,9 @@ public:
     // Bodies longer than this end the request as TooLarge.
     void SetMaxBytes(qint64 bytes) { FMaxBytes = bytes; }
     void SetUserAgent(const QString &agent) { FUserAgent = agent.toUtf8(); }
+    // The whole request, connection included, ends with an error after this many
+    // milliseconds; the callers set their own, a server that never answers ends at this one.
+    void SetTimeout(int milliseconds) { FTimeout = milliseconds; }
     // Only http and https addresses start; false when the request cannot start
     // (another runs, the address is refused): Finished is not emitted then.
     bool Start(const QString &url);
@@ -46,6 +49,7 @@ private:
     void *FEasy = nullptr;
     QTimer FPoll;
     qint64 FMaxBytes = 64 * 1024;
+    int FTimeout = 30000;
     QByteArray FUserAgent = "OrvaneHTML";
     QByteArray FUrl;
     THttpResult FResult;

@@ -1,5 +1,6 @@
 #include "platform/macro_recorder.h"
 
+#include "platform/whole_file.h"
 #include "platform/write_failure.h"
 
 #include <QApplication>
@@ -424,14 +425,11 @@ void TMacroRecorder::sendEvent(const TMacroEvent &e)
 
 void TMacroRecorder::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EMacroFile(notAMacro(fileName).toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EMacroFile(notAMacro(fileName).toStdString());
+    const TWholeFile file = ReadWholeFile(fileName, kOwnFileReadLimit);
+    if (!file.ok())
+        throw EMacroFile(file.Error.toStdString());
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
+    const QString text = decoder(file.Bytes);
     if (decoder.hasError())
         throw EMacroFile(notAMacro(fileName).toStdString());
     m_events = MacroFromText(text, fileName);

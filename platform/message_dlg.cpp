@@ -36,6 +36,12 @@ constexpr ButtonKind kButtons[] = {
     {mbYesToAll, mrYesToAll, "Yes to &all", QMessageBox::YesRole},
 };
 
+QString &messageDlgTitle()
+{
+    static QString title;
+    return title;
+}
+
 QString captionFor(int type)
 {
     switch (type) {
@@ -43,7 +49,7 @@ QString captionFor(int type)
     case mtError: return Translate(QStringLiteral("Error"));
     case mtInformation: return Translate(QStringLiteral("Information"));
     case mtConfirmation: return Translate(QStringLiteral("Confirm"));
-    default: return QGuiApplication::applicationDisplayName();
+    default: return messageDlgTitle().isEmpty() ? QGuiApplication::applicationName() : messageDlgTitle();
     }
 }
 
@@ -59,6 +65,11 @@ QMessageBox::Icon iconFor(int type)
 }
 
 } // namespace
+
+void SetMessageDlgTitle(const QString &title)
+{
+    messageDlgTitle() = title;
+}
 
 void SetMessageDlgHelpHandler(std::function<void(int)> handler)
 {

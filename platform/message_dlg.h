@@ -40,4 +40,9 @@ int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpCon
 
 void SetMessageDlgHelpHandler(std::function<void(int helpContext)> handler);
 
+// The caption of boxes without a type of their own: the program's title. It is kept
+// here, not as the application's display name, which the window system would append
+// to every window title.
+void SetMessageDlgTitle(const QString &title);
+
 } // namespace orv

@@ -2,6 +2,9 @@
 #include "platform/spell_checker.h"
 
 #include "platform/ini_file.h"
+#include "platform/message_dlg.h"
+#include "platform/translation.h"
+#include "platform/whole_file.h"
 
 #include <hunspell/hunspell.hxx>
 
@@ -216,11 +219,13 @@ void TSpellChecker::AddAutoCorrection(const QString &word, const QString &replac
 void TSpellChecker::LoadUserWords()
 {
     FUserWords.clear();
-    QFile file(UserWordsFile());
-    if (UserWordsFile().isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (UserWordsFile().isEmpty())
+        return;
+    const TWholeFile file = ReadWholeFile(UserWordsFile(), kOwnFileReadLimit);
+    if (!file.ok())
         return;
     // A damaged list loses only its bad lines: not UTF-8, blank, or with blanks inside.
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = file.Bytes.split('\n');
     for (QByteArray line : lines) {
         line = line.trimmed();
         if (line.isEmpty())
@@ -235,18 +240,25 @@ void TSpellChecker::LoadUserWords()
     }
 }
 
-void TSpellChecker::SaveUserWords() const
+bool TSpellChecker::SaveUserWords() const
 {
     const QString name = UserWordsFile();
     if (name.isEmpty())
-        return;
+        return true;
     QDir().mkpath(QFileInfo(name).absolutePath());
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    bool written = file.open(QIODevice::WriteOnly);
     for (const QString &word : FUserWords)
-        file.write(word.toUtf8() + '\n');
-    file.commit();
+        written = written && file.write(word.toUtf8() + '\n') >= 0;
+    written = written && file.commit();
+    if (!written) {
+        const QString message = TranslateFormat(QStringLiteral("Unable to write to %s"), {name});
+        if (ReportError)
+            ReportError(message);
+        else
+            ShowMessageDlg(message, mtError, mbOK);
+    }
+    return written;
 }
 
 void TSpellChecker::AddToDictionary(const QString &word)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class Hunspell;
@@ -60,8 +61,11 @@ public:
     bool AutoCorrection(const QString &word, QString &replacement) const;
     void AddAutoCorrection(const QString &word, const QString &replacement);
 
-    // The user's words, saved at once; listeners hear of an added word.
+    // The user's words, saved at once; listeners hear of an added word. A list that
+    // cannot be written keeps the word for this run and says so through ReportError.
     void AddWord(const QString &word);
+    // Shows a message about the user's words; a message box unless set.
+    std::function<void(const QString &message)> ReportError;
     void RemoveWord(const QString &word);
     const QStringList &UserWords() const { return FUserWords; }
     // Ignored for the rest of the program's run.
@@ -86,7 +90,8 @@ private:
     bool Encode(const QString &word, std::string &out) const;
     bool Load(const QString &name);
     void LoadUserWords();
-    void SaveUserWords() const;
+    // False when the list could not be written; the message has been given.
+    bool SaveUserWords() const;
     void AddToDictionary(const QString &word);
 
     QString FFolder = QStringLiteral("/usr/share/hunspell");

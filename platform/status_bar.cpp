@@ -40,6 +40,15 @@ void TStatusBar::SetPanelText(int index, const QString &text)
     RepaintPanel(index);
 }
 
+void TStatusBar::SetPanelWidth(int index, int width)
+{
+    if (index < 0 || index >= FPanels.size() || FPanels[index].Width == width)
+        return;
+    FPanels[index].Width = width;
+    updateGeometry();
+    update();
+}
+
 QRect TStatusBar::PanelRect(int index) const
 {
     if (index < 0 || index >= FPanels.size())

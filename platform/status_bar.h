@@ -35,6 +35,8 @@ public:
     QString PanelText(int index) const;
     // Repaints the panel when the text changed.
     void SetPanelText(int index, const QString &text);
+    // Lays the panels out again when the width changed.
+    void SetPanelWidth(int index, int width);
     // The panel's whole rectangle, bevel included; the last one reaches the right edge.
     QRect PanelRect(int index) const;
     // The part inside the bevel, which owner drawing gets.

@@ -534,8 +534,9 @@ char *PieceEncoder::addUtf8(const char16_t *s, qsizetype n, char *out)
             } else if (FCr == CrForm::Lf) {
                 *out++ = char(kLF);
             } else {
-                *out++ = char(kCR);
-                *out++ = char(kLF);
+                const bool lfFirst = FCr == CrForm::LfCr;
+                *out++ = char(lfFirst ? kLF : kCR);
+                *out++ = char(lfFirst ? kCR : kLF);
                 ++extra;
             }
         } else if (isHighSurrogate(u)) {
@@ -579,8 +580,9 @@ char *PieceEncoder::addUtf16(const char16_t *s, qsizetype n, char *out)
         } else if (FCr == CrForm::Lf) {
             put(kLF);
         } else {
-            put(kCR);
-            put(kLF);
+            const bool lfFirst = FCr == CrForm::LfCr;
+            put(lfFirst ? kLF : kCR);
+            put(lfFirst ? kCR : kLF);
             ++extra;
         }
     }
@@ -606,6 +608,10 @@ char *PieceEncoder::addWindows1252(const char16_t *s, qsizetype n, char *out)
                 ++extra;
             }
             *out++ = char(kLF);
+            if (FCr == CrForm::LfCr) {
+                *out++ = char(kCR);
+                ++extra;
+            }
             continue;
         }
         const int b = u < 0x80 ? int(u) : Windows1252Byte(u);

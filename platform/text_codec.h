@@ -31,7 +31,7 @@ struct EncodedText {
 EncodedText EncodeText(const QString &text, TextEncoding encoding, bool bom);
 
 // How a piece encoder writes each CR of the text.
-enum class CrForm { Keep, Lf, CrLf };
+enum class CrForm { Keep, Lf, CrLf, LfCr };
 
 // Encodes a text handed over in pieces (a document's rows, say) to the bytes
 // EncodeText gives for the pieces joined, with each CR written in the chosen

@@ -2,6 +2,7 @@
 #include "platform/translation.h"
 
 #include "platform/text_codec.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 
@@ -71,12 +72,12 @@ void TTranslationDictionary::Clear()
 
 bool TTranslationDictionary::LoadFromFile(const QString &fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const TWholeFile file = ReadWholeFile(fileName, kOwnFileReadLimit);
+    if (!file.ok()) {
         Clear();
         return false;
     }
-    LoadFromText(DecodeText(f.readAll()).text);
+    LoadFromText(DecodeText(file.Bytes).text);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/wizard_exchange.h"
 
 #include "platform/text_codec.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,21 +60,16 @@ bool DeleteExchangeFile(const QString &fileName, QString &error)
 
 bool LoadExchangeFile(const QString &fileName, QString &text, QString &error)
 {
-    QFile file(fileName);
     if (QFileInfo(fileName).isDir()) {
         error = QStringLiteral("It is a folder.");
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    const TWholeFile file = ReadWholeFile(fileName, kOwnFileReadLimit);
+    if (!file.ok()) {
+        error = file.Error;
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    text = ReadExchangeText(bytes);
+    text = ReadExchangeText(file.Bytes);
     return true;
 }
 

@@ -17,8 +17,8 @@ bool TEsiAids::startesistringedit(bool checkOnly)
     const qint64 caret = editor->Core().SelCaret();
     qint64 tagStart = 0;
     QString tag = GetTagAt(*editor, caret - 1, tagStart);
-    // The tag comes with CR LF line ends; the store holds one character for each.
-    tag.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    // The value is found in offsets, so the tag is taken as stored, a line end as one.
+    tag = editor->Store().Text(tagStart, tagStart + editor->TextPosToSelStart(tag, tag.size()));
     const std::optional<TEsiValueSpot> spot = FindEsiValue(tag, tagStart, caret);
     if (!spot || checkOnly)
         return spot.has_value();

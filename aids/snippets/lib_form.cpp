@@ -9,6 +9,7 @@
 #include "platform/message_dlg.h"
 #include "platform/translate_window.h"
 #include "platform/translation.h"
+#include "platform/whole_file.h"
 #include "platform/window_placement.h"
 #include "shell/common/editor_edits.h"
 #include "shell/common/shell_context.h"
@@ -721,17 +722,12 @@ bool TLibForm::loadSnippet(QTreeWidgetItem *node)
         error(Translate(QStringLiteral("The snippet \"%1\" was not found.")).arg(node->text(0)));
         return false;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error(Translate(QStringLiteral("Cannot read the snippet %1: %2")).arg(fileName, file.errorString()));
+    const TWholeFile file = ReadWholeFile(fileName, kDocumentReadLimit);
+    if (!file.ok()) {
+        error(Translate(QStringLiteral("Cannot read the snippet %1: %2")).arg(fileName, file.Error));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error(Translate(QStringLiteral("Cannot read the snippet %1: %2")).arg(fileName, file.errorString()));
-        return false;
-    }
-    const DecodedText decoded = DecodeText(bytes);
+    const DecodedText decoded = DecodeText(file.Bytes);
     FEncoding = decoded.encoding;
     FBom = decoded.bom;
     CodeText->ReadOnly = false;
@@ -794,12 +790,12 @@ bool TLibForm::ImportFromFile(const QString &fileName)
         return false;
     const QString kept = CodeText->Text();
     const bool keptModified = CodeText->Modified();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error(Translate(QStringLiteral("Cannot read %1: %2")).arg(fileName, file.errorString()));
+    const TWholeFile file = ReadWholeFile(fileName, kDocumentReadLimit);
+    if (!file.ok()) {
+        error(Translate(QStringLiteral("Cannot read %1: %2")).arg(fileName, file.Error));
         return false;
     }
-    const DecodedText decoded = DecodeText(file.readAll());
+    const DecodedText decoded = DecodeText(file.Bytes);
     withLinesLocked(*CodeText, [&] {
         CodeText->SelectAll();
         CodeText->SetSelText(decoded.text);
@@ -859,7 +855,7 @@ void TLibForm::Button2Click()
     if (Kind(tvTopics->currentItem()) != nkSnippet || !documentWritable())
         return;
     TSyntaxEditor *editor = MainForm.CurrentEditor();
-    const qint64 start = editor->SelStart(), length = editor->SelLength();
+    const qint64 start = editor->SelStart(), end = editor->SelEnd();
     bool found = false;
     inShellUndoGroup(editor->Core(), [&] {
         withLinesLocked(*editor, [&] {
@@ -867,8 +863,7 @@ void TLibForm::Button2Click()
             if (found) {
                 editor->SetSelText(paneTextForPaste());
             } else {
-                editor->SetSelStart(start);
-                editor->SetSelLength(length);
+                editor->SetSelection(start, end);
             }
         });
     });
@@ -966,7 +961,7 @@ bool TLibForm::FindHeadInsertPoint()
     if (at < 0)
         return false;
     qint64 start = 0;
-    QString tag = GetTagAt(*editor, StoredTextLength(text.left(at)), start);
+    QString tag = GetTagAt(*editor, editor->TextPosToSelStart(text, at), start);
     if (tag.left(6).toLower() != QStringLiteral("</head") || !SelectTagAt(*editor, tag, start, true))
         return false;
     const qint64 caret = editor->SelStart();
@@ -983,7 +978,7 @@ QString TLibForm::GetBodyTag()
     for (qsizetype at = text.indexOf(QStringLiteral("<body"), 0, Qt::CaseInsensitive); at >= 0;
          at = text.indexOf(QStringLiteral("<body"), at + 1, Qt::CaseInsensitive)) {
         qint64 start = 0;
-        QString tag = GetTagAt(*editor, StoredTextLength(text.left(at)), start);
+        QString tag = GetTagAt(*editor, editor->TextPosToSelStart(text, at), start);
         if (tag.left(5).toLower() == QStringLiteral("<body") && SelectTagAt(*editor, tag, start, false))
             return editor->GetSelText();
     }

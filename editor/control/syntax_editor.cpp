@@ -426,13 +426,24 @@ void TCustomSyntaxEditor::SetTextMessage(const QString *text)
     TextComingIn([&] { FFileIO->LoadText(text ? QStringView(*text) : QStringView()); });
 }
 
+qint64 TCustomSyntaxEditor::TextPosToSelStart(QStringView text, qsizetype pos) const
+{
+    pos = std::clamp<qsizetype>(pos, 0, text.size());
+    if (SelLineStyle() != lsCRLF)
+        return pos;
+    // Each CR LF pair wholly before pos is one line end; a pos between the two lands after it.
+    qint64 pairs = 0;
+    for (qsizetype i = 1; i < pos; ++i)
+        if (text[i] == QChar(LF) && text[i - 1] == QChar(CR))
+            ++pairs;
+    return pos - pairs;
+}
+
 qsizetype TCustomSyntaxEditor::GetTextBuffer(qsizetype size, char16_t *buffer)
 {
     if (size <= 0 || !buffer)
         return 0;
-    QString text = FCore->Store().Text();
-    if (FCore->Store().SelLineStyle == lsCRLF)
-        text.replace(QChar(u'\r'), QStringLiteral("\r\n"));
+    const QString text = Text();
     const qsizetype count = std::min(size - 1, text.size());
     std::copy_n(reinterpret_cast<const char16_t *>(text.constData()), count, buffer);
     buffer[count] = 0;

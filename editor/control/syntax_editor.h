@@ -1,6 +1,10 @@
 // The editing control: a scroll area that owns the edit core, its settings, the
 // Lines adaptor and the caret control, holds the six scheme slots and fires the
 // control's events. Loading and saving run through the control's text file IO.
+//
+// Text contract: Text(), TextRange() and GetSelText() give line ends as SelLineStyle says (CR LF
+// under lsCRLF, a bare CR under lsLF), and SelLength reads in those terms; SelStart, SelEnd and
+// every offset count a line end as one. TextPosToSelStart turns a position in such a text into one.
 #pragma once
 
 #include "editor/control/caret_control.h"
@@ -225,6 +229,8 @@ public:
     // ---- selection and text
     qint64 SelStart() const { return FCore->GetSelStart(); }
     void SetSelStart(qint64 value) { FCore->SetSelStart(value); }
+    // The selection's end, counted as SelStart is (SelStart + SelLength only without line ends).
+    qint64 SelEnd() const { return FCore->SelRange().second; }
     qint64 SelLength() const { return FCore->GetSelLength(); }
     void SetSelLength(qint64 value) { FCore->SetSelLength(value); }
     QString GetSelText() const { return FCore->GetSelText(); }
@@ -232,7 +238,12 @@ public:
     void SelectAll() { FCore->SelectAll(); }
     qint64 GetTextLength() const { return FCore->GetTextLength(); }
     virtual void Clear() { FCore->Clear(); }
-    QString Text() const { return FCore->Text(); }
+    QString Text() const { return TextRange(0, FCore->Store().CharCount()); }
+    // The text between two offsets as Text() gives it.
+    QString TextRange(qint64 start, qint64 end) const { return FCore->WriteRange(start, end, FCore->SentFormat()); }
+    // The offset that position pos of a text taken from Text(), TextRange() or GetSelText()
+    // stands for, counted from the text's start: the offset itself for Text(), a length for the others.
+    qint64 TextPosToSelStart(QStringView text, qsizetype pos) const;
 
     // The caret as display column and line, both from 1.
     void SetCaretPos(QPoint point);

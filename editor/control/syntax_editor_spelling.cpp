@@ -365,9 +365,8 @@ QRect TEditorSpellTarget::ScreenRect()
 
 QRect TEditorSpellTarget::SelectionScreenRect()
 {
-    const qint64 start = std::min(FEditor.SelStart(), FEditor.SelStart() + FEditor.SelLength());
-    const QPoint p = FEditor.OffsetToPoint(start);
-    const QPoint q = FEditor.OffsetToPoint(FEditor.SelStart() + FEditor.SelLength());
+    const QPoint p = FEditor.OffsetToPoint(FEditor.SelStart());
+    const QPoint q = FEditor.OffsetToPoint(FEditor.SelEnd());
     const QRect local(QPoint(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
                       QPoint(std::max(p.x(), q.x()) + 1, std::max(p.y(), q.y()) + FEditor.LineHeight()));
     return QRect(FEditor.viewport()->mapToGlobal(local.topLeft()), local.size());

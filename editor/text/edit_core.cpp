@@ -196,13 +196,19 @@ QString TSyntaxEditorCore::WriteSelection(int format) const
     if (format & (2 | 4))
         return QString();
     const auto [start, end] = SelRange();
+    return WriteRange(start, end, format);
+}
+
+QString TSyntaxEditorCore::WriteRange(qint64 start, qint64 end, int format) const
+{
     QString stored = FStore->Text(start, end);
     if (format & wfLF) {
         // In place: the copy is ours alone.
         stored.replace(QChar(CR), QChar(LF));
         return stored;
     }
-    if (!(format & wfCRLF))
+    const bool lfFirst = format & wfLFCR;
+    if (!(format & wfCRLF) && !lfFirst)
         return stored;
     const qsizetype crs = stored.count(QChar(CR));
     if (crs == 0)
@@ -210,16 +216,19 @@ QString TSyntaxEditorCore::WriteSelection(int format) const
     QString text(stored.size() + crs, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (const QChar c : stored) {
-        *out++ = c.unicode();
-        if (c == QChar(CR))
-            *out++ = LF;
+        if (c != QChar(CR)) {
+            *out++ = c.unicode();
+            continue;
+        }
+        *out++ = lfFirst ? LF : CR;
+        *out++ = lfFirst ? CR : LF;
     }
     return text;
 }
 
 QString TSyntaxEditorCore::GetSelText() const
 {
-    return WriteSelection(FStore->SelLineStyle == lsCRLF ? wfCRLF : wfStored);
+    return WriteSelection(SentFormat());
 }
 
 qsizetype TSyntaxEditorCore::GetSelTextBuf(char16_t *buffer, qsizetype size) const

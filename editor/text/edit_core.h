@@ -32,7 +32,7 @@ enum : quint8 {
 };
 
 // Writer formats for the text forms of the selection.
-enum : int { wfStored = 0, wfCRLF = 1, wfLF = 8 };
+enum : int { wfStored = 0, wfCRLF = 1, wfLF = 8, wfLFCR = 16 };
 
 // UndoBracket codes.
 enum : int {
@@ -88,6 +88,11 @@ public:
     virtual void Clear();
     // The selection in a text form: wfStored, wfCRLF or wfLF.
     QString WriteSelection(int format) const;
+    // The stored text between two offsets in a text form: wfStored, wfCRLF, wfLF or wfLFCR.
+    QString WriteRange(qint64 start, qint64 end, int format) const;
+    // The form SelLineStyle gives text leaving the control.
+    int SentFormat() const { return FStore->SelLineStyle == lsCRLF ? wfCRLF : wfStored; }
+    // The stored text, a line end as one CR.
     QString Text() const { return FStore->Text(); }
 
     // ---- text changes

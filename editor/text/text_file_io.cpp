@@ -7,6 +7,7 @@
 #include "editor/text/text_routines.h"
 #include "platform/memory_info.h"
 #include "platform/delphi_format.h"
+#include "platform/whole_file.h"
 #include "platform/write_failure.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -92,18 +94,17 @@ TLineEnds TLineEndCount::Kind() const
     const int kinds = (CRLF > 0) + (LF > 0) + (CR > 0) + (LFCR > 0);
     if (kinds == 0)
         return TLineEnds::None;
-    if (kinds > 1 || LFCR > 0)
+    if (kinds > 1)
         return TLineEnds::Mixed;
-    return CRLF ? TLineEnds::CRLF : LF ? TLineEnds::LF : TLineEnds::CR;
+    return CRLF ? TLineEnds::CRLF : LF ? TLineEnds::LF : CR ? TLineEnds::CR : TLineEnds::LFCR;
 }
 
 TLineEnds TLineEndCount::Dominant() const
 {
     if (CRLF + LFCR + LF + CR == 0)
         return TLineEnds::None;
-    if (CRLF + LFCR >= LF && CRLF + LFCR >= CR)
-        return TLineEnds::CRLF;
-    return LF >= CR ? TLineEnds::LF : TLineEnds::CR;
+    const qsizetype most = std::max({CRLF, LF, CR, LFCR});
+    return CRLF == most ? TLineEnds::CRLF : LF == most ? TLineEnds::LF : CR == most ? TLineEnds::CR : TLineEnds::LFCR;
 }
 
 TLineEndCount CountLineEnds(QStringView text)
@@ -129,8 +130,10 @@ void TTextFileIO::ApplyLineEnds(TLineEnds lineEnds)
     LoadedLineEnds = lineEnds;
     if (SaveFormat == sfRTF || SaveFormat == sfHTML)
         return;
+    LfCr = lineEnds == TLineEnds::LFCR;
     switch (lineEnds) {
     case TLineEnds::CRLF:
+    case TLineEnds::LFCR:
         SaveFormat = sfTEXT;
         FCore.Store().SelLineStyle = lsCRLF;
         break;
@@ -155,6 +158,10 @@ void TTextFileIO::LoadFromFile(const QString &fileName)
     if (!QFileInfo::exists(fileName))
         throw EFOpenError(orv::Format(QString::fromLatin1(SFileOpenForReading), {fileName}),
                           fileName);
+    // A pipe or a device would never end; a file past the limit is no document.
+    const QString problem = orv::WholeFileProblem(fileName, orv::kDocumentReadLimit);
+    if (!problem.isEmpty() && !QFileInfo(fileName).isDir())
+        throw EFOpenError(problem, fileName);
     QFile file(fileName);
     // Read in large pieces of its own: the device's buffer would only copy them.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || QFileInfo(fileName).isDir())
@@ -260,6 +267,8 @@ int TTextFileIO::WriterFormat() const
     case sfUNIX: return wfLF;
     case sfTEXT: break;
     }
+    if (LfCr)
+        return wfLFCR;
     return FCore.Store().SelLineStyle == lsCRLF ? wfCRLF : wfStored;
 }
 
@@ -268,6 +277,7 @@ QList<qsizetype> TTextFileIO::EncodeStoredText(
 {
     const orv::CrForm cr = format & wfLF      ? orv::CrForm::Lf
                            : format & wfCRLF ? orv::CrForm::CrLf
+                           : format & wfLFCR ? orv::CrForm::LfCr
                                              : orv::CrForm::Keep;
     orv::PieceEncoder encoder(Encoding, Bom, cr);
     const std::unique_ptr<char[]> chunk(new char[size_t(kChunkBytes)]);
@@ -336,7 +346,7 @@ QByteArray TTextFileIO::SaveBytes()
         return RichWriter(format);
     }
     const TTextStore &store = FCore.Store();
-    const qint64 units = store.CharCount() + (format & wfCRLF ? store.LineEndCount() : 0);
+    const qint64 units = store.CharCount() + (format & (wfCRLF | wfLFCR) ? store.LineEndCount() : 0);
     const bool wide = Encoding == orv::TextEncoding::Utf16LE || Encoding == orv::TextEncoding::Utf16BE;
     QByteArray bytes;
     bytes.reserve(wide ? 2 * units + 2 : units + 3);

@@ -50,12 +50,13 @@ public:
 };
 
 // The line ends a loaded text used.
-enum class TLineEnds : quint8 { None, CRLF, LF, CR, Mixed };
+enum class TLineEnds : quint8 { None, CRLF, LF, CR, Mixed, LFCR };
 
 struct TLineEndCount {
     qsizetype CRLF = 0, LF = 0, CR = 0, LFCR = 0;
     TLineEnds Kind() const;
-    // The form mixed line ends are saved in: the most frequent one (CR LF on a tie).
+    // The form mixed line ends are saved in: the most frequent one (CR LF, then LF,
+    // then CR on a tie); LF CR counts as a form of its own.
     TLineEnds Dominant() const;
 };
 
@@ -72,6 +73,8 @@ public:
     bool Bom = false;
     // The line ends of the last text loaded from bytes.
     TLineEnds LoadedLineEnds = TLineEnds::None;
+    // sfTEXT writes LF CR: set by loading a text whose form that is, cleared by any other load.
+    bool LfCr = false;
     // With TitleAsFilename, the name of the last file loaded or saved.
     bool TitleAsFilename = false;
     QString TitleFileName;
@@ -96,7 +99,7 @@ public:
     QByteArray SaveBytes();
 
 private:
-    // wfStored, wfCRLF or wfLF for the text forms; 2 and 4 for RTF and HTML.
+    // wfStored, wfCRLF, wfLF or wfLFCR for the text forms; 2 and 4 for RTF and HTML.
     int WriterFormat() const;
     // Encodes the whole text in the writer format's line ends and hands the bytes
     // to sink in large chunks while every character so far could be encoded;

@@ -4,6 +4,7 @@
 #include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
+#include "platform/whole_file.h"
 #include "shell/common/editor_entry.h"
 
 #include <QDir>
@@ -65,10 +66,10 @@ class TBookmarkIndex {
 public:
     explicit TBookmarkIndex(const QString &fileName) : FFileName(fileName)
     {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
+        const TWholeFile file = ReadWholeFile(fileName, kOwnFileReadLimit);
+        if (!file.ok())
             return;
-        const QString text = DecodeText(file.readAll()).text;
+        const QString text = DecodeText(file.Bytes).text;
         QString section;
         for (QStringView line : QStringView(text).tokenize(u'\n')) {
             line = line.trimmed(); // also the CR of a CR LF line end

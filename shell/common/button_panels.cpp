@@ -4,6 +4,8 @@
 #include "platform/comma_text.h"
 #include "shell/common/settings_defaults.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -14,7 +16,7 @@ QString panelSection(int panel) { return QStringLiteral("panel") + QString::numb
 
 int PanelButtonCount(const TIniFile &ini, int panel)
 {
-    return std::max(0, ini.ReadInteger(panelSection(panel), QStringLiteral("num"), 0));
+    return std::clamp(ini.ReadInteger(panelSection(panel), QStringLiteral("num"), 0), 0, kMaxPanelButtons);
 }
 
 int GetPanelButtonId(const TIniFile &ini, int panel, int index)

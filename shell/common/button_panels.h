@@ -11,7 +11,10 @@ namespace orv {
 
 constexpr int PanelOfTab(int tabIndex) { return 2 + tabIndex; }
 
-// [panel<k>] num; a negative count counts as none.
+// No bar holds more buttons: a damaged count would otherwise read settings for hours.
+constexpr int kMaxPanelButtons = 1000;
+
+// [panel<k>] num; a negative count counts as none, one above kMaxPanelButtons as that many.
 int PanelButtonCount(const TIniFile &ini, int panel);
 // [panel<k>] id<index>; -1 (no command) when missing.
 int GetPanelButtonId(const TIniFile &ini, int panel, int index);

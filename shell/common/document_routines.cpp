@@ -321,6 +321,7 @@ void TakeLoadedLineEnds(TEditorEntry &entry)
 {
     entry.UnixMode = true;
     entry.KeepsCrLineEnds = false;
+    entry.KeepsLfCrLineEnds = false;
     if (!entry.Memo)
         return;
     // The loader has put its most frequent form into the save format and line style.
@@ -329,13 +330,23 @@ void TakeLoadedLineEnds(TEditorEntry &entry)
         return;
     entry.UnixMode = false;
     entry.KeepsCrLineEnds = editor.SelLineStyle() == lsLF;
+    entry.KeepsLfCrLineEnds = editor.FileIO().LfCr;
 }
 
 void ApplySaveLineEnds(const TEditorEntry &entry, TCustomSyntaxEditor &editor)
 {
     editor.SetSaveFormat(entry.UnixMode ? sfUNIX : sfTEXT);
+    editor.FileIO().LfCr = !entry.UnixMode && entry.KeepsLfCrLineEnds;
     if (!entry.UnixMode)
         editor.SetSelLineStyle(entry.KeepsCrLineEnds ? lsLF : lsCRLF);
+}
+
+int EntryLineEndFormat(const TEditorEntry &entry)
+{
+    return entry.UnixMode            ? wfLF
+           : entry.KeepsLfCrLineEnds ? wfLFCR
+           : entry.KeepsCrLineEnds   ? wfStored
+                                     : wfCRLF;
 }
 
 bool CheckSavedFirst(TDocumentHost &host, const QString &name, const QString &action)

@@ -59,6 +59,9 @@ void TakeLoadedLineEnds(TEditorEntry &entry);
 // The editor's save format and line style for the record's line ends.
 void ApplySaveLineEnds(const TEditorEntry &entry, TCustomSyntaxEditor &editor);
 
+// The text form (wfLF, wfCRLF, wfLFCR or wfStored for CR) the record's line ends are written in.
+int EntryLineEndFormat(const TEditorEntry &entry);
+
 // For an untitled document: says it must be saved before action and returns true.
 bool CheckSavedFirst(TDocumentHost &host, const QString &name, const QString &action);
 

@@ -50,9 +50,11 @@ public:
     qint64 FileAge = -1;
     TFileIdentity Identity;
     // Saved with LF line ends; otherwise with CR LF, or with CR alone while
-    // KeepsCrLineEnds (a file that had only those, until the mode is switched).
+    // KeepsCrLineEnds, or with LF CR while KeepsLfCrLineEnds (a file that had only
+    // those, until the mode is switched).
     bool UnixMode = false;
     bool KeepsCrLineEnds = false;
+    bool KeepsLfCrLineEnds = false;
 };
 
 // The last-write time in the form FileAge keeps; -1 when the file does not exist.

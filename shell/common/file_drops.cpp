@@ -89,6 +89,12 @@ private:
             Result.Done << target;
             return;
         }
+        // Only a regular file's content is copied: a device or a pipe would never end.
+        if (!QFileInfo(source).isFile()) {
+            Result.Errors << TranslateFormat(
+                QStringLiteral("\"%s\" is not a regular file or folder and was not copied."), {source});
+            return;
+        }
         // A copy beside the target first, so that a failed write leaves the old file whole.
         const QString part = QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName() +
                              QStringLiteral(".part");

@@ -4,6 +4,7 @@
 #include "platform/file_open_error.h"
 #include "platform/scope_exit.h"
 #include "platform/text_codec.h"
+#include "platform/whole_file.h"
 
 #include <QCollator>
 #include <QFile>
@@ -119,10 +120,10 @@ QStringList THETreeView::SaveToStrings() const
 
 void THETreeView::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(fileName, file.errorString());
-    const QString text = DecodeText(file.readAll()).text;
+    const TWholeFile file = ReadWholeFile(fileName, kOwnFileReadLimit);
+    if (!file.ok())
+        throw EFOpenError(fileName, file.Error);
+    const QString text = DecodeText(file.Bytes).text;
     setUpdatesEnabled(false);
     try {
         LoadFromStrings(splitLines(text));

@@ -4,6 +4,7 @@
 #include "platform/hex_digit.h"
 #include "platform/text_codec.h"
 #include "platform/translation.h"
+#include "platform/whole_file.h"
 #include "shell/common/file_types.h"
 #include "platform/link_paths.h"
 #include "shell/common/tag_strings.h"
@@ -25,22 +26,16 @@ namespace {
 // A file read as the editor reads it; false with the reason when it cannot be.
 bool readPage(const QString &fileName, QString &text, QString &reason)
 {
-    const QFileInfo info(fileName);
-    if (info.isDir()) {
+    if (QFileInfo(fileName).isDir()) {
         reason = Translate(QStringLiteral("Is a folder"));
         return false;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+    const TWholeFile file = ReadWholeFile(fileName, kDocumentReadLimit);
+    if (!file.ok()) {
+        reason = file.Error;
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
-    text = DecodeText(bytes).text;
+    text = DecodeText(file.Bytes).text;
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "shell/common/picture_size.h"
 
 #include "platform/file_open_error.h"
+#include "platform/whole_file.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -30,6 +31,10 @@ bool skipBytes(QIODevice &stream, qint64 count)
 
 void openOrThrow(QFile &file)
 {
+    // Opening a pipe would wait for a writer; only a regular file holds a picture.
+    const QString problem = WholeFileProblem(file.fileName(), kDocumentReadLimit);
+    if (!problem.isEmpty())
+        throw EFOpenError(file.fileName(), problem);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(file.fileName(), file.errorString());
 }

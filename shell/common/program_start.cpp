@@ -2,6 +2,7 @@
 #include "shell/common/program_start.h"
 
 #include "platform/crash_log.h"
+#include "platform/message_dlg.h"
 #include "shell/common/orv_application.h"
 #include "shell/common/program_paths.h"
 
@@ -26,7 +27,8 @@ int ProgramMain(int argc, char **argv, const TProgramStart &start)
     TOrvApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvanehtml"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.8"));
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
+    // Not the display name: Qt would append it to every caption the program sets.
+    SetMessageDlgTitle(QString::fromLatin1(kProgramTitle));
     if (start.ReportError)
         app.SetExceptionReporter(start.ReportError);
 

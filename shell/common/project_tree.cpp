@@ -6,6 +6,7 @@
 #include "platform/translation.h"
 #include "platform/file_names.h"
 #include "shell/common/tag_tree.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 #include <QDateTime>
@@ -279,10 +280,10 @@ int GetEsiPriority(const QString &fileName, const TIniFile &ini, const TOpenDocu
     const int def = ini.ReadInteger(QStringLiteral("ESI"), QStringLiteral("DefaultPriority"), 0);
     QString text;
     if (!(openText && openText(fileName, &text))) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
+        const TWholeFile file = ReadWholeFile(fileName, kDocumentReadLimit);
+        if (!file.ok())
             return def;
-        text = DecodeText(file.readAll()).text;
+        text = DecodeText(file.Bytes).text;
     }
     return EsiPriorityOfText(text, def);
 }

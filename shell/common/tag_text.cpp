@@ -17,7 +17,7 @@ bool SelectTagAt(TCustomSyntaxEditor &editor, QString &text, qint64 start, bool 
     if (!allowClosing && text.trimmed().startsWith(u'/'))
         return false;
     editor.SetSelStart(start);
-    editor.SetSelLength(text.size() + 2 - text.count(u'\r'));
+    editor.SetSelLength(editor.TextPosToSelStart(text, text.size()) + 2);
     return true;
 }
 

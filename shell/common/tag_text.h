@@ -13,7 +13,8 @@ namespace orv {
 
 class TDocumentHost;
 
-// The length a text from the editor takes in it, where a CR LF pair is one line end.
+// The length a text takes in the editor once inserted, where a CR LF pair becomes one line end.
+// A text taken from the editor is measured with TextPosToSelStart instead.
 qint64 StoredTextLength(const QString &text);
 
 // The tag around the offset and its start ("<" to ">", line ends as the

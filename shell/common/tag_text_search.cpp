@@ -18,15 +18,6 @@ namespace {
 
 constexpr int kSearchSilent = 8, kSearchRegExp = 32, kSearchBackwards = 128;
 
-// The stored text between two offsets with its line ends as the selection gives them.
-QString textAsSelected(TCustomSyntaxEditor &editor, qint64 start, qint64 end)
-{
-    QString text = editor.Store().Text(start, end);
-    if (editor.Store().SelLineStyle == lsCRLF && text.contains(QChar(CR)))
-        text.replace(QChar(CR), QStringLiteral("\r\n"));
-    return text;
-}
-
 QChar storedChar(TCustomSyntaxEditor &editor, qint64 offset)
 {
     const QString c = editor.Store().Text(offset, offset + 1);
@@ -161,7 +152,7 @@ QString GetTagAt(TCustomSyntaxEditor &editor, qint64 position, qint64 &start)
         if (tagEnd <= tagStart)
             return QString();
         start = tagStart;
-        return textAsSelected(editor, tagStart, tagEnd);
+        return editor.TextRange(tagStart, tagEnd);
     }
     if (k == kHtmlClosingKind) {
         QString text = tokenAt(editor, position, start);

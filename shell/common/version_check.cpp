@@ -111,10 +111,12 @@ TVersionAnswer JudgeVersionAnswer(const THttpResult &result, const QString &ownV
         answer.Reason = Translate(QStringLiteral("the answer names no kmr-version"));
         return answer;
     }
-    answer.Version = *version;
+    // Shown in a box: a version of thousands of characters would fill the screen.
+    answer.Version = version->size() > kShownVersionLength ? version->left(kShownVersionLength) + QChar(0x2026)
+                                                           : *version;
     const std::optional<QList<int>> theirs = ParseDottedVersion(*version);
     if (!theirs) {
-        answer.Reason = TranslateFormat(QStringLiteral("the version \"%s\" is not a dotted number"), {*version});
+        answer.Reason = TranslateFormat(QStringLiteral("the version \"%s\" is not a dotted number"), {answer.Version});
         return answer;
     }
     const QList<int> ours = ParseDottedVersion(ownVersion).value_or(QList<int>{});
@@ -129,6 +131,7 @@ TVersionAnswer JudgeVersionAnswer(const THttpResult &result, const QString &ownV
 TWebFileInfo::TWebFileInfo(QObject *parent) : QObject(parent)
 {
     FGet.SetMaxBytes(kVersionAnswerCap);
+    FGet.SetTimeout(kVersionCheckTimeout);
     connect(&FGet, &THttpGet::Finished, this, [this](const THttpResult &r) {
         THttpResult result = r;
         if (result.Aborted)

@@ -15,6 +15,10 @@ namespace orv {
 
 // Answers longer than this are no answer of the service.
 inline constexpr qint64 kVersionAnswerCap = 64 * 1024;
+// A version service that has not answered by then is given up.
+inline constexpr int kVersionCheckTimeout = 15000;
+// A version text longer than this is cut where it is shown.
+inline constexpr qsizetype kShownVersionLength = 40;
 
 // "%d.%d.%d.%d" of a dotted version, missing parts 0: "0.8" gives "0.8.0.0".
 QString FourPartVersion(const QString &dotted);

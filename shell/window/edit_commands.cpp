@@ -73,6 +73,7 @@ void TMainForm::SwitchUnixMode(TEditorEntry &entry)
     // The text keeps its line ends; the next save writes the other form.
     entry.UnixMode = !entry.UnixMode;
     entry.KeepsCrLineEnds = false;
+    entry.KeepsLfCrLineEnds = false;
     entry.Modified = true;
     if (entry.Memo)
         EditorChange(*entry.Memo);

@@ -10,6 +10,7 @@
 #include "platform/message_dlg.h"
 #include "platform/scope_exit.h"
 #include "platform/text_codec.h"
+#include "platform/whole_file.h"
 #include "shell/common/document_routines.h"
 #include "shell/common/editor_entry.h"
 #include "shell/common/editor_events.h"
@@ -33,12 +34,6 @@ namespace {
 
 constexpr int kPerlSlot = 5;
 const QString kGeneral = QStringLiteral("General");
-
-// The length of a text from the editor in editor offsets, where a line end is one.
-qint64 editorLength(const QString &text)
-{
-    return text.size() - text.count(QStringLiteral("\r\n"));
-}
 
 // Each line of the text followed by CR LF, the last one too.
 QString withLineBreaks(const QString &text)
@@ -196,7 +191,7 @@ void TMainForm::stripTag(TSyntaxEditor &editor)
     const QString tag = caret > 0 ? GetTagAt(editor, caret - 1, start) : QString();
     if (tag.isEmpty())
         return;
-    const qint64 length = editorLength(tag);
+    const qint64 length = editor.TextPosToSelStart(tag, tag.size());
     if (caret == start + length)
         return;
     if (tag.startsWith(QLatin1String("<!--")) && !tag.startsWith(QLatin1String("<!--#"))) {
@@ -262,14 +257,13 @@ void TMainForm::insertFromFiles(TSyntaxEditor &editor)
     for (const QString &name : std::as_const(files)) {
         if (!QFileInfo::exists(name))
             continue;
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly)) {
+        const TWholeFile file = ReadWholeFile(name, kDocumentReadLimit);
+        if (!file.ok()) {
             // Half of a choice is no insertion: the user picks again.
-            MessageDlg(TranslateFormat(QStringLiteral("Could not read %s: %s"), {name, file.errorString()}), mtError,
-                       mbOK);
+            MessageDlg(TranslateFormat(QStringLiteral("Could not read %s: %s"), {name, file.Error}), mtError, mbOK);
             return;
         }
-        joined += withLineBreaks(DecodeText(file.readAll()).text);
+        joined += withLineBreaks(DecodeText(file.Bytes).text);
     }
     if (joined.isEmpty())
         return;

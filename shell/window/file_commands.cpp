@@ -270,9 +270,13 @@ void TMainForm::SaveAsTemplateCommand(TEditorEntry &entry)
         }
         if (!editor)
             return;
-        const QString lineEnd = entry.UnixMode ? QStringLiteral("\n") : QStringLiteral("\r\n");
-        QString text = editor->Text();
-        text.replace(QLatin1Char('\r'), lineEnd);
+        // The template keeps the document's line-end form.
+        const int format = EntryLineEndFormat(entry);
+        const QString lineEnd = format == wfLF     ? QStringLiteral("\n")
+                                : format == wfLFCR ? QStringLiteral("\n\r")
+                                : format == wfStored ? QStringLiteral("\r")
+                                                     : QStringLiteral("\r\n");
+        QString text = editor->Core().WriteRange(0, editor->Store().CharCount(), format);
         // Every line is followed by its break but the last.
         if (text.endsWith(lineEnd))
             text.chop(lineEnd.size());

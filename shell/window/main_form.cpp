@@ -8,6 +8,7 @@
 #include "platform/status_bar.h"
 #include "platform/translate_window.h"
 #include "shell/window/button_glyphs.h"
+#include "shell/common/button_panels.h"
 #include "shell/common/command_index.h"
 #include "shell/common/config_folder.h"
 #include "shell/common/document_routines.h"
@@ -106,6 +107,9 @@ TMainForm::TMainForm(const TMainFormSetup &setup, QWidget *parent) : QMainWindow
     FProgramDir = setup.ProgramDir.isEmpty() ? ProgramDir() : setup.ProgramDir;
     ReportError = setup.ReportError ? setup.ReportError
                                     : [](const QString &message) { ShowMessageDlg(message, mtError, mbOK); };
+    ReportNotice = setup.ReportNotice ? setup.ReportNotice : [](const QString &message) {
+        ShowMessageDlg(message, mtInformation, mbOK);
+    };
     FormCreate();
 }
 
@@ -117,6 +121,8 @@ TMainForm::~TMainForm()
     projecttree->OnEdited = nullptr;
     if (TodoForm)
         TodoForm->disconnect(this);
+    // However the program ends, the copies written for outside programs go with it.
+    TempFiles.DeleteAll();
     // The editors go before the schemes they are attached to.
     FTabs.clear();
     if (ActiveDictionary() == &FDictionary)
@@ -187,8 +193,9 @@ void TMainForm::FormCreate()
     ConfigDir = folder.ConfigDir;
     CurrentDir = folder.CurrentDir;
     Ini = std::make_unique<TIniFile>(folder.IniFileName);
+    // The damaged file was kept aside and the defaults took its place: the start goes on.
     if (!folder.Notice.isEmpty())
-        ReportError(folder.Notice);
+        ReportNotice(folder.Notice);
     logStep(QStringLiteral("InitSettings"));
 
     // 5. Images.
@@ -241,7 +248,7 @@ void TMainForm::FormCreate()
     setAcceptDrops(true);
 
     // 14.
-    BtnPanel->SetNumButs(Ini->ReadInteger(QStringLiteral("panel2"), QStringLiteral("num"), 0));
+    BtnPanel->SetNumButs(PanelButtonCount(*Ini, PanelOfTab(0)));
     logStep(QStringLiteral("created"));
     undoGlobals.Dismiss();
 }
@@ -775,6 +782,8 @@ bool TMainForm::FormClose()
         return false;
     }
 
+    // Copies written while the documents closed (a preview on save) go too.
+    TempFiles.DeleteAll();
     SaveSettings();
     Timerlist->SetActive(false);
     ShortcutList.clear();

@@ -79,6 +79,8 @@ struct TMainFormSetup {
     TSingleInstance *Instance = nullptr; // later starts hand their files over through it
     // Shows an error once; empty: a message box.
     std::function<void(const QString &)> ReportError;
+    // Shows a notice after which the program goes on; empty: an information box.
+    std::function<void(const QString &)> ReportNotice;
 };
 
 // What File > Open gives back: the chosen files in order and the read-only box.
@@ -234,6 +236,9 @@ public:
     void ClearStatusMessage();
     // Panel 1 "line : column" of the current editor's caret, panel 2 "Unix" or "Ansi".
     void UpdateStatusPosition();
+    // The caret panel's width for the current document and the text it is to show.
+    void fitPositionPanel(const QString &text);
+    static constexpr int kPositionPanelWidth = 80;
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString &text);
     // Owned panels 1, 3 and 5; a press picks the zone a double click acts on (status_bar_handlers.cpp).
@@ -472,6 +477,8 @@ public:
     std::function<bool(const QUrl &url)> OnOpenUrl;
     // Shows an error once; by default a message box.
     std::function<void(const QString &)> ReportError;
+    // Shows a notice the program goes on after; by default an information box.
+    std::function<void(const QString &)> ReportNotice;
     // The prompts, so that tests answer them; empty: the real dialogs.
     std::function<int(const QString &text, int dialogType, int buttons)> OnMessageDlg;
     std::function<QString(const TSaveDialogSetup &setup)> OnSaveDialog;

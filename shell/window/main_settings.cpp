@@ -5,7 +5,9 @@
 #include "platform/comma_text.h"
 #include "platform/ini_lists.h"
 #include "platform/translation.h"
+#include "platform/whole_file.h"
 #include "platform/window_placement.h"
+#include "shell/common/button_panels.h"
 #include "shell/common/command_definitions.h"
 #include "shell/window/file_list_pane.h"
 #include "shell/common/file_types.h"
@@ -91,8 +93,8 @@ void TMainForm::LoadSettings()
     UpperPC->setUsesScrollButtons(!Ini->ReadBool(kGeneral, QStringLiteral("Multilinetabs"), false));
 
     // 4.
-    BtnPanel1->SetNumButs(Ini->ReadInteger(QStringLiteral("panel0"), QStringLiteral("num"), 0));
-    BtnPanel2->SetNumButs(Ini->ReadInteger(QStringLiteral("panel1"), QStringLiteral("num"), 0));
+    BtnPanel1->SetNumButs(PanelButtonCount(*Ini, 0));
+    BtnPanel2->SetNumButs(PanelButtonCount(*Ini, 1));
 
     // 5.
     CurrentDir = Ini->ReadString(kGeneral, QStringLiteral("Lastdir"), QString());

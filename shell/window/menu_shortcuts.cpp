@@ -73,11 +73,23 @@ void TMainForm::applyAllShortcuts()
         action->setProperty(kShortCutProperty, QVariant());
     }
 
-    // The editor pop-up's own items, then the file-list and project pop-ups, then the main menu.
-    for (const int n : {3, 207, 657, 214, 200, 30, 243})
+    // The editor pop-up's own items with its two task submenus (the only home of the
+    // tasks for all open documents), then the file-list and project pop-ups, then the main menu.
+    const auto popupItem = [this](int n) {
         for (QAction *item : EPopup->actions())
             if (!item->menu() && MenuItemTag(item) == n)
                 ApplyShortcuts(item);
+    };
+    const auto popupSubmenu = [this](const QString &name) {
+        for (QAction *item : EPopup->actions())
+            if (item->menu() && item->menu()->objectName() == name)
+                ApplyShortcuts(item);
+    };
+    popupItem(3);
+    popupSubmenu(QStringLiteral("Actions1"));
+    popupSubmenu(QStringLiteral("Actions2"));
+    for (const int n : {207, 657, 214, 200, 30, 243})
+        popupItem(n);
     for (QMenu *menu : {Filelistpopup, Projectpopup})
         for (QAction *item : menu->actions())
             ApplyShortcuts(item);

@@ -127,17 +127,18 @@ void TMainForm::findAgain(TSyntaxEditor &editor)
         if (regExp)
             editor.SetSelStart(std::max<qint64>(0, start - 1));
     } else {
-        editor.SetSelStart(editor.SelStart() + editor.SelLength());
-        editor.SetSelLength(0);
+        editor.SetSelStart(editor.SelEnd());
     }
     searchFromSelection(editor, text, SearchFlags(regExp, matchCase, wholeWords, backwards));
 }
 
 void TMainForm::goToLine(TSyntaxEditor &editor)
 {
+    // The line counts as the position panel counts it: file lines, or display rows under wrap.
+    const bool fileLines = EditorEvents.ShowUnwrappedRowCol;
     QPoint caret;
     editor.GetCaretPos(caret);
-    QString answer = QString::number(caret.y());
+    QString answer = QString::number(fileLines ? editor.RowToLine(caret.y(), caret.x()).y() : caret.y());
     for (;;) {
         if (!inputQuery(Translate(QStringLiteral("Goto line")), Translate(QStringLiteral("Please enter a line number")),
                         answer))
@@ -150,7 +151,7 @@ void TMainForm::goToLine(TSyntaxEditor &editor)
         }
         if (line <= 0)
             continue;
-        editor.SetCaretPos(QPoint(1, line));
+        editor.SetCaretPos(QPoint(1, fileLines ? editor.LineToRow(line, 1).y() : line));
         return;
     }
 }

@@ -54,7 +54,7 @@ bool TMainForm::SpellCheckEditor(TCustomSyntaxEditor &editor)
     // The selection and the characters already written as characters ride on
     // tracks through the conversions and changes.
     const qint64 selStart = editor.SelStart();
-    const qint64 selLength = editor.SelLength();
+    const qint64 selLength = editor.SelEnd() - selStart;
     const int selection = editor.AddTrack(selStart, selLength, kSelectionTrack);
     std::vector<int> rawChars;
     if (convert) {

@@ -2,12 +2,17 @@
 // project timer and status message, and the double-click zones.
 #include "shell/window/main_form.h"
 
+#include "editor/control/syntax_editor.h"
 #include "platform/status_bar.h"
 #include "platform/translation.h"
 #include "platform/win_colors.h"
+#include "shell/common/editor_events.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -31,7 +36,7 @@ void TMainForm::createStatusBar()
 {
     StatusBar1 = new TStatusBar(this);
     QList<TStatusPanel> panels(6);
-    const int widths[6] = {100, 80, 50, 110, 1, 50};
+    const int widths[6] = {100, kPositionPanelWidth, 50, 110, 1, 50};
     for (int i = 0; i < 6; ++i)
         panels[i].Width = widths[i];
     panels[1].Style = panels[3].Style = panels[5].Style = psOwnerDraw;
@@ -53,8 +58,26 @@ QString TMainForm::StatusPanelText(int panel) const
 
 void TMainForm::SetStatusPanelText(int panel, const QString &text)
 {
-    if (StatusBar1)
-        StatusBar1->SetPanelText(panel, text);
+    if (!StatusBar1)
+        return;
+    if (panel == PositionPanel)
+        fitPositionPanel(text);
+    StatusBar1->SetPanelText(panel, text);
+}
+
+void TMainForm::fitPositionPanel(const QString &text)
+{
+    // Wide enough for the document's largest line or row number with a four-digit
+    // column, in bold (the display-row form), and for the text itself.
+    qint64 largest = 1;
+    if (TSyntaxEditor *editor = CurrentEditor())
+        largest = std::max<qint64>(editor->Store().RowCount(), editor->Store().LineEndCount() + 1);
+    QFont font = StatusBar1->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QString widest = QString(QString::number(largest).size(), u'8') + QStringLiteral(" : 8888");
+    const int needed = std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(text)) + 8;
+    StatusBar1->SetPanelWidth(PositionPanel, std::max(kPositionPanelWidth, needed));
 }
 
 void TMainForm::ShowStatusMessage(const QString &text)

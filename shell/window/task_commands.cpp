@@ -107,9 +107,9 @@ bool TMainForm::runTaskCommand(int n, TEditorEntry *entry)
 void TMainForm::createTaskMenus()
 {
     EPopup->addSeparator();
-    QMenu *current = EPopup->addMenu(QStringLiteral("&Actions"));
+    QMenu *current = EPopup->addMenu(QStringLiteral("Tasks (this &file)"));
     current->setObjectName(QStringLiteral("Actions1"));
-    QMenu *open = EPopup->addMenu(QStringLiteral("Actions for all &open documents"));
+    QMenu *open = EPopup->addMenu(QStringLiteral("Tasks (all &open files)"));
     open->setObjectName(QStringLiteral("Actions2"));
     for (QMenu *menu : {current, open})
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { Misc1Click(menu); });

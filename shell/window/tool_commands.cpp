@@ -37,7 +37,7 @@ void jumpToMatchingTag(TSyntaxEditor &editor, TDocumentHost &host)
         const qint64 caret = editor.SelStart();
         qint64 start = 0;
         const QString tag = caret > 0 ? GetTagAt(editor, caret - 1, start) : QString();
-        const qint64 length = StoredTextLength(tag);
+        const qint64 length = editor.TextPosToSelStart(tag, tag.size());
         // Right behind a tag the user has not selected there is nothing to jump from.
         if (!tag.isEmpty() && caret == start + length && editor.SelLength() != length)
             return;

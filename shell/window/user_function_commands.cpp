@@ -114,8 +114,7 @@ void TMainForm::runUserFunction(int n, TEditorEntry *entry)
             if (function.FromTop)
                 editor->SetSelStart(editor->GetTextLength());
         } else {
-            editor->SetSelStart(function.FromTop ? 0 : editor->SelStart() + editor->SelLength());
-            editor->SetSelLength(0);
+            editor->SetSelStart(function.FromTop ? 0 : editor->SelEnd());
         }
         searchFromSelection(*editor, function.SearchText,
                             SearchFlags(function.RegExp, function.MatchCase, function.WholeWords, backwards));

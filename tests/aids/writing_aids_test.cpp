@@ -27,7 +27,7 @@ TEST_F(WritingAids, TheProgramsAidsAnswerThroughTheDefaults)
         form->ExecuteCommand(n);
         EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not available yet: ") + QLatin1String(caption)) << n;
     }
-    EXPECT_EQ(entry->Memo->Text(), QStringLiteral("<p>abc</p>"));
+    EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("<p>abc</p>"));
     EXPECT_FALSE(form->Aids().CQFormVisible());
     form->CQTimer->SetEnabled(true);
     form->Aids().StopCodeQuickTimer();

@@ -105,3 +105,22 @@ TEST(MessageDlg, ShowsPlainTextWithTranslatedCaptions)
     captions.sort();
     EXPECT_EQ(captions, QStringList({"&Ja", "&Nein"}));
 }
+
+namespace {
+
+// A box without a type of its own carries the program's title, which is set here
+// and not as the application's display name: the window system would put that
+// behind every window title too.
+TEST(MessageDlg, ABoxWithoutATypeCarriesTheProgramTitle)
+{
+    SetMessageDlgTitle(QStringLiteral("Orvane HTML"));
+    QString title;
+    showAnd("text", mtCustom, mbOK, [&](QMessageBox *box) {
+        title = box->windowTitle();
+        box->buttons().constFirst()->click();
+    });
+    SetMessageDlgTitle(QString());
+    EXPECT_EQ(title, QStringLiteral("Orvane HTML"));
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "platform/spell_dialogs.h"
 #include "platform/spell_word_parser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -156,6 +157,27 @@ TEST(SpellChecker, UserWordsAndIgnoredWords)
     EXPECT_FALSE(again.IsWordCorrect(QStringLiteral("blorft")));
     again.RemoveWord(QStringLiteral("Gr\u00fcnkohlx"));
     EXPECT_FALSE(again.IsWordCorrect(QStringLiteral("Gr\u00fcnkohlx")));
+}
+
+// A word list that cannot be written says so, naming it, and the word stays
+// accepted for the rest of the run.
+TEST(SpellChecker, AnUnwritableWordListIsReported)
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath(QStringLiteral("addict.cfg"));
+    // A folder where the list should be: no file can be written there.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("default.udt"))));
+    TSpellChecker checker;
+    checker.SetConfigurationFile(cfg);
+    ASSERT_TRUE(checker.Loaded());
+    QStringList messages;
+    checker.ReportError = [&messages](const QString &message) { messages << message; };
+    QSignalSpy accepted(&checker, &TSpellChecker::WordAccepted);
+    checker.AddWord(QStringLiteral("qwzzyx"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("Unable to write to ") + dir.filePath(QStringLiteral("default.udt")));
+    EXPECT_TRUE(checker.IsWordCorrect(QStringLiteral("qwzzyx")));
+    EXPECT_EQ(accepted.count(), 1);
 }
 
 // Options and auto-corrections in addict.cfg; a file naming no dictionary of ours

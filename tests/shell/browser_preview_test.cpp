@@ -27,7 +27,7 @@ protected:
     // A script that writes its arguments, one a line, to the log.
     QString fakeBrowser(const QString &log)
     {
-        const QString script = doc(QStringLiteral("browser.sh"));
+        const QString script = doc(QFileInfo(log).completeBaseName() + QStringLiteral(".sh"));
         WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + log.toUtf8() + ".part\"\nmv \"" + log.toUtf8() +
                               ".part\" \"" + log.toUtf8() + "\"\n");
         QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
@@ -92,7 +92,7 @@ TEST_F(BrowserPreview, TheAddressFollowsTheAutosaveModeRedirectionAndServerMappi
                     const bool copied = state == Untitled || (mode == 0 && state == Modified);
                     if (copied) {
                         EXPECT_TRUE(form->TempFiles.Contains(copy)) << what;
-                        QString text = entry->Memo->Text();
+                        QString text = entry->Memo->Core().Text();
                         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
                         EXPECT_EQ(ReadFile(copy), text.replace(u'\n', QStringLiteral("\r\n")).toUtf8()) << what;
                         EXPECT_EQ(ReadFile(file), onDisk) << what << ": the document's file stays";
@@ -265,7 +265,13 @@ TEST_F(BrowserPreview, OutsideBrowsersGetTheAddressAsArgumentsNeverThroughAShell
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Text.contains(QStringLiteral("not set")));
     EXPECT_FALSE(status().startsWith(QStringLiteral("Showing")));
-    QTest::qWait(300);
+    // A browser of its own started afterwards and seen to run: one the stopped preview
+    // had started would have written its log by then.
+    const QString barrierLog = doc(QStringLiteral("barrier.log"));
+    ini().WriteString(kBrowse, QStringLiteral("Netscape"), fakeBrowser(barrierLog));
+    mapping(false, QString());
+    form->ExecuteCommand(43);
+    EXPECT_EQ(waitForLog(barrierLog), QStringList({url}));
     EXPECT_FALSE(QFileInfo::exists(log));
 }
 

@@ -95,18 +95,18 @@ TEST_F(CommandDispatcher, EditingCommandsNeedAFocusedEditor)
         for (const Case &c : cases) {
             if (c.n == 19 || c.n == 89)
                 continue; // not commands: nothing either way
-            const QString before = editor->Text();
+            const QString before = editor->Core().Text();
             form->ExecuteCommand(c.n);
-            const bool ran = editor->Text() != before;
+            const bool ran = editor->Core().Text() != before;
             EXPECT_EQ(ran, editorFocused || !c.guarded) << c.n << (editorFocused ? " focused" : " unfocused");
         }
         // Indent, unindent and the non-breaking space change the text only from a focused editor.
         for (const int n : {27, 28, 500}) {
             editor->SetSelStart(0);
             editor->SetSelLength(0);
-            const QString before = editor->Text();
+            const QString before = editor->Core().Text();
             form->ExecuteCommand(n);
-            EXPECT_EQ(editor->Text() != before, editorFocused) << n << (editorFocused ? " focused" : " unfocused");
+            EXPECT_EQ(editor->Core().Text() != before, editorFocused) << n << (editorFocused ? " focused" : " unfocused");
         }
     }
 }
@@ -163,24 +163,24 @@ TEST_F(CommandDispatcher, UndoRedoAndTheClipboardWorkOnTheFocusedDocumentByKeyMe
     EXPECT_EQ(clipboard->text(), QStringLiteral("one\n"));
     QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(editor->Text(), text + QStringLiteral("one\r"));
+    EXPECT_EQ(editor->Core().Text(), text + QStringLiteral("one\r"));
     EXPECT_TRUE(entry->Modified);
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(editor->Text(), text);
+    EXPECT_EQ(editor->Core().Text(), text);
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(editor->Text(), text + QStringLiteral("one\r"));
+    EXPECT_EQ(editor->Core().Text(), text + QStringLiteral("one\r"));
 
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(editor->SelLength(), editor->GetTextLength());
     QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(editor->Text(), QString());
+    EXPECT_EQ(editor->Core().Text(), QString());
     EXPECT_EQ(clipboard->text(), QStringLiteral("one\ntwo\nthree\none\n"));
     // Copy and cut with nothing selected leave the clipboard alone.
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(clipboard->text(), QStringLiteral("one\ntwo\nthree\none\n"));
     form->MenuItemOf(23)->trigger();
-    EXPECT_EQ(editor->Text(), text + QStringLiteral("one\r"));
+    EXPECT_EQ(editor->Core().Text(), text + QStringLiteral("one\r"));
 
     // Delete from the menu, select all from the editor's pop-up.
     editor->SetSelStart(4);
@@ -189,7 +189,7 @@ TEST_F(CommandDispatcher, UndoRedoAndTheClipboardWorkOnTheFocusedDocumentByKeyMe
     // The menu opens first, which enables Delete over the selection.
     emit qobject_cast<QMenu *>(deleteItem->parent())->aboutToShow();
     deleteItem->trigger();
-    EXPECT_EQ(editor->Text(), QStringLiteral("one\rthree\rone\r"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("one\rthree\rone\r"));
     QAction *selectAll = nullptr;
     for (QAction *item : form->EPopup->actions())
         if (item->data().toInt() == 26)
@@ -203,7 +203,7 @@ TEST_F(CommandDispatcher, UndoRedoAndTheClipboardWorkOnTheFocusedDocumentByKeyMe
     clipboard->setText(QStringLiteral("pasted"));
     for (int command : {23, 24, 25, 20})
         form->ExecuteCommand(command);
-    EXPECT_EQ(editor->Text(), QStringLiteral("one\rthree\rone\r"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("one\rthree\rone\r"));
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboard->text(), QStringLiteral("one\nthree\none\n"));
     editor->ReadOnly = false;

@@ -242,3 +242,20 @@ TEST_F(ConfigFolderTest, TheDefaultPanelsMatchTheTabs)
     EXPECT_EQ(GetPanelButtonId(ini, 0, PanelButtonCount(ini, 0) - 1), 44);
     EXPECT_EQ(GetPanelButtonId(ini, 0, PanelButtonCount(ini, 0)), -1);
 }
+
+// A damaged button count is read as a bounded one, so start-up does not walk
+// billions of settings before any window shows.
+TEST(PanelButtonCount, DamagedCountsAreBounded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TIniFile ini(dir.filePath(QStringLiteral("settings")));
+    const struct {
+        const char *Num;
+        int Count;
+    } cases[] = {{"7", 7}, {"-5", 0}, {"1000", kMaxPanelButtons}, {"2000000000", kMaxPanelButtons}, {"x", 0}};
+    for (const auto &c : cases) {
+        ini.WriteString(QStringLiteral("panel2"), QStringLiteral("num"), QString::fromLatin1(c.Num));
+        EXPECT_EQ(PanelButtonCount(ini, 2), c.Count) << c.Num;
+    }
+}

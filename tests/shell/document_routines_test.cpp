@@ -366,11 +366,12 @@ TEST(DocumentRoutines, TheRecordTakesTheLineEndsTheLoaderFound)
     struct Case {
         const char *what;
         QByteArray bytes;
-        bool unix, keepsCr;
+        bool unix, keepsCr, keepsLfCr = false;
     } cases[] = {
         {"lf", "a\nb\n", true, false},
         {"crlf", "a\r\nb\r\n", false, false},
         {"cr alone", "a\rb\r", false, true},
+        {"lf cr alone", "a\n\rb\n\r", false, false, true},
         {"no line end", "abc", true, false},
         {"empty", "", true, false},
         // Several forms: the most frequent one, wherever the first line end lies.
@@ -388,6 +389,7 @@ TEST(DocumentRoutines, TheRecordTakesTheLineEndsTheLoaderFound)
         ASSERT_NE(entry, nullptr) << c.what;
         EXPECT_EQ(entry->UnixMode, c.unix) << c.what;
         EXPECT_EQ(entry->KeepsCrLineEnds, c.keepsCr) << c.what;
+        EXPECT_EQ(entry->KeepsLfCrLineEnds, c.keepsLfCr) << c.what;
         host.CloseTab(host.TabIndex(), mrNo, false, false, false);
     }
 }

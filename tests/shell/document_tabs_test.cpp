@@ -52,12 +52,12 @@ TEST_F(DocumentTabs, OpenEditSaveAndReopenKeepsTheBytes)
         EXPECT_FALSE(entry->Modified) << c.name;
         EXPECT_EQ(ReadFile(name), c.afterEdit) << c.name;
 
-        const QString text = entry->Memo->Text();
+        const QString text = entry->Memo->Core().Text();
         form->ExecuteCommand(3);
         EXPECT_EQ(FindOpenDocument(*form, name), -1) << c.name;
         TEditorEntry *again = open(name);
         ASSERT_NE(again, nullptr) << c.name;
-        EXPECT_EQ(again->Memo->Text(), text) << c.name;
+        EXPECT_EQ(again->Memo->Core().Text(), text) << c.name;
         EXPECT_FALSE(again->Modified) << c.name;
     }
     EXPECT_TRUE(prompts.isEmpty());
@@ -91,7 +91,7 @@ TEST_F(DocumentTabs, ClosingAChangedDocumentFollowsTheAnswer)
         EXPECT_EQ(ReadFile(name), c.onDisk) << c.name;
         if (c.tabStays) {
             EXPECT_TRUE(entry->Modified) << c.name;
-            EXPECT_EQ(entry->Memo->Text(), QStringLiteral("edit:text")) << c.name;
+            EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("edit:text")) << c.name;
             answers = {mrNo};
             form->ExecuteCommand(3);
         }
@@ -133,7 +133,7 @@ TEST_F(DocumentTabs, ADocumentWhoseSaveDidNotWriteStaysOpenWithItsEdits)
         const int index = FindOpenDocument(*form, name);
         ASSERT_GE(index, 0) << c.name;
         EXPECT_TRUE(form->TabEntry(index)->Modified) << c.name;
-        EXPECT_EQ(form->TabEntry(index)->Memo->Text(), QStringLiteral("edit:text")) << c.name;
+        EXPECT_EQ(form->TabEntry(index)->Memo->Core().Text(), QStringLiteral("edit:text")) << c.name;
         EXPECT_TRUE(form->isVisible()) << c.name;
         EXPECT_FALSE(form->AppClosing) << c.name;
         if (c.command == 5) {
@@ -226,7 +226,7 @@ TEST_F(DocumentTabs, UnixModeAndUndoAfterSave)
         form->ExecuteCommand(6);
         EXPECT_EQ(ReadFile(name), QByteArray("xa\nb\n")) << c.name;
         // The editor keeps CR inside and goes back to plain text for other exports.
-        EXPECT_EQ(entry->Memo->Text(), QStringLiteral("xa\rb\r")) << c.name;
+        EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("xa\rb\r")) << c.name;
         EXPECT_EQ(entry->Memo->SaveFormat(), sfTEXT) << c.name;
         EXPECT_EQ(entry->Memo->Core().CanUndo(), c.undoAfterSave) << c.name;
         form->CloseTab(form->TabIndex(), mrNoToAll, true, false, false);
@@ -397,6 +397,10 @@ TEST_F(DocumentTabs, TheSaveKeepsTheLineEndsTheFileHadUntilTheModeIsSwitched)
          "x\na\nb\nc\nd\n"},
         // A CR LF file whose first line ends in LF stays CR LF.
         {"first-lf.htm", "a\nb\r\nc\r\n", "Ansi", "a\r\nb\r\nc\r\n", "x\r\na\r\nb\r\nc\r\n", "x\na\nb\nc\n",
+         "x\r\na\r\nb\r\nc\r\n"},
+        // LF CR alone is a form of its own, also when it is the most frequent of several.
+        {"lfcr.htm", "a\n\rb\n\r", "Ansi", "a\n\rb\n\r", "x\n\ra\n\rb\n\r", "x\na\nb\n", "x\r\na\r\nb\r\n"},
+        {"mostly-lfcr.htm", "a\n\rb\n\rc\n", "Ansi", "a\n\rb\n\rc\n\r", "x\n\ra\n\rb\n\rc\n\r", "x\na\nb\nc\n",
          "x\r\na\r\nb\r\nc\r\n"},
         // Nothing to follow: LF.
         {"empty.htm", "", "Unix", "", "x\n", "x\r\n", "x\n"},

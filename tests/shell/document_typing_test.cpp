@@ -56,9 +56,9 @@ TEST_F(DocumentTyping, APageTypedWithTheKeyboardIsSavedAsTyped)
     EXPECT_EQ(editor->TopRow(), 0);
     // Backspace after an entity removes it whole, in one undo step.
     type(editor, QStringLiteral("\u00FC"));
-    EXPECT_EQ(editor->Text().right(6), QStringLiteral("&uuml;"));
+    EXPECT_EQ(editor->Core().Text().right(6), QStringLiteral("&uuml;"));
     QTest::keyClick(editor, Qt::Key_Backspace);
-    EXPECT_TRUE(editor->Text().endsWith(QStringLiteral("<b>x")));
+    EXPECT_TRUE(editor->Core().Text().endsWith(QStringLiteral("<b>x")));
     type(editor, QStringLiteral("</b>\n"));
     EXPECT_EQ(panel(1), QStringLiteral("3 : 1"));
 
@@ -86,7 +86,7 @@ TEST_F(DocumentTyping, TheColourConversionRunsOnCtrlAltC)
     editor->SetSelStart(16);
     editor->SetSelLength(0);
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(editor->Text(), QStringLiteral("<font color=\"0,255,0\">"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("<font color=\"0,255,0\">"));
     EXPECT_EQ(panel(2), QStringLiteral("Unix"));
 }
 
@@ -102,7 +102,7 @@ TEST_F(DocumentTyping, CtrlJExpandsATemplateOfTheDocumentsScheme)
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
     type(editor, QStringLiteral("<p>tb"));
     QTest::keyClick(editor, Qt::Key_J, Qt::ControlModifier);
-    EXPECT_EQ(editor->Text(), QStringLiteral("<p><table></table>"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("<p><table></table>"));
     EXPECT_EQ(editor->SelStart(), 10);
     type(editor, QStringLiteral("x "));
     QTest::keyClick(editor, Qt::Key_J, Qt::ControlModifier);
@@ -110,6 +110,6 @@ TEST_F(DocumentTyping, CtrlJExpandsATemplateOfTheDocumentsScheme)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->parentWidget(), editor);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(editor->Text(), QStringLiteral("<p><table>x <table></table></table>"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("<p><table>x <table></table></table>"));
     EXPECT_TRUE(editor->hasFocus());
 }

@@ -49,7 +49,7 @@ TEST_F(EditViewCommands, IndentWithoutSelectionIndentsTheCaretsLineAndMovesTheCa
     ASSERT_NE(editor, nullptr);
     select(*editor, 1, 0);
     form->ExecuteCommand(27);
-    const QString text = editor->Text();
+    const QString text = editor->Core().Text();
     const qsizetype indent = text.indexOf(QLatin1String("ab"));
     ASSERT_GT(indent, 0) << text.toStdString();
     EXPECT_TRUE(text.left(indent).trimmed().isEmpty());
@@ -59,12 +59,12 @@ TEST_F(EditViewCommands, IndentWithoutSelectionIndentsTheCaretsLineAndMovesTheCa
     EXPECT_EQ(editor->SelStart(), 2);
     // One group: one undo takes it back.
     form->ExecuteCommand(20);
-    EXPECT_EQ(editor->Text(), QStringLiteral("ab\rcd\r"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("ab\rcd\r"));
     // Unindent with a selection works on the selected lines.
     form->ExecuteCommand(27);
     select(*editor, 0, editor->GetTextLength());
     form->ExecuteCommand(28);
-    EXPECT_EQ(editor->Text(), QStringLiteral("ab\rcd\r"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("ab\rcd\r"));
 }
 
 TEST_F(EditViewCommands, StripThisTag)
@@ -94,7 +94,7 @@ TEST_F(EditViewCommands, StripThisTag)
         form->ExecuteCommand(30);
         QString expected = QString::fromLatin1(c.expected);
         expected.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-        EXPECT_EQ(editor->Text(), expected) << c.text;
+        EXPECT_EQ(editor->Core().Text(), expected) << c.text;
         // The caret keeps its column and line where the line is still there.
         if (!QByteArray(c.text).contains('\r') && QPoint(before).x() <= expected.size() + 1) {
             QPoint after;
@@ -107,9 +107,9 @@ TEST_F(EditViewCommands, StripThisTag)
     editor->SetSelText(u"<b>bold</b>");
     editor->SetSelStart(1);
     form->ExecuteCommand(30);
-    ASSERT_EQ(editor->Text(), QStringLiteral("bold"));
+    ASSERT_EQ(editor->Core().Text(), QStringLiteral("bold"));
     form->ExecuteCommand(20);
-    EXPECT_EQ(editor->Text(), QStringLiteral("<b>bold</b>"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("<b>bold</b>"));
 }
 
 TEST_F(EditViewCommands, LetterCaseMapsOneCharacterForOneAndKeepsTheSelection)
@@ -128,7 +128,7 @@ TEST_F(EditViewCommands, LetterCaseMapsOneCharacterForOneAndKeepsTheSelection)
     for (const Case &c : cases) {
         editor->SetSelection(editor->GetTextLength() - 1, 1); // backwards, without the brackets
         form->ExecuteCommand(c.n);
-        EXPECT_EQ(editor->Text(), c.expected) << c.n;
+        EXPECT_EQ(editor->Core().Text(), c.expected) << c.n;
         EXPECT_EQ(editor->Core().SelAnchor(), editor->GetTextLength() - 1) << c.n;
         EXPECT_EQ(editor->Core().SelCaret(), 1) << c.n;
     }
@@ -186,7 +186,7 @@ TEST_F(EditViewCommands, UnixModeSetsModifiedAndTheStatusPanel)
     EXPECT_TRUE(entry->UnixMode);
     EXPECT_TRUE(entry->Modified);
     EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Unix"));
-    EXPECT_EQ(entry->Memo->Text(), QStringLiteral("a\r"));
+    EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("a\r"));
 }
 
 TEST_F(EditViewCommands, WordWrapGoesToTheDocumentsOfTheSameKind)
@@ -232,22 +232,22 @@ TEST_F(EditViewCommands, InsertFromFilesPutsEveryFileWithItsLineBreakBeforeTheSe
     };
     select(*editor, 1, 3);
     form->ExecuteCommand(36);
-    EXPECT_EQ(editor->Text(), QStringLiteral("[one\rlast\rt\u00e9\rSEL]"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("[one\rlast\rt\u00e9\rSEL]"));
     EXPECT_TRUE(prompts.isEmpty());
 
     // A chosen file that cannot be read: named, and nothing goes in.
     QLocalServer socket;
     ASSERT_TRUE(socket.listen(doc(QStringLiteral("sock"))));
     answer = {first, socket.fullServerName()};
-    const QString before = editor->Text();
+    const QString before = editor->Core().Text();
     form->ExecuteCommand(36);
-    EXPECT_EQ(editor->Text(), before);
+    EXPECT_EQ(editor->Core().Text(), before);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Text.contains(socket.fullServerName())) << prompts[0].Text.toStdString();
     // Cancelled: nothing.
     form->OnOpenDialog = [](TOpenDialogResult &) { return false; };
     form->ExecuteCommand(36);
-    EXPECT_EQ(editor->Text(), before);
+    EXPECT_EQ(editor->Core().Text(), before);
 }
 
 TEST_F(EditViewCommands, SaveLayoutAsksUntilTheAnswerIsANumberFromOneToFive)
@@ -329,11 +329,11 @@ TEST_F(EditViewCommands, NonBreakingSpaceReplacesTheSelection)
     ASSERT_NE(editor, nullptr);
     select(*editor, 1, 1);
     form->ExecuteCommand(500);
-    EXPECT_EQ(editor->Text(), QStringLiteral("a&nbsp;b"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("a&nbsp;b"));
     editor->ReadOnly = true;
     select(*editor, 0, 1);
     form->ExecuteCommand(500);
-    EXPECT_EQ(editor->Text(), QStringLiteral("a&nbsp;b"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("a&nbsp;b"));
 }
 
 } // namespace

@@ -38,11 +38,11 @@ int main(int argc, char **argv)
         QPoint point;
         editor->PerformMessage(EM_POSFROMCHAR, quintptr(&point), at);
         editor->OnFilesDropped(*editor, files, point + QPoint(1, 1));
-        std::printf("dropped modified=%d\n%s\n", int(form.CurrentEntry()->Modified), qPrintable(editor->Text()));
+        std::printf("dropped modified=%d\n%s\n", int(form.CurrentEntry()->Modified), qPrintable(editor->Core().Text()));
         std::fflush(stdout);
         QTimer::singleShot(4000, [&, editor] {
             form.ExecuteCommand(20);
-            std::printf("undone\n%s\n", qPrintable(editor->Text()));
+            std::printf("undone\n%s\n", qPrintable(editor->Core().Text()));
             std::fflush(stdout);
             QTimer::singleShot(4000, [&] {
                 form.close();

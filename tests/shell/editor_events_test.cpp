@@ -164,24 +164,24 @@ TEST(EditorEvents, EntityBackspaceAndDelete)
         events.EditorKeyDown(editor, key, Qt::NoModifier);
         EXPECT_EQ(key == 0, c.Taken);
         if (c.Taken) {
-            EXPECT_EQ(editor.Text(), QString::fromUtf16(c.After));
-            const qint64 removed = text.size() - editor.Text().size();
+            EXPECT_EQ(editor.Core().Text(), QString::fromUtf16(c.After));
+            const qint64 removed = text.size() - editor.Core().Text().size();
             EXPECT_EQ(editor.SelStart(), c.Key == VK_BACK ? c.Caret - removed : c.Caret)
                 << "the caret stands where the entity was";
             EXPECT_EQ(editor.SelLength(), 0);
             editor.Core().Undo();
-            EXPECT_EQ(editor.Text(), text) << "one undo step brings the entity back";
+            EXPECT_EQ(editor.Core().Text(), text) << "one undo step brings the entity back";
             EXPECT_FALSE(editor.Core().CanUndo());
             continue;
         }
         // Not taken: text and caret are as they were, for the editor's own deletion.
-        EXPECT_EQ(editor.Text(), text);
+        EXPECT_EQ(editor.Core().Text(), text);
         EXPECT_EQ(editor.Core().SelAnchor(), c.Anchor);
         EXPECT_EQ(editor.Core().SelCaret(), c.Caret);
         EXPECT_FALSE(editor.Core().CanUndo()) << "no empty undo step is left";
         if (!c.ReadOnly)
             editor.ExecuteCommand(c.Key == VK_BACK ? caBACKSPACE : caDELETE, 0, false);
-        EXPECT_EQ(editor.Text(), QString::fromUtf16(c.After));
+        EXPECT_EQ(editor.Core().Text(), QString::fromUtf16(c.After));
     }
 }
 
@@ -201,9 +201,9 @@ TEST(EditorEvents, EntityDeletionKeepsAnOuterUndoGroupOpen)
     EXPECT_EQ(key, 0);
     EXPECT_TRUE(editor.Core().GetUndoStack()->GroupOpen);
     editor.Core().UndoGroupEnd(ShellUndoGroup);
-    EXPECT_EQ(editor.Text(), QStringLiteral("ab!"));
+    EXPECT_EQ(editor.Core().Text(), QStringLiteral("ab!"));
     editor.Core().Undo();
-    EXPECT_EQ(editor.Text(), QStringLiteral("ab&eacute;"));
+    EXPECT_EQ(editor.Core().Text(), QStringLiteral("ab&eacute;"));
     EXPECT_FALSE(editor.Core().CanUndo());
 }
 
@@ -240,15 +240,15 @@ TEST(EditorEvents, TypedLatin1CharactersBecomeEntities)
         events.EditorKeyPress(editor, key);
         if (!c.After) {
             EXPECT_EQ(key, QChar(c.Char));
-            EXPECT_EQ(editor.Text(), QString::fromUtf16(c.Text));
+            EXPECT_EQ(editor.Core().Text(), QString::fromUtf16(c.Text));
             continue;
         }
         EXPECT_TRUE(key.isNull());
-        EXPECT_EQ(editor.Text(), QString::fromUtf16(c.After));
+        EXPECT_EQ(editor.Core().Text(), QString::fromUtf16(c.After));
         const QString entity = EntityOfChar(c.Char) + QLatin1Char(';');
         EXPECT_EQ(editor.SelStart(), c.Anchor + entity.size());
         editor.Core().Undo();
-        EXPECT_EQ(editor.Text(), QString::fromUtf16(c.Text));
+        EXPECT_EQ(editor.Core().Text(), QString::fromUtf16(c.Text));
     }
 }
 
@@ -347,7 +347,7 @@ TEST(EditorEvents, KeyDownFeedsTheCodeQuickWindow)
             EXPECT_TRUE(host.Timers.Active());
             EXPECT_FALSE(events.CQSuppressed);
         }
-        EXPECT_EQ(editor.Text(), QStringLiteral("<p><b")) << "the editor does the deleting itself";
+        EXPECT_EQ(editor.Core().Text(), QStringLiteral("<p><b")) << "the editor does the deleting itself";
     }
 
     // Esc: suppressed, hidden, selection collapsed at the caret, key left to the editor.
@@ -528,7 +528,7 @@ TEST(EditorEvents, ConvertColorInTheDocument)
         events.EditorKeyDown(editor, key, Qt::ControlModifier | Qt::AltModifier);
         EXPECT_EQ(key, 0);
         const QString after = c.After ? QString::fromUtf16(c.After) : text;
-        EXPECT_EQ(editor.Text(), after);
+        EXPECT_EQ(editor.Core().Text(), after);
         EXPECT_EQ(editor.Core().SelAnchor(), c.AnchorAfter);
         EXPECT_EQ(editor.Core().SelCaret(), c.CaretAfter);
         EXPECT_TRUE(editor.Painting()) << "painting is on again";
@@ -537,7 +537,7 @@ TEST(EditorEvents, ConvertColorInTheDocument)
             continue;
         }
         editor.Core().Undo();
-        EXPECT_EQ(editor.Text(), text);
+        EXPECT_EQ(editor.Core().Text(), text);
         EXPECT_FALSE(editor.Core().CanUndo());
     }
 

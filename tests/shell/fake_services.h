@@ -50,11 +50,16 @@ public:
     {
         Log << QStringLiteral("CQTimerTimer %1").arg(sender ? sender->Interval() : -1);
     }
-    void hidecq() override { ++HideCount; }
+    // Hiding the window hides its list, as the real one does.
+    void hidecq() override
+    {
+        ++HideCount;
+        ListVisible = false;
+    }
     bool CQFormExists() const override { return FormExists; }
-    bool FormVisible = false;
-    bool CQFormVisible() const override { return FormVisible; }
-    bool CQListVisible() const override { return false; }
+    bool CQFormVisible() const override { return ListVisible; }
+    bool CQListVisible() const override { return ListVisible; }
+    bool ListVisible = false;
     void CQListKeyDown(int key) override { Log << QStringLiteral("CQListKeyDown %1").arg(key); }
     void StopCodeQuickTimer() override { ++StopCount; }
     void EditTagAtCaret(const TTagDialogSetup &setup) override

@@ -197,7 +197,7 @@ TEST_F(FileCommands, NewSaveAsAndRestoreBackup)
     TEditorEntry *entry = form->CurrentEntry();
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->FileName, QStringLiteral("<Untitled2>"));
-    EXPECT_EQ(entry->Memo->Text().toUtf8(),
+    EXPECT_EQ(entry->Memo->Core().Text().toUtf8(),
               ReadFile(configDir() + QStringLiteral("template/Default.htm")).replace("\r\n", "\r").replace('\n', '\r'));
 
     // Restore backup proceeds while only untitled documents are open, even changed ones.

@@ -3,10 +3,13 @@
 #include "../test_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <deque>
+
+#include <sys/stat.h>
 
 using namespace orv;
 
@@ -147,4 +150,26 @@ TEST_F(FileDrops, DropsThatMustDoNothing)
     r = drop({put(from, QStringLiteral("b.htm"), "B")}, false);
     EXPECT_EQ(r.Errors.size(), 1);
     EXPECT_TRUE(QFileInfo(to + QStringLiteral("/b.htm")).isDir());
+}
+
+// Only regular files and folders are copied: a link to a device or a pipe, dropped
+// alone or inside a folder, is named and leaves nothing behind, and the rest goes.
+TEST_F(FileDrops, DevicesAndPipesAreNamedNotCopied)
+{
+    const QString site = from + QStringLiteral("/site");
+    put(site, QStringLiteral("x.htm"), "X");
+    const QString zero = from + QStringLiteral("/zero.htm");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), site + QStringLiteral("/inner.htm")));
+    const QString pipe = from + QStringLiteral("/pipe.htm");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    const TDropResult r = drop({zero, pipe, site}, false);
+    ASSERT_EQ(r.Errors.size(), 3) << r.Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(r.Errors[0].contains(QStringLiteral("zero.htm")));
+    EXPECT_TRUE(r.Errors[1].contains(QStringLiteral("pipe.htm")));
+    EXPECT_TRUE(r.Errors[2].contains(QStringLiteral("inner.htm")));
+    for (const char *name : {"zero.htm", "pipe.htm", "site/inner.htm"})
+        EXPECT_FALSE(QFileInfo::exists(to + u'/' + QLatin1String(name))) << name;
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/site/x.htm")), "X");
 }

@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         TSyntaxEditor *editor = form.CurrentEditor();
         if (!editor)
             return;
-        QString text = editor->Text();
+        QString text = editor->Core().Text();
         text.insert(editor->Core().SelCaret(), u'|');
         if (text == last)
             return;

@@ -111,7 +111,7 @@ TEST_F(LowerPanel, ADoubleClickJumpsThroughTheMarkOrSaysItIsGone)
 
     // An edit that takes the marked line away takes the mark with it.
     entry->Memo->SetSelStart(6);
-    entry->Memo->SetSelLength(entry->Memo->Text().size() - 6);
+    entry->Memo->SetSelLength(entry->Memo->Core().Text().size() - 6);
     entry->Memo->SetSelText(QString());
     NamedMarks(*entry->Memo).DeleteNamedBookmark(LineMarkName(mkSearchResults, 3));
     doubleClickRow(1);

@@ -218,25 +218,25 @@ TEST_F(MacroCommands, RepeatedPlaybackIsOneUndoStepAndStopsAtTheEnd)
 {
     TSyntaxEditor *editor = document(QStringLiteral("five.htm"), "one\ntwo\nthree\nfour\nfive");
     ASSERT_NE(editor, nullptr);
-    const QString original = editor->Text();
+    const QString original = editor->Core().Text();
     form->MacroMachine->SetEvents(markLineMacro());
     form->MacroFile = form->TempMacroFile();
     ASSERT_TRUE(form->GroupUndo1->isChecked());
 
     // To the end: the last run leaves the caret where it was, and that ends it.
     form->PlayMacroRepeated(-1);
-    EXPECT_EQ(editor->Text(), QStringLiteral("-one\r-two\r-three\r-four\r-five"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("-one\r-two\r-three\r-four\r-five"));
     EXPECT_EQ(form->MacroState, 0);
     form->ExecuteCommand(20);
-    EXPECT_EQ(editor->Text(), original);
+    EXPECT_EQ(editor->Core().Text(), original);
 
     editor->SetSelStart(0);
     form->PlayMacroRepeated(3);
-    EXPECT_EQ(editor->Text(), QStringLiteral("-one\r-two\r-three\rfour\rfive"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("-one\r-two\r-three\rfour\rfive"));
     form->ExecuteCommand(20);
-    EXPECT_EQ(editor->Text(), original);
+    EXPECT_EQ(editor->Core().Text(), original);
     form->ExecuteCommand(21);
-    EXPECT_EQ(editor->Text(), QStringLiteral("-one\r-two\r-three\rfour\rfive"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("-one\r-two\r-three\rfour\rfive"));
 
     // Multiplay plays the held macro as often as the dialog says.
     editor->SelectAll();
@@ -244,7 +244,7 @@ TEST_F(MacroCommands, RepeatedPlaybackIsOneUndoStepAndStopsAtTheEnd)
     editor->SetSelStart(0);
     tools->Multiplay = {2, QStringLiteral("Temporary macro")};
     click(form->Multiplay1);
-    EXPECT_EQ(editor->Text(), QStringLiteral("-a\r-b\rc"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("-a\r-b\rc"));
 }
 
 TEST_F(MacroCommands, GroupUndoTakesATypedWordAtOnce)
@@ -253,22 +253,22 @@ TEST_F(MacroCommands, GroupUndoTakesATypedWordAtOnce)
     type("word");
     form->GroupUndo1->setChecked(false);
     form->ExecuteCommand(20);
-    EXPECT_EQ(editor->Text(), QStringLiteral("wor"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("wor"));
     form->ExecuteCommand(21);
-    EXPECT_EQ(editor->Text(), QStringLiteral("word"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("word"));
     form->GroupUndo1->setChecked(true);
     form->ExecuteCommand(20);
-    EXPECT_EQ(editor->Text(), QString());
+    EXPECT_EQ(editor->Core().Text(), QString());
     form->ExecuteCommand(20); // nothing left: nothing happens
-    EXPECT_EQ(editor->Text(), QString());
+    EXPECT_EQ(editor->Core().Text(), QString());
     form->ExecuteCommand(21);
-    EXPECT_EQ(editor->Text(), QStringLiteral("word"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("word"));
 
     // A caret jump ends the run: the word typed after it goes alone.
     editor->SetSelStart(0);
     type("x");
     form->ExecuteCommand(20);
-    EXPECT_EQ(editor->Text(), QStringLiteral("word"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("word"));
 }
 
 TEST_F(MacroCommands, AFileThatIsNoMacroKeepsTheCurrentOne)
@@ -289,7 +289,7 @@ TEST_F(MacroCommands, AFileThatIsNoMacroKeepsTheCurrentOne)
     tools->Multiplay = {1, QStringLiteral("bad.mcr")};
     click(form->Multiplay1);
     EXPECT_EQ(form->MacroFile, form->TempMacroFile());
-    EXPECT_EQ(editor->Text(), QStringLiteral("x"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("x"));
 }
 
 TEST_F(MacroCommands, RecentMacrosPlayOrGoWhenTheirFileIsGone)
@@ -311,7 +311,7 @@ TEST_F(MacroCommands, RecentMacrosPlayOrGoWhenTheirFileIsGone)
     EXPECT_EQ(form->MacroMachine->Events(), markLineMacro());
     EXPECT_EQ(prompts.size(), 1);
     EXPECT_EQ(form->MacroFile, form->MacroFolder() + QStringLiteral("mark.mcr"));
-    EXPECT_EQ(editor->Text(), QStringLiteral("-a\rb"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("-a\rb"));
 }
 
 TEST_F(MacroCommands, RecentFilesAndMacrosSurviveARestart)

@@ -110,7 +110,7 @@ TEST_F(MainFormInput, ShortcutsNoMenuItemCarriesRunOnceAndTheControlGetsTheKeyTo
 
     form->ClearStatusMessage();
     QTest::keyClick(editor, Qt::Key_J, Qt::ControlModifier);
-    EXPECT_EQ(editor->Text().count(QStringLiteral("[j]")), 1);
+    EXPECT_EQ(editor->Core().Text().count(QStringLiteral("[j]")), 1);
     EXPECT_EQ(counter.JPresses, 1);
 
     // Each key runs its command once, however far the key travels up the window.
@@ -130,7 +130,7 @@ TEST_F(MainFormInput, ShortcutsNoMenuItemCarriesRunOnceAndTheControlGetsTheKeyTo
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
     form->ClearStatusMessage();
     QTest::keyClicks(editor, QStringLiteral("qQ"));
-    EXPECT_TRUE(editor->Text().startsWith(QStringLiteral("qQ")));
+    EXPECT_TRUE(editor->Core().Text().startsWith(QStringLiteral("qQ")));
     EXPECT_EQ(form->StatusPanelText(5), QString());
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
@@ -236,7 +236,7 @@ TEST_F(MainFormInput, TheHiddenDeveloperItems)
     ASSERT_TRUE(styles);
     EXPECT_FALSE(styles->isVisible());
     styles->trigger();
-    EXPECT_EQ(editor->Text(), QStringLiteral("mini.ReadString('General','PerlParser','") + form->PerlParser.StyleString()
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("mini.ReadString('General','PerlParser','") + form->PerlParser.StyleString()
                                   + QStringLiteral(");\r"));
     for (const char *name : {"debug", "debug:"}) {
         auto *debug = form->findChild<QAction *>(QLatin1String(name));

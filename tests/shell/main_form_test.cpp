@@ -1,9 +1,12 @@
 #include "shell/window/main_form.h"
 
+#include "../test_files.h"
+
 #include "editor/control/syntax_editor.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
 #include "platform/status_bar.h"
+#include "shell/common/button_panels.h"
 #include "shell/common/editor_entry.h"
 #include "shell/window/file_list_pane.h"
 #include "shell/common/file_types.h"
@@ -186,6 +189,34 @@ TEST_F(MainFormFixture, StoredTimerAndSecurityStatesAreReadAsARunStartsThem)
     }
 }
 
+// A settings file the program cannot use is kept aside with a notice, not an
+// error, and a damaged button count does not hold the start up.
+TEST_F(MainFormFixture, DamagedSettingsAreANoticeAndHugeButtonCountsAreBounded)
+{
+    create().reset();
+    WriteFile(iniName(), "\x01\x02 not settings at all");
+    QStringList notices;
+    TMainFormSetup setup;
+    setup.ProgramDir = programDir.path();
+    setup.SystemDataDir = QStringLiteral(ORV_DATA_DIR);
+    setup.ReportError = [this](const QString &message) { errors << message; };
+    setup.ReportNotice = [&notices](const QString &message) { notices << message; };
+    {
+        TMainForm form(setup);
+        EXPECT_EQ(notices.size(), 1);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(iniName() + QStringLiteral(".bad")));
+    }
+
+    presetIni({{QStringLiteral("panel0"), QStringLiteral("num"), QStringLiteral("2000000000")},
+               {QStringLiteral("panel2"), QStringLiteral("num"), QStringLiteral("2000000000")}});
+    TMainForm form(setup);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.BtnPanel->NumButs(), kMaxPanelButtons);
+    EXPECT_EQ(form.BtnPanel1->NumButs(), kMaxPanelButtons);
+}
+
 TEST_F(MainFormFixture, FirstShowOpensAnUntitledDocumentAndAsksForTheCommandLineFiles)
 {
     TMainFormSetup setup;
@@ -250,6 +281,37 @@ TEST_F(MainFormFixture, TheWindowCanBeMadeAsNarrowAs800PixelsWhateverTagBarIsSho
             }
         }
     }
+}
+
+// Every temporary copy the window registered is gone after it ends, by a normal
+// close or when it is destroyed without one; a file of the user's stays.
+TEST_F(MainFormFixture, TemporaryFilesAreGoneAfterTheProgramEnds)
+{
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed);
+        auto form = create();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        const QString users = programDir.path() + QStringLiteral("/~orvtemp.htm");
+        WriteFile(users, "mine");
+        const QString preview = form->TempFiles.Reserve(users);
+        ASSERT_FALSE(preview.isEmpty());
+        ASSERT_NE(preview, users);
+        const QString other = programDir.path() + QStringLiteral("/other.tmp");
+        WriteFile(other, "x");
+        form->AddTempFile(other);
+        const QStringList registered = form->TempFiles.Files();
+        ASSERT_EQ(registered.size(), 2);
+        if (closed) {
+            EXPECT_TRUE(form->close());
+        }
+        form.reset();
+        for (const QString &name : registered)
+            EXPECT_FALSE(QFileInfo::exists(name)) << name.toStdString();
+        EXPECT_EQ(ReadFile(users), "mine");
+        QFile::remove(users);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainFormFixture, ACancelledCloseKeepsTheWindowItsTimersAndItsState)

@@ -165,7 +165,7 @@ TEST_F(ProjectPane, AFileLeavesTheProjectOnlyWhenAnotherPaneTookTheDrop)
 {
     TEditorEntry *entry = open(doc(QStringLiteral("c.html")));
     ASSERT_NE(entry, nullptr);
-    const QString text = entry->Memo->Text();
+    const QString text = entry->Memo->Core().Text();
     QWidget *editor = entry->Memo->viewport();
     const auto ontoEditor = [&](QDrag &drag, QObject *&target) {
         return deliverDrag(drag.mimeData(), editor, QPoint(20, 10), Qt::NoModifier, target);
@@ -188,7 +188,7 @@ TEST_F(ProjectPane, AFileLeavesTheProjectOnlyWhenAnotherPaneTookTheDrop)
     dragNode(file(0, a), ontoEditor);
     EXPECT_EQ(file(0, a), nullptr);
     EXPECT_EQ(files(0), QStringList{b});
-    EXPECT_EQ(entry->Memo->Text(), text); // nothing was inserted
+    EXPECT_EQ(entry->Memo->Core().Text(), text); // nothing was inserted
     EXPECT_TRUE(QFileInfo::exists(a));
     // Another pane takes it the same way.
     dragNode(file(0, b), [&](QDrag &drag, QObject *&target) {

@@ -84,7 +84,7 @@ TEST_F(SearchTagCommands, TagsWrapTheSelectionWhichStaysSelected)
         editor->SetSelText(u"xSendy");
         editor->SetSelection(1, 5);
         form->ExecuteCommand(c.n);
-        EXPECT_EQ(editor->Text(), c.text) << c.n;
+        EXPECT_EQ(editor->Core().Text(), c.text) << c.n;
         EXPECT_EQ(editor->GetSelText(), QStringLiteral("Send")) << c.n;
     }
     // Repeat last inserts the last pair again.
@@ -103,7 +103,7 @@ TEST_F(SearchTagCommands, TheTagsMenusReachTheirCommands)
     TSyntaxEditor *editor = page("a word b", 2, 6);
     ASSERT_NE(editor, nullptr);
     itemOf(tags, 91)->trigger();
-    EXPECT_EQ(editor->Text(), QStringLiteral("a <i>word</i> b"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("a <i>word</i> b"));
     QMenu *live = menuNamed(*form, "Ontheflyspellcheck1");
     ASSERT_NE(live, nullptr);
     EXPECT_NE(itemOf(live, 202), nullptr);
@@ -195,6 +195,42 @@ TEST_F(SearchTagCommands, GoToLineAsksUntilAPositiveNumber)
     }
 }
 
+// Under word wrap, Go to line counts lines as the position panel shows them: file
+// lines by default, display rows when the panel shows those; it proposes the
+// panel's number, and the panel then shows the number given.
+TEST_F(SearchTagCommands, GoToLineCountsAsThePositionPanelDoes)
+{
+    QByteArray text;
+    for (int i = 1; i <= 6; ++i)
+        text += "line" + QByteArray::number(i) + " " + QByteArray(300, 'x') + "\n";
+    TSyntaxEditor *editor = page(text);
+    ASSERT_NE(editor, nullptr);
+    editor->SetWordWrap(true);
+    ASSERT_GT(editor->Store().RowCount(), 7);
+    for (const bool fileLines : {true, false}) {
+        SCOPED_TRACE(fileLines);
+        form->EditorEvents.ShowUnwrappedRowCol = fileLines;
+        editor->SetCaretPos(QPoint(1, editor->LineToRow(3, 1).y()));
+        form->UpdateStatusPosition();
+        const QString shownBefore = form->StatusPanelText(PositionPanel).section(u' ', 0, 0);
+        QStringList proposed;
+        form->OnInputQuery = [&](const QString &, const QString &, QString &value) {
+            proposed << value;
+            value = QStringLiteral("5");
+            return true;
+        };
+        form->ExecuteCommand(83);
+        ASSERT_EQ(proposed.size(), 1);
+        EXPECT_EQ(proposed[0], shownBefore);
+        form->UpdateStatusPosition();
+        EXPECT_EQ(form->StatusPanelText(PositionPanel), QStringLiteral("5 : 1"));
+        if (fileLines) {
+            EXPECT_TRUE(editor->GetSelText().isEmpty());
+            EXPECT_EQ(editor->TextRange(editor->SelStart(), editor->SelStart() + 5), QStringLiteral("line5"));
+        }
+    }
+}
+
 TEST_F(SearchTagCommands, RemoveSearchMarksKeepsEveryOtherTrack)
 {
     TSyntaxEditor *editor = page("abc abc abc abc");
@@ -252,7 +288,7 @@ TEST_F(SearchTagCommands, ForceCodeQuickBeginsATagOnlyOutsideOne)
         form->ExecuteCommand(208);
         EXPECT_EQ(log, QStringList{QStringLiteral("CQTimerTimer 49")}) << c.text;
         const QString expected = QString::fromLatin1(c.after ? c.after : c.text);
-        EXPECT_EQ(editor->Text(), expected) << c.text << " caret " << c.caret;
+        EXPECT_EQ(editor->Core().Text(), expected) << c.text << " caret " << c.caret;
         if (c.after) {
             ASSERT_TRUE(form->CQWrapTrack.IsSet()) << c.text;
             EXPECT_EQ(form->CQWrapTrack.Editor, editor);
@@ -262,7 +298,7 @@ TEST_F(SearchTagCommands, ForceCodeQuickBeginsATagOnlyOutsideOne)
             // The track lies over the text that the tag will wrap.
             const qint64 start = editor->GetTrackStart(form->CQWrapTrack.Track);
             const qint64 end = editor->GetTrackEnd(form->CQWrapTrack.Track);
-            EXPECT_EQ(editor->Text().mid(start, end - start).remove(u'<'),
+            EXPECT_EQ(editor->Core().Text().mid(start, end - start).remove(u'<'),
                       QString::fromLatin1(c.text).mid(c.trackStart, c.trackLength))
                 << c.text;
             // The next run takes the old track away first.
@@ -306,7 +342,7 @@ TEST_F(SearchTagCommands, ThesaurusReplacesTheWordAtTheCaret)
     EXPECT_EQ(title, QStringLiteral("Thesaurus Lookup:"));
     EXPECT_EQ(lookedUp, QStringLiteral("happy"));
     EXPECT_GT(meanings, 1);
-    EXPECT_EQ(editor->Text(), QStringLiteral("I am glad today"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("I am glad today"));
 
     // Cancel leaves the text; so does a word the thesaurus does not know.
     editor->SetSelection(0, 1);
@@ -315,15 +351,15 @@ TEST_F(SearchTagCommands, ThesaurusReplacesTheWordAtTheCaret)
         form->ExecuteCommand(201);
         EXPECT_EQ(answer.Count, 1);
     }
-    EXPECT_EQ(editor->Text(), QStringLiteral("I am glad today"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("I am glad today"));
     EXPECT_TRUE(prompts.isEmpty());
 
     // Without the dictionary: a box naming the package, and no dialog.
     form->ThesaurusFile = doc(QStringLiteral("none/th_en_US_v2.dat"));
     {
         TModalAnswer<TThesaurusDialog> answer([](TThesaurusDialog &dialog) { dialog.CancelButton->click(); });
+        // The dialog would run modal inside the command: it is over when the command is.
         form->ExecuteCommand(201);
-        QTest::qWait(20);
         EXPECT_EQ(answer.Count, 0);
     }
     ASSERT_EQ(prompts.size(), 1);

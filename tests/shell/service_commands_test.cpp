@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileSystemModel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
 
@@ -33,6 +34,67 @@ protected:
         return names;
     }
 };
+
+// Command 94 (Shift+Enter) accepts the highlighted completion while the list is
+// open, and inserts its line break only when the list is closed.
+TEST_F(ServiceCommands, LineBreakAcceptsAnOpenCompletionFirst)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TEditorEntry *entry = open(put(QStringLiteral("break.htm"), "ab"));
+    ASSERT_TRUE(entry);
+    entry->Memo->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->Memo->hasFocus(); }, 5000));
+    for (const bool listOpen : {true, false}) {
+        SCOPED_TRACE(listOpen);
+        entry->Memo->SetSelStart(1);
+        log.clear();
+        aids->ListVisible = listOpen;
+        const QString before = entry->Memo->Core().Text();
+        form->ExecuteCommand(94);
+        EXPECT_EQ(log.contains(QStringLiteral("CQListKeyDown 13")), listOpen);
+        EXPECT_EQ(entry->Memo->Core().Text() == before, listOpen);
+        EXPECT_EQ(entry->Memo->Core().Text().contains(QStringLiteral("<br>")), !listOpen);
+    }
+}
+
+// A key given to a task that lives only in the editor pop-up's task submenus runs
+// it while the document has the focus, and the submenu item shows the key.
+TEST_F(ServiceCommands, KeysOfTheTaskSubmenusRunTheirTasks)
+{
+    {
+        TIniFile definitions(configDir() + QStringLiteral("settings/function.dat"));
+        definitions.WriteString(QStringLiteral("301"), QStringLiteral("scut"), QString::number(0x76)); // F7
+        definitions.WriteString(QStringLiteral("302"), QStringLiteral("scut"), QString::number(0x7A)); // F11
+    }
+    form->LoadSettings();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TEditorEntry *entry = page();
+    ASSERT_TRUE(entry);
+    entry->Memo->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->Memo->hasFocus(); }, 5000));
+    const struct {
+        Qt::Key Key;
+        const char *Submenu;
+        int Command;
+        const char *Call;
+    } cases[] = {{Qt::Key_F7, "Actions1", 301, "ShowValidation 10"}, {Qt::Key_F11, "Actions2", 302, "ShowValidation 11"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Call);
+        log.clear();
+        QTest::keyClick(entry->Memo, c.Key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !log.isEmpty(); }, 5000));
+        EXPECT_EQ(log, QStringList{QString::fromLatin1(c.Call)});
+        const QMenu *submenu = form->EPopup->findChild<QMenu *>(QString::fromLatin1(c.Submenu));
+        ASSERT_TRUE(submenu);
+        const QString keyText = QKeySequence(c.Key).toString(QKeySequence::NativeText);
+        bool shown = false;
+        for (QAction *item : submenu->actions())
+            shown = shown || (TMainForm::MenuItemTag(item) == c.Command && item->text().endsWith(u'\t' + keyText));
+        EXPECT_TRUE(shown);
+    }
+}
 
 TEST_F(ServiceCommands, EachCommandReachesItsServiceWithItsArguments)
 {
@@ -104,7 +166,7 @@ TEST_F(ServiceCommands, EachCommandReachesItsServiceWithItsArguments)
         EXPECT_EQ(aids->HideCount, hidden + (c.n == 702 ? 2 : 1)) << c.n;
         EXPECT_GE(aids->StopCount, stopped + 1) << c.n;
         // Code Quick now begins a tag before the selected text.
-        EXPECT_EQ(entry->Memo->Text(), QString::fromLatin1(c.n == 208 ? "<p><abc</p>" : "<p>abc</p>")) << c.n;
+        EXPECT_EQ(entry->Memo->Core().Text(), QString::fromLatin1(c.n == 208 ? "<p><abc</p>" : "<p>abc</p>")) << c.n;
         if (c.n == 208) {
             entry->Memo->SelectAll();
             entry->Memo->SetSelText(u"<p>abc</p>");
@@ -183,12 +245,12 @@ TEST_F(ServiceCommands, AnAcceptedToDoItemGoesBeforeTheSelection)
     tools->TodoAccepted = true;
     tools->Todo = TTodoItem{2, QStringLiteral("ann"), QStringLiteral("css"), QStringLiteral("fix")};
     form->ExecuteCommand(243);
-    EXPECT_EQ(entry->Memo->Text(), QStringLiteral("<p><!-- TODO 2 -oann -ccss : fix -->abc</p>"));
+    EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("<p><!-- TODO 2 -oann -ccss : fix -->abc</p>"));
     EXPECT_EQ(entry->Memo->GetSelText(), QStringLiteral("abc"));
     tools->Todo = TTodoItem{0, {}, {}, QStringLiteral("x")};
     entry->Memo->SetSelLength(0);
     form->ExecuteCommand(243);
-    EXPECT_TRUE(entry->Memo->Text().contains(QLatin1String("<!-- TODO : x -->")));
+    EXPECT_TRUE(entry->Memo->Core().Text().contains(QLatin1String("<!-- TODO : x -->")));
 }
 
 TEST_F(ServiceCommands, CodeQuickSwitchTimersHooksAndTheAboutBoxReachTheServices)
@@ -334,7 +396,7 @@ TEST_F(ServiceDefaults, EveryWindowAskedForNamesItselfAndNothingChanges)
         form->ExecuteCommand(c.n);
         EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not available yet: ") + QLatin1String(c.caption)) << c.n;
         EXPECT_TRUE(prompts.isEmpty()) << c.n;
-        EXPECT_EQ(entry->Memo->Text(), QStringLiteral("<p>abc</p>")) << c.n;
+        EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("<p>abc</p>")) << c.n;
         EXPECT_FALSE(entry->Modified) << c.n;
         EXPECT_EQ(form->TabCount(), tabs) << c.n;
         EXPECT_FALSE(form->FindFormOpen || form->TodoFormOpen || form->PublishFormOpen || form->InfoFormOpen) << c.n;

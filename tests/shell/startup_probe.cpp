@@ -39,6 +39,9 @@ int main(int argc, char **argv)
         setup.ReportError = [](const QString &message) {
             std::fprintf(stderr, "notice: %s\n", qPrintable(message));
         };
+        setup.ReportNotice = [](const QString &message) {
+            std::fprintf(stderr, "notice: %s\n", qPrintable(message));
+        };
         auto *form = new orv::TMainForm(setup);
         form->OnMessageDlg = [](const QString &text, int, int) {
             std::fprintf(stderr, "asked: %s\n", qPrintable(text));

@@ -4,6 +4,7 @@
 #include "platform/status_bar.h"
 
 #include <QAction>
+#include <QFontMetrics>
 
 using namespace orv;
 using namespace orv::testing;
@@ -151,6 +152,31 @@ TEST_F(StatusBarHandlers, TheCaretPanelIsBoldWhileWrappedNumbersShow)
     bar().update();
     EXPECT_GT(textWidth(), normal);
     EXPECT_GE(normal, bar().PanelInnerRect(1).left() + 2);
+}
+
+} // namespace
+
+namespace {
+
+// The caret panel grows with the document's largest line number, so a large
+// position shows whole, and the panels after it move along.
+TEST_F(StatusBarHandlers, TheCaretPanelFitsLargeLineNumbers)
+{
+    const int small = bar().Panel(1).Width;
+    QByteArray text;
+    for (int i = 0; i < 300000; ++i)
+        text += "line " + QByteArray::number(i + 1) + "\n";
+    TSyntaxEditor *editor = page(text);
+    ASSERT_NE(editor, nullptr);
+    editor->SetCaretPos(QPoint(5, 264721));
+    form->UpdateStatusPosition();
+    const QString shown = form->StatusPanelText(1);
+    ASSERT_EQ(shown, QStringLiteral("264721 : 5"));
+    QFont font = bar().font();
+    font.setBold(true);
+    EXPECT_GE(bar().PanelInnerRect(1).width(), QFontMetrics(font).horizontalAdvance(shown) + 2);
+    EXPECT_GE(bar().Panel(1).Width, small);
+    EXPECT_EQ(bar().PanelRect(2).left(), bar().PanelRect(1).right() + 1);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ int main(int argc, char **argv)
         editor->SetSelStart(0);
         QTest::keyClicks(editor, QStringLiteral("Edited: "));
         // Without the editor's key input the text goes in as an edit of its own.
-        if (!editor->Text().startsWith(QLatin1String("Edited: ")))
+        if (!editor->Core().Text().startsWith(QLatin1String("Edited: ")))
             editor->SetSelText(u"Edited: ");
         std::printf("modified=%d tabs=%d\n", int(form.CurrentEntry()->Modified), form.TabCount());
         form.ExecuteCommand(6);

@@ -170,7 +170,7 @@ TEST_F(ToolCommands, TheJumpGoesToTheClosingTagAndBackToTheOpeningOne)
     form->ExecuteCommand(252);
     EXPECT_EQ(editor->GetSelText(), "<p class=x>");
     EXPECT_EQ(editor->SelStart(), 6);
-    EXPECT_EQ(editor->Text(), stored(QStringLiteral("<div>\r\n<p class=x>a<p>b</p>c</p>\r\n</div>")));
+    EXPECT_EQ(editor->Core().Text(), stored(QStringLiteral("<div>\r\n<p class=x>a<p>b</p>c</p>\r\n</div>")));
 
     // Right behind an unselected tag nothing happens.
     editor->SetSelStart(17);
@@ -224,12 +224,12 @@ TEST_F(ToolCommands, AToDoItemBecomesACommentBeforeTheSelection)
     tools->TodoAccepted = true;
     tools->Todo = TTodoItem{0, QString(), QStringLiteral("web"), QStringLiteral("fix links")};
     form->ExecuteCommand(243);
-    EXPECT_EQ(editor->Text(), "<p><!-- TODO -cweb : fix links -->links</p>");
+    EXPECT_EQ(editor->Core().Text(), "<p><!-- TODO -cweb : fix links -->links</p>");
     EXPECT_EQ(editor->GetSelText(), "links");
     // Cancelled: nothing.
     tools->TodoAccepted = false;
     form->ExecuteCommand(243);
-    EXPECT_EQ(editor->Text(), "<p><!-- TODO -cweb : fix links -->links</p>");
+    EXPECT_EQ(editor->Core().Text(), "<p><!-- TODO -cweb : fix links -->links</p>");
 }
 
 TEST_F(ToolCommands, TheMakersPageOpensRawInTheHelpBrowser)
@@ -362,7 +362,7 @@ TEST_F(ToolCommands, WithoutAStyleSheetEditorTheStyleCommandsSaySoAndChangeNothi
         form->ExecuteCommand(c.n);
         ASSERT_EQ(prompts.size(), 1) << c.n;
         EXPECT_TRUE(prompts[0].Text.contains(QLatin1String("TopStyle"))) << c.n;
-        EXPECT_EQ(editor->Text(), stored(text)) << c.n;
+        EXPECT_EQ(editor->Core().Text(), stored(text)) << c.n;
         EXPECT_FALSE(form->CurrentEntry()->Modified) << c.n;
         EXPECT_EQ(editor->SelStart(), c.caret) << c.n;
         EXPECT_EQ(editor->SelLength(), 0) << c.n;
@@ -372,7 +372,7 @@ TEST_F(ToolCommands, WithoutAStyleSheetEditorTheStyleCommandsSaySoAndChangeNothi
     prompts.clear();
     form->ExecuteCommand(657);
     EXPECT_TRUE(prompts.isEmpty());
-    EXPECT_EQ(editor->Text(), "plain text");
+    EXPECT_EQ(editor->Core().Text(), "plain text");
 }
 
 TEST_F(ToolCommands, AStyleBlockIsEditedWithoutTheLineBreaksNextToItsTags)
@@ -385,7 +385,7 @@ TEST_F(ToolCommands, AStyleBlockIsEditedWithoutTheLineBreaksNextToItsTags)
     styleEditor.Reply = QStringLiteral("h1 {}\r\nh2 {}");
     form->ExecuteCommand(655);
     EXPECT_EQ(styleEditor.Calls, QStringList{"block p { color: red }"});
-    EXPECT_EQ(editor->Text(),
+    EXPECT_EQ(editor->Core().Text(),
               stored(QStringLiteral("<html>\r\n<style type=\"text/css\">\r\n\r\nh1 {}\r\nh2 {}\r\n\r\n</STYLE>\r\n</html>")));
 
     // Declined: the text stays and the caret goes back.
@@ -394,7 +394,7 @@ TEST_F(ToolCommands, AStyleBlockIsEditedWithoutTheLineBreaksNextToItsTags)
     editor = page(text, 10);
     form->ExecuteCommand(655);
     EXPECT_EQ(styleEditor.Calls.size(), 1);
-    EXPECT_EQ(editor->Text(), stored(text));
+    EXPECT_EQ(editor->Core().Text(), stored(text));
     EXPECT_EQ(editor->SelStart(), 10);
     EXPECT_EQ(editor->SelLength(), 0);
     EXPECT_FALSE(form->CurrentEntry()->Modified);
@@ -404,7 +404,7 @@ TEST_F(ToolCommands, AStyleBlockIsEditedWithoutTheLineBreaksNextToItsTags)
     editor = page(QStringLiteral("<p class=x>a</p>"), 2);
     form->ExecuteCommand(655);
     EXPECT_TRUE(styleEditor.Calls.isEmpty());
-    EXPECT_EQ(editor->Text(), "<p class=x>a</p>");
+    EXPECT_EQ(editor->Core().Text(), "<p class=x>a</p>");
 }
 
 TEST_F(ToolCommands, AStyleAttributeIsEditedAndWrittenBackIntoItsTag)
@@ -432,7 +432,7 @@ TEST_F(ToolCommands, AStyleAttributeIsEditedAndWrittenBackIntoItsTag)
         styleEditor.Calls.clear();
         form->ExecuteCommand(657);
         EXPECT_EQ(styleEditor.Calls, QStringList{QStringLiteral("attribute ") + QLatin1String(c.offered)}) << c.text;
-        EXPECT_EQ(editor->Text(), QString::fromLatin1(c.result)) << c.text;
+        EXPECT_EQ(editor->Core().Text(), QString::fromLatin1(c.result)) << c.text;
         // The selection is the one from before.
         EXPECT_EQ(editor->SelStart(), c.caret) << c.text;
         EXPECT_EQ(editor->SelLength(), 0) << c.text;
@@ -443,13 +443,13 @@ TEST_F(ToolCommands, AStyleAttributeIsEditedAndWrittenBackIntoItsTag)
     styleEditor.Reply = QStringLiteral("font-family: \"A B\"");
     TSyntaxEditor *editor = page(QStringLiteral("<p>a</p>"), 1);
     form->ExecuteCommand(657);
-    EXPECT_EQ(editor->Text(), "<p style='font-family: \"A B\"'>a</p>");
+    EXPECT_EQ(editor->Core().Text(), "<p style='font-family: \"A B\"'>a</p>");
 
     // Declined: the tag stays.
     styleEditor.Accept = false;
     editor = page(QStringLiteral("<p class=x>a</p>"), 2);
     form->ExecuteCommand(657);
-    EXPECT_EQ(editor->Text(), "<p class=x>a</p>");
+    EXPECT_EQ(editor->Core().Text(), "<p class=x>a</p>");
     EXPECT_FALSE(form->CurrentEntry()->Modified);
 }
 
@@ -461,7 +461,7 @@ TEST_F(ToolCommands, OnStyleAndLinkTagsTheStyleItemRunsTheirOwnCommands)
     ASSERT_NE(editor, nullptr);
     form->ExecuteCommand(657);
     EXPECT_EQ(styleEditor.Calls, QStringList{"block a {}"});
-    EXPECT_EQ(editor->Text(), "<style>b {}</style>");
+    EXPECT_EQ(editor->Core().Text(), "<style>b {}</style>");
 
     // A link breaks its name off at a line break.
     const QString sheet = put(QStringLiteral("site.css"), "p {}\n");
@@ -511,7 +511,7 @@ TEST_F(ToolCommands, ALinkedStyleSheetOpensInATabOrSaysWhatIsWrong)
             EXPECT_TRUE(prompts.isEmpty()) << c.link;
         }
         // The link's document is as it was.
-        EXPECT_EQ(editor->Text(), QString::fromLatin1(c.link)) << c.link;
+        EXPECT_EQ(editor->Core().Text(), QString::fromLatin1(c.link)) << c.link;
         EXPECT_EQ(editor->SelStart(), 2) << c.link;
         EXPECT_EQ(editor->SelLength(), 0) << c.link;
     }

@@ -60,7 +60,7 @@ TEST_F(UserFunctions, SpecialCharactersInsertTheirEntityBeforeTheSelection)
         editor->SetSelText(u"xSendy");
         editor->SetSelection(1, 5);
         form->ExecuteCommand(c.n);
-        EXPECT_EQ(editor->Text(), c.text) << c.n;
+        EXPECT_EQ(editor->Core().Text(), c.text) << c.n;
         EXPECT_EQ(editor->GetSelText(), QStringLiteral("Send")) << c.n;
     }
     EXPECT_TRUE(prompts.isEmpty());
@@ -79,7 +79,7 @@ TEST_F(UserFunctions, InsertSearchAndRunCommands)
               "[100009]\ntype=7\n");
     TSyntaxEditor *editor = page("abc one abc two abc", 4, 7);
     ASSERT_NE(editor, nullptr);
-    const QString original = editor->Text();
+    const QString original = editor->Core().Text();
     auto reset = [&] {
         editor->SelectAll();
         editor->SetSelText(original);
@@ -105,7 +105,7 @@ TEST_F(UserFunctions, InsertSearchAndRunCommands)
     for (const Case &c : cases) {
         reset();
         form->ExecuteCommand(c.n);
-        EXPECT_EQ(editor->Text(), c.text) << c.n;
+        EXPECT_EQ(editor->Core().Text(), c.text) << c.n;
         EXPECT_EQ(editor->SelStart(), c.selStart) << c.n;
         EXPECT_EQ(editor->SelLength(), c.selLength) << c.n;
         EXPECT_EQ(prompts.size(), c.prompts) << c.n;
@@ -124,8 +124,8 @@ TEST_F(UserFunctions, InsertSearchAndRunCommands)
     // A character 127 stands for a line break.
     reset();
     form->ExecuteCommand(100002);
-    EXPECT_TRUE(editor->Text().contains(QRegularExpression(QStringLiteral("^abc <br>[\r\n]one abc"))))
-        << editor->Text().toStdString();
+    EXPECT_TRUE(editor->Core().Text().contains(QRegularExpression(QStringLiteral("^abc <br>[\r\n]one abc"))))
+        << editor->Core().Text().toStdString();
 }
 
 TEST_F(UserFunctions, ASequenceThatReachesItselfDoesNotRun)
@@ -142,7 +142,7 @@ TEST_F(UserFunctions, ASequenceThatReachesItselfDoesNotRun)
     for (const Case &c : cases) {
         prompts.clear();
         form->ExecuteCommand(c.n);
-        EXPECT_EQ(editor->Text(), QStringLiteral("abc one")) << c.n;
+        EXPECT_EQ(editor->Core().Text(), QStringLiteral("abc one")) << c.n;
         ASSERT_EQ(prompts.size(), 1) << c.n;
         EXPECT_EQ(prompts[0].Text,
                   QStringLiteral("The command sequence %1 calls itself and was not run.").arg(c.named));
@@ -174,14 +174,15 @@ TEST_F(UserFunctions, AMacroPlaysAndTheMacroBeforeComesBack)
     // The short-cut's Ctrl is held: the macro waits until it is up.
     QTest::keyPress(form.get(), Qt::Key_Control, Qt::ControlModifier);
     ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    // Released at the first events the waiting macro lets through: it does not play before.
     bool released = false;
-    QTimer::singleShot(200, form.get(), [&] {
+    QTimer::singleShot(0, form.get(), [&] {
         released = true;
         QTest::keyRelease(form.get(), Qt::Key_Control);
     });
     form->ExecuteCommand(100001);
     EXPECT_TRUE(released);
-    EXPECT_EQ(editor->Text(), QStringLiteral("aqqqb"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("aqqqb"));
     EXPECT_EQ(form->MacroFile, before);
     EXPECT_TRUE(form->MacroMachine->Events().isEmpty());
     EXPECT_TRUE(prompts.isEmpty());
@@ -201,7 +202,7 @@ TEST_F(UserFunctions, AMacroPlaysAndTheMacroBeforeComesBack)
     // The macro before is gone: the played one stays.
     QFile::remove(before);
     form->ExecuteCommand(100004);
-    EXPECT_EQ(editor->Text(), QStringLiteral("aqqqqb"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("aqqqqb"));
     EXPECT_EQ(form->MacroFile, typing);
 }
 

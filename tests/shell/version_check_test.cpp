@@ -62,6 +62,12 @@ TEST(VersionCheck, AnAnswerIsJudgedAgainstOurVersion)
     for (const char *address : {"ftp://example.org/x", "file:///bin/sh", "javascript:x()", "example.org/x"})
         EXPECT_EQ(answer(200, "0.9", address).Download, "") << address;
     EXPECT_EQ(answer(200, "0.9", "https://example.org/x").Download, "https://example.org/x");
+    // A version of thousands of digits is judged on the whole and shown cut.
+    for (const QByteArray &huge : {QByteArray(5000, '9'), "1." + QByteArray(5000, '0')}) {
+        const TVersionAnswer a = answer(200, huge);
+        EXPECT_LE(a.Version.size(), kShownVersionLength + 1);
+        EXPECT_LE(a.Reason.size(), kShownVersionLength + 60);
+    }
 
     THttpResult none;
     none.Error = QStringLiteral("Couldn't connect to server");

@@ -26,7 +26,7 @@ TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
         form->ExecuteCommand(n);
         EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not available yet: ") + QLatin1String(caption)) << n;
     }
-    EXPECT_EQ(entry->Memo->Text(), QStringLiteral("<p>abc</p>"));
+    EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("<p>abc</p>"));
     form->Tools().ShowAboutBox();
     ASSERT_FALSE(prompts.isEmpty());
     EXPECT_EQ(prompts.last().Text, QStringLiteral("Orvane HTML 0.8"));

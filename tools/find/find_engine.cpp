@@ -69,8 +69,7 @@ void TFindEngine::position(TFindOptions &options, bool backward)
         if (options.RegExp)
             FEditor.SetSelStart(std::max<qint64>(0, FEditor.SelStart() - 1));
     } else {
-        FEditor.SetSelStart(FEditor.SelStart() + FEditor.SelLength());
-        FEditor.SetSelLength(0);
+        FEditor.SetSelStart(FEditor.SelEnd());
     }
 }
 
@@ -81,7 +80,7 @@ bool TFindEngine::stepPastEmpty(bool backward)
         return true;
     const qint64 next = FEmptyAt + (backward ? -1 : 1);
     FEmptyAt = -1;
-    if (next < 0 || next > FEditor.GetTextLength())
+    if (next < 0 || next > FEditor.Store().CharCount())
         return false;
     FEditor.SetSelStart(next);
     FEditor.SetSelLength(0);
@@ -133,7 +132,7 @@ TFindOutcome TFindEngine::MarkAll(TFindOptions &options)
 {
     TFindOutcome outcome;
     outcome.Close = true;
-    const qint64 selStart = FEditor.SelStart(), selLength = FEditor.SelLength();
+    const qint64 selStart = FEditor.SelStart(), selEnd = FEditor.SelEnd();
     const int topLine = EditorMsg::GetTopLine(FEditor);
     withLinesLocked(FEditor, [&] {
         options.Origin = foFromStart;
@@ -153,8 +152,7 @@ TFindOutcome TFindEngine::MarkAll(TFindOptions &options)
                 FEditor.AddTrack(start, length, 1);
             ++outcome.Count;
         }
-        FEditor.SetSelStart(selStart);
-        FEditor.SetSelLength(selLength);
+        FEditor.SetSelection(selStart, selEnd);
         EditorMsg::SetTopLine(FEditor, topLine);
     });
     FEmptyAt = -1;
@@ -173,7 +171,7 @@ TFindOutcome TFindEngine::Replace(TFindOptions &options, bool all)
     const bool backward = options.Backward && !inSelection;
     int track = 0;
     if (inSelection) {
-        track = FEditor.AddTrack(FEditor.SelStart(), FEditor.SelLength(), 3);
+        track = FEditor.AddTrack(FEditor.SelStart(), FEditor.SelEnd() - FEditor.SelStart(), 3);
         FEditor.SetSelLength(0);
     }
     std::optional<TReplaceLock> lock;
@@ -225,14 +223,13 @@ TFindOutcome TFindEngine::Replace(TFindOptions &options, bool all)
         if (answer == mrYes || answer == mrYesToAll) {
             FEditor.SetSelText(replacement);
             FEditor.SetSelLength(0);
+            const qint64 inserted = StoredTextLength(replacement);
             if (backward)
-                FEditor.SetSelStart(std::max<qint64>(0, FEditor.SelStart() - replacement.size()));
+                FEditor.SetSelStart(std::max<qint64>(0, FEditor.SelStart() - inserted));
             ++outcome.Count;
-            FEmptyAt = length == 0 ? (backward ? start : start + replacement.size()) : -1;
+            FEmptyAt = length == 0 ? (backward ? start : start + inserted) : -1;
         } else {
-            if (!backward)
-                FEditor.SetSelStart(FEditor.SelStart() + FEditor.SelLength());
-            FEditor.SetSelLength(0);
+            FEditor.SetSelStart(backward ? FEditor.SelStart() : FEditor.SelEnd());
             FEmptyAt = length == 0 ? FEditor.SelStart() : -1;
         }
         if (inSelection && (!FEditor.IsTrack(track) || FEditor.SelStart() >= FEditor.GetTrackEnd(track)))

@@ -182,7 +182,7 @@ TEST_F(SnippetLibrary, TreeAndFilesFromBothRoots)
         for (const QString &p : c.Absent)
             EXPECT_FALSE(QFileInfo::exists((p.startsWith(u'c') ? config : program) + p.mid(2))) << p.toStdString();
         if (c.Pane) {
-            EXPECT_EQ(form->CodeText->Text(), QString::fromUtf8(c.Pane));
+            EXPECT_EQ(form->CodeText->Core().Text(), QString::fromUtf8(c.Pane));
         }
         form.reset();
     }
@@ -197,7 +197,7 @@ TEST_F(SnippetLibrary, ChangesAreWrittenInCrLfAndTheirOwnEncoding)
     f.close();
     open();
     select({"w"});
-    EXPECT_EQ(form->CodeText->Text(), QStringLiteral("caf\u00e9\r"));
+    EXPECT_EQ(form->CodeText->Core().Text(), QStringLiteral("caf\u00e9\r"));
     form->CodeText->SetSelStart(0);
     form->CodeText->SetSelText(QStringLiteral("x\r\n"));
     form->done(QDialog::Rejected);
@@ -217,13 +217,13 @@ TEST_F(SnippetLibrary, PastesLeaveOutCommentLines)
     select({"s"});
     ASSERT_TRUE(form->sbPasteToEditor->isEnabled());
     form->sbPasteToEditorClick();
-    EXPECT_EQ(doc.Text(), QStringLiteral("abc\r<html><head></head><body></body></html>"));
+    EXPECT_EQ(doc.Core().Text(), QStringLiteral("abc\r<html><head></head><body></body></html>"));
     EXPECT_FALSE(form->isVisible());
 
     open();
     select({"s"});
     form->Button2Click();
-    EXPECT_EQ(doc.Text(), QStringLiteral("abc\r<html><head>abc\r</head><body></body></html>"));
+    EXPECT_EQ(doc.Core().Text(), QStringLiteral("abc\r<html><head>abc\r</head><body></body></html>"));
     EXPECT_TRUE(context.Dialogs.isEmpty()) << context.Dialogs.join(u'|').toStdString();
     EXPECT_EQ(form->GetBodyTag(), QStringLiteral("<body>"));
 }
@@ -237,7 +237,7 @@ TEST_F(SnippetLibrary, HeadPasteWithoutAHeadChangesNothing)
     open();
     select({"s"});
     form->Button2Click();
-    EXPECT_EQ(doc.Text(), QStringLiteral("<p>no head</p>"));
+    EXPECT_EQ(doc.Core().Text(), QStringLiteral("<p>no head</p>"));
     EXPECT_EQ(doc.SelStart(), 3);
     EXPECT_EQ(doc.SelLength(), 2);
     EXPECT_EQ(context.Dialogs, QStringList{QStringLiteral("No <head>...</head> section found in current document.")});
@@ -258,7 +258,7 @@ TEST_F(SnippetLibrary, ButtonsThatWriteIntoTheDocumentNeedAWritableOne)
     select({"s"});
     EXPECT_FALSE(form->sbPasteToEditor->isEnabled());
     form->sbPasteToEditorClick();
-    EXPECT_EQ(doc.Text(), QStringLiteral("<p>x</p>"));
+    EXPECT_EQ(doc.Core().Text(), QStringLiteral("<p>x</p>"));
     doc.ReadOnly = false;
     select({});
     select({"s"});
@@ -331,7 +331,7 @@ TEST_F(SnippetLibrary, AFailedSaveKeepsTheTextTheSelectionAndTheWindow)
     QDir().mkpath(program + QStringLiteral("a.txt"));
     select({"b"});
     EXPECT_EQ(form->tvTopics->currentItem(), form->Find({"a"}));
-    EXPECT_TRUE(form->CodeText->Text().contains(QStringLiteral("keep me")));
+    EXPECT_TRUE(form->CodeText->Core().Text().contains(QStringLiteral("keep me")));
     ASSERT_EQ(context.Dialogs.size(), 1);
     EXPECT_TRUE(context.Dialogs[0].startsWith(QStringLiteral("Cannot save the snippet"))) << context.Dialogs[0].toStdString();
     form->close();
@@ -376,12 +376,12 @@ TEST_F(SnippetLibrary, AFailedImportRestoresTheText)
     EXPECT_TRUE(form->ImportFromFile(source));
     EXPECT_EQ(read(program + QStringLiteral("s.txt")), QByteArray("imported\r\n"));
     EXPECT_FALSE(form->ImportFromFile(context.File(QStringLiteral("missing.txt"))));
-    EXPECT_EQ(form->CodeText->Text(), QStringLiteral("imported\r"));
+    EXPECT_EQ(form->CodeText->Core().Text(), QStringLiteral("imported\r"));
     QFile::remove(program + QStringLiteral("s.txt"));
     QDir().mkpath(program + QStringLiteral("s.txt"));
     context.Put(QStringLiteral("import.txt"), "other");
     EXPECT_FALSE(form->ImportFromFile(source));
-    EXPECT_EQ(form->CodeText->Text(), QStringLiteral("imported\r"));
+    EXPECT_EQ(form->CodeText->Core().Text(), QStringLiteral("imported\r"));
 }
 
 TEST_F(SnippetLibrary, LabelsThatLeaveTheirFolderAreRefused)

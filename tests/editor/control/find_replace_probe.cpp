@@ -87,6 +87,6 @@ int main(int argc, char **argv)
     editor.SetSelection(0, 0);
     replace.ReplaceAllButton()->click();
     Shot(QStringLiteral("6-replaced-all"));
-    std::printf("%s\n", qPrintable(editor.Text().replace(u'\r', u'\n')));
+    std::printf("%s\n", qPrintable(editor.Core().Text().replace(u'\r', u'\n')));
     return 0;
 }

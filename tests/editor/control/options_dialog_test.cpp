@@ -299,7 +299,7 @@ TEST(OptionsDialog, ClickOnAKeywordSelectsItsElement)
 {
     TProgram program;
     WithDialog(program.Scheme, 31, [&](TOptionsDialog &d) {
-        const qint64 at = d.Sample->Text().indexOf(QStringLiteral("function"));
+        const qint64 at = d.Sample->Core().Text().indexOf(QStringLiteral("function"));
         ASSERT_GE(at, 0);
         d.Sample->ScrollTo(0, d.Sample->LocateOffset(at).Index, false, true);
         const QPoint point = d.Sample->OffsetToPoint(at + 2) + QPoint(1, d.Sample->LineHeight() / 2);

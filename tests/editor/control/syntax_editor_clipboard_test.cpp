@@ -65,16 +65,16 @@ TEST(SyntaxEditorClipboard, CutIsOneUndoStepAndReadOnlyKeepsTheText)
     editor->SetSelection(0, 4, true);
     editor->ReadOnly = true;
     editor->CutToClipboard();
-    EXPECT_EQ(editor->Text(), QStringLiteral("one\rtwo"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("one\rtwo"));
     editor->ReadOnly = false;
     editor->CutToClipboard();
-    EXPECT_EQ(editor->Text(), QStringLiteral("two"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("two"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("one\n"));
     const TUndoStack *log = editor->Core().GetUndoStack();
     ASSERT_GT(log->Size(), 0);
     EXPECT_EQ(log->Item(log->Top()).P2, ugCut);
     editor->Core().Undo();
-    EXPECT_EQ(editor->Text(), QStringLiteral("one\rtwo"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("one\rtwo"));
 }
 
 // Which data a paste takes, by the flags the handler leaves.
@@ -111,7 +111,7 @@ TEST(SyntaxEditorClipboard, PasteTakesWhatTheFlagsSay)
             };
         PutOnClipboard(QStringLiteral("plain"), html);
         editor->PasteFromClipboard();
-        EXPECT_EQ(editor->Text(), c.Expected);
+        EXPECT_EQ(editor->Core().Text(), c.Expected);
         if (c.Handler) {
             EXPECT_EQ(offered, stText | stHTML | stClipboard);
         }
@@ -133,16 +133,16 @@ TEST(SyntaxEditorClipboard, PastedDataGoesInWholeAsOneUndoStep)
         editor->PasteFromClipboard();
         QString stored = text;
         stored.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
-        EXPECT_EQ(editor->Text(), u'[' + stored + u']');
+        EXPECT_EQ(editor->Core().Text(), u'[' + stored + u']');
         editor->Core().Undo();
-        EXPECT_EQ(editor->Text(), QStringLiteral("[]"));
+        EXPECT_EQ(editor->Core().Text(), QStringLiteral("[]"));
     }
     // Read-only: nothing.
     auto editor = EditorWith(QStringLiteral("x"));
     editor->ReadOnly = true;
     PutOnClipboard(QStringLiteral("y"), QString());
     editor->PasteFromClipboard();
-    EXPECT_EQ(editor->Text(), QStringLiteral("x"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("x"));
 }
 
 TEST(SyntaxEditorClipboard, TrimHTMLFormatTable)
@@ -206,7 +206,7 @@ TEST(SyntaxEditorClipboard, SmartFillTable)
     // Not only returned: inserted at the selection.
     editor.SetOptions(editor.Options() | smoSmartFill);
     editor.SmartFill(0, 4);
-    EXPECT_EQ(editor.Text(), QStringLiteral("\t"));
+    EXPECT_EQ(editor.Core().Text(), QStringLiteral("\t"));
 }
 
 // Typing beyond a row's end fills up to the caret with the same rule.
@@ -222,5 +222,5 @@ TEST(SyntaxEditorClipboard, TypingBeyondTheRowEndFillsWithTabs)
     for (int k = 0; k < 9; ++k)
         QTest::keyClick(editor.get(), Qt::Key_Right);
     QTest::keyClicks(editor.get(), QStringLiteral("x"));
-    EXPECT_EQ(editor->Text(), QStringLiteral("a\t\t  x"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("a\t\t  x"));
 }

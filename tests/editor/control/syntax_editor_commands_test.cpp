@@ -131,7 +131,7 @@ TEST(SyntaxEditorCommands, CommandsOnSmallTexts)
             editor.Core().SetBeyondEnd(true, c.BeyondColumn);
         editor.ReadOnly = c.ReadOnly;
         editor.ExecuteCommand(c.Command, 0, c.Extend);
-        EXPECT_EQ(editor.Text(), c.Result.isNull() ? c.Text : c.Result);
+        EXPECT_EQ(editor.Core().Text(), c.Result.isNull() ? c.Text : c.Result);
         EXPECT_EQ(editor.Core().SelAnchor(), c.ResultAnchor);
         EXPECT_EQ(editor.Core().SelCaret(), c.ResultCaret);
         if (c.CaretColumn >= 0) {
@@ -227,14 +227,14 @@ TEST(SyntaxEditorCommands, UndoGroupsAndToggles)
     editor.SetSelection(7, 7);
     editor.ExecuteCommand(caDELPREVWORD, 0, false);
     editor.ExecuteCommand(caBACKSPACE, 0, false);
-    EXPECT_EQ(editor.Text(), u"foo"_qs);
+    EXPECT_EQ(editor.Core().Text(), u"foo"_qs);
     editor.ExecuteCommand(caUNDO, 0, false);
-    EXPECT_EQ(editor.Text(), u"foo "_qs);
+    EXPECT_EQ(editor.Core().Text(), u"foo "_qs);
     editor.ExecuteCommand(caUNDO, 0, false);
-    EXPECT_EQ(editor.Text(), u"foo bar"_qs);
+    EXPECT_EQ(editor.Core().Text(), u"foo bar"_qs);
     EXPECT_FALSE(editor.Core().CanUndo());
     editor.ExecuteCommand(caREDO, 0, false);
-    EXPECT_EQ(editor.Text(), u"foo "_qs);
+    EXPECT_EQ(editor.Core().Text(), u"foo "_qs);
 
     std::vector<quint8> flags;
     editor.OnChange = [&](TCustomSyntaxEditor &sender) { flags.push_back(sender.ChangeFlags()); };
@@ -245,5 +245,5 @@ TEST(SyntaxEditorCommands, UndoGroupsAndToggles)
     EXPECT_TRUE(flags.back() & cfInsertMode);
     editor.ReadOnly = true;
     editor.ExecuteCommand(caUNDO, 0, false);
-    EXPECT_EQ(editor.Text(), u"foo "_qs);
+    EXPECT_EQ(editor.Core().Text(), u"foo "_qs);
 }

@@ -136,12 +136,12 @@ TEST(SyntaxEditorDragDrop, DraggingAWordWithinItsRowMovesOrCopiesItAsOneUndoStep
         EXPECT_FALSE(w.Editor->Core().CanUndo());
         EXPECT_EQ(w.DragSelection(*w.Editor, *w.Editor, DeltaStart, c.modifiers), c.answer) << c.name;
         EXPECT_EQ(w.Offered, QStringLiteral("beta")) << c.name;
-        EXPECT_EQ(w.Editor->Text(), c.after) << c.name;
+        EXPECT_EQ(w.Editor->Core().Text(), c.after) << c.name;
         // The moved or copied text is selected.
         EXPECT_EQ(w.Editor->Core().SelRange(), std::make_pair(c.selStart, c.selStart + 4)) << c.name;
         EXPECT_TRUE(w.Editor->Painting()) << c.name;
         w.Editor->Core().Undo();
-        EXPECT_EQ(w.Editor->Text(), Words) << c.name;
+        EXPECT_EQ(w.Editor->Core().Text(), Words) << c.name;
         EXPECT_FALSE(w.Editor->Core().CanUndo()) << c.name;
     }
 }
@@ -151,7 +151,7 @@ TEST(SyntaxEditorDragDrop, ADropInsideTheOwnSelectionChangesNothing)
     TDragWindow w;
     TDragWindow::SetText(*w.Editor, Words, BetaStart, BetaEnd);
     EXPECT_EQ(w.DragSelection(*w.Editor, *w.Editor, BetaStart + 2), Qt::IgnoreAction);
-    EXPECT_EQ(w.Editor->Text(), Words);
+    EXPECT_EQ(w.Editor->Core().Text(), Words);
     EXPECT_EQ(w.Editor->Core().SelRange(), std::make_pair(BetaStart, BetaEnd));
     EXPECT_FALSE(w.Editor->Core().CanUndo());
     EXPECT_TRUE(w.Editor->Painting());
@@ -183,12 +183,12 @@ TEST(SyntaxEditorDragDrop, DraggingIntoAnotherControl)
         EXPECT_EQ(w.OfferedActions, c.sourceReadOnly ? Qt::DropActions(Qt::CopyAction)
                                                      : Qt::CopyAction | Qt::MoveAction)
             << c.name;
-        EXPECT_EQ(w.Editor->Text(), c.source) << c.name;
-        EXPECT_EQ(w.Other->Text(), c.target) << c.name;
+        EXPECT_EQ(w.Editor->Core().Text(), c.source) << c.name;
+        EXPECT_EQ(w.Other->Core().Text(), c.target) << c.name;
         EXPECT_TRUE(w.Editor->Painting() && w.Other->Painting()) << c.name;
         if (c.answer != Qt::IgnoreAction) {
             w.Other->Core().Undo();
-            EXPECT_EQ(w.Other->Text(), QStringLiteral("one two")) << c.name;
+            EXPECT_EQ(w.Other->Core().Text(), QStringLiteral("one two")) << c.name;
         }
     }
 }
@@ -231,7 +231,7 @@ TEST(SyntaxEditorDragDrop, TheDataDropHandlerSteersTheDrop)
         EXPECT_EQ(DropOn(*w.Other, data.get(), TDragWindow::PointOf(*w.Other, 3)), c.answer) << c.name;
         EXPECT_EQ(seen, stUnicodeText | stText | stLeaveHTML | stReportFiles | (c.withHtml ? stHTML : 0)) << c.name;
         // The control keeps CR line ends.
-        EXPECT_EQ(w.Other->Text(), QString(c.after).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))) << c.name;
+        EXPECT_EQ(w.Other->Core().Text(), QString(c.after).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))) << c.name;
     }
 }
 
@@ -283,7 +283,7 @@ TEST(SyntaxEditorDragDrop, FilesReachTheirHandlerAndAreInsertedOnlyWithBitTen)
         if (c.reported) {
             EXPECT_EQ(reportedAt, at) << c.name;
         }
-        EXPECT_EQ(w.Other->Text(), c.after) << c.name;
+        EXPECT_EQ(w.Other->Core().Text(), c.after) << c.name;
     }
 }
 
@@ -298,7 +298,7 @@ TEST(SyntaxEditorDragDrop, AddressesThatAreNoLocalFilesComeInAsText)
     data.setUrls({QUrl(QStringLiteral("https://example.org/a.html"))});
     EXPECT_EQ(DropOn(*w.Other, &data, TDragWindow::PointOf(*w.Other, 3)), Qt::MoveAction);
     EXPECT_FALSE(reported);
-    EXPECT_EQ(w.Other->Text(), QStringLiteral("onehttps://example.org/a.html two"));
+    EXPECT_EQ(w.Other->Core().Text(), QStringLiteral("onehttps://example.org/a.html two"));
 }
 
 TEST(SyntaxEditorDragDrop, HugeBinaryTextAndManyFilesGoInWholeAsOneUndoStep)
@@ -310,9 +310,9 @@ TEST(SyntaxEditorDragDrop, HugeBinaryTextAndManyFilesGoInWholeAsOneUndoStep)
         huge += QChar(char16_t(i % 7 == 0 ? 0 : 'a' + i % 26));
     auto data = TextData(huge);
     EXPECT_EQ(DropOn(*w.Other, data.get(), TDragWindow::PointOf(*w.Other, 3)), Qt::MoveAction);
-    EXPECT_EQ(w.Other->Text(), QStringLiteral("one") + huge + QStringLiteral(" two"));
+    EXPECT_EQ(w.Other->Core().Text(), QStringLiteral("one") + huge + QStringLiteral(" two"));
     w.Other->Core().Undo();
-    EXPECT_EQ(w.Other->Text(), QStringLiteral("one two"));
+    EXPECT_EQ(w.Other->Core().Text(), QStringLiteral("one two"));
 
     w.Other->SetOptions(w.Other->Options() | smoProcessDroppedFiles);
     QList<QUrl> urls;
@@ -327,9 +327,9 @@ TEST(SyntaxEditorDragDrop, HugeBinaryTextAndManyFilesGoInWholeAsOneUndoStep)
     files.setUrls(urls);
     EXPECT_EQ(DropOn(*w.Other, &files, TDragWindow::PointOf(*w.Other, 3)), Qt::CopyAction);
     EXPECT_EQ(reported, names);
-    EXPECT_EQ(w.Other->Text(), QStringLiteral("one") + names.join(u'\r') + QStringLiteral("\r two"));
+    EXPECT_EQ(w.Other->Core().Text(), QStringLiteral("one") + names.join(u'\r') + QStringLiteral("\r two"));
     w.Other->Core().Undo();
-    EXPECT_EQ(w.Other->Text(), QStringLiteral("one two"));
+    EXPECT_EQ(w.Other->Core().Text(), QStringLiteral("one two"));
 }
 
 TEST(SyntaxEditorDragDrop, TheDragOverShowsTheDropCaretAndTheHandlerMayRefuse)
@@ -363,7 +363,7 @@ TEST(SyntaxEditorDragDrop, TheDragOverShowsTheDropCaretAndTheHandlerMayRefuse)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(w.Other->viewport(), &leave);
     EXPECT_FALSE(w.Other->DragDropPoint(point));
-    EXPECT_EQ(w.Other->Text(), QStringLiteral("one two"));
+    EXPECT_EQ(w.Other->Core().Text(), QStringLiteral("one two"));
 }
 
 TEST(SyntaxEditorDragDrop, AControlWhoseOptionsComeFromItsSchemeTakesATextDrop)
@@ -379,6 +379,6 @@ TEST(SyntaxEditorDragDrop, AControlWhoseOptionsComeFromItsSchemeTakesATextDrop)
     EXPECT_TRUE(w.Other->viewport()->acceptDrops());
     auto data = TextData(QStringLiteral("XYZ"));
     EXPECT_EQ(DropOn(*w.Other, data.get(), TDragWindow::PointOf(*w.Other, 3)), Qt::MoveAction);
-    EXPECT_EQ(w.Other->Text(), QStringLiteral("oneXYZ two"));
+    EXPECT_EQ(w.Other->Core().Text(), QStringLiteral("oneXYZ two"));
     w.Other->SetParser(1, nullptr);
 }

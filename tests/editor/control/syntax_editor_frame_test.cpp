@@ -34,7 +34,7 @@ TEST(SyntaxEditorFrame, Defaults)
     EXPECT_EQ(editor.EditorFont().pointSize(), 10);
     EXPECT_EQ(editor.size(), QSize(185, 89));
     EXPECT_FALSE(editor.Modified());
-    EXPECT_EQ(editor.Text(), QString());
+    EXPECT_EQ(editor.Core().Text(), QString());
     EXPECT_TRUE(editor.focusPolicy() & Qt::TabFocus);
 }
 
@@ -196,7 +196,7 @@ TEST(SyntaxEditorFrame, LoadWithSchemeReappliesSettings)
         ASSERT_EQ(flags.size(), 1u);
         EXPECT_TRUE(flags[0] & cfText);
         EXPECT_EQ(bool(flags[0] & cfSettings), withScheme);
-        EXPECT_EQ(editor.Text(), QStringLiteral("<p>one</p>\r<p>two</p>\r"));
+        EXPECT_EQ(editor.Core().Text(), QStringLiteral("<p>one</p>\r<p>two</p>\r"));
         editor.SetParser1(nullptr);
     }
 }

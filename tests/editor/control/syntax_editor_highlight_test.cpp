@@ -80,7 +80,7 @@ struct THighlighted {
     }
     bool AgreesWithAFullScan()
     {
-        return TextStyles(Editor.Store()) == FreshStyles(*Scheme, Editor.Text());
+        return TextStyles(Editor.Store()) == FreshStyles(*Scheme, Editor.Core().Text());
     }
 };
 
@@ -223,7 +223,7 @@ TEST(SyntaxEditorHighlight, LoadColoursEveryRowAndACommentAtTheTopRecoloursTheRe
     for (int r = 0; r < store.RowCount(); ++r)
         EXPECT_NE(store.RowStyles(r), nullptr) << r;
     const std::vector<int> loaded = TextStyles(store);
-    EXPECT_EQ(loaded, FreshStyles(*h.Scheme, h.Editor.Text()));
+    EXPECT_EQ(loaded, FreshStyles(*h.Scheme, h.Editor.Core().Text()));
     EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [](int b) { return b != 0; }));
 
     h.Replace(0, 0, u"<!--");
@@ -326,14 +326,14 @@ TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan
         stream.SetLinePos(0, 0, 0);
         h.Editor.ReplaceAll(0, int(h.Editor.Store().CharCount() - 1), stream, false, true,
                             QString::fromLatin1(c.Replacement), QString::fromLatin1(c.Find));
-        const QString replaced = h.Editor.Text();
+        const QString replaced = h.Editor.Core().Text();
         ASSERT_NE(replaced, page);
         EXPECT_TRUE(h.AgreesWithAFullScan());
         h.Editor.Core().Undo();
-        EXPECT_EQ(h.Editor.Text(), page);
+        EXPECT_EQ(h.Editor.Core().Text(), page);
         EXPECT_TRUE(h.AgreesWithAFullScan());
         h.Editor.Core().Redo();
-        EXPECT_EQ(h.Editor.Text(), replaced);
+        EXPECT_EQ(h.Editor.Core().Text(), replaced);
         EXPECT_TRUE(h.AgreesWithAFullScan());
     }
 }

@@ -82,7 +82,7 @@ public:
     // The text with '|' at the caret.
     static QString Marked(const TCustomSyntaxEditor &editor)
     {
-        QString text = editor.Text();
+        QString text = editor.Core().Text();
         return text.insert(editor.Core().SelCaret(), u'|');
     }
 
@@ -203,7 +203,7 @@ TEST(SyntaxEditorHotWords, OneUndoTakesBackAnExpansion)
     }
     THotWordWindow::Place(*w.Editor, QStringLiteral("x big|"));
     Press({CtrlJ});
-    EXPECT_EQ(w.Editor->Text(), QStringLiteral("x ") + QString(big).replace(u'\r', QStringLiteral("\r  ")));
+    EXPECT_EQ(w.Editor->Core().Text(), QStringLiteral("x ") + QString(big).replace(u'\r', QStringLiteral("\r  ")));
 }
 
 // The events see the expansion first: a template's text can be changed, an
@@ -295,7 +295,7 @@ TEST(SyntaxEditorHotWords, PickListChoosesATemplate)
         SCOPED_TRACE(c.Name);
         THotWordWindow w;
         THotWordWindow::Place(*w.Editor, c.Before);
-        const QString before = w.Editor->Text();
+        const QString before = w.Editor->Core().Text();
         Press({CtrlJ});
         THotWordPickList *list = w.PickList();
         ASSERT_NE(list, nullptr);
@@ -306,7 +306,7 @@ TEST(SyntaxEditorHotWords, PickListChoosesATemplate)
         EXPECT_EQ(THotWordPickList::ItemName(*list->currentItem()), c.OpensOn);
         EXPECT_EQ(w.Editor->GetSelText(), c.SelectedMeanwhile);
         EXPECT_EQ(w.Editor->HideSelection, !c.ShowsSelection);
-        EXPECT_EQ(w.Editor->Text(), before);
+        EXPECT_EQ(w.Editor->Core().Text(), before);
         Press(c.Keys);
         EXPECT_EQ(Show(THotWordWindow::Marked(*w.Editor)), Show(c.After));
         EXPECT_EQ(w.PickList(), nullptr);

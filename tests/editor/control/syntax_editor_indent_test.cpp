@@ -90,7 +90,7 @@ TEST(SyntaxEditorIndent, AffectedLinesAndTheSelection)
         QStringList expected = LinesOf(c.Text);
         for (int line : c.Shifted)
             expected[line].prepend(QStringLiteral("   "));
-        EXPECT_EQ(LinesOf(editor->Text()), expected);
+        EXPECT_EQ(LinesOf(editor->Core().Text()), expected);
         EXPECT_TRUE(RowsAreSound(editor->Store()));
         const qint64 start = std::min(c.Anchor, c.Caret), end = std::max(c.Anchor, c.Caret);
         if (c.Shifted.empty()) {
@@ -100,7 +100,7 @@ TEST(SyntaxEditorIndent, AffectedLinesAndTheSelection)
         EXPECT_EQ(editor->Core().SelAnchor(), start);
         EXPECT_EQ(editor->Core().SelCaret(), end + 3 * qint64(c.Shifted.size()));
         editor->Core().Undo();
-        EXPECT_EQ(editor->Text(), c.Text);
+        EXPECT_EQ(editor->Core().Text(), c.Text);
         EXPECT_TRUE(RowsAreSound(editor->Store()));
     }
 }
@@ -112,15 +112,15 @@ TEST(SyntaxEditorIndent, IndentTextOfTheWidth)
     editor->SetOptions(editor->Options() & ~smoUseTAB);
     editor->SetSelection(0, 3, true);
     EditorMsg::IndentBlock(*editor, 3, true);
-    EXPECT_EQ(editor->Text(), QStringLiteral("   a\r   b"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("   a\r   b"));
     editor->SetOptions(editor->Options() | smoUseTAB);
     EditorMsg::IndentBlock(*editor, 2, true);
-    EXPECT_EQ(editor->Text(), QStringLiteral("\t\t   a\r\t\t   b"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("\t\t   a\r\t\t   b"));
     EditorMsg::IndentBlock(*editor, 1, false);
-    EXPECT_EQ(editor->Text(), QStringLiteral(" \t\t   a\r \t\t   b"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral(" \t\t   a\r \t\t   b"));
     // One undo per shift.
     editor->Core().Undo();
-    EXPECT_EQ(editor->Text(), QStringLiteral("\t\t   a\r\t\t   b"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("\t\t   a\r\t\t   b"));
 }
 
 // Un-indent of mixed leading characters: at most width of them, one undo puts
@@ -131,13 +131,13 @@ TEST(SyntaxEditorIndent, UnindentOfMixedRowsAndItsUndo)
     auto editor = EditorWith(text);
     editor->SetSelection(0, text.size(), true);
     EditorMsg::UnindentBlock(*editor, 3);
-    EXPECT_EQ(editor->Text(), QString::fromUtf16(u" a\rb\rc\r\r\r x"));
+    EXPECT_EQ(editor->Core().Text(), QString::fromUtf16(u" a\rb\rc\r\r\r x"));
     EXPECT_EQ(editor->Core().SelAnchor(), 0);
     EXPECT_EQ(editor->Core().SelCaret(), editor->Core().Store().CharCount());
     editor->Core().Undo();
-    EXPECT_EQ(editor->Text(), text);
+    EXPECT_EQ(editor->Core().Text(), text);
     editor->Core().Redo();
-    EXPECT_EQ(editor->Text(), QString::fromUtf16(u" a\rb\rc\r\r\r x"));
+    EXPECT_EQ(editor->Core().Text(), QString::fromUtf16(u" a\rb\rc\r\r\r x"));
 }
 
 // Nothing to remove opens no undo group; width 0 is the indent step.
@@ -151,7 +151,7 @@ TEST(SyntaxEditorIndent, NothingRemovedLeavesNoUndoGroup)
     editor->SetIndentStep(4);
     editor->SetSelection(0, 7, true);
     EditorMsg::UnindentBlock(*editor, 3);
-    EXPECT_EQ(editor->Text(), QStringLiteral("a\rb\rc"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("a\rb\rc"));
 }
 
 // Each end of the selection moves back by what was removed before it in its own
@@ -178,15 +178,15 @@ TEST(SyntaxEditorIndent, UnindentMovesTheSelectionEndsBackWithinTheirLines)
         EXPECT_EQ(editor->Core().SelAnchor(), start) << c.Anchor << " " << c.Caret;
         EXPECT_EQ(editor->Core().SelCaret(), end) << c.Anchor << " " << c.Caret;
         // The same lines again.
-        const QString once = editor->Text();
+        const QString once = editor->Core().Text();
         EditorMsg::IndentBlock(*editor, 2);
         EditorMsg::UnindentBlock(*editor, 2);
-        EXPECT_EQ(editor->Text(), once);
+        EXPECT_EQ(editor->Core().Text(), once);
     }
     auto editor = EditorWith(text);
     editor->SetSelection(2, 16, true);
     EditorMsg::UnindentBlock(*editor, 4);
-    EXPECT_EQ(editor->Text(), QStringLiteral("aa\rbb\rcc\r    dd"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("aa\rbb\rcc\r    dd"));
 }
 
 // A line over the row cap is shifted as one line, and its rows are cut again at
@@ -198,12 +198,12 @@ TEST(SyntaxEditorIndent, LongAndWrappedLinesStayWholeAndCut)
     ASSERT_EQ(editor->Store().RowCount(), 4);
     editor->SetSelection(0, editor->Store().CharCount(), true);
     EditorMsg::UnindentBlock(*editor, 4);
-    EXPECT_EQ(editor->Text(), line.mid(4) + QStringLiteral("\rz"));
+    EXPECT_EQ(editor->Core().Text(), line.mid(4) + QStringLiteral("\rz"));
     EXPECT_TRUE(RowsAreSound(editor->Store()));
     // Cut again as a long line is cut, not left as a shorter first row.
     EXPECT_NE(editor->Store().RowLength(0), MaxRowLength - 4);
     EditorMsg::IndentBlock(*editor, 6);
-    EXPECT_EQ(editor->Text(), QString(6, u' ') + line.mid(4) + QStringLiteral("\r      z"));
+    EXPECT_EQ(editor->Core().Text(), QString(6, u' ') + line.mid(4) + QStringLiteral("\r      z"));
     EXPECT_TRUE(RowsAreSound(editor->Store()));
 
     const QString words = QStringLiteral("        ") + Words(600);
@@ -227,13 +227,13 @@ TEST(SyntaxEditorIndent, WidthZeroIsTheIndentStepEverywhere)
             editor->ExecuteCommand(caBLOCKIND, 0, false);
         else
             EditorMsg::IndentBlock(*editor, 0);
-        EXPECT_EQ(editor->Text(), QStringLiteral("     a\r     b")) << command;
+        EXPECT_EQ(editor->Core().Text(), QStringLiteral("     a\r     b")) << command;
         editor->SetIndentStep(2);
         if (command)
             editor->ExecuteCommand(caBLOCKUND, 0, false);
         else
             EditorMsg::UnindentBlock(*editor, 0);
-        EXPECT_EQ(editor->Text(), QStringLiteral("   a\r   b")) << command;
+        EXPECT_EQ(editor->Core().Text(), QStringLiteral("   a\r   b")) << command;
     }
 }
 

@@ -82,7 +82,7 @@ public:
     }
     qint64 Anchor() const { return Editor->Core().SelAnchor(); }
     qint64 Caret() const { return Editor->Core().SelCaret(); }
-    QString Text() const { return Editor->Text(); }
+    QString Text() const { return Editor->Core().Text(); }
 
     // A mouse event with its own time stamp, so a series of clicks can be timed.
     void Mouse(QEvent::Type type, QPoint at, quint64 time, Qt::MouseButtons buttons = Qt::LeftButton,

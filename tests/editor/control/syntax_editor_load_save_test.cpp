@@ -73,7 +73,7 @@ TEST(SyntaxEditorLoadSave, UneditedFilesRoundTrip)
                 if (l.Format == sfTEXT) {
                     EXPECT_EQ(editor.SelLineStyle(), l.Style);
                 }
-                EXPECT_FALSE(editor.Text().contains(QLatin1Char('\n')));
+                EXPECT_FALSE(editor.Core().Text().contains(QLatin1Char('\n')));
                 editor.SaveToFile(dir.filePath("out"));
                 EXPECT_EQ(ReadFile(dir.filePath("out")), file);
 
@@ -116,7 +116,7 @@ TEST(SyntaxEditorLoadSave, SaveFormatsAndLineStyles)
         editor.SaveToStream(&out);
         EXPECT_EQ(bytes, c.Expected);
         EXPECT_FALSE(editor.Modified());
-        EXPECT_EQ(editor.Text(), QString::fromUtf16(c.Text));
+        EXPECT_EQ(editor.Core().Text(), QString::fromUtf16(c.Text));
     }
     TSyntaxEditor editor;
     EXPECT_THROW(editor.SaveToStream(nullptr), EFileSaveError);
@@ -249,7 +249,7 @@ TEST(SyntaxEditorLoadSave, BadInputLeavesTextOrLoads)
         EXPECT_EQ(e.Message(), QStringLiteral("File '%1' cannot be opened for reading").arg(missing));
     }
     EXPECT_THROW(editor.LoadFromFile(dir.path()), EFOpenError);
-    EXPECT_EQ(editor.Text(), QStringLiteral("kept"));
+    EXPECT_EQ(editor.Core().Text(), QStringLiteral("kept"));
 
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
@@ -262,7 +262,7 @@ TEST(SyntaxEditorLoadSave, BadInputLeavesTextOrLoads)
     WriteFile(dir.filePath("bad-utf8"), "ok \xc3\x28 end");
     editor.LoadFromFile(dir.filePath("bad-utf8"));
     EXPECT_EQ(editor.FileIO().Encoding, TextEncoding::Windows1252);
-    EXPECT_EQ(editor.Text(), QString::fromUtf8("ok \u00c3( end"));
+    EXPECT_EQ(editor.Core().Text(), QString::fromUtf8("ok \u00c3( end"));
 }
 
 // Loading over a text: the removal first, then the pieces in order, and one
@@ -316,7 +316,7 @@ TEST(SyntaxEditorLoadSave, TextMessages)
     TSyntaxEditor editor;
     const QString text = QStringLiteral("ab\ncd");
     editor.SetTextMessage(&text);
-    EXPECT_EQ(editor.Text(), QStringLiteral("ab\rcd"));
+    EXPECT_EQ(editor.Text(), QStringLiteral("ab\r\ncd"));
     EXPECT_FALSE(editor.Modified());
     EXPECT_EQ(editor.GetTextLengthMessage(), 6);
 
@@ -344,4 +344,52 @@ TEST(SyntaxEditorLoadSave, TextMessages)
     editor.SetTextMessage(nullptr);
     EXPECT_EQ(editor.Text(), QString());
     EXPECT_EQ(editor.GetTextLengthMessage(), 0);
+}
+
+// Text leaving the control carries the line end of the line style the loader chose,
+// while offsets count a line end as one: a word found in Text() and selected through
+// TextPosToSelStart is that word, in every line-end form, and a selection over a line
+// end reads as the text around it does.
+TEST(SyntaxEditorLoadSave, TextPositionsSelectWhatTextShows)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *LineEnd;
+        TSelLineStyle Style;
+        const char16_t *SentLineEnd;
+    } cases[] = {{"\r\n", lsCRLF, u"\r\n"}, {"\n", lsCRLF, u"\r\n"}, {"\r", lsLF, u"\r"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QByteArray(c.LineEnd).toHex().constData());
+        const QString name = dir.filePath(QStringLiteral("page.htm"));
+        const QByteArray end(c.LineEnd);
+        WriteFile(name, "<p>one</p>" + end + end + "<p>two three</p>" + end + "four");
+        TSyntaxEditor editor;
+        editor.LoadFromFile(name);
+        EXPECT_EQ(editor.SelLineStyle(), c.Style);
+        const QString sent = QString::fromUtf16(c.SentLineEnd);
+        const QString text = editor.Text();
+        EXPECT_EQ(text, QStringLiteral("<p>one</p>") + sent + sent + QStringLiteral("<p>two three</p>") + sent
+                            + QStringLiteral("four"));
+        EXPECT_EQ(editor.GetTextLength(), text.size());
+        for (const QString &word : {QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("four")}) {
+            const qsizetype at = text.indexOf(word);
+            editor.SetSelStart(editor.TextPosToSelStart(text, at));
+            editor.SetSelLength(word.size());
+            EXPECT_EQ(editor.GetSelText(), word);
+        }
+        // From "</p>" on the first line to "<p>" on the third.
+        const qsizetype from = text.indexOf(QStringLiteral("</p>")), to = text.indexOf(QStringLiteral("two"));
+        editor.SetSelection(editor.TextPosToSelStart(text, from), editor.TextPosToSelStart(text, to));
+        EXPECT_EQ(editor.GetSelText(), text.mid(from, to - from));
+        EXPECT_EQ(editor.SelLength(), to - from);
+        EXPECT_EQ(editor.TextRange(editor.SelStart(), editor.SelEnd()), text.mid(from, to - from));
+        // A length measured in a selected text is the span it covers.
+        const QString selected = editor.GetSelText();
+        EXPECT_EQ(editor.SelStart() + editor.TextPosToSelStart(selected, selected.size()), editor.SelEnd());
+        // A position between CR and LF stands for the end of that line end.
+        if (sent.size() == 2) {
+            EXPECT_EQ(editor.TextPosToSelStart(text, text.indexOf(u'\n')), QStringLiteral("<p>one</p>").size() + 1);
+        }
+    }
 }

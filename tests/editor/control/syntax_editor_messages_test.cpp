@@ -249,7 +249,7 @@ TEST(SyntaxEditorMessages, MessagesOnASmallText)
         auto editor = EditorWith(SmallText);
         editor->SetSelection(c.Anchor, c.Caret, true);
         EXPECT_EQ(c.Send(*editor), c.Result);
-        EXPECT_EQ(editor->Text(), c.Text.isNull() ? SmallText : c.Text);
+        EXPECT_EQ(editor->Core().Text(), c.Text.isNull() ? SmallText : c.Text);
         EXPECT_EQ(editor->Core().SelAnchor(), c.AnchorAfter == -2 ? c.Anchor : c.AnchorAfter);
         EXPECT_EQ(editor->Core().SelCaret(), c.CaretAfter == -2 ? c.Caret : c.CaretAfter);
         EXPECT_EQ(editor->Modified(), c.Modified);
@@ -404,7 +404,7 @@ TEST(SyntaxEditorMessages, ChangeNotification)
     EditorMsg::SetSelection(*editor, 0, 1, true);
     EditorMsg::InsertText(*editor, QStringLiteral("y"), true);
     EXPECT_TRUE(reported.empty());
-    EXPECT_EQ(editor->Text(), QStringLiteral("yabc\rde\rfgh"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("yabc\rde\rfgh"));
 
     reported.clear();
     EditorMsg::SetRedraw(*editor, false);
@@ -414,7 +414,7 @@ TEST(SyntaxEditorMessages, ChangeNotification)
     ASSERT_EQ(reported.size(), 1u);
     // An insertion while painting is off gathers no reason of its own.
     EXPECT_EQ(reported[0], cfDisplay);
-    EXPECT_EQ(editor->Text(), QStringLiteral("yzabc\rde\rfgh"));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("yzabc\rde\rfgh"));
 }
 
 // The undo log can be swapped out; the log that was in comes back to the caller.

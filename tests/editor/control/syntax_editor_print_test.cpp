@@ -282,7 +282,7 @@ TEST(SyntaxEditorPrint, SelectionFromMidLineThreeToTheStartOfLineSixPrintsRowsTh
         if (c.screenWrap)
             p.Editor.SetWordWrap(true);
         ASSERT_EQ(p.Editor.Core().Store().RowCount() > 8, c.screenWrap) << c.name;
-        const QString text = p.Editor.Text();
+        const QString text = p.Editor.Core().Text();
         const qint64 start = text.indexOf(QStringLiteral("line3")) + 2;
         const qint64 end = text.indexOf(QStringLiteral("line6"));
         p.Editor.SetSelection(start, end);

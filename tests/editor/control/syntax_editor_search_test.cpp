@@ -325,7 +325,7 @@ TEST(SyntaxEditorSearch, EmptyFindTextFindsNothingAndDisablesTheButtons)
     TEdStream stream(&e.Editor.Core());
     stream.SetLinePos(0, 0, 0);
     e.Editor.ReplaceAll(0, 6, stream, false, false, QStringLiteral("x"), QString());
-    EXPECT_EQ(e.Editor.Text(), QStringLiteral("one two"));
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("one two"));
 }
 
 TEST(SyntaxEditorSearch, ReplaceAllIsOneUndoStep)
@@ -337,11 +337,11 @@ TEST(SyntaxEditorSearch, ReplaceAllIsOneUndoStep)
     dialog.SetReplaceText(QStringLiteral("aa"));
     e.Editor.SetSelection(0, 0);
     dialog.ReplaceAllButton()->click();
-    EXPECT_EQ(e.Editor.Text(), QStringLiteral("aaaaaa"));
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("aaaaaa"));
     // The caret at the last replaced item's start.
     EXPECT_EQ(e.Selection(), std::make_pair(qint64(4), qint64(4)));
     e.Editor.Core().Undo();
-    EXPECT_EQ(e.Editor.Text(), QStringLiteral("aaa"));
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("aaa"));
 
     // Regular expressions with sub-expression texts of other lengths.
     e.Load(QStringLiteral("a12 b3 a456 a7x"));
@@ -350,9 +350,9 @@ TEST(SyntaxEditorSearch, ReplaceAllIsOneUndoStep)
     dialog.SetReplaceText(QStringLiteral("%2=%1\\t"));
     e.Editor.SetSelection(0, 0);
     dialog.ReplaceAllButton()->click();
-    EXPECT_EQ(Show(e.Editor.Text()), "12=a\t b3 456=a\t 7=a\tx");
+    EXPECT_EQ(Show(e.Editor.Core().Text()), "12=a\t b3 456=a\t 7=a\tx");
     e.Editor.Core().Undo();
-    EXPECT_EQ(e.Editor.Text(), QStringLiteral("a12 b3 a456 a7x"));
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("a12 b3 a456 a7x"));
     EXPECT_TRUE(e.Failed.empty());
 }
 
@@ -365,7 +365,7 @@ TEST(SyntaxEditorSearch, ReplaceAllOfWholeWordsSkipsThoseInsideWords)
     stream.SetLinePos(0, 0, 0);
     e.Editor.ReplaceAll(0, int(e.Editor.Store().CharCount() - 1), stream, true, true, QStringLiteral("X"),
                         QStringLiteral("zat"));
-    EXPECT_EQ(e.Editor.Text(), QStringLiteral("X concatzat X. zatzat X"));
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("X concatzat X. zatzat X"));
 }
 
 TEST(SyntaxEditorSearch, ConfirmedReplaceAnswersNoYesAndAll)
@@ -386,7 +386,7 @@ TEST(SyntaxEditorSearch, ConfirmedReplaceAnswersNoYesAndAll)
         EXPECT_EQ(boxes.Texts[2], QStringLiteral("Replace this occurence of 'x[0-9]+' with '<333>' ?"));
         EXPECT_EQ(boxes.Positions[0], dialog.pos() - QPoint(10, 10));
     }
-    EXPECT_EQ(e.Editor.Text(), QStringLiteral("x1 <22> <333> <4> <5>"));
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("x1 <22> <333> <4> <5>"));
 
     // A pattern that can match empty: No moves on past the declined match, and the
     // empty match after it ends the run as not found.
@@ -399,7 +399,7 @@ TEST(SyntaxEditorSearch, ConfirmedReplaceAnswersNoYesAndAll)
         dialog.ReplaceButton()->click();
         EXPECT_EQ(boxes.Next, 1u);
     }
-    EXPECT_EQ(e.Editor.Text(), QStringLiteral("12 34"));
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("12 34"));
     EXPECT_EQ(e.Failed.size(), 1u);
 
     // Plain text: Yes, then Cancel ends the run.
@@ -413,7 +413,7 @@ TEST(SyntaxEditorSearch, ConfirmedReplaceAnswersNoYesAndAll)
         dialog.ReplaceButton()->click();
         EXPECT_EQ(boxes.Next, 2u);
     }
-    EXPECT_EQ(e.Editor.Text(), QStringLiteral("dog cat cat"));
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("dog cat cat"));
 }
 
 TEST(SyntaxEditorSearch, ExpandReplaceTextLeavesTheSelectionAlone)

@@ -133,13 +133,13 @@ TEST(SyntaxEditorSpelling, AutoCorrectionAfterTypingButNotAfterAPaste)
     s.Editor.SetLiveSpelling(true);
     s.CaretAt(3);
     s.Type(QStringLiteral("we recieve "));
-    EXPECT_EQ(s.Editor.Text(), QStringLiteral("<p>we receive </p>"));
+    EXPECT_EQ(s.Editor.Core().Text(), QStringLiteral("<p>we receive </p>"));
     EXPECT_EQ(s.Editor.SelStart(), 14);
     EXPECT_TRUE(s.Marked().isEmpty());
 
     QGuiApplication::clipboard()->setText(QStringLiteral(" recieve "));
     s.Editor.PasteFromClipboard();
-    EXPECT_EQ(s.Editor.Text(), QStringLiteral("<p>we receive  recieve </p>"));
+    EXPECT_EQ(s.Editor.Core().Text(), QStringLiteral("<p>we receive  recieve </p>"));
     EXPECT_EQ(s.Marked(), QStringList({QStringLiteral("recieve")}));
 }
 
@@ -157,13 +157,13 @@ TEST(SyntaxEditorSpelling, NotificationsOfTheChecker)
     EXPECT_EQ(s.Marked(), QStringList({QStringLiteral("concatzat"), QStringLiteral("Teh"), QStringLiteral("teh"),
                                        QStringLiteral("tehran")}));
     s.Checker.ChangeAll(QStringLiteral("teh"), QStringLiteral("the"));
-    EXPECT_EQ(s.Editor.Text(), QStringLiteral("zat concatzat zat. Teh the tehran"));
+    EXPECT_EQ(s.Editor.Core().Text(), QStringLiteral("zat concatzat zat. Teh the tehran"));
     s.Checker.UndoChangeAll(QStringLiteral("teh"), QStringLiteral("the"));
-    EXPECT_EQ(s.Editor.Text(), QStringLiteral("zat concatzat zat. Teh teh tehran"));
+    EXPECT_EQ(s.Editor.Core().Text(), QStringLiteral("zat concatzat zat. Teh teh tehran"));
     // Not at once: the text stays.
     s.Checker.ImmediateChangeAll = false;
     s.Checker.ChangeAll(QStringLiteral("teh"), QStringLiteral("the"));
-    EXPECT_EQ(s.Editor.Text(), QStringLiteral("zat concatzat zat. Teh teh tehran"));
+    EXPECT_EQ(s.Editor.Core().Text(), QStringLiteral("zat concatzat zat. Teh teh tehran"));
     s.Checker.ImmediateChangeAll = true;
     // Options changed: a full re-check, which honours a word ignored since.
     s.Checker.IgnoreWord(QStringLiteral("tehran"));
@@ -172,7 +172,7 @@ TEST(SyntaxEditorSpelling, NotificationsOfTheChecker)
     // With live spelling off the notifications are ignored.
     s.Editor.SetLiveSpelling(false);
     s.Checker.ChangeAll(QStringLiteral("teh"), QStringLiteral("the"));
-    EXPECT_EQ(s.Editor.Text(), QStringLiteral("zat concatzat zat. Teh teh tehran"));
+    EXPECT_EQ(s.Editor.Core().Text(), QStringLiteral("zat concatzat zat. Teh teh tehran"));
 }
 
 TEST(SyntaxEditorSpelling, NothingIsMarkedWithoutAUsableChecker)
@@ -215,13 +215,13 @@ TEST(SyntaxEditorSpelling, PopupCodes)
     s.CaretAt(8);
     rightClickAt(1);
     EXPECT_EQ(asked, QStringLiteral("teh"));
-    EXPECT_EQ(s.Editor.Text(), QStringLiteral("the cat and the dog in tehran, wrod"));
+    EXPECT_EQ(s.Editor.Core().Text(), QStringLiteral("the cat and the dog in tehran, wrod"));
     EXPECT_EQ(s.Editor.SelStart(), 8);
     // 2: a suggestion for this word only.
     code = 2;
     answer = QStringLiteral("word");
     rightClickAt(32);
-    EXPECT_EQ(s.Editor.Text(), QStringLiteral("the cat and the dog in tehran, word"));
+    EXPECT_EQ(s.Editor.Core().Text(), QStringLiteral("the cat and the dog in tehran, word"));
     // 4: ignore all.
     code = 4;
     rightClickAt(24);

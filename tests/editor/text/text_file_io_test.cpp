@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using orv::TextEncoding;
 
@@ -106,6 +107,57 @@ TEST(TextFileIO, RoundTripsEveryEncodingAndLineEnd)
     }
 }
 
+// A text whose only line end is LF CR is that form, not a mix, and is written
+// back as it came, unedited byte for byte and edited in the same form, in every
+// encoding; the counts name the most frequent form of a mix.
+TEST(TextFileIO, LfCrFilesKeepTheirForm)
+{
+    const struct {
+        const char *Text;
+        TLineEnds Kind, Dominant;
+    } counts[] = {
+        {"a\n\rb\n\r", TLineEnds::LFCR, TLineEnds::LFCR},
+        {"a\n\rb\n\rc\r\n", TLineEnds::Mixed, TLineEnds::LFCR},
+        {"a\n\rb\r\n", TLineEnds::Mixed, TLineEnds::CRLF},
+        {"a\n\rb\rc\r", TLineEnds::Mixed, TLineEnds::CR},
+        {"a\r\n", TLineEnds::CRLF, TLineEnds::CRLF},
+        {"a", TLineEnds::None, TLineEnds::None},
+    };
+    for (const auto &c : counts) {
+        const TLineEndCount n = CountLineEnds(QString::fromLatin1(c.Text));
+        EXPECT_EQ(n.Kind(), c.Kind) << QByteArray(c.Text).toHex().constData();
+        EXPECT_EQ(n.Dominant(), c.Dominant) << QByteArray(c.Text).toHex().constData();
+    }
+
+    QTemporaryDir dir;
+    const QString name = dir.filePath("f");
+    for (const TEncodingCase &e : RoundTripEncodings) {
+        for (const bool final : {false, true}) {
+            SCOPED_TRACE(testing::Message() << orv::EncodingName(e.Encoding).toStdString() << " bom " << e.Bom
+                                            << " final " << final);
+            const QString text = QStringLiteral("<p>one</p>\n\r\n\r<p>two</p>") + QString::fromUtf16(final ? u"\n\r" : u"");
+            const QByteArray bytes = orv::EncodeText(text, e.Encoding, e.Bom).bytes;
+            WriteFile(name, bytes);
+            TSyntaxEditorCore core;
+            TTextFileIO io(core);
+            io.LoadFromFile(name);
+            EXPECT_EQ(io.LoadedLineEnds, TLineEnds::LFCR);
+            EXPECT_EQ(io.SaveFormat, sfTEXT);
+            io.SaveToFile(name);
+            EXPECT_EQ(ReadFile(name), bytes);
+            core.SetSelection(0, 0);
+            core.InsertText(u"x\r");
+            io.SaveToFile(name);
+            EXPECT_EQ(ReadFile(name), orv::EncodeText(QStringLiteral("x\n\r") + text, e.Encoding, e.Bom).bytes);
+            // A load of another form forgets it.
+            WriteFile(name, "a\r\nb");
+            io.LoadFromFile(name);
+            io.SaveToFile(name);
+            EXPECT_EQ(ReadFile(name), QByteArray("a\r\nb"));
+        }
+    }
+}
+
 // Mixed line ends come back in the most frequent form; an edit is saved in the
 // file's encoding and form.
 TEST(TextFileIO, MixedLineEndsAndEditsSaveInOneForm)
@@ -118,7 +170,8 @@ TEST(TextFileIO, MixedLineEndsAndEditsSaveInOneForm)
         {"a\r\nb\nc\r\nd", "a\r\nb\r\nc\r\nd"},
         {"a\nb\rc\nd\n", "a\nb\nc\nd\n"},
         {"a\rb\rc\r\nd", "a\rb\rc\rd"},
-        {"a\n\rb\nc", "a\r\nb\r\nc"}, // LF CR is one line end, as the store joins it
+        {"a\n\rb\nc", "a\nb\nc"},         // LF CR is a form of its own; the tie goes to LF
+        {"a\n\rb\n\rc\nd", "a\n\rb\n\rc\n\rd"}, // and the most frequent one is kept
         {"a\r\nb\n", "a\r\nb\r\n"},   // a tie keeps CR LF
     };
     for (const auto &c : cases) {
@@ -372,6 +425,18 @@ TEST(TextFileIO, BadInput)
         EXPECT_EQ(e.FileName, missing);
     }
     EXPECT_THROW(io.LoadFromFile(dir.path()), EFOpenError);
+    // A pipe with no writer and a link to a device are refused at once, not read forever.
+    const QString pipe = dir.filePath("pipe.htm"), zero = dir.filePath("zero.htm");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString &name : {pipe, zero}) {
+        try {
+            io.LoadFromFile(name);
+            ADD_FAILURE() << "loaded " << name.toStdString();
+        } catch (const EFOpenError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("not a regular file"))) << e.Message().toStdString();
+        }
+    }
     EXPECT_EQ(core.Text(), "kept");
     EXPECT_TRUE(core.Modified());
 

@@ -393,7 +393,7 @@ struct TWrapEditor {
 std::vector<int> FreshRows(TSyntaxEditor &editor)
 {
     TTextStore store;
-    const QString text = editor.Text();
+    const QString text = editor.Core().Text();
     store.PlacePiece(0, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
     RewrapLines(store, -1, -1, editor.WrapLayout());
     return RowLengths(store);

@@ -102,7 +102,7 @@ TEST_F(FindEngine, MarkAllCountsMarkedMatchesWithoutASecondTrack)
     EXPECT_EQ(status.last(), QStringLiteral("3 matches"));
     EXPECT_EQ(tracks(1).size(), 3);
     EXPECT_EQ(editor.SelStart(), 1);
-    EXPECT_EQ(editor.Text(), QStringLiteral("ab ab ab"));
+    EXPECT_EQ(editor.Core().Text(), QStringLiteral("ab ab ab"));
 }
 
 TEST_F(FindEngine, ReplaceWithoutConfirmationReplacesOnceAndUnlocks)
@@ -111,7 +111,7 @@ TEST_F(FindEngine, ReplaceWithoutConfirmationReplacesOnceAndUnlocks)
     TFindOptions o = find(QStringLiteral("ab"), QStringLiteral("<b>"));
     const TFindOutcome outcome = engine.Replace(o, false);
     EXPECT_TRUE(outcome.Close);
-    EXPECT_EQ(editor.Text(), QStringLiteral("<b> ab"));
+    EXPECT_EQ(editor.Core().Text(), QStringLiteral("<b> ab"));
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_FALSE(editor.UpdateLock());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -127,10 +127,10 @@ TEST_F(FindEngine, YesToAllReplacesTheRestUnaskedAsOneUndoStep)
     engine.Replace(o, true);
     EXPECT_EQ(questions.size(), 3);
     EXPECT_EQ(questions.first(), QStringLiteral("Replace with \"<b>\"?"));
-    EXPECT_EQ(editor.Text(), QStringLiteral("<b> ab <b> <b>"));
+    EXPECT_EQ(editor.Core().Text(), QStringLiteral("<b> ab <b> <b>"));
     EXPECT_FALSE(editor.UpdateLock());
     editor.Core().Undo();
-    EXPECT_EQ(editor.Text(), QStringLiteral("<b> ab ab ab"));
+    EXPECT_EQ(editor.Core().Text(), QStringLiteral("<b> ab ab ab"));
 }
 
 TEST_F(FindEngine, CancelKeepsEarlierReplacements)
@@ -141,7 +141,7 @@ TEST_F(FindEngine, CancelKeepsEarlierReplacements)
     o.Confirm = true;
     const TFindOutcome outcome = engine.Replace(o, true);
     EXPECT_TRUE(outcome.Close);
-    EXPECT_EQ(editor.Text(), QStringLiteral("x x ab ab"));
+    EXPECT_EQ(editor.Core().Text(), QStringLiteral("x x ab ab"));
     EXPECT_TRUE(tracks(3).isEmpty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(FindEngine, InSelectionCountsOnlyMatchesWhollyInside)
         TFindOptions o = find(QString::fromLatin1(c.find), QString::fromLatin1(c.replacement));
         o.Origin = foInSelection;
         EXPECT_TRUE(engine.Replace(o, true).Close) << c.text;
-        EXPECT_EQ(editor.Text(), QString::fromLatin1(c.expect)) << c.text;
+        EXPECT_EQ(editor.Core().Text(), QString::fromLatin1(c.expect)) << c.text;
         EXPECT_TRUE(tracks(3).isEmpty()) << c.text;
         EXPECT_FALSE(editor.UpdateLock());
     }
@@ -182,8 +182,8 @@ TEST_F(FindEngine, EmptyMatchesEndAndVisitEachPositionOnce)
     const TFindOutcome replaced = engine.Replace(o, true);
     EXPECT_TRUE(replaced.Close);
     EXPECT_EQ(replaced.Count, marked.Count);
-    EXPECT_EQ(editor.Text().count(u'a'), 1);
-    EXPECT_EQ(editor.Text().count(u'c'), 1);
+    EXPECT_EQ(editor.Core().Text().count(u'a'), 1);
+    EXPECT_EQ(editor.Core().Text().count(u'c'), 1);
 }
 
 TEST_F(FindEngine, RegularExpressionIgnoresMatchCase)
@@ -210,7 +210,7 @@ TEST_F(FindEngine, BadPatternChangesNothingAndReleasesTheLock)
     TFindOptions o = find(QStringLiteral("("), QStringLiteral("x"));
     o.RegExp = true;
     engine.Replace(o, true);
-    EXPECT_EQ(editor.Text(), QStringLiteral("a(b"));
+    EXPECT_EQ(editor.Core().Text(), QStringLiteral("a(b"));
     EXPECT_FALSE(editor.UpdateLock());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -112,7 +112,7 @@ TEST_F(FindCommands, ReplaceRunsModallyOverTheSelectedMatch)
     form->ExecuteCommand(82);
     EXPECT_EQ(answer.Count, 1);
     EXPECT_TRUE(inSelection);
-    EXPECT_EQ(entry->Memo->Text(), QStringLiteral("ab x ab"));
+    EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("ab x ab"));
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+#include "platform/whole_file.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString sizeText(qint64 bytes)
+{
+    return bytes >= (qint64(1) << 30) ? QStringLiteral("%1 GiB").arg(bytes >> 30)
+                                      : QStringLiteral("%1 MiB").arg(bytes >> 20);
+}
+
+QString statProblem(const QString &fileName, const struct stat &st, qint64 limit)
+{
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("\"%1\" is not a regular file (a device, pipe or socket) and is not read.").arg(fileName);
+    if (st.st_size > limit)
+        return QStringLiteral("\"%1\" is larger than %2 and is not read.").arg(fileName, sizeText(limit));
+    return {};
+}
+
+// Opens without waiting for a writer, so a pipe is seen for what it is.
+int openForReading(const QString &fileName)
+{
+    return ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+} // namespace
+
+QString WholeFileProblem(const QString &fileName, qint64 limit)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno));
+    return statProblem(fileName, st, limit);
+}
+
+TWholeFile ReadWholeFile(const QString &fileName, qint64 limit)
+{
+    TWholeFile result;
+    const int fd = openForReading(fileName);
+    if (fd < 0) {
+        result.Error = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno));
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result.Error = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno));
+        ::close(fd);
+        return result;
+    }
+    result.Error = statProblem(fileName, st, limit);
+    if (!result.ok()) {
+        ::close(fd);
+        return result;
+    }
+    // A regular file never blocks; the size may still change while it is read.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    result.Bytes.reserve(qsizetype(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.Error = QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, systemError(errno));
+            break;
+        }
+        if (n == 0)
+            break;
+        if (result.Bytes.size() + n > limit) {
+            result.Error = QStringLiteral("\"%1\" is larger than %2 and is not read.").arg(fileName, sizeText(limit));
+            break;
+        }
+        result.Bytes.append(chunk, qsizetype(n));
+    }
+    ::close(fd);
+    if (!result.ok())
+        result.Bytes.clear();
+    return result;
+}
+
+} // namespace orv

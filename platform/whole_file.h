@@ -1,0 +1,30 @@
+// Reading a file whole, safely: only a regular file is read (a pipe would hang the
+// reader, a device never end), and only up to a limit, so a damaged or hostile
+// name cannot stall the program or fill its memory.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace orv {
+
+// Documents and site files the user opens or a tool reads.
+inline constexpr qint64 kDocumentReadLimit = qint64(2) << 30;
+// The program's own files: settings, macros, projects, dictionaries.
+inline constexpr qint64 kOwnFileReadLimit = qint64(64) << 20;
+
+struct TWholeFile {
+    QByteArray Bytes;
+    // Empty when the file was read; else why not, ready to show.
+    QString Error;
+    bool ok() const { return Error.isEmpty(); }
+};
+
+// Why the file cannot be read whole within limit, or an empty text when it can. It
+// follows symbolic links, so a link to a device or a pipe is refused too.
+QString WholeFileProblem(const QString &fileName, qint64 limit);
+
+// The file's bytes, or the reason it was not read.
+TWholeFile ReadWholeFile(const QString &fileName, qint64 limit);
+
+} // namespace orv

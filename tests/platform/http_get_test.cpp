@@ -1,0 +1,38 @@
+#include "platform/http_get.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+// A server that takes the connection and never answers ends the request at the
+// timeout its caller set, with an error and no answer.
+TEST(HttpGet, ASilentServerEndsAtTheTimeout)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection())
+            held << socket;
+    });
+    THttpGet get;
+    get.SetTimeout(300);
+    THttpResult result;
+    int finished = 0;
+    QObject::connect(&get, &THttpGet::Finished, [&](const THttpResult &r) {
+        result = r;
+        ++finished;
+    });
+    ASSERT_TRUE(get.Start(QStringLiteral("http://127.0.0.1:%1/version.htm").arg(server.serverPort())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(result.Done);
+    EXPECT_FALSE(result.Aborted);
+    EXPECT_FALSE(result.Error.isEmpty());
+    EXPECT_FALSE(get.Running());
+    EXPECT_FALSE(held.isEmpty());
+}
