@@ -888,11 +888,9 @@ bool TLibForm::RunGenerator(int page)
     TSyntaxEditor *editor = MainForm.CurrentEditor();
     if (!editor || editor->ReadOnly || page < 0 || page >= GeneratorPageCount)
         return false;
-    const qint64 selStart = editor->SelStart(), selLength = editor->SelLength();
-    auto keepSelection = [&] {
-        editor->SetSelStart(selStart);
-        editor->SetSelLength(selLength);
-    };
+    // In offsets: a selection holding a line end reads longer in SelLength.
+    const qint64 selStart = editor->SelStart(), selEnd = editor->SelEnd();
+    auto keepSelection = [&] { editor->SetSelection(selStart, selEnd); };
     auto inform = [this](const QString &text) { MainForm.MessageDlg(text, mtInformation, mbOK); };
 
     TGeneratedScript script;
