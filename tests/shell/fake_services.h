@@ -57,7 +57,9 @@ public:
         ListVisible = false;
     }
     bool CQFormExists() const override { return FormExists; }
-    bool CQFormVisible() const override { return ListVisible; }
+    // The popup's frame as a test sets it; an open list shows it too.
+    bool FormVisible = false;
+    bool CQFormVisible() const override { return FormVisible || ListVisible; }
     bool CQListVisible() const override { return ListVisible; }
     bool ListVisible = false;
     void CQListKeyDown(int key) override { Log << QStringLiteral("CQListKeyDown %1").arg(key); }

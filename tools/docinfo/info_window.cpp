@@ -14,6 +14,7 @@
 #include "shell/common/project_tree.h"
 #include "shell/common/project_tree_view.h"
 #include "shell/common/shell_context.h"
+#include "shell/common/tool_window_once.h"
 #include "tools/docinfo/docinfo_rows.h"
 
 #include <QCloseEvent>
@@ -331,20 +332,7 @@ TDocInfoTools::~TDocInfoTools()
 
 void TDocInfoTools::ShowInfoWindow(int scope, const TLinkCheckOptions &options)
 {
-    if (!FWindow || !FMainForm.InfoFormOpen()) {
-        delete FWindow.data();
-        FWindow = new TInfoForm(FMainForm, dynamic_cast<QWidget *>(&FMainForm));
-        FMainForm.InfoFormOpen() = true;
-        RestoreWindowPlacement(FMainForm.Ini(), *FWindow, kInfoPlace, QString(), FWindow->size(),
-                               FWindow->parentWidget());
-    }
-    FWindow->Tag = scope;
-    if (!FWindow->isVisible()) {
-        FWindow->FormShow();
-        FWindow->show();
-    }
-    FWindow->raise();
-    FWindow->CollectDependencies(options);
+    ShowToolWindowOnce(FWindow, FMainForm.InfoFormOpen(), FMainForm, kInfoPlace, scope).CollectDependencies(options);
 }
 
 bool TDocInfoTools::IsInfoFileList(const QObject *source) const

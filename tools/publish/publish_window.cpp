@@ -13,6 +13,7 @@
 #include "shell/common/project_tree.h"
 #include "shell/common/project_tree_view.h"
 #include "shell/common/shell_context.h"
+#include "shell/common/tool_window_once.h"
 #include "tools/publish/publish_run.h"
 
 #include <QButtonGroup>
@@ -610,20 +611,7 @@ TPublishTools::~TPublishTools()
 
 void TPublishTools::ShowPublishWindow(int scope)
 {
-    if (!FWindow || !FMainForm.PublishFormOpen()) {
-        delete FWindow.data();
-        FWindow = new TPublishform(FMainForm, dynamic_cast<QWidget *>(&FMainForm));
-        FMainForm.PublishFormOpen() = true;
-        RestoreWindowPlacement(FMainForm.Ini(), *FWindow, kPublishPlacement, QString(), FWindow->size(),
-                               FWindow->parentWidget());
-    }
-    FWindow->Tag = scope;
-    if (!FWindow->isVisible()) {
-        FWindow->FormShow();
-        FWindow->show();
-    }
-    FWindow->raise();
-    FWindow->addfiles();
+    ShowToolWindowOnce(FWindow, FMainForm.PublishFormOpen(), FMainForm, kPublishPlacement, scope).addfiles();
 }
 
 } // namespace orv

@@ -1,0 +1,33 @@
+// The one window of a tool that lives while its flag is set: made and placed
+// on first use, then shown and raised again on each call.
+#pragma once
+
+#include "platform/window_placement.h"
+#include "shell/common/shell_context.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace orv {
+
+template <class TForm>
+TForm &ShowToolWindowOnce(QPointer<TForm> &window, bool &open, TShellContext &mainForm, const QString &placeSection,
+                          int scope)
+{
+    if (!window || !open) {
+        delete window.data();
+        window = new TForm(mainForm, dynamic_cast<QWidget *>(&mainForm));
+        open = true;
+        RestoreWindowPlacement(mainForm.Ini(), *window, placeSection, QString(), window->size(),
+                               window->parentWidget());
+    }
+    window->Tag = scope;
+    if (!window->isVisible()) {
+        window->FormShow();
+        window->show();
+    }
+    window->raise();
+    return *window;
+}
+
+} // namespace orv
