@@ -69,7 +69,7 @@ public:
     }
 
     // The document with its line ends shown as "\r" and the text the run put in.
-    QString text() const { return doc->Text(); }
+    QString text() const { return doc->Core().Text(); }
     bool closed() const { return form->result() == QDialog::Accepted; }
 
     void upperCase(bool upper) { context.Ini().WriteBool(QStringLiteral("General"), QStringLiteral("UppercaseTags"), upper); }
