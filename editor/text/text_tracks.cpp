@@ -23,6 +23,7 @@ void TTrackList::Place(TTextTrack track)
     while (at != FTracks.begin() && std::prev(at)->Start >= track.Start)
         --at;
     FIndex[track.Handle] = FTracks.insert(at, track);
+    FEndBound = std::max(FEndBound, track.End);
 }
 
 int TTrackList::Add(qint32 start, qint32 length, qint32 data, quint8 flags)
@@ -43,6 +44,8 @@ bool TTrackList::Find(qint32 start, qint32 length, int &handle) const
     const qint64 a = std::min<qint64>(start, qint64(start) + length);
     const qint64 b = std::max<qint64>(start, qint64(start) + length);
     handle = 0;
+    if (FEndBound < a)
+        return false;
     for (const TTextTrack &t : FTracks) {
         if (t.Start > b)
             break;
@@ -108,6 +111,7 @@ void TTrackList::Clear()
     std::list<TTextTrack> freed;
     freed.swap(FTracks);
     FIndex.clear();
+    FEndBound = INT32_MIN;
     if (OnFree) {
         for (auto it = freed.rbegin(); it != freed.rend(); ++it)
             OnFree(it->Handle);
@@ -130,6 +134,8 @@ void TTrackList::ShiftForInsert(qint32 position, qint32 count)
         }
         changed.push_back(t.Handle);
     }
+    if (!changed.empty())
+        FEndBound = qint32(std::min<qint64>(INT32_MAX, qint64(FEndBound) + count));
     if (OnChange) {
         for (int h : changed)
             OnChange(h);

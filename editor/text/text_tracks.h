@@ -71,6 +71,9 @@ private:
     TIter At(int handle) const;
 
     std::list<TTextTrack> FTracks; // ascending start
+    // No track ends after this: a range past it touches none, so marking matches
+    // one after another in text order does not walk the whole list each time.
+    qint32 FEndBound = INT32_MIN;
     std::unordered_map<int, TIter> FIndex;
     int FNextHandle = 1;
 };

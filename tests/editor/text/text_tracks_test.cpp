@@ -325,3 +325,29 @@ TEST(TextTracks, LiveSpellingSwitchFreesMarks)
         }
     }
 }
+
+// Find answers from every track, however the tracks got where they are: added,
+// moved by inserts, stretched, cleared.
+TEST(TextTracks, FindSeesTracksMovedAndStretched)
+{
+    TTrackList tracks;
+    int handle = -1;
+    EXPECT_FALSE(tracks.Find(0, 100, handle));
+    EXPECT_EQ(handle, 0);
+    const int a = tracks.Add(10, 5, 0);
+    EXPECT_FALSE(tracks.Find(16, 3, handle));
+    tracks.ShiftForInsert(0, 100); // now 110 .. 115
+    EXPECT_TRUE(tracks.Find(112, 0, handle));
+    EXPECT_EQ(handle, a);
+    EXPECT_FALSE(tracks.Find(116, 2, handle));
+    ASSERT_TRUE(tracks.SetEnd(a, 300));
+    EXPECT_TRUE(tracks.Find(299, 1, handle));
+    tracks.ShiftForDelete(0, 200); // now 0 .. 100
+    EXPECT_TRUE(tracks.Find(100, 5, handle));
+    EXPECT_FALSE(tracks.Find(101, 5, handle));
+    tracks.Clear();
+    EXPECT_FALSE(tracks.Find(0, 0, handle));
+    const int b = tracks.Add(5, 0, 0);
+    EXPECT_TRUE(tracks.Find(5, 0, handle));
+    EXPECT_EQ(handle, b);
+}
