@@ -1,6 +1,7 @@
 // The library's entry points, one per wizard, in export order. Each runs one
 // call: the dialog prepared, its own step, shown modally, released.
 #include "platform/wizard_abi.h"
+#include "wizards/form_field_wizards.h"
 #include "wizards/stub_wizards.h"
 #include "wizards/wizard_call.h"
 #include "wizards/wizard_routines.h"
@@ -13,6 +14,8 @@
 namespace orv {
 namespace {
 
+using TCreateWizard = TWizardDialog *(*)(QWidget *owner);
+
 struct TEntry {
     const char *className;
     const char *page;    // the page the entry point selects; none for the single-page dialogs
@@ -20,6 +23,7 @@ struct TEntry {
     bool readsExchangeFile;
     bool storesSelectedText;
     int helpContext;
+    TCreateWizard create = nullptr; // none: the stand-in
 };
 
 int32_t run(const char *entryName, const TEntry &entry, const TWizardArguments &arguments, bool atMouse = false)
@@ -28,12 +32,14 @@ int32_t run(const char *entryName, const TEntry &entry, const TWizardArguments &
     kind.ReadsExchangeFile = entry.readsExchangeFile;
     kind.StoresSelectedText = entry.storesSelectedText;
     kind.Create = [&entry, entryName](QWidget *owner) -> TWizardDialog * {
+        if (entry.create)
+            return entry.create(owner);
         return new TStubWizard(owner, QString::fromLatin1(entry.className), QString::fromLatin1(entry.caption),
                                QString::fromLatin1(entryName), entry.helpContext);
     };
     kind.Step = [&entry, atMouse](TWizardDialog &dialog, const TWizardArguments &args) {
-        auto &stub = static_cast<TStubWizard &>(dialog);
-        stub.ShowNotAvailable();
+        if (auto *stub = dynamic_cast<TStubWizard *>(&dialog))
+            stub->ShowNotAvailable();
         if (entry.page)
             SelectWizardPage(dialog, QString::fromLatin1(entry.page), QString::fromLatin1(entry.caption));
         else
@@ -61,7 +67,7 @@ int32_t run(const char *entryName, const TEntry &entry, const TWizardArguments &
                         std::string_view(#name) == "QTABLE");                                                      \
     }
 
-// name, dialog class, page, caption, reads the exchange file, keeps the selection, help context
+// name, dialog class, page, caption, reads the exchange file, keeps the selection, help context, dialog
 ORV_WIZARD_ENTRY(FONT, "TForm1", "fontsheet", "Font", true, true, 19)
 ORV_WIZARD_ENTRY(BASEFONT, "TForm1", "fontsheet", "Basefont", true, true, 19)
 ORV_WIZARD_ENTRY(ANCHOR, "TForm1", "AnchorSheet", "Anchor", true, true, 19)
@@ -72,11 +78,11 @@ ORV_WIZARD_ENTRY(BODY, "TForm2", "bodysheet", "Body", true, true, 19)
 ORV_WIZARD_ENTRY(IMAGE, "TForm2", "ImageSheet", "Image", true, true, 19)
 ORV_WIZARD_ENTRY(TABLE, "TForm13", nullptr, "Table", false, true, 19)
 ORV_WIZARD_ENTRY(QTABLE, "TForm7", nullptr, "Quick table", false, true, 19)
-ORV_WIZARD_ENTRY(QLIST, "TForm25", nullptr, "Quick list", false, true, 19)
-ORV_WIZARD_ENTRY(CHECKBOX, "TForm17", nullptr, "Checkbox", false, true, 19)
-ORV_WIZARD_ENTRY(RADIOBUTTON, "TForm18", nullptr, "Radio button", false, true, 19)
-ORV_WIZARD_ENTRY(FORM, "TForm14", nullptr, "Form", true, true, 19)
-ORV_WIZARD_ENTRY(TEXTINPUT, "TForm15", nullptr, "Text input", false, true, 19)
-ORV_WIZARD_ENTRY(TEXTAREA, "TForm16", nullptr, "Text area", false, true, 19)
-ORV_WIZARD_ENTRY(DROPDOWN, "TForm19", nullptr, "Dropdown", false, true, 19)
+ORV_WIZARD_ENTRY(QLIST, "TForm25", nullptr, "Quick List", false, true, 19, orv::CreateQuickListWizard)
+ORV_WIZARD_ENTRY(CHECKBOX, "TForm17", nullptr, "Checkbox", false, true, 19, orv::CreateCheckboxWizard)
+ORV_WIZARD_ENTRY(RADIOBUTTON, "TForm18", nullptr, "Radio button", false, true, 19, orv::CreateRadioButtonWizard)
+ORV_WIZARD_ENTRY(FORM, "TForm14", nullptr, "Form", true, true, 19, orv::CreateFormWizard)
+ORV_WIZARD_ENTRY(TEXTINPUT, "TForm15", nullptr, "Text input", false, true, 19, orv::CreateTextInputWizard)
+ORV_WIZARD_ENTRY(TEXTAREA, "TForm16", nullptr, "Textarea", false, true, 19, orv::CreateTextareaWizard)
+ORV_WIZARD_ENTRY(DROPDOWN, "TForm19", nullptr, "DropDown List", false, true, 19, orv::CreateDropDownWizard)
 ORV_WIZARD_ENTRY(FRAME, "TForm4", nullptr, "Frame", false, false, 0)

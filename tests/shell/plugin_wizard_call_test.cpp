@@ -484,4 +484,19 @@ TEST_F(PluginWizardCall, TheWizardLibraryFromTheFontCommand)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(PluginWizardCall, TheQuickListReplacesTheSelectionWithTheList)
+{
+    ASSERT_TRUE(QFile::remove(programDir.filePath(QStringLiteral("libPelkor.so"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_PELKOR), programDir.filePath(QStringLiteral("libPelkor.so"))));
+    page("<p>\r\nred\r\ngreen\r\nblue\r\n</p>\r\n", QStringLiteral("red\rgreen\rblue\r"));
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
+        QWidget *dialog = QApplication::activeModalWidget();
+        EXPECT_EQ(dialog->objectName(), "TForm25");
+        dialog->findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+    });
+    form->ExecuteCommand(5010);
+    EXPECT_EQ(text(), "<p>\r<ul>\r\t<li>red</li>\r\t<li>green</li>\r\t<li>blue</li>\r</ul>\r</p>\r");
+}
+
 } // namespace

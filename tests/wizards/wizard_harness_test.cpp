@@ -36,13 +36,16 @@ TEST_F(WizardHarness, EveryEntryPointShowsItsDialogAndCancelKeepsTheFile)
 {
     struct Row {
         const char *entry, *dialog, *caption;
+        bool standIn = true;
     } rows[] = {
         {"FONT", "TForm1", "Font"},        {"BASEFONT", "TForm1", "Basefont"},   {"ANCHOR", "TForm1", "Anchor"},
         {"COLOR", "TForm1", "Color"},      {"EMAIL", "TForm1", "Email link"},    {"LINK", "TForm1", "Link"},
         {"BODY", "TForm2", "Body"},        {"IMAGE", "TForm2", "Image"},         {"TABLE", "TForm13", "Table"},
-        {"QTABLE", "TForm7", "Quick table"}, {"QLIST", "TForm25", "Quick list"}, {"CHECKBOX", "TForm17", "Checkbox"},
-        {"RADIOBUTTON", "TForm18", "Radio button"}, {"FORM", "TForm14", "Form"}, {"TEXTINPUT", "TForm15", "Text input"},
-        {"TEXTAREA", "TForm16", "Text area"}, {"DROPDOWN", "TForm19", "Dropdown"}, {"FRAME", "TForm4", "Frame"},
+        {"QTABLE", "TForm7", "Quick table"}, {"QLIST", "TForm25", "Quick List", false},
+        {"CHECKBOX", "TForm17", "Checkbox", false}, {"RADIOBUTTON", "TForm18", "Radio button", false},
+        {"FORM", "TForm14", "Form", false}, {"TEXTINPUT", "TForm15", "Text input", false},
+        {"TEXTAREA", "TForm16", "Textarea", false}, {"DROPDOWN", "TForm19", "DropDown List", false},
+        {"FRAME", "TForm4", "Frame"},
     };
     ASSERT_EQ(std::size(rows), std::size(kWizardEntryNames));
     for (const Row &row : rows)
@@ -57,8 +60,11 @@ TEST_F(WizardHarness, EveryEntryPointShowsItsDialogAndCancelKeepsTheFile)
                     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
                     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
                     EXPECT_EQ(dialog.property("helpContext").toInt(), std::string_view(row.entry) == "FRAME" ? 0 : 19);
-                    EXPECT_EQ(dialog.findChild<QLabel *>("NotAvailableLabel")->text(),
-                              QStringLiteral("Not available yet: ") + QString::fromLatin1(row.entry));
+                    auto *standIn = dialog.findChild<QLabel *>("NotAvailableLabel");
+                    ASSERT_EQ(standIn != nullptr, row.standIn) << row.entry;
+                    if (standIn) {
+                        EXPECT_EQ(standIn->text(), QStringLiteral("Not available yet: ") + QString::fromLatin1(row.entry));
+                    }
                     Click(dialog, "CancelBtn");
                 });
             EXPECT_EQ(outcome.Result, -1) << row.entry;
