@@ -2,6 +2,7 @@
 // call: the dialog prepared, its own step, shown modally, released.
 #include "platform/wizard_abi.h"
 #include "wizards/form_field_wizards.h"
+#include "wizards/frame_wizard.h"
 #include "wizards/stub_wizards.h"
 #include "wizards/wizard_call.h"
 #include "wizards/wizard_routines.h"
@@ -85,4 +86,4 @@ ORV_WIZARD_ENTRY(FORM, "TForm14", nullptr, "Form", true, true, 19, orv::CreateFo
 ORV_WIZARD_ENTRY(TEXTINPUT, "TForm15", nullptr, "Text input", false, true, 19, orv::CreateTextInputWizard)
 ORV_WIZARD_ENTRY(TEXTAREA, "TForm16", nullptr, "Textarea", false, true, 19, orv::CreateTextareaWizard)
 ORV_WIZARD_ENTRY(DROPDOWN, "TForm19", nullptr, "DropDown List", false, true, 19, orv::CreateDropDownWizard)
-ORV_WIZARD_ENTRY(FRAME, "TForm4", nullptr, "Frame", false, false, 0)
+ORV_WIZARD_ENTRY(FRAME, "TForm4", nullptr, "Frame wizard", false, false, 0, orv::CreateFrameWizard)

@@ -94,6 +94,22 @@ inline void Click(QWidget &dialog, const char *button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// The Cancel of whatever step or page shows: "CancelBtn" where the dialog has
+// one, else the shown button that reads "Cancel" in the call's language.
+inline void ClickCancel(QWidget &dialog)
+{
+    if (auto *b = dialog.findChild<QPushButton *>(QStringLiteral("CancelBtn"))) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        return;
+    }
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->isVisible() && (b->text() == QLatin1String("Cancel") || b->text() == QLatin1String("Abbrechen"))) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no Cancel in " << dialog.objectName().toStdString();
+}
+
 struct TWizardCallSpec {
     QString Library;
     QString Entry;

@@ -45,7 +45,7 @@ TEST_F(WizardHarness, EveryEntryPointShowsItsDialogAndCancelKeepsTheFile)
         {"CHECKBOX", "TForm17", "Checkbox", false}, {"RADIOBUTTON", "TForm18", "Radio button", false},
         {"FORM", "TForm14", "Form", false}, {"TEXTINPUT", "TForm15", "Text input", false},
         {"TEXTAREA", "TForm16", "Textarea", false}, {"DROPDOWN", "TForm19", "DropDown List", false},
-        {"FRAME", "TForm4", "Frame"},
+        {"FRAME", "TForm4", "Frame wizard", false},
     };
     ASSERT_EQ(std::size(rows), std::size(kWizardEntryNames));
     for (const Row &row : rows)
@@ -65,7 +65,7 @@ TEST_F(WizardHarness, EveryEntryPointShowsItsDialogAndCancelKeepsTheFile)
                     if (standIn) {
                         EXPECT_EQ(standIn->text(), QStringLiteral("Not available yet: ") + QString::fromLatin1(row.entry));
                     }
-                    Click(dialog, "CancelBtn");
+                    ClickCancel(dialog);
                 });
             EXPECT_EQ(outcome.Result, -1) << row.entry;
             EXPECT_EQ(ReadFile(exchange), tag ? QByteArray("<font size=2>\r\n") : QByteArray("<missing>")) << row.entry;

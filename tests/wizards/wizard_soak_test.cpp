@@ -34,10 +34,10 @@ TEST_F(WizardHarness, TwoHundredCallsOfEveryEntryPointLeaveNothing)
             spec.Owner = &window;
             if (i % 3 == 0)
                 spec.Tag = QStringLiteral("<font size=2>");
-            // The stand-ins offer no OK: half leave by Cancel, half by the close box.
+            // Half leave by Cancel, half by the close box.
             const TWizardOutcome outcome = runExpert(
                 spec, [](QWidget &w) { return w.objectName().startsWith("TForm"); },
-                [i](QWidget &dialog) { i % 2 ? Click(dialog, "CancelBtn") : (void)dialog.close(); });
+                [i](QWidget &dialog) { i % 2 ? ClickCancel(dialog) : (void)dialog.close(); });
             ASSERT_EQ(outcome.Result, -1) << entry << " call " << i;
             ASSERT_EQ(QApplication::topLevelWidgets().size(), windows) << entry << " call " << i;
         }
