@@ -341,6 +341,10 @@ private:
     void enterStep(int step)
     {
         PageControl1->setCurrentIndex(step);
+        // Only the shown step counts for the window's size.
+        for (int i = 0; i < PageControl1->count(); ++i)
+            PageControl1->widget(i)->setSizePolicy(i == step ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                                   i == step ? QSizePolicy::Preferred : QSizePolicy::Ignored);
         Button1->setDefault(step == 0);
         Button4->setDefault(step == 1);
         if (step == 1) {
