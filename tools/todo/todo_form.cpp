@@ -377,7 +377,7 @@ void Ttodoform::readTdoFile(const QString &fileName, QStringList &skipped)
     const QString name = QFileInfo(fileName).fileName();
     const QString origin = name.left(name.size() - 4);
     for (const QString &line : std::as_const(lines))
-        if (auto item = ParseTodoComment(line.trimmed(), true, -1, -1, origin))
+        if (auto item = ParseTodoComment(TrimBlanks(line), true, -1, -1, origin))
             TodoItems.push_back(std::make_unique<Item>(std::move(*item)));
 }
 

@@ -5,7 +5,6 @@
 #include "platform/whole_file.h"
 #include "platform/write_failure.h"
 #include "shell/common/site_tools_services.h"
-#include "shell/common/sortable_list.h"
 #include "shell/common/tool_and_style_texts.h"
 
 #include <QFileInfo>
@@ -26,8 +25,9 @@ bool isLineEnd(QChar c)
     return c == u'\r' || c == u'\n';
 }
 
-// Blanks and control characters go, as the comment was padded with them.
-QString trimmed(QStringView s)
+} // namespace
+
+QString TrimBlanks(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b].unicode() <= u' ')
@@ -35,6 +35,18 @@ QString trimmed(QStringView s)
     while (e > b && s[e - 1].unicode() <= u' ')
         --e;
     return s.mid(b, e - b).toString();
+}
+
+namespace {
+
+bool sameNoCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (LowerCaseAZ(a[i].unicode()) != LowerCaseAZ(b[i].unicode()))
+            return false;
+    return true;
 }
 
 // The earliest of the markers' offsets in s, or s's length when none occurs.
@@ -82,7 +94,7 @@ std::optional<Item> ParseTodoComment(const QString &text, bool fromFile, int tra
     s.remove(0, 5);
     if (s.size() >= 4)
         s.chop(4);
-    s = trimmed(s);
+    s = TrimBlanks(s);
     if (s.isEmpty())
         return std::nullopt;
     if (s[0] >= u'0' && s[0] <= u'9') {
@@ -103,12 +115,12 @@ std::optional<Item> ParseTodoComment(const QString &text, bool fromFile, int tra
             s.remove(0, 2);
             const qsizetype end = next == u'o' ? fieldEnd(s, QLatin1StringView(" -c"), QLatin1StringView(" : "))
                                                : fieldEnd(s, QLatin1StringView(" -o"), QLatin1StringView(" : "));
-            (next == u'o' ? item.Owner : item.Category) = trimmed(QStringView(s).left(end));
+            (next == u'o' ? item.Owner : item.Category) = TrimBlanks(QStringView(s).left(end));
             s.remove(0, end + 1);
             continue;
         }
         if (s[0] == u':')
-            item.Text = trimmed(QStringView(s).mid(1));
+            item.Text = TrimBlanks(QStringView(s).mid(1));
         break;
     }
     return item;
@@ -180,7 +192,7 @@ std::optional<QStringList> ReplaceTdoLine(const QStringList &lines, const QStrin
         return out;
     }
     for (qsizetype i = 0; i < out.size(); ++i) {
-        if (CompareTextNoCase(trimmed(out[i]), raw) != 0)
+        if (!sameNoCase(TrimBlanks(out[i]), raw))
             continue;
         if (newText.isEmpty())
             out.removeAt(i);
@@ -195,7 +207,7 @@ bool CommentAt(QStringView text, qsizetype trackStart, const QString &raw)
 {
     if (trackStart < 0 || !raw.endsWith(kCommentEnd) || trackStart + raw.size() > text.size())
         return false;
-    return CompareTextNoCase(text.mid(trackStart, raw.size()), raw) == 0;
+    return sameNoCase(text.mid(trackStart, raw.size()), raw);
 }
 
 bool ReadTdoFile(const QString &fileName, QStringList &lines, QString &error)

@@ -56,6 +56,9 @@ bool MayHoldTodoComments(QStringView text);
 // The first offset at or after from where pattern occurs, A to Z folded; -1 for none.
 qsizetype FindNoCase(QStringView text, QStringView pattern, qsizetype from);
 
+// Without the blanks and control characters at both ends, as lines and fields are read.
+QString TrimBlanks(QStringView text);
+
 // The lines of a to-do file, blank ones kept; a last line end gives no empty line.
 QStringList SplitTdoLines(QStringView text);
 // The lines with one item's line replaced by newText: the first line whose trimmed
