@@ -130,11 +130,18 @@ qsizetype FindNoCase(QStringView text, QStringView pattern, qsizetype from)
 {
     if (pattern.isEmpty() || from < 0)
         return -1;
-    const char16_t first = LowerCaseAZ(pattern[0].unicode());
+    const QChar first = pattern[0];
+    const bool letter = LowerCaseAZ(first.unicode()) != UpperCaseAZ(first.unicode());
     const qsizetype last = text.size() - pattern.size();
     for (qsizetype i = from; i <= last; ++i) {
-        if (LowerCaseAZ(text[i].unicode()) != first)
+        if (!letter) {
+            // The patterns begin with "<": a fast search finds each candidate.
+            i = text.indexOf(first, i);
+            if (i < 0 || i > last)
+                return -1;
+        } else if (LowerCaseAZ(text[i].unicode()) != LowerCaseAZ(first.unicode())) {
             continue;
+        }
         qsizetype k = 1;
         while (k < pattern.size() && LowerCaseAZ(text[i + k].unicode()) == LowerCaseAZ(pattern[k].unicode()))
             ++k;
@@ -146,7 +153,15 @@ qsizetype FindNoCase(QStringView text, QStringView pattern, qsizetype from)
 
 bool MayHoldTodoComments(QStringView text)
 {
-    return FindNoCase(text, kTodoStart, 0) >= 0 || FindNoCase(text, kDoneStart, 0) >= 0;
+    // "!" is rare in a page beside "<", and a one-character search is the fast one.
+    for (qsizetype p = text.indexOf(u'!', 1); p >= 0; p = text.indexOf(u'!', p + 1)) {
+        if (text[p - 1] != u'<' || text.mid(p + 1, 3) != u"-- ")
+            continue;
+        const QStringView word = text.mid(p + 4, 5);
+        if (sameNoCase(word, u"todo ") || sameNoCase(word, u"done "))
+            return true;
+    }
+    return false;
 }
 
 std::vector<TTodoHit> ScanTodoComments(QStringView text)

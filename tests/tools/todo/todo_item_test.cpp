@@ -100,6 +100,8 @@ TEST(ScanTodoComments, FindsCommentsClosedOnTheirOwnLine)
         }
     }
     EXPECT_TRUE(MayHoldTodoComments(u"x<!-- done "));
+    EXPECT_TRUE(MayHoldTodoComments(u"<!-- ToDo : at the start -->"));
+    EXPECT_FALSE(MayHoldTodoComments(u"!-- TODO <!--TODO <!-- TOD"));
     EXPECT_FALSE(MayHoldTodoComments(u"<!-- TODOx <!-- note -->"));
 }
 
