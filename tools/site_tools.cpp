@@ -4,6 +4,7 @@
 #include "tools/docinfo/info_window.h"
 #include "tools/find/find_window.h"
 #include "tools/publish/publish_window.h"
+#include "tools/todo/todo_form.h"
 
 namespace orv {
 
@@ -16,6 +17,7 @@ TSiteTools::TSiteTools(TShellContext &mainForm)
     FFind = adopt(std::make_unique<TFindTools>(mainForm));
     FPublish = adopt(std::make_unique<TPublishTools>(mainForm));
     FDocInfo = adopt(std::make_unique<TDocInfoTools>(mainForm));
+    FTodo = adopt(std::make_unique<TTodoTools>(mainForm));
 }
 
 TSiteTools::~TSiteTools() = default;

@@ -35,6 +35,7 @@ struct TProjectChooserSetup {
 struct TTodoItem {
     int Priority = 0; // 0: none
     QString Owner, Category, Text;
+    bool Done = false;
 };
 
 // What the multiplay dialog gives back: runs 0 when cancelled, -1 to the end of

@@ -77,7 +77,7 @@ std::optional<quint32> ParseProjectTimerAnswer(const QString &answer)
 
 QString TodoComment(const TTodoItem &item)
 {
-    QString comment = QStringLiteral("<!-- TODO ");
+    QString comment = item.Done ? QStringLiteral("<!-- DONE ") : QStringLiteral("<!-- TODO ");
     if (item.Priority != 0)
         comment += QString::number(item.Priority) + u' ';
     if (!item.Owner.isEmpty())

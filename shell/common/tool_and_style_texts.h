@@ -22,7 +22,8 @@ QString ProjectTimerAnswer(quint32 ticks);
 // ticks do not fit a signed 32-bit integer.
 std::optional<quint32> ParseProjectTimerAnswer(const QString &answer);
 
-// "<!-- TODO [priority ][-oowner ][-ccategory ]: text -->"; priority 0 is left out.
+// "<!-- TODO [priority ][-oowner ][-ccategory ]: text -->", DONE for a done item;
+// priority 0 is left out.
 QString TodoComment(const TTodoItem &item);
 
 // A style element as the editor gives it: the opening tag with the line breaks

@@ -77,6 +77,7 @@ TEST(TodoComment, EachFieldOnlyWhenSet)
         {{2, "ann", "css", "fix"}, "<!-- TODO 2 -oann -ccss : fix -->"},
         {{5, "bob", "", "a\r\nb"}, "<!-- TODO 5 -obob : a\r\nb -->"},
         {{-1, "", "", "x"}, "<!-- TODO -1 : x -->"},
+        {{3, "ann", "web", "fix menu", true}, "<!-- DONE 3 -oann -cweb : fix menu -->"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TodoComment(c.item), QString::fromLatin1(c.comment)) << c.comment;

@@ -2,6 +2,11 @@
 #include "../shell/main_form_fixture.h"
 #include "../shell/modal_answer.h"
 #include "tools/site_tools.h"
+#include "tools/todo/todo_edit_form.h"
+#include "tools/todo/todo_form.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <QDialog>
 
@@ -19,7 +24,7 @@ TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
     TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
-        {13, "New document from template"}, {242, "To-do list"}, {301, "Validate"},
+        {13, "New document from template"}, {301, "Validate"},
         {331, "Text conversion"}, {650, "Change active project"},
     };
     for (const auto &[n, caption] : cases) {
@@ -51,6 +56,38 @@ TEST_F(SiteTools, InformationAndPublishingOpenFromTheirCommands)
     qputenv("XDG_CONFIG_HOME", oldHome);
 }
 
+// The to-do list opens once from its command, fills at once and repaints on each
+// document opened; the add command wraps the selection in the new comment.
+TEST_F(SiteTools, TheToDoListAndItsCommentOpenFromTheirCommands)
+{
+    form->SetServices(nullptr, std::make_unique<TSiteTools>(*form));
+    TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>\r\n<!-- TODO 2 : first -->"));
+    ASSERT_TRUE(entry);
+    form->ExecuteCommand(242);
+    ASSERT_TRUE(form->TodoFormOpen);
+    auto *list = qobject_cast<Ttodoform *>(form->TodoForm.data());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->vlist->topLevelItemCount(), 1);
+    EXPECT_EQ(list->vlist->topLevelItem(0)->text(0), QStringLiteral("first"));
+    form->ExecuteCommand(242);
+    EXPECT_EQ(form->TodoForm.data(), list);
+
+    entry->Memo->SetSelection(3, 6);
+    {
+        TModalAnswer<Ttodoeditform> add([](Ttodoeditform &dialog) {
+            dialog.Memo1->setPlainText(QStringLiteral("check"));
+            dialog.Button1Click();
+        });
+        form->ExecuteCommand(243);
+        EXPECT_EQ(add.Count, 1);
+    }
+    EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("<p><!-- TODO : check -->abc</p>\r<!-- TODO 2 : first -->"));
+
+    list->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->TodoFormOpen; }, 5000));
+}
+
 // Each operation reaches its owner through the context alone: no window here.
 TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
 {
@@ -62,7 +99,9 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     tools.ShowPublishWindow(1);
     tools.ShowInfoWindow(1, {});
     EXPECT_EQ(tools.ShowReassignDimensions(1), -1);
-    EXPECT_EQ(tools.CreateTodoList(), nullptr);
+    QWidget *todo = tools.CreateTodoList();
+    ASSERT_TRUE(todo);
+    EXPECT_EQ(todo->parentWidget(), &context.MainWindow());
     EXPECT_FALSE(tools.ShowThumbnailWindow(context.File(QString())));
     tools.ShowImagePreview(QStringLiteral("a.png"));
     ASSERT_TRUE(context.FindFormOpen());
@@ -70,7 +109,6 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     EXPECT_TRUE(context.InfoFormOpen());
     EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Check links"),
                                            QStringLiteral("Not available yet: Reassign image dimensions"),
-                                           QStringLiteral("Not available yet: To-do list"),
                                            QStringLiteral("Not available yet: Thumbnails"),
                                            QStringLiteral("Not available yet: Image preview a.png")}));
     EXPECT_FALSE(tools.IsInfoFileList(&context.FileList()));
