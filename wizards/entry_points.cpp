@@ -3,6 +3,7 @@
 #include "platform/wizard_abi.h"
 #include "wizards/form_field_wizards.h"
 #include "wizards/frame_wizard.h"
+#include "wizards/table_wizards.h"
 #include "wizards/stub_wizards.h"
 #include "wizards/wizard_call.h"
 #include "wizards/wizard_routines.h"
@@ -77,8 +78,8 @@ ORV_WIZARD_ENTRY(EMAIL, "TForm1", "AnchorSheet", "Email link", true, true, 19)
 ORV_WIZARD_ENTRY(LINK, "TForm1", "Linksheet", "Link", true, true, 19)
 ORV_WIZARD_ENTRY(BODY, "TForm2", "bodysheet", "Body", true, true, 19)
 ORV_WIZARD_ENTRY(IMAGE, "TForm2", "ImageSheet", "Image", true, true, 19)
-ORV_WIZARD_ENTRY(TABLE, "TForm13", nullptr, "Table", false, true, 19)
-ORV_WIZARD_ENTRY(QTABLE, "TForm7", nullptr, "Quick table", false, true, 19)
+ORV_WIZARD_ENTRY(TABLE, "TForm13", nullptr, "Table Editor", false, true, 19, orv::CreateTableEditor)
+ORV_WIZARD_ENTRY(QTABLE, "TForm7", nullptr, "Quick Table", false, true, 19, orv::CreateQuickTable)
 ORV_WIZARD_ENTRY(QLIST, "TForm25", nullptr, "Quick List", false, true, 19, orv::CreateQuickListWizard)
 ORV_WIZARD_ENTRY(CHECKBOX, "TForm17", nullptr, "Checkbox", false, true, 19, orv::CreateCheckboxWizard)
 ORV_WIZARD_ENTRY(RADIOBUTTON, "TForm18", nullptr, "Radio button", false, true, 19, orv::CreateRadioButtonWizard)

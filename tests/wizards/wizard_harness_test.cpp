@@ -40,8 +40,8 @@ TEST_F(WizardHarness, EveryEntryPointShowsItsDialogAndCancelKeepsTheFile)
     } rows[] = {
         {"FONT", "TForm1", "Font"},        {"BASEFONT", "TForm1", "Basefont"},   {"ANCHOR", "TForm1", "Anchor"},
         {"COLOR", "TForm1", "Color"},      {"EMAIL", "TForm1", "Email link"},    {"LINK", "TForm1", "Link"},
-        {"BODY", "TForm2", "Body"},        {"IMAGE", "TForm2", "Image"},         {"TABLE", "TForm13", "Table"},
-        {"QTABLE", "TForm7", "Quick table"}, {"QLIST", "TForm25", "Quick List", false},
+        {"BODY", "TForm2", "Body"},        {"IMAGE", "TForm2", "Image"},         {"TABLE", "TForm13", "Table Editor", false},
+        {"QTABLE", "TForm7", "Quick Table", false}, {"QLIST", "TForm25", "Quick List", false},
         {"CHECKBOX", "TForm17", "Checkbox", false}, {"RADIOBUTTON", "TForm18", "Radio button", false},
         {"FORM", "TForm14", "Form", false}, {"TEXTINPUT", "TForm15", "Text input", false},
         {"TEXTAREA", "TForm16", "Textarea", false}, {"DROPDOWN", "TForm19", "DropDown List", false},
@@ -192,7 +192,7 @@ TEST_F(WizardHarness, ExchangeFileThatCannotBeUsed)
         EXPECT_TRUE(message.contains(named)) << message.toStdString();
     }
     // The others never open it.
-    runExpert(pelkor("TABLE"), Named("TForm13"), [](QWidget &dialog) { Click(dialog, "CancelBtn"); });
+    runExpert(pelkor("TABLE"), Named("TForm13"), [](QWidget &dialog) { ClickCancel(dialog); });
 
     // OK cannot write it: the message names it, the dialog stays, Cancel gives -1.
     QString message;
