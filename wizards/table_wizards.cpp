@@ -196,7 +196,8 @@ public:
         StringGrid1->horizontalHeader()->setDefaultSectionSize(90);
         StringGrid1->verticalHeader()->setDefaultSectionSize(30);
         StringGrid1->setShowGrid(true);
-        StringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
         StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
         StringGrid1->setMinimumSize(300, 240);
         left->addWidget(StringGrid1);
