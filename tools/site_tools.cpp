@@ -4,6 +4,7 @@
 #include "tools/docinfo/info_window.h"
 #include "tools/find/find_window.h"
 #include "tools/publish/publish_window.h"
+#include "tools/sitecheck/check_window.h"
 
 namespace orv {
 
@@ -16,6 +17,7 @@ TSiteTools::TSiteTools(TShellContext &mainForm)
     FFind = adopt(std::make_unique<TFindTools>(mainForm));
     FPublish = adopt(std::make_unique<TPublishTools>(mainForm));
     FDocInfo = adopt(std::make_unique<TDocInfoTools>(mainForm));
+    FSiteCheck = adopt(std::make_unique<TSiteCheckTools>(mainForm));
 }
 
 TSiteTools::~TSiteTools() = default;
