@@ -147,7 +147,10 @@ QString HttpReasonPhrase(const QByteArray &line)
     const qsizetype phrase = line.indexOf(' ', start);
     if (phrase < 0)
         return QString();
-    QByteArray text = line.mid(phrase + 1);
+    qsizetype from = phrase + 1;
+    while (from < line.size() && line[from] == ' ')
+        ++from;
+    QByteArray text = line.mid(from);
     while (!text.isEmpty() && (text.endsWith('\n') || text.endsWith('\r') || text.endsWith(' ')))
         text.chop(1);
     // Control characters never reach a message line.

@@ -266,13 +266,7 @@ void Tvalidateform::collectLinks(const TLinkCheckOptions &options, TLinkList &li
     host.AddMarker = [&collectorLines](const QString &line) { collectorLines << line; };
     host.ReportError = [this](const QString &message) { MainForm.MessageDlg(message, mtError, mbOK); };
     TLinkCollector collector(MainForm.Ini(), host);
-    for (const QString &start : std::as_const(starts)) {
-        TLinkList one;
-        collector.CollectLinksRecursive(start, options.RecLevel, one, links, options.CollectOptions());
-        for (int i = 0; i < one.Count(); ++i)
-            if (!links.Contains(one.Lines()[i]))
-                links.Add(one.Lines()[i], one.Objects(i));
-    }
+    CollectLinksOfStarts(collector, starts, options.RecLevel, options.CollectOptions(), links);
 }
 
 THttpResult Tvalidateform::head(const QString &url)

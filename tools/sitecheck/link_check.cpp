@@ -75,6 +75,18 @@ bool CheckLink(const TMsgInfo &info, const QString &link, const TLinkCheckHost &
     return false;
 }
 
+void CollectLinksOfStarts(TLinkCollector &collector, const QStringList &starts, int levels,
+                          const TLinkCollectOptions &options, TLinkList &links)
+{
+    for (const QString &start : starts) {
+        TLinkList one;
+        collector.CollectLinksRecursive(start, levels, one, links, options);
+        for (int i = 0; i < one.Count(); ++i)
+            if (!links.Contains(one.Lines()[i]))
+                links.Add(one.Lines()[i], one.Objects(i));
+    }
+}
+
 TLinkCheckOutcome CheckLinks(const TLinkList &links, const TLinkCheckHost &host)
 {
     TLinkCheckOutcome outcome;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/http_get.h"
+#include "shell/common/link_collection.h"
 #include "shell/common/link_list.h"
 
 #include <QString>
@@ -32,6 +33,11 @@ struct TLinkCheckOutcome {
     int Reached = -1; // the index of the last link checked or being checked
     bool Cancelled = false;
 };
+
+// The links of each start file, levels deep, into links: a start that another
+// start links to already keeps its first line, and no target comes twice.
+void CollectLinksOfStarts(TLinkCollector &collector, const QStringList &starts, int levels,
+                          const TLinkCollectOptions &options, TLinkList &links);
 
 // Checks the links in list order until the host says it is cancelled.
 TLinkCheckOutcome CheckLinks(const TLinkList &links, const TLinkCheckHost &host);

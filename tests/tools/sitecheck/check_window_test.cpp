@@ -73,6 +73,7 @@ protected:
         oldData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+        QDir().mkpath(home.filePath(QStringLiteral("data")));
         MainWindowFixture::SetUp();
         form->SetServices(nullptr, std::make_unique<TSiteTools>(*form));
         server.start(QStringLiteral("/usr/bin/python3"),

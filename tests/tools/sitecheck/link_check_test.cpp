@@ -123,8 +123,8 @@ TEST_F(ProxySettings, ThePortMustBeANumberAndTheSealedPasswordOpens)
         ini.WriteString(QStringLiteral("proxy"), QStringLiteral("proxypw"), c.password);
         THttpProxy proxy;
         QString message;
-        EXPECT_EQ(ReadLinkCheckProxy(ini, proxy, message), c.ok) << c.host << c.port;
-        EXPECT_EQ(message.isEmpty(), c.ok) << message;
+        EXPECT_EQ(ReadLinkCheckProxy(ini, proxy, message), c.ok) << c.host.toStdString() << c.port.toStdString();
+        EXPECT_EQ(message.isEmpty(), c.ok) << message.toStdString();
         if (c.ok) {
             EXPECT_EQ(proxy.Host, c.wantHost);
             EXPECT_EQ(proxy.Port, c.wantPort);
