@@ -205,22 +205,20 @@ TEST_F(LinkCheck, CancelAndTheCloseBoxEndTheRunAtTheSlowLink)
     ASSERT_TRUE(open(file));
     for (bool closeBox : {false, true}) {
         form->MessageLists().LinkCheckResults.clear();
-        bool asked = false;
-        int stillShown = 0;
+        bool asked = false, shownAfterAsking = false;
         run(311, {}, [&](Tvalidateform &window) {
-            if (asked) {
-                ++stillShown; // the window waits for its run to unwind
-                return;
-            }
-            if (pendingOn(window, slow)) {
+            if (!asked && pendingOn(window, slow)) {
                 asked = true;
                 if (closeBox)
                     window.close();
                 else
                     window.Button1->click();
+                // The run still holds the window; it closes it once it has unwound.
+                shownAfterAsking = window.isVisible();
             }
         });
         EXPECT_TRUE(asked);
+        EXPECT_TRUE(shownAfterAsking) << closeBox;
         EXPECT_EQ(lines(), (QStringList{"3~" + file + "(2): 404 - " + slow + " - (Connection aborted on request)",
                                         "3~" + file + ": * LINK CHECK ABORTED *"}))
             << closeBox;
