@@ -226,3 +226,22 @@ TEST_F(UnusedFiles, AMoveAcrossFileSystemsCopiesThenRemoves)
 }
 
 } // namespace
+
+namespace {
+
+// A data folder that does not exist yet is made, so the trash never lands in the current folder.
+TEST_F(UnusedFiles, TheTrashIsMadeInTheUsersDataFolder)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QString data = at(QStringLiteral("home/not/yet/share"));
+    qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+    const QString file = put(QStringLiteral("site/b.gif"), "b");
+    QString error;
+    EXPECT_TRUE(TrashFile(file, error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(ReadFile(data + QStringLiteral("/Trash/files/b.gif")), QByteArray("b"));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("files/b.gif")));
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+} // namespace
