@@ -67,6 +67,7 @@ bool THttpGet::Start(const QString &url)
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(FTimeout));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpGet::receive);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    applyRequestOptions(easy);
     curl_multi_add_handle(multi, easy);
     FEasy = easy;
     FMulti = multi;
@@ -120,6 +121,7 @@ void THttpGet::finish(int curlCode)
     FResult.Status = status;
     FResult.Aborted = FAbortRequested;
     FResult.Done = curlCode == CURLE_OK;
+    FResult.CurlCode = curlCode;
     if (!FResult.Done && !FResult.TooLarge && !FResult.Aborted)
         FResult.Error = QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
     curl_multi_remove_handle(static_cast<CURLM *>(FMulti), easy);
@@ -129,6 +131,74 @@ void THttpGet::finish(int curlCode)
     FMulti = nullptr;
     const THttpResult result = FResult;
     emit Finished(result);
+}
+
+QString HttpReasonPhrase(const QByteArray &line)
+{
+    if (!line.startsWith("HTTP/"))
+        return QString();
+    // Version, blank, three digits, blank, then the phrase up to the line end.
+    const qsizetype code = line.indexOf(' ');
+    if (code < 0)
+        return QString();
+    qsizetype start = code + 1;
+    while (start < line.size() && line[start] == ' ')
+        ++start;
+    const qsizetype phrase = line.indexOf(' ', start);
+    if (phrase < 0)
+        return QString();
+    qsizetype from = phrase + 1;
+    while (from < line.size() && line[from] == ' ')
+        ++from;
+    QByteArray text = line.mid(from);
+    while (!text.isEmpty() && (text.endsWith('\n') || text.endsWith('\r') || text.endsWith(' ')))
+        text.chop(1);
+    // Control characters never reach a message line.
+    for (char &c : text)
+        if (uchar(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    return QString::fromLatin1(text);
+}
+
+bool IsResolveFailure(const THttpResult &result)
+{
+    return result.CurlCode == CURLE_COULDNT_RESOLVE_HOST || result.CurlCode == CURLE_COULDNT_RESOLVE_PROXY;
+}
+
+size_t THttpGet::receiveHeader(char *data, size_t size, size_t count, void *self)
+{
+    auto *get = static_cast<THttpGet *>(self);
+    const QByteArray line(data, qsizetype(size * count));
+    // A proxy's or an interim answer's status line comes first; the last one counts.
+    if (line.startsWith("HTTP/"))
+        get->FResult.Reason = HttpReasonPhrase(line);
+    return size * count;
+}
+
+void THttpGet::applyRequestOptions(void *handle)
+{
+    auto *easy = static_cast<CURL *>(handle);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &THttpGet::receiveHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    if (!FReferrer.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_REFERER, FReferrer.constData());
+    if (FHeadOnly) {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    }
+    if (!FProxy.Host.isEmpty()) {
+        FProxyHost = FProxy.Host.toUtf8();
+        FProxyUser = FProxy.UserName.toUtf8();
+        FProxyPassword = FProxy.Password.toUtf8();
+        curl_easy_setopt(easy, CURLOPT_PROXY, FProxyHost.constData());
+        curl_easy_setopt(easy, CURLOPT_PROXYPORT, long(FProxy.Port));
+        curl_easy_setopt(easy, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        if (!FProxyUser.isEmpty()) {
+            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, FProxyUser.constData());
+            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, FProxyPassword.constData());
+            curl_easy_setopt(easy, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+        }
+    }
 }
 
 } // namespace orv

@@ -1,5 +1,5 @@
-// One HTTP GET over libcurl, driven from the event loop, with a cancel flag.
-// Redirects are not followed, and the body read is capped.
+// One HTTP GET (or HEAD) over libcurl, driven from the event loop, with a cancel
+// flag. Redirects are not followed, and the body read is capped.
 #pragma once
 
 #include <QByteArray>
@@ -16,7 +16,22 @@ struct THttpResult {
     bool TooLarge = false; // the body passed the cap and was cut off there
     bool Aborted = false;  // Abort() ended the request
     QString Error;         // why there is no answer (connection, protocol)
+    QString Reason;        // the reason phrase of the last status line; "" without one
+    int CurlCode = 0;      // libcurl's code for the end of the request; 0 for an answer
 };
+
+// A proxy of the user's settings; an empty host means none of ours.
+struct THttpProxy {
+    QString Host;
+    int Port = 80;
+    QString UserName, Password;
+};
+
+// The reason phrase of a status line ("HTTP/1.1 404 Not Found" gives "Not Found");
+// "" for a line that is no status line.
+QString HttpReasonPhrase(const QByteArray &line);
+// The request ended because the host or proxy name did not resolve.
+bool IsResolveFailure(const THttpResult &result);
 
 class THttpGet : public QObject {
     Q_OBJECT
@@ -27,6 +42,10 @@ public:
     // Bodies longer than this end the request as TooLarge.
     void SetMaxBytes(qint64 bytes) { FMaxBytes = bytes; }
     void SetUserAgent(const QString &agent) { FUserAgent = agent.toUtf8(); }
+    void SetReferrer(const QString &referrer) { FReferrer = referrer.toUtf8(); }
+    // HEAD asks for the status and headers only, over HTTP/1.1 so the status line keeps its reason.
+    void SetHeadOnly(bool head) { FHeadOnly = head; }
+    void SetProxy(const THttpProxy &proxy) { FProxy = proxy; }
     // The whole request, connection included, ends with an error after this many
     // milliseconds; the callers set their own, a server that never answers ends at this one.
     void SetTimeout(int milliseconds) { FTimeout = milliseconds; }
@@ -42,6 +61,9 @@ signals:
 
 private:
     static size_t receive(char *data, size_t size, size_t count, void *self);
+    static size_t receiveHeader(char *data, size_t size, size_t count, void *self);
+    // What this request asks for and how it goes there; beside the drive of the transfer.
+    void applyRequestOptions(void *easy);
     void poll();
     void finish(int curlCode);
 
@@ -52,6 +74,10 @@ private:
     int FTimeout = 30000;
     QByteArray FUserAgent = "OrvaneHTML";
     QByteArray FUrl;
+    QByteArray FReferrer;
+    bool FHeadOnly = false;
+    THttpProxy FProxy;
+    QByteArray FProxyHost, FProxyUser, FProxyPassword;
     THttpResult FResult;
     bool FAbortRequested = false;
 };

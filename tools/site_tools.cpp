@@ -5,6 +5,7 @@
 #include "tools/find/find_window.h"
 #include "tools/publish/publish_window.h"
 #include "tools/todo/todo_form.h"
+#include "tools/sitecheck/check_window.h"
 
 namespace orv {
 
@@ -18,6 +19,7 @@ TSiteTools::TSiteTools(TShellContext &mainForm)
     FPublish = adopt(std::make_unique<TPublishTools>(mainForm));
     FDocInfo = adopt(std::make_unique<TDocInfoTools>(mainForm));
     FTodo = adopt(std::make_unique<TTodoTools>(mainForm));
+    FSiteCheck = adopt(std::make_unique<TSiteCheckTools>(mainForm));
 }
 
 TSiteTools::~TSiteTools() = default;

@@ -9,7 +9,7 @@
 #include "shell/common/document_routines.h"
 #include "shell/common/editor_entry.h"
 #include "shell/common/file_types.h"
-#include "shell/window/link_check_options.h"
+#include "shell/common/link_check_options.h"
 #include "shell/common/scope_guards.h"
 #include "shell/common/service_defaults.h"
 

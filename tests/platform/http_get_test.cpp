@@ -36,3 +36,21 @@ TEST(HttpGet, ASilentServerEndsAtTheTimeout)
     EXPECT_FALSE(get.Running());
     EXPECT_FALSE(held.isEmpty());
 }
+
+TEST(HttpGet, TheReasonPhraseIsTheRestOfTheStatusLine)
+{
+    const struct {
+        const char *line;
+        const char *reason;
+    } cases[] = {
+        {"HTTP/1.1 404 Not Found\r\n", "Not Found"},
+        {"HTTP/1.0 301 Moved Permanently\r\n", "Moved Permanently"},
+        {"HTTP/1.1 200\r\n", ""},
+        {"HTTP/1.1 500  Bad  thing \r\n", "Bad  thing"},
+        {"HTTP/1.1 418 Tea\x01pot\r\n", "Tea pot"},
+        {"Content-Type: text/html\r\n", ""},
+        {"HTTP/1.1\r\n", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HttpReasonPhrase(QByteArray(c.line)), QLatin1String(c.reason)) << c.line;
+}

@@ -1,6 +1,6 @@
 #include "../test_files.h"
 #include "modal_answer.h"
-#include "shell/window/link_check_options.h"
+#include "shell/common/link_check_options.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "fake_services_fixture.h"
 #include "modal_answer.h"
 
-#include "shell/window/link_check_options.h"
+#include "shell/common/link_check_options.h"
 #include "shell/common/service_defaults.h"
 
 #include <QAction>

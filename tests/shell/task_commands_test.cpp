@@ -5,7 +5,7 @@
 #include "platform/scope_exit.h"
 #include "platform/spell_dialogs.h"
 #include "shell/window/dual_list_dialog.h"
-#include "shell/window/link_check_options.h"
+#include "shell/common/link_check_options.h"
 #include "shell/window/task_names.h"
 
 #include <QAction>

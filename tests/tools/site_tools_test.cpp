@@ -95,7 +95,7 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     TSiteTools tools(context);
 
     tools.ShowFindWindow({TFindMode::FindInFiles, {}, false});
-    tools.ShowValidation(2);
+    tools.ShowValidation(12);
     tools.ShowPublishWindow(1);
     tools.ShowInfoWindow(1, {});
     EXPECT_EQ(tools.ShowReassignDimensions(1), -1);
@@ -107,7 +107,7 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     ASSERT_TRUE(context.FindFormOpen());
     EXPECT_TRUE(context.PublishFormOpen());
     EXPECT_TRUE(context.InfoFormOpen());
-    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Check links"),
+    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Validate"),
                                            QStringLiteral("Not available yet: Reassign image dimensions"),
                                            QStringLiteral("Not available yet: Thumbnails"),
                                            QStringLiteral("Not available yet: Image preview a.png")}));

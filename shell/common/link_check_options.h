@@ -17,7 +17,7 @@ class QSpinBox;
 
 namespace orv {
 
-class TMainForm;
+class TShellContext;
 
 // Its only button closes it; any way of closing it accepts what it shows.
 class Tcheckoptionsform : public QDialog {
@@ -43,6 +43,6 @@ public:
 void ShowLinkCheckOptions(TIniFile &ini, bool dependencies, TLinkCheckOptions &options, QWidget *parent);
 
 // A collector on the window's settings, its open documents and its link-check list.
-std::unique_ptr<TLinkCollector> NewLinkCollector(TMainForm &form);
+std::unique_ptr<TLinkCollector> NewLinkCollector(TShellContext &form);
 
 } // namespace orv

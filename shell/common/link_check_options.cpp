@@ -1,4 +1,4 @@
-#include "shell/window/link_check_options.h"
+#include "shell/common/link_check_options.h"
 
 #include "editor/control/syntax_editor.h"
 #include "platform/message_dlg.h"
@@ -6,7 +6,8 @@
 #include "platform/translation.h"
 #include "shell/common/document_routines.h"
 #include "shell/common/editor_entry.h"
-#include "shell/window/main_form.h"
+#include "shell/common/message_lists.h"
+#include "shell/common/shell_context.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -94,7 +95,7 @@ void ShowLinkCheckOptions(TIniFile &ini, bool dependencies, TLinkCheckOptions &o
     }
 }
 
-std::unique_ptr<TLinkCollector> NewLinkCollector(TMainForm &form)
+std::unique_ptr<TLinkCollector> NewLinkCollector(TShellContext &form)
 {
     TLinkCollectorHost host;
     host.OpenDocumentText = [&form](const QString &fileName, QString &text) {
@@ -106,7 +107,7 @@ std::unique_ptr<TLinkCollector> NewLinkCollector(TMainForm &form)
     };
     host.AddMarker = [&form](const QString &line) { form.MessageLists().AddMarker(line, 3); };
     host.ReportError = [&form](const QString &message) { form.MessageDlg(message, mtError, mbOK); };
-    return std::make_unique<TLinkCollector>(*form.Ini, std::move(host));
+    return std::make_unique<TLinkCollector>(form.Ini(), std::move(host));
 }
 
 } // namespace orv

@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+"""Pages for the link check's tests, on 127.0.0.1 only.
+
+/ok 200, /missing 404, /moved 301, /found 302, /slow/<ms>/<name> 200 after a
+wait. A request for an absolute address is answered as a proxy would. Every
+request goes to the log file given as argument as: method, target and the
+Proxy-Authorization header ("-" without one). The port is printed first."""
+import http.server
+import sys
+import time
+
+LOG = sys.argv[1]
+ANSWERS = {"ok": 200, "missing": 404, "moved": 301, "found": 302}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def answer(self):
+        with open(LOG, "a") as log:
+            log.write("%s %s %s\n" % (self.command, self.path, self.headers.get("Proxy-Authorization", "-")))
+        if self.path.startswith("http://"):
+            status = 200
+        else:
+            parts = self.path.strip("/").split("/")
+            if parts[0] == "slow":
+                time.sleep(int(parts[1]) / 1000.0)
+                status = 200
+            else:
+                status = ANSWERS.get(parts[0], 500)
+        self.send_response(status)
+        if status in (301, 302):
+            self.send_header("Location", "/ok")
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    do_HEAD = answer
+    do_GET = answer
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+print(server.server_address[1], flush=True)
+server.serve_forever()

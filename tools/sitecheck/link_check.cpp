@@ -1,0 +1,183 @@
+#include "tools/sitecheck/link_check.h"
+
+#include "platform/folder_lister.h"
+#include "platform/ini_file.h"
+#include "platform/link_paths.h"
+#include "platform/secret_store.h"
+#include "platform/translation.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+QString location(const TMsgInfo &info)
+{
+    return QStringLiteral("3~") + info.Source + u'(' + QString::number(info.Line) + QStringLiteral("): ");
+}
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+
+} // namespace
+
+QString WebLinkLine(const TMsgInfo &info, long status, const QString &link, const QString &reason)
+{
+    return location(info) + QString::number(status) + QStringLiteral(" - ") + link + QStringLiteral(" - (") + reason
+           + u')';
+}
+
+QString LocalLinkLine(const TMsgInfo &info, const QString &path)
+{
+    return location(info) + QStringLiteral("404 - ") + path + Translate(QStringLiteral(" - (File Not Found)"));
+}
+
+QString AbortedLine(const QString &source)
+{
+    return QStringLiteral("3~") + source + Translate(QStringLiteral(": * LINK CHECK ABORTED *"));
+}
+
+QString HeadFailureReason(const THttpResult &result)
+{
+    if (result.Aborted)
+        return QStringLiteral("Connection aborted on request");
+    if (IsResolveFailure(result))
+        return QStringLiteral("can't resolve hostname to IP address");
+    return result.Error.isEmpty() ? QStringLiteral("No answer") : result.Error;
+}
+
+bool CheckLink(const TMsgInfo &info, const QString &link, const TLinkCheckHost &host)
+{
+    if (IsUrl(link)) {
+        if (!IsHttpUrl(link) || !host.Head)
+            return true;
+        const THttpResult result = host.Head(link);
+        if (result.Done && result.Status == 200)
+            return true;
+        const QString line = result.Done ? WebLinkLine(info, result.Status, link, result.Reason)
+                                         : WebLinkLine(info, 404, link, HeadFailureReason(result));
+        if (host.Report)
+            host.Report(info, line);
+        return false;
+    }
+    if (QFileInfo::exists(link))
+        return true;
+    if (host.Report)
+        host.Report(info, LocalLinkLine(info, link));
+    return false;
+}
+
+void CollectLinksOfStarts(TLinkCollector &collector, const QStringList &starts, int levels,
+                          const TLinkCollectOptions &options, TLinkList &links)
+{
+    for (const QString &start : starts) {
+        TLinkList one;
+        collector.CollectLinksRecursive(start, levels, one, links, options);
+        for (int i = 0; i < one.Count(); ++i)
+            if (!links.Contains(one.Lines()[i]))
+                links.Add(one.Lines()[i], one.Objects(i));
+    }
+}
+
+TLinkCheckOutcome CheckLinks(const TLinkList &links, const TLinkCheckHost &host)
+{
+    TLinkCheckOutcome outcome;
+    for (int i = 0; i < links.Count(); ++i) {
+        outcome.Reached = i;
+        const TMsgInfo &info = links.Objects(i);
+        if (host.Progress)
+            host.Progress(i, links.Count(), info, links.Lines()[i]);
+        if (host.Pump)
+            host.Pump();
+        if (host.Cancelled && host.Cancelled()) {
+            outcome.Cancelled = true;
+            break;
+        }
+        CheckLink(info, links.Lines()[i], host);
+        if (host.Cancelled && host.Cancelled()) {
+            outcome.Cancelled = true;
+            break;
+        }
+    }
+    return outcome;
+}
+
+bool ReadLinkCheckProxy(const TIniFile &ini, THttpProxy &proxy, QString &message)
+{
+    const QString section = QStringLiteral("proxy");
+    proxy = THttpProxy{};
+    proxy.Host = ini.ReadString(section, QStringLiteral("proxyhost"), QString()).trimmed();
+    if (proxy.Host.isEmpty())
+        return true;
+    const QString port = ini.ReadString(section, QStringLiteral("proxyport"), QStringLiteral("80")).trimmed();
+    bool ok = false;
+    proxy.Port = port.toInt(&ok);
+    if (!ok || proxy.Port < 1 || proxy.Port > 65535) {
+        message = TranslateFormat(QStringLiteral("The proxy port \"%s\" in the settings is no port number."), {port});
+        return false;
+    }
+    proxy.UserName = ini.ReadString(section, QStringLiteral("proxyusername"), QString());
+    bool failed = false;
+    proxy.Password = UnprotectSecret(ini.ReadString(section, QStringLiteral("proxypw"), QString()), &failed);
+    if (failed) {
+        message = Translate(QStringLiteral("The proxy password in the settings cannot be read. Please enter it again."));
+        return false;
+    }
+    return true;
+}
+
+QStringList FindUnusedFiles(const TLinkList &links)
+{
+    QSet<QString> referenced;
+    QStringList folders;
+    QSet<QString> folderKeys;
+    const auto touch = [&](const QString &file) {
+        referenced.insert(file.toCaseFolded());
+        const QString folder = folderOf(file);
+        if (!folderKeys.contains(folder.toCaseFolded())) {
+            folderKeys.insert(folder.toCaseFolded());
+            folders << folder;
+        }
+    };
+    for (int i = 0; i < links.Count(); ++i) {
+        const QString &link = links.Lines()[i];
+        if (!IsUrl(link))
+            touch(link);
+        const QString &source = links.Objects(i).Source;
+        if (!source.isEmpty())
+            touch(source);
+    }
+    std::sort(folders.begin(), folders.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+
+    QStringList unused;
+    for (const QString &folder : std::as_const(folders)) {
+        QStringList names;
+        ListFolder(folder, [&names](const TFolderEntry &entry) {
+            if (!entry.IsDir)
+                names << entry.Name;
+        }, [](const QString &name) { return !name.startsWith(u'.'); });
+        std::sort(names.begin(), names.end(),
+                  [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+        const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+        for (const QString &name : std::as_const(names)) {
+            const QString lower = name.toLower();
+            if (lower == QLatin1String("robots.txt") || lower == QLatin1String("favicon.ico"))
+                continue;
+            const QString path = prefix + name;
+            if (!referenced.contains(path.toCaseFolded()))
+                unused << path;
+        }
+    }
+    return unused;
+}
+
+} // namespace orv

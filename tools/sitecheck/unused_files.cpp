@@ -1,0 +1,124 @@
+#include "tools/sitecheck/unused_files.h"
+
+#include "platform/translation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace orv {
+
+namespace {
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The whole file beside target first, then renamed over it, with the source's permissions.
+bool copyWhole(const QString &source, const QString &target, QString &error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = in.errorString();
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = out.errorString();
+        return false;
+    }
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            error = in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            error = out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        error = out.errorString();
+        return false;
+    }
+    QFile::setPermissions(target, in.permissions());
+    return true;
+}
+
+} // namespace
+
+bool TrashFile(const QString &path, QString &error)
+{
+    // Without the data folder Qt's trash lands in "files/" of the current folder.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) {
+        error = TranslateFormat(QStringLiteral("The folder %s for the trash cannot be made."), {dataHome});
+        return false;
+    }
+    QString inTrash;
+    if (QFile::moveToTrash(path, &inTrash)) {
+        if (QDir::isAbsolutePath(inTrash))
+            return true;
+        // Put back whatever went astray rather than call it trashed.
+        std::rename(QFile::encodeName(inTrash).constData(), QFile::encodeName(path).constData());
+        const QFileInfo astray(inTrash);
+        QFile::remove(astray.path() + QStringLiteral("/../info/") + astray.fileName() + QStringLiteral(".trashinfo"));
+    }
+    error = Translate(QStringLiteral("The file could not be moved to the trash."));
+    return false;
+}
+
+TPlaceResult PlaceFile(const QString &path, const QString &folder, bool move,
+                       const std::function<bool(const QString &target)> &replace, QString &error)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString target = (folder.endsWith(u'/') ? folder : folder + u'/') + name;
+    if (sameFile(path, target)) {
+        error = Translate(QStringLiteral("It is in the destination folder already."));
+        return TPlaceResult::Failed;
+    }
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        if (QFileInfo(target).isDir()) {
+            error = Translate(QStringLiteral("A folder of that name is in the destination folder."));
+            return TPlaceResult::Failed;
+        }
+        if (!replace || !replace(target))
+            return TPlaceResult::Declined;
+    }
+    if (!move)
+        return copyWhole(path, target, error) ? TPlaceResult::Placed : TPlaceResult::Failed;
+    // The name is free or its file may go: a rename is whole or nothing.
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0)
+        return TPlaceResult::Placed;
+    if (errno != EXDEV) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return TPlaceResult::Failed;
+    }
+    if (!copyWhole(path, target, error))
+        return TPlaceResult::Failed;
+    QFile source(path);
+    if (!source.remove()) {
+        error = TranslateFormat(QStringLiteral("It was copied, but the original could not be removed: %s"),
+                                {source.errorString()});
+        return TPlaceResult::Failed;
+    }
+    return TPlaceResult::Placed;
+}
+
+} // namespace orv
