@@ -111,7 +111,7 @@ TTagForm::TTagForm(const TTagFormSetup &setup, QWidget *parent) : QDialog(parent
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    setProperty("HelpContext", 19);
+    setProperty("helpContext", 19); // F1 opens its help page
     resize(kTagFormWidth, 395);
 
     Otherattslabel = fixed(new QLabel(Translate(QStringLiteral("Other known attributes:")), this), "Otherattslabel");
@@ -346,15 +346,12 @@ bool TTagForm::Build(const TTagLookup &tags, int tagNode, const QString &name)
 
 void TTagForm::placeFixedControls(int height)
 {
+    // The other attributes on one line, the unknown ones with Ok and Cancel below.
     const int rowHeight = std::max(25, OthervalsE->sizeHint().height());
     const int buttonHeight = std::max(25, Button1->sizeHint().height());
-    const int buttonsTop = height - buttonHeight - 10;
-    const int otherTop = buttonsTop - rowHeight - 8;
-    const int unknownTop = otherTop - rowHeight - 4;
-    unknownlabel->move(15, unknownTop + 3);
-    unknownlabel->adjustSize();
-    unknown->setGeometry(180, unknownTop, kTagFormWidth - 195, rowHeight);
-    Otherattslabel->move(15, otherTop + 3);
+    const int bottomTop = height - std::max(rowHeight, buttonHeight) - 10;
+    const int otherTop = bottomTop - rowHeight - 6;
+    Otherattslabel->move(15, otherTop + 4);
     Otherattslabel->adjustSize();
     Otheratts->setGeometry(180, otherTop, 170, rowHeight);
     // The value controls stand level with the list.
@@ -362,9 +359,12 @@ void TTagForm::placeFixedControls(int height)
     OthervalsE->setGeometry(360, otherTop, 190, rowHeight);
     Othervalscheck->setGeometry(360, otherTop, 190, rowHeight);
     TopStyleBtn->move(OthervalsE->geometry().right() + 4, otherTop - 1);
-    Button2->setGeometry(kTagFormWidth - 190, buttonsTop, 85, buttonHeight);
-    Button1->setGeometry(kTagFormWidth - 95, buttonsTop, 85, buttonHeight);
-    closingtag->move(15, buttonsTop - 20);
+    unknownlabel->move(15, bottomTop + 4);
+    unknownlabel->adjustSize();
+    unknown->setGeometry(180, bottomTop, kTagFormWidth - 190 - 190, rowHeight);
+    Button2->setGeometry(kTagFormWidth - 190, bottomTop, 85, buttonHeight);
+    Button1->setGeometry(kTagFormWidth - 95, bottomTop, 85, buttonHeight);
+    closingtag->move(15, bottomTop - 20);
     closingtag->adjustSize();
 }
 
@@ -604,9 +604,6 @@ void TTagForm::OtherattsChange()
     Othervalscheck->blockSignals(blockedCheck);
     OthervalsCB->blockSignals(blockedList);
     OthervalsE->blockSignals(blockedEdit);
-    // A valueless attribute with no node shows ticked: that is its value then.
-    if (FOtherShown == TOtherShown::Check)
-        StoreOtherValue();
 }
 
 void TTagForm::StoreOtherValue()

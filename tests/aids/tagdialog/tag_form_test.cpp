@@ -54,7 +54,8 @@ protected:
     // acts on the dialog, which then closes with Ok unless it closed itself.
     QString editTag(const QByteArray &text, const std::function<void(TTagForm &)> &act = {}, bool ok = true)
     {
-        TSyntaxEditor *editor = page(text, 1, 1);
+        // A page of its own each time: an open file would only come to the front.
+        TSyntaxEditor *editor = page(text, 1, 1, QStringLiteral("page%1.htm").arg(++pages));
         if (!editor)
             return QStringLiteral("(not opened)");
         const TTextStore &store = editor->Store();
@@ -76,6 +77,7 @@ protected:
         return dialog.findChild<T *>(QLatin1String(name));
     }
     int shown = 0;
+    int pages = 0;
 };
 
 // Ok on the dialog as it opened gives the tag back, untouched values as written.
@@ -102,13 +104,15 @@ TEST_F(TagDialog, OkWithoutEditsGivesTheTagBack)
             for (QComboBox *box : dialog.findChildren<QComboBox *>())
                 if (box->property("ColorBox").toBool())
                     colorsFirst << box->itemText(0);
-            if (QString::fromLatin1(c.tag).contains(QLatin1String("class")))
+            if (QString::fromLatin1(c.tag).contains(QLatin1String("class"))) {
                 EXPECT_EQ(control<QLineEdit>(dialog, "CLASS")->text(), QStringLiteral("a"));
+            }
         });
         EXPECT_EQ(text, QLatin1String(c.expect)) << c.tag;
         EXPECT_EQ(shown, 1) << c.tag;
-        if (QString::fromLatin1(c.tag).contains(QLatin1String("bgcolor")))
+        if (QString::fromLatin1(c.tag).contains(QLatin1String("bgcolor"))) {
             EXPECT_EQ(colorsFirst, QStringList{QStringLiteral("#123456")});
+        }
     }
 }
 
@@ -203,7 +207,7 @@ TEST_F(TagDialog, ATagWithHundredsOfAttributesOpensAndLosesNone)
         EXPECT_TRUE(dialog.unknown->isVisibleTo(&dialog));
         EXPECT_LE(dialog.height(), 460);
     });
-    EXPECT_TRUE(text.startsWith(QLatin1String("<input type=\"text\" onkeyup=\"k()\" data0=v "))) << text.left(80);
+    EXPECT_TRUE(text.startsWith(QLatin1String("<input type=\"text\" onkeyup=\"k()\" data0=v "))) << text.left(80).toStdString();
     for (int i = 0; i < 300; ++i)
         EXPECT_TRUE(text.contains(QStringLiteral(" data%1=v").arg(i))) << i;
     EXPECT_TRUE(text.endsWith(QString(10000, u'x') + u'>'));
@@ -240,7 +244,7 @@ TEST_F(TagDialog, CancelStillSavesAPickedPathOnTopOfAtMostFiftyRecentImages)
     const QString picked = put(QStringLiteral("Pic.GIF"), "GIF89a");
     TModalAnswer<QFileDialog> chooser([&](QFileDialog &dialog) {
         dialog.selectFile(picked);
-        dialog.accept();
+        static_cast<QDialog &>(dialog).accept();
     });
     const QString text = editTag("<img src=\"x.gif\">",
                                  [](TTagForm &dialog) {

@@ -82,6 +82,7 @@ TEST(TagHelpMap, PagesStayInsideTheirFolder)
 class TagHelp : public MainWindowFixture {
 protected:
     QString argsFile;
+    int pages = 0;
 
     void SetUp() override
     {
@@ -102,7 +103,8 @@ protected:
     QString helpFor(const QByteArray &text, qint64 anchor, qint64 caret, int command = 652)
     {
         QFile::remove(argsFile);
-        TSyntaxEditor *editor = page(text, anchor, caret);
+        // A page of its own each time: an open file would only come to the front.
+        TSyntaxEditor *editor = page(text, anchor, caret, QStringLiteral("page%1.htm").arg(++pages));
         if (!editor)
             return QStringLiteral("(not opened)");
         const TTextStore &store = editor->Store();
@@ -120,7 +122,7 @@ protected:
         file.open(QIODevice::ReadOnly);
         return QString::fromUtf8(file.readAll()).trimmed();
     }
-    QString page(const char *name) const
+    QString url(const char *name) const
     {
         return QUrl::fromLocalFile(configDir() + QStringLiteral("help/wdg/") + QLatin1String(name)).toString();
     }
@@ -128,11 +130,11 @@ protected:
 
 TEST_F(TagHelp, TheBrowserGetsThePageOfTheTagOrAttributeAtTheCaret)
 {
-    EXPECT_EQ(helpFor("<p align=\"left\">x</p>", 5, 5), page("p.html") + QStringLiteral("#align"));
+    EXPECT_EQ(helpFor("<p align=\"left\">x</p>", 5, 5), url("p.html") + QStringLiteral("#align"));
     // The first choice of a browser is stored: the Netscape program exists.
     EXPECT_EQ(form->Ini->ReadInteger(QStringLiteral("help"), QStringLiteral("browser"), 0), 1);
-    EXPECT_EQ(helpFor("<p align=\"left\">x</p>", 18, 19), page("p.html"));
-    EXPECT_EQ(helpFor("some text", 2, 2), page("index.html"));
+    EXPECT_EQ(helpFor("<p align=\"left\">x</p>", 18, 19), url("p.html"));
+    EXPECT_EQ(helpFor("some text", 2, 2), url("index.html"));
     EXPECT_NE(form->StatusPanelText(5), QStringLiteral(" Not available yet: Help on tag (WDG)"));
 }
 
@@ -150,6 +152,7 @@ TEST_F(TagHelp, MissingSettingsMapsAndPagesOutsideTheFolderAreToldAndOpenNothing
     WriteFile(configDir() + QStringLiteral("help/selfhtml.map"), "start.htm\n");
     EXPECT_EQ(helpFor("<p>", 1, 1, 653),
               QUrl::fromLocalFile(doc(QStringLiteral("self/start.htm"))).toString());
+    EXPECT_NE(form->StatusPanelText(5), QStringLiteral(" Not available yet: Help on tag (Selfhtml)"));
 }
 
 } // namespace
