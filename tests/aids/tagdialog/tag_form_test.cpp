@@ -95,6 +95,8 @@ TEST_F(TagDialog, OkWithoutEditsGivesTheTagBack)
         {"<img\nsrc=\"a.gif\"\nalt=\"\">", "<img src=\"a.gif\" alt=\"\">"},
         {"<p class=\"a\" class=\"b\">", "<p class=\"a\" class=\"b\">"},
         {"<br />", "<br />"},
+        // A value for a check box travels with the unknown ones, its letters kept.
+        {"<img ISMAP=Yes>", "<img ismap=Yes>"},
     };
     for (const Case &c : cases) {
         form->PathStyle = quint16(c.pathStyle);
