@@ -4,6 +4,7 @@
 #include "aids/esi/esi_aids.h"
 #include "aids/snippets/snippet_aids.h"
 #include "aids/tagdb/tag_database_aids.h"
+#include "aids/tagdialog/tag_dialog_aids.h"
 #include "shell/common/service_defaults.h"
 
 namespace orv {
@@ -19,6 +20,7 @@ TWritingAids::TWritingAids(TShellContext &mainForm)
     TTagDatabase &tags = tagDatabase->Database();
     FTagDatabase = adopt(std::move(tagDatabase));
     FCodeQuick = adopt(std::make_unique<TCodeQuickAids>(mainForm, tags));
+    FTagDialog = adopt(std::make_unique<TTagDialogAids>(mainForm, tags));
 }
 
 TWritingAids::~TWritingAids()

@@ -16,6 +16,11 @@ QString HelpPageName(const QString &mapFile, int context)
 
 QString HelpPageFile(const QString &mapFile, const QString &page, QString *anchor)
 {
+    return PageFileInFolder(QFileInfo(mapFile).absolutePath(), page, anchor);
+}
+
+QString PageFileInFolder(const QString &folder, const QString &page, QString *anchor)
+{
     QString name = page;
     const qsizetype hash = name.indexOf(u'#');
     if (anchor)
@@ -23,9 +28,9 @@ QString HelpPageFile(const QString &mapFile, const QString &page, QString *ancho
     if (hash >= 0)
         name.truncate(hash);
     name.replace(u'\\', u'/');
-    const QString folder = QDir::cleanPath(QFileInfo(mapFile).absolutePath());
-    const QString file = QDir::cleanPath(folder + u'/' + name);
-    if (name.isEmpty() || QDir::isAbsolutePath(name) || !file.startsWith(folder + u'/'))
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString file = QDir::cleanPath(clean + u'/' + name);
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || !file.startsWith(clean + u'/'))
         return QString();
     return file;
 }

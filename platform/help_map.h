@@ -13,5 +13,8 @@ QString HelpPageName(const QString &mapFile, int context);
 // The page's file beside the map, with an "#anchor" split off into anchor;
 // empty for a page that would lie outside the help folder.
 QString HelpPageFile(const QString &mapFile, const QString &page, QString *anchor = nullptr);
+// The same for a page of the folder: a backslash read as "/", an "#anchor" split off,
+// empty for a page that would lie outside it.
+QString PageFileInFolder(const QString &folder, const QString &page, QString *anchor = nullptr);
 
 } // namespace orv

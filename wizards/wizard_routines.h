@@ -5,6 +5,7 @@
 // given, for this use only.
 #pragma once
 
+#include "platform/html_colors.h"
 #include "platform/ini_lists.h"
 #include "platform/translation.h"
 
@@ -71,16 +72,6 @@ void SaveColorHistory(const QList<TColorListItem> &items, const QString &iniFile
 // An address stays as it is; a relative path is joined to the document's
 // folder and made a full name; an empty or absolute path is kept.
 QString ResolveDocumentPath(const QString &path, const QString &documentFileName);
-
-// "#RRGGBB" of a plain colour value; with names, the basic colour's name in
-// lower case ("red") where the value has one.
-QString HtmlColorText(qint32 color, bool useColorNames);
-
-// The colour dialog's custom colours in [LastColors] CustCols:
-// "ColorA=BBGGRR,...,ColorP=BBGGRR". Reading gives 16 values, -1 where the
-// text has no readable entry.
-QList<qint32> ParseCustomColors(const QString &text);
-QString CustomColorsText(const QList<qint32> &colors);
 
 // A number typed into a free-text field. Leniently: no number gives minimum,
 // a fraction is cut, the value kept within minimum and maximum. Strictly:

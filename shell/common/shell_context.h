@@ -152,6 +152,11 @@ public:
     virtual void PlayMacroRepeated(int count) = 0;
     // Opens the project tree's selected files.
     virtual void Open2Click() = 0;
+    // The outside browsers of the previews; raw shows the name or address as given.
+    virtual void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw) = 0;
+    virtual void ShowInInternetExplorer(const QString &fileName, bool raw) = 0;
+    // The answer to a style edit while no outside style-sheet editor can take it.
+    virtual void CssEditorMissing() = 0;
 };
 
 } // namespace orv

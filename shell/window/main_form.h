@@ -296,8 +296,8 @@ public:
     // no save, no copy, no redirection, no server address, no window placing.
     void ShowInInternalBrowser(const QString &fileName, bool raw);
     // browser "Netscape" or "Opera": the program of that [browse] key, or the desktop's.
-    void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw);
-    void ShowInInternetExplorer(const QString &fileName, bool raw);
+    void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw) override;
+    void ShowInInternetExplorer(const QString &fileName, bool raw) override;
     // The name or address to show; false when the preview stopped (a save
     // cancelled, no server folder), which shows nothing.
     bool GetPreviewUrl(const QString &fileName, bool raw, QString &address);
@@ -468,7 +468,7 @@ public:
     void N110Click();
     void N210Click();
     // The answer to every style command while no outside style-sheet editor can take it.
-    void CssEditorMissing();
+    void CssEditorMissing() override;
     // The version check's request; the close and the About box ask whether it runs.
     TWebFileInfo *WebFileInfo1 = nullptr;
     // Addresses of the product; empty: the build set none. The version service's ends in "?".

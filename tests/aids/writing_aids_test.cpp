@@ -21,7 +21,7 @@ TEST_F(WritingAids, TheProgramsAidsAnswerThroughTheDefaults)
     TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
-        {200, "Edit tag"}, {701, "Execute perl script"},
+        {701, "Execute perl script"},
     };
     for (const auto &[n, caption] : cases) {
         form->ExecuteCommand(n);
@@ -56,9 +56,11 @@ TEST(WritingAidsComposer, EachOperationReachesItsOwnerThroughTheContext)
 
     // The compile runs are the ESI module's: a file that is not there is not found.
     aids.CompileESIFile(context.File(QStringLiteral("a.htm")), true);
+    EXPECT_EQ(context.Status, QStringList{u'"' + context.File(QStringLiteral("a.htm")) + QStringLiteral("\" not found")});
+    // Tag help is the tag dialog's module: without its folder set it says so.
     aids.ShowTagHelp(2);
-    EXPECT_EQ(context.Status, (QStringList{u'"' + context.File(QStringLiteral("a.htm")) + QStringLiteral("\" not found"),
-                                           QStringLiteral("Not available yet: Help on tag (Selfhtml)")}));
+    ASSERT_EQ(context.Dialogs.size(), 1);
+    EXPECT_TRUE(context.Dialogs.front().contains(QLatin1String("selfhtml documentation")));
 
     // The session count lives with the ESI module, whichever call reaches it.
     aids.BeginESISession();

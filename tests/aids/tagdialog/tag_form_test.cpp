@@ -1,0 +1,276 @@
+#include "../../shell/main_form_fixture.h"
+#include "../../shell/modal_answer.h"
+#include "aids/tagdialog/tag_form.h"
+#include "aids/writing_aids.h"
+#include "platform/ini_lists.h"
+#include "platform/tag_file_codec.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+// "Edit tag" in the program's window on a page whose caret stands in the tag.
+class TagDialog : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        useTags({});
+    }
+    // The shipped tag data, or the fixture's definition lines (tag lines with one TAB).
+    void useTags(const QStringList &lines)
+    {
+        const QString folder = configDir() + QStringLiteral("tags/");
+        QDir().mkpath(folder);
+        for (const char *name : {"tag.dat", "tagonly.dat"})
+            QFile::remove(folder + QLatin1String(name));
+        if (lines.isEmpty()) {
+            for (const char *name : {"tag.dat", "tagonly.dat"})
+                ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_BUILT_TAG_FOLDER "/") + QLatin1String(name),
+                                        folder + QLatin1String(name)));
+        } else {
+            WriteFile(folder + QStringLiteral("tag.dat"), EncodeTagDatabase(lines));
+            QStringList index{QStringLiteral("root")};
+            for (const QString &line : lines)
+                if (line.startsWith(u'\t') && !line.startsWith(QLatin1String("\t\t")))
+                    index << line;
+            WriteFile(folder + QStringLiteral("tagonly.dat"), JoinTagLines(index));
+        }
+        form->SetServices(std::make_unique<TWritingAids>(*form), nullptr);
+        form->Aids().LoadTagDatabase();
+    }
+    // Runs "Edit tag" with the caret after the tag's first character; the answer
+    // acts on the dialog, which then closes with Ok unless it closed itself.
+    QString editTag(const QByteArray &text, const std::function<void(TTagForm &)> &act = {}, bool ok = true)
+    {
+        // A page of its own each time: an open file would only come to the front.
+        TSyntaxEditor *editor = page(text, 1, 1, QStringLiteral("page%1.htm").arg(++pages));
+        if (!editor)
+            return QStringLiteral("(not opened)");
+        const TTextStore &store = editor->Store();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return store.RowStyles(store.RowCount() - 1) != nullptr; }, 10000));
+        editor->SetSelection(1, 1);
+        TModalAnswer<TTagForm> answer([&](TTagForm &dialog) {
+            if (act)
+                act(dialog);
+            if (dialog.isVisible())
+                (ok ? dialog.Button2 : dialog.Button1)->click();
+        });
+        form->ExecuteCommand(200);
+        shown = answer.Count;
+        return editor->Core().Text();
+    }
+    template <class T>
+    static T *control(TTagForm &dialog, const char *name)
+    {
+        return dialog.findChild<T *>(QLatin1String(name));
+    }
+    int shown = 0;
+    int pages = 0;
+};
+
+// Ok on the dialog as it opened gives the tag back, untouched values as written.
+TEST_F(TagDialog, OkWithoutEditsGivesTheTagBack)
+{
+    struct Case {
+        const char *tag;
+        const char *expect;
+        int pathStyle = 1;
+        bool lowerAllFiles = false;
+    };
+    const Case cases[] = {
+        {"<table border=1 bgcolor=\"#123456\">", "<table border=\"1\" bgcolor=\"#123456\">"},
+        {"<img src=\"img/A.gif\" alt='two words'>", "<img src=\"img/A.gif\" alt=\"two words\">", 0, true},
+        {"<img\nsrc=\"a.gif\"\nalt=\"\">", "<img src=\"a.gif\" alt=\"\">"},
+        {"<p class=\"a\" class=\"b\">", "<p class=\"a\" class=\"b\">"},
+        {"<br />", "<br />"},
+        // A value for a check box travels with the unknown ones, its letters kept.
+        {"<img ISMAP=Yes>", "<img ismap=Yes>"},
+    };
+    for (const Case &c : cases) {
+        form->PathStyle = quint16(c.pathStyle);
+        form->LowerAllFiles = c.lowerAllFiles;
+        QStringList colorsFirst;
+        const QString text = editTag(c.tag, [&](TTagForm &dialog) {
+            for (QComboBox *box : dialog.findChildren<QComboBox *>())
+                if (box->property("ColorBox").toBool())
+                    colorsFirst << box->itemText(0);
+            if (QString::fromLatin1(c.tag).contains(QLatin1String("class"))) {
+                EXPECT_EQ(control<QLineEdit>(dialog, "CLASS")->text(), QStringLiteral("a"));
+            }
+        });
+        EXPECT_EQ(text, QLatin1String(c.expect)) << c.tag;
+        EXPECT_EQ(shown, 1) << c.tag;
+        if (QString::fromLatin1(c.tag).contains(QLatin1String("bgcolor"))) {
+            EXPECT_EQ(colorsFirst, QStringList{QStringLiteral("#123456")});
+        }
+    }
+}
+
+TEST_F(TagDialog, TheFixturesNamesAndAClosingCommentComeBackAsWritten)
+{
+    useTags({QStringLiteral("\tp~1~~~~~1"), QStringLiteral("\t\txml:lang=~1~~Language~0~-1"),
+             QStringLiteral("\t\tdata_x=~1~~Data~0~-1"), QStringLiteral("\t!--#echo~1~~~~~0"),
+             QStringLiteral("\t\tvar=~1~~Variable~0~-1")});
+    QStringList names;
+    EXPECT_EQ(editTag("<p data_x=1 xml:lang=de onfoo=y>",
+                      [&](TTagForm &dialog) {
+                          for (const auto &c : dialog.Controls())
+                              names << c.Control->objectName();
+                      }),
+              QStringLiteral("<p xml:lang=\"de\" data_x=\"1\" onfoo=y>"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("XML1LANG"), QStringLiteral("DATA1X")}));
+    EXPECT_EQ(editTag("<!--#echo var=\"x\"-->", [](TTagForm &dialog) {
+                  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("!--#echo Tag"));
+              }),
+              QStringLiteral("<!--#echo var=\"x\"-->"));
+}
+
+TEST_F(TagDialog, TypedValuesAreQuotedSafelyAndTagCaseLeavesValuesAlone)
+{
+    struct Case {
+        const char *typed;
+        const char *expect;
+    };
+    for (const Case &c : {Case{"say \"hi\"", "<p title='say \"hi\"'>"},
+                          Case{"it's \"x\"", "<p title=\"it's &quot;x&quot;\">"}}) {
+        EXPECT_EQ(editTag("<p>", [&](TTagForm &dialog) { control<QLineEdit>(dialog, "TITLE")->setText(c.typed); }),
+                  QLatin1String(c.expect));
+    }
+    form->Ini->WriteBool(QStringLiteral("General"), QStringLiteral("UppercaseTags"), true);
+    EXPECT_EQ(editTag("<p title='say \"hi\" now' x='a b'>"), QStringLiteral("<P TITLE='say \"hi\" now' X='a b'>"));
+}
+
+TEST_F(TagDialog, ChangedLinksAreWrittenAsLinkPathsAndEmptiedValuesGo)
+{
+    form->PathStyle = 1;
+    EXPECT_EQ(editTag("<img src=\"a.gif\" alt=\"x\">",
+                      [&](TTagForm &dialog) {
+                          // The fill shows the file the link names.
+                          EXPECT_EQ(control<QComboBox>(dialog, "SRC")->currentText(), doc(QStringLiteral("a.gif")));
+                          control<QComboBox>(dialog, "SRC")->setEditText(doc(QStringLiteral("pics/b.gif")));
+                          control<QLineEdit>(dialog, "ALT")->clear();
+                          control<QCheckBox>(dialog, "ISMAP")->setChecked(true);
+                      }),
+              QStringLiteral("<img src=\"pics/b.gif\" ismap>"));
+}
+
+// Attributes past the room are reached through the other list; what is typed there comes back.
+TEST_F(TagDialog, OtherAttributesKeepTypedValuesAcrossSwitchesAndComeBack)
+{
+    QStringList others;
+    const QString text = editTag("<input type=text name=q onblur=\"b()\" readonly>", [&](TTagForm &dialog) {
+        ASSERT_TRUE(dialog.Otheratts->isVisibleTo(&dialog));
+        for (int i = 0; i < dialog.Otheratts->count(); ++i)
+            others << dialog.Otheratts->itemText(i);
+        // Sorted, with OtherValues beside them.
+        QStringList sorted = others;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(others, sorted);
+        EXPECT_EQ(dialog.OtherValues.size(), others.size());
+        const int onkeyup = int(others.indexOf(QStringLiteral("onkeyup=")));
+        const int onclick = int(others.indexOf(QStringLiteral("onclick=")));
+        ASSERT_GE(onkeyup, 0);
+        ASSERT_GE(onclick, 0);
+        dialog.Otheratts->setCurrentIndex(onkeyup);
+        ASSERT_TRUE(dialog.OthervalsE->isVisibleTo(&dialog));
+        dialog.OthervalsE->setText(QStringLiteral("up()"));
+        dialog.Otheratts->setCurrentIndex(onclick);
+        EXPECT_EQ(dialog.OthervalsE->text(), QString());
+        dialog.OthervalsE->setText(QStringLiteral("c()"));
+        dialog.Otheratts->setCurrentIndex(onkeyup);
+        EXPECT_EQ(dialog.OthervalsE->text(), QStringLiteral("up()"));
+        EXPECT_EQ(dialog.OtherValues[onclick], QStringLiteral("c()"));
+    });
+    // The database's order, then the other attributes in theirs, then the unknown ones.
+    EXPECT_EQ(text, QStringLiteral("<input type=\"text\" name=\"q\" readonly onblur=\"b()\" onclick=\"c()\" "
+                                   "onkeyup=\"up()\">"));
+}
+
+// A tag of many attributes opens; none is lost.
+TEST_F(TagDialog, ATagWithHundredsOfAttributesOpensAndLosesNone)
+{
+    QByteArray tag = "<input type=text";
+    for (int i = 0; i < 300; ++i)
+        tag += " data" + QByteArray::number(i) + "=v";
+    tag += " onkeyup=\"k()\" " + QByteArray(10000, 'x') + '>';
+    const QString text = editTag(tag, [](TTagForm &dialog) {
+        EXPECT_TRUE(dialog.unknown->isVisibleTo(&dialog));
+        EXPECT_LE(dialog.height(), 460);
+    });
+    EXPECT_TRUE(text.startsWith(QLatin1String("<input type=\"text\" onkeyup=\"k()\" data0=v "))) << text.left(80).toStdString();
+    for (int i = 0; i < 300; ++i)
+        EXPECT_TRUE(text.contains(QStringLiteral(" data%1=v").arg(i))) << i;
+    EXPECT_TRUE(text.endsWith(QString(10000, u'x') + u'>'));
+}
+
+TEST_F(TagDialog, ColourBoxesStartOnDefaultWhichWritesNothingAndThePickerNamesColours)
+{
+    EXPECT_EQ(editTag("<table bgcolor=red>", [](TTagForm &dialog) { control<QComboBox>(dialog, "BGCOLOR")->setCurrentIndex(0); }),
+              QStringLiteral("<table>"));
+    struct Case {
+        bool names;
+        const char *expect;
+    };
+    for (const Case &c : {Case{true, "<table bgcolor=\"red\">"}, Case{false, "<table bgcolor=\"#FF0000\">"}}) {
+        form->Ini->WriteBool(QStringLiteral("General"), QStringLiteral("usecolorname"), c.names);
+        TModalAnswer<QColorDialog> picker([](QColorDialog &dialog) {
+            dialog.setCurrentColor(Qt::red);
+            dialog.accept();
+        });
+        EXPECT_EQ(editTag("<table>", [](TTagForm &dialog) { control<QToolButton>(dialog, "BtnBGCOLOR")->click(); }),
+                  QLatin1String(c.expect));
+        EXPECT_EQ(picker.Count, 1);
+        EXPECT_TRUE(form->Ini->ReadString(QStringLiteral("LastColors"), QStringLiteral("CustCols"), QString())
+                        .startsWith(QLatin1String("ColorA=")));
+    }
+}
+
+TEST_F(TagDialog, CancelStillSavesAPickedPathOnTopOfAtMostFiftyRecentImages)
+{
+    QStringList recent;
+    for (int i = 0; i < 60; ++i)
+        recent << QStringLiteral("/old/%1.gif").arg(i);
+    SaveStringList(recent, *form->Ini, QStringLiteral("LastImages"), QString());
+    const QString picked = put(QStringLiteral("Pic.GIF"), "GIF89a");
+    TModalAnswer<QFileDialog> chooser([&](QFileDialog &dialog) {
+        dialog.selectFile(picked);
+        static_cast<QDialog &>(dialog).accept();
+    });
+    const QString text = editTag("<img src=\"x.gif\">",
+                                 [](TTagForm &dialog) {
+                                     control<QToolButton>(dialog, "BtnSRC")->click();
+                                     dialog.Button1->click();
+                                 },
+                                 false);
+    EXPECT_EQ(text, QStringLiteral("<img src=\"x.gif\">"));
+    EXPECT_EQ(chooser.Count, 1);
+    QStringList saved;
+    LoadStringList(saved, *form->Ini, QStringLiteral("LastImages"), QString());
+    ASSERT_EQ(saved.size(), 50);
+    EXPECT_EQ(saved.front(), picked);
+    EXPECT_EQ(saved[1], QStringLiteral("/old/0.gif"));
+}
+
+// No dialog where there is no whole, known opening tag with attributes.
+TEST_F(TagDialog, NothingOpensOffAKnownOpeningTag)
+{
+    for (const char *text : {"<unknowntag a=1>", "</p>", "text", "<>"}) {
+        EXPECT_EQ(editTag(text), QLatin1String(text)) << text;
+        EXPECT_EQ(shown, 0) << text;
+    }
+    EXPECT_NE(form->StatusPanelText(5), QStringLiteral(" Not available yet: Edit tag"));
+}
+
+} // namespace
