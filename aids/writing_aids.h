@@ -34,7 +34,7 @@ public:
     bool CQFormExists() const override { return FCodeQuick->CQFormExists(); }
     bool CQFormVisible() const override { return FCodeQuick->CQFormVisible(); }
     bool CQListVisible() const override { return FCodeQuick->CQListVisible(); }
-    void CQListKeyDown(int key) override { FCodeQuick->CQListKeyDown(key); }
+    bool CQListKeyDown(int key) override { return FCodeQuick->CQListKeyDown(key); }
     void StopCodeQuickTimer() override { FCodeQuick->StopCodeQuickTimer(); }
 
     void EditTagAtCaret(const TTagDialogSetup &setup) override { FTagDialog->EditTagAtCaret(setup); }

@@ -116,6 +116,10 @@ void TCustomVirtualListBox::SetItemHeight(int height)
         return;
     FItemHeight = height;
     static_cast<TVirtualRowPainter *>(itemDelegate())->heightChanged();
+    // The rows take their new height at once: the view keeps the old one for its
+    // uniform rows until it lays them out again.
+    doItemsLayout();
+    viewport()->update();
 }
 
 int TCustomVirtualListBox::ItemIndex() const

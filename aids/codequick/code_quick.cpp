@@ -146,6 +146,7 @@ void TCodeQuickList::clear()
 {
     CQItems.clear();
     Hints.clear();
+    ImageList3.clear();
 }
 
 void TCodeQuickList::Reset()

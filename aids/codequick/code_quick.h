@@ -3,6 +3,7 @@
 // from the tag database and the recent lists.
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -70,12 +71,14 @@ public:
     // Sorted as CompareTagText orders them, no two equal.
     QList<TCodeQuickEntry> CQItems;
     QStringList Hints;
+    // The 20 x 20 thumbnails that picture entries index; emptied with the entries.
+    QList<QImage> ImageList3;
 
     // kind "tag", "attribute" or "value"; keepTall: the rows were tall and stay
     // so for a value list of the same attribute. The recent lists come from ini.
     TCodeQuickFill Fill(const QString &tag, const QString &attribute, const QString &value, const QString &kind,
                         bool keepTall, const TIniFile &ini);
-    // Empties the entries, the hints and the key.
+    // Empties the entries, the hints, the thumbnails and the key.
     void Reset();
     // The hint line: the hints joined by " OR " (translated); "Done" and "Fertig" never show.
     QString HintText() const;

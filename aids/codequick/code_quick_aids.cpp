@@ -1,13 +1,19 @@
 // The Code Quick module: analysis at the caret, the list, the popup's place.
 #include "aids/codequick/code_quick_aids.h"
 
+#include "aids/codequick/cq_accept.h"
 #include "aids/codequick/cq_form.h"
+#include "aids/codequick/cq_rows.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/key_table.h"
+#include "platform/scope_exit.h"
+#include "platform/win_colors.h"
 #include "platform/virtual_list_box.h"
 #include "shell/common/shell_context.h"
+#include "platform/link_paths.h"
+#include "shell/common/document_routines.h"
 #include "shell/common/tag_lookup.h"
-#include "shell/common/tag_text.h"
+#include "shell/common/tag_strings.h"
 #include "shell/common/timer_list.h"
 
 #include <QAction>
@@ -37,15 +43,6 @@ private:
     std::function<bool(QObject *, QEvent *)> FFilter;
 };
 
-// The tag around the character before the caret, one character per line end
-// as the editor's offsets count them; GetTagAt gives CR LF.
-QString tagTextAtCaret(TSyntaxEditor &editor, qint64 caret, qint64 &start)
-{
-    QString text = GetTagAt(editor, caret - 1, start);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    return text;
-}
-
 int qtKeyOf(int key)
 {
     switch (key) {
@@ -69,18 +66,14 @@ TCodeQuickAids::TCodeQuickAids(TShellContext &mainForm, TTagLookup &tags)
     FForm->CQ->OnDrawItem = [this](TCustomVirtualListBox &, int index, TOwnerDrawState, const QRect &rect) {
         drawRow(index, rect);
     };
-    FForm->CQ->OnKeyDown = [this](TCustomVirtualListBox &list, quint16 &key, TShiftState) {
-        if (key != VK_RETURN)
-            return;
-        key = 0;
-        if (FList.CQItems.isEmpty() || list.ItemIndex() < 0 || !FVisible)
-            return;
-        if (OnAccept)
-            OnAccept(list.ItemIndex());
-        else
-            hidecq(); // until entries are inserted, Enter only closes the list
-    };
+    FForm->CQ->OnKeyDown = [this](TCustomVirtualListBox &, quint16 &key, TShiftState) { CQKeyDown(key); };
     FForm->CQ->OnDblClick = [this](TCustomVirtualListBox &) { CQListKeyDown(VK_RETURN); };
+    FForm->OnActivate = [this] {
+        if (TSyntaxEditor *editor = MainForm.CurrentEditor()) {
+            editor->activateWindow();
+            editor->setFocus();
+        }
+    };
     FHintFilter = std::make_unique<TEventHook>([this](QObject *watched, QEvent *event) {
         if (event->type() != QEvent::ToolTip)
             return false;
@@ -120,17 +113,44 @@ void TCodeQuickAids::ResetCodeQuick()
     hidecq();
 }
 
-void TCodeQuickAids::CQListKeyDown(int key)
+bool TCodeQuickAids::CQListKeyDown(int key)
 {
     if (key == VK_RETURN) {
         quint16 k = VK_RETURN;
-        FForm->CQ->OnKeyDown(*FForm->CQ, k, {});
-        return;
+        return CQKeyDown(k);
     }
     if (const int qtKey = qtKeyOf(key)) {
         QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
         QCoreApplication::sendEvent(FForm->CQ, &press);
     }
+    return true;
+}
+
+bool TCodeQuickAids::CQKeyDown(quint16 &key)
+{
+    if (key != VK_RETURN)
+        return true;
+    key = 0;
+    const TVirtualListBox &list = *FForm->CQ;
+    const int row = list.ItemIndex();
+    if (FList.CQItems.isEmpty() || row < 0 || row >= FList.CQItems.size() || !FVisible)
+        return true;
+    TSyntaxEditor *editor = MainForm.CurrentEditor();
+    TCodeQuickAccepted accepted;
+    if (editor && editor == FListEditor) {
+        // The key comes forwarded from the editor: Ctrl is read from the keyboard.
+        const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+        accepted = AcceptCodeQuickEntry(MainForm, *editor, FTags, {FList.CQItems[row].Text, FList.CQMode, ctrl});
+    }
+    hidecq();
+    if (!accepted.Done)
+        return false;
+    editor->setFocus();
+    if (accepted.ListValues) {
+        MainForm.CQTimer().SetInterval(kQuickInterval);
+        CQTimerTimer(&MainForm.CQTimer());
+    }
+    return true;
 }
 
 void TCodeQuickAids::CQTimerTimer(TTimerEvent *sender)
@@ -149,7 +169,7 @@ void TCodeQuickAids::CQTimerTimer(TTimerEvent *sender)
         return;
 
     qint64 tagStart = 0;
-    const QString text = tagTextAtCaret(*editor, caret, tagStart);
+    const QString text = CodeQuickTagText(*editor, caret, tagStart);
     const TCodeQuickRequest request = AnalyseTagText(text, tagStart, caret);
     switch (request.Step) {
     case TCodeQuickStep::Reset:
@@ -160,6 +180,7 @@ void TCodeQuickAids::CQTimerTimer(TTimerEvent *sender)
     case TCodeQuickStep::Build:
         break;
     }
+    FListEditor = editor;
     const bool nothingToShow = BuildCodeQuickList(request.Tag, request.Attribute, request.Value, request.Kind);
     if (!nothingToShow && (MainForm.CodeQuickenabled1().isChecked() || interval == kForcedInterval))
         showPopup();
@@ -226,11 +247,43 @@ void TCodeQuickAids::showPopup()
 void TCodeQuickAids::drawRow(int index, const QRect &rect)
 {
     QPainter *canvas = FForm->CQ->Canvas();
-    if (!canvas)
+    if (!canvas || index < 0 || index >= FList.CQItems.size())
         return;
-    canvas->fillRect(rect, canvas->brush());
-    canvas->drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     FList.RowText(index));
+    TCodeQuickEntry &entry = FList.CQItems[index];
+    TCQRowLook look;
+    const auto linkText = [this](const QString &path) {
+        return MakeLinkPath(GetActiveFileName(MainForm), path,
+                            {MainForm.PathStyle(), MainForm.LowerAllFiles(), MainForm.AutoConvSlash()});
+    };
+    if (entry.Text.startsWith(QLatin1String("!COLOR"))) {
+        look.Kind = TCQRowLook::rkColour;
+        look.Text = FList.RowText(index);
+        look.Colour = ColorToQColor(TColor(entry.Object.toInt()), FForm->CQ->palette());
+    } else if (entry.Text.startsWith(QLatin1String("!FONT"))) {
+        look.Text = FList.RowText(index);
+    } else if (entry.Text.startsWith(QLatin1String("!LINK"))) {
+        look.Text = linkText(FList.RowText(index));
+    } else if (entry.Text.startsWith(QLatin1String("!IMAGE"))) {
+        look.Kind = TCQRowLook::rkImage;
+        const QString path = FList.RowText(index);
+        if (entry.Object.toInt() == kThumbnailNotLoaded) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            const TScopeExit restore([] { QGuiApplication::restoreOverrideCursor(); });
+            const bool drawImages = MainForm.Ini().ReadBool(QStringLiteral("General"), QStringLiteral("drawimages"), true);
+            entry.Object = LoadThumbnail(path, drawImages, FList.ImageList3);
+        }
+        const int thumbnail = entry.Object.toInt();
+        if (thumbnail >= 0 && thumbnail < FList.ImageList3.size())
+            look.Thumbnail = &FList.ImageList3[thumbnail];
+        look.Text = linkText(path);
+    } else {
+        look.Kind = TCQRowLook::rkDefinition;
+        look.Support = FTags.GetTagInfo(entry.Text, QStringLiteral("support")).toInt() & 0x3FFFFFFF;
+        const QString name = FTags.GetTagInfo(entry.Text, QStringLiteral("name"));
+        look.Label = SupportLabel(name);
+        look.Text = FList.CQMode == QLatin1String("value") ? name : CaseTagName(MainForm.Ini(), name);
+    }
+    FForm->CQDrawItem(*canvas, rect, look);
 }
 
 bool TCodeQuickAids::rowToolTip(QEvent *event)

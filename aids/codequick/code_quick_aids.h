@@ -5,8 +5,11 @@
 #include "aids/codequick/code_quick.h"
 #include "shell/common/service_defaults.h"
 
-#include <functional>
+#include <QPointer>
+
 #include <memory>
+
+class TSyntaxEditor;
 
 namespace orv {
 
@@ -23,7 +26,7 @@ public:
     bool CQFormExists() const override { return true; }
     bool CQFormVisible() const override { return FVisible; }
     bool CQListVisible() const override;
-    void CQListKeyDown(int key) override;
+    bool CQListKeyDown(int key) override;
 
     // true when nothing is to be shown: the popup was hidden, or the typed text
     // already is the selected entry's name while the popup is hidden.
@@ -32,12 +35,12 @@ public:
 
     TCQForm &CQForm() { return *FForm; }
     TCodeQuickList &List() { return FList; }
-    // Enter on a selected row of the shown list; what it inserts comes with the popup's drawing.
-    std::function<void(int row)> OnAccept;
 
 private:
     void placePopup();
     void showPopup();
+    // The list's key-down: Enter accepts the selected entry; false when it let the key go.
+    bool CQKeyDown(quint16 &key);
     void drawRow(int index, const QRect &rect);
     bool rowToolTip(QEvent *event);
 
@@ -45,6 +48,8 @@ private:
     TCodeQuickList FList;
     std::unique_ptr<TCQForm> FForm;
     bool FVisible = false;
+    // The editor whose text the list was built from: Enter accepts only there.
+    QPointer<TSyntaxEditor> FListEditor;
     std::unique_ptr<QObject> FHintFilter;
 };
 

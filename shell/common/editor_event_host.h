@@ -31,8 +31,10 @@ public:
     virtual bool CQFormVisible() const = 0;
     // Its completion list is shown.
     virtual bool CQListVisible() const = 0;
-    // Hands a key-down of a virtual-key code to the completion list.
-    virtual void CQListKeyDown(int key) = 0;
+    // Hands a key-down of a virtual-key code to the completion list. False when the
+    // list let the key go (Enter away from the tag it was built for): the popup is
+    // hidden and the key does what it does without it.
+    virtual bool CQListKeyDown(int key) = 0;
     // Hides the window and takes back a pending forced "<".
     virtual void hidecq() = 0;
 

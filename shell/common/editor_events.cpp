@@ -184,8 +184,7 @@ void TEditorEvents::EditorKeyDown(TCustomSyntaxEditor &sender, int &key, Qt::Key
                 key = 0;
                 return;
             case VK_RETURN:
-                if (shift & Qt::ControlModifier) {
-                    FHost.CQListKeyDown(VK_RETURN);
+                if ((shift & Qt::ControlModifier) && FHost.CQListKeyDown(VK_RETURN)) {
                     key = 0;
                     return;
                 }
@@ -248,8 +247,7 @@ bool TEditorEvents::deleteEntityAfter(TCustomSyntaxEditor &editor)
 
 void TEditorEvents::EditorKeyPress(TCustomSyntaxEditor &sender, QChar &key)
 {
-    if (key == u'\r' && FHost.CQListVisible()) {
-        FHost.CQListKeyDown(VK_RETURN);
+    if (key == u'\r' && FHost.CQListVisible() && FHost.CQListKeyDown(VK_RETURN)) {
         key = QChar();
         return;
     }

@@ -31,7 +31,7 @@ public:
     bool CQFormExists() const override { return false; }
     bool CQFormVisible() const override { return false; }
     bool CQListVisible() const override { return false; }
-    void CQListKeyDown(int) override {}
+    bool CQListKeyDown(int) override { return false; }
     void StopCodeQuickTimer() override;
 
     void EditTagAtCaret(const TTagDialogSetup &setup) override;

@@ -57,8 +57,10 @@ public:
     virtual bool CQFormExists() const = 0;
     virtual bool CQFormVisible() const = 0;
     virtual bool CQListVisible() const = 0;
-    // Hands a key-down of a virtual-key code to the completion list.
-    virtual void CQListKeyDown(int key) = 0;
+    // Hands a key-down of a virtual-key code to the completion list. False when the
+    // list let the key go (Enter away from the tag it was built for): the popup is
+    // hidden and the key does what it does without it.
+    virtual bool CQListKeyDown(int key) = 0;
     // Stops the delay timer before a command or a tab operation.
     virtual void StopCodeQuickTimer() = 0;
 

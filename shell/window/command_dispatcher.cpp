@@ -107,11 +107,10 @@ void TMainForm::OpClick(QObject *sender)
     const int n = MenuItemTag(sender);
     if (EditstyleinTopStyle1)
         EditstyleinTopStyle1->setData(657);
-    // Asked before the window is hidden: with the list open, 94 accepts the completion.
-    if (n == 94 && Aids().CQListVisible()) {
-        Aids().CQListKeyDown(VK_RETURN);
+    // Asked before the window is hidden: with the list open, 94 accepts the completion
+    // when the caret still stands in the tag it was built for.
+    if (n == 94 && Aids().CQListVisible() && Aids().CQListKeyDown(VK_RETURN))
         return;
-    }
     Aids().hidecq();
     StopCodeQuickTimer();
     ClearStatusMessage();

@@ -21,7 +21,7 @@ public:
     bool CQFormExists() const override { return FForm.Aids().CQFormExists(); }
     bool CQFormVisible() const override { return FForm.Aids().CQFormVisible(); }
     bool CQListVisible() const override { return FForm.Aids().CQListVisible(); }
-    void CQListKeyDown(int key) override { FForm.Aids().CQListKeyDown(key); }
+    bool CQListKeyDown(int key) override { return FForm.Aids().CQListKeyDown(key); }
     void hidecq() override { FForm.Aids().hidecq(); }
 
     TTimerList &Timerlist() override { return *FForm.Timerlist; }

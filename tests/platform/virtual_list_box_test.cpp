@@ -181,6 +181,8 @@ TEST_F(ListBoxTest, WithoutAHandlerRowsAreOnlyFilled)
     box.SetItemIndex(1);
     box.SetItemHeight(20);
     EXPECT_EQ(box.ItemHeight(), 20);
+    // Laid out again at once, not on the next pass of the event loop.
+    EXPECT_EQ(box.visualRect(box.model()->index(1, 0)), QRect(0, 20, box.visualRect(box.model()->index(1, 0)).width(), 20));
     const QImage image = box.viewport()->grab().toImage();
     const QColor base = box.palette().color(QPalette::Base);
     const QColor highlight = box.palette().color(QPalette::Highlight);

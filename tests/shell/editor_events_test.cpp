@@ -45,7 +45,11 @@ public:
     bool CQFormExists() const override { return FormExists; }
     bool CQFormVisible() const override { return FormVisible; }
     bool CQListVisible() const override { return ListVisible; }
-    void CQListKeyDown(int key) override { ListKeys.push_back(key); }
+    bool CQListKeyDown(int key) override
+    {
+        ListKeys.push_back(key);
+        return ListTakes;
+    }
     void hidecq() override
     {
         ++HideCalls;
@@ -68,6 +72,8 @@ public:
     int PanelWrites = 0;
     bool FormExists = true, FormVisible = false, ListVisible = false;
     std::vector<int> ListKeys;
+    // False: the list lets Enter go, as away from the tag it was built for.
+    bool ListTakes = true;
     int HideCalls = 0;
 };
 
@@ -369,6 +375,17 @@ TEST(EditorEvents, KeyDownFeedsTheCodeQuickWindow)
     events.EditorKeyPress(host.Editor(), enter);
     EXPECT_TRUE(enter.isNull());
     EXPECT_EQ(host.ListKeys, std::vector<int>{VK_RETURN});
+
+    // A list that lets Enter go leaves it to the editor, typed or with Ctrl.
+    host.ListKeys.clear();
+    host.ListTakes = false;
+    enter = u'\r';
+    events.EditorKeyPress(host.Editor(), enter);
+    EXPECT_EQ(enter, QChar(u'\r'));
+    key = VK_RETURN;
+    events.EditorKeyDown(host.Editor(), key, Qt::ControlModifier);
+    EXPECT_EQ(key, int(VK_RETURN));
+    EXPECT_EQ(host.ListKeys, (std::vector<int>{VK_RETURN, VK_RETURN}));
 }
 
 // A change of the current editor refreshes the status bar; with the Code Quick

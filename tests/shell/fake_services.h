@@ -62,7 +62,11 @@ public:
     bool CQFormVisible() const override { return FormVisible || ListVisible; }
     bool CQListVisible() const override { return ListVisible; }
     bool ListVisible = false;
-    void CQListKeyDown(int key) override { Log << QStringLiteral("CQListKeyDown %1").arg(key); }
+    bool CQListKeyDown(int key) override
+    {
+        Log << QStringLiteral("CQListKeyDown %1").arg(key);
+        return true;
+    }
     void StopCodeQuickTimer() override { ++StopCount; }
     void EditTagAtCaret(const TTagDialogSetup &setup) override
     {

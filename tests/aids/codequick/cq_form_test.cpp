@@ -1,7 +1,8 @@
-#include "../../shell/main_form_fixture.h"
+#include "code_quick_window.h"
 #include "aids/codequick/code_quick_aids.h"
 #include "aids/codequick/cq_form.h"
 #include "aids/writing_aids.h"
+#include "platform/ini_lists.h"
 #include "platform/virtual_list_box.h"
 #include "shell/common/timer_list.h"
 
@@ -9,49 +10,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 
 using namespace orv;
 using namespace orv::testing;
 
 namespace {
-
-// Code Quick in the program's window, on the shipped tag data, typed as a user types.
-class CodeQuickWindow : public MainWindowFixture {
-protected:
-    TCQForm *popup = nullptr;
-
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        QDir().mkpath(configDir() + QStringLiteral("tags"));
-        for (const char *name : {"tag.dat", "tagonly.dat"}) {
-            QFile::remove(configDir() + QStringLiteral("tags/") + QLatin1String(name));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_BUILT_TAG_FOLDER "/") + QLatin1String(name),
-                                    configDir() + QStringLiteral("tags/") + QLatin1String(name)));
-        }
-        form->Ini->WriteInteger(QStringLiteral("General"), QStringLiteral("cqdelay"), 100);
-        form->SetServices(std::make_unique<TWritingAids>(*form), nullptr);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<TCQForm *>(w))
-                popup = p;
-        ASSERT_NE(popup, nullptr);
-    }
-    // An HTML page with its highlighting done, the caret at the end.
-    TSyntaxEditor *document(const QByteArray &text, const QString &name = QStringLiteral("page.htm"))
-    {
-        TSyntaxEditor *editor = page(text, 0, 0, name);
-        if (!editor)
-            return nullptr;
-        const TTextStore &store = editor->Store();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return store.RowStyles(store.RowCount() - 1) != nullptr; }, 10000));
-        editor->SetSelection(text.size(), text.size());
-        return editor;
-    }
-    void type(TSyntaxEditor *editor, const char *keys) { QTest::keyClicks(editor, QLatin1String(keys)); }
-    bool shown() { return form->Aids().CQFormVisible() && popup->isVisible(); }
-    // The delay ran out (the one-shot timer stopped itself) and the analysis is done.
-    bool delayOver() { return QTest::qWaitFor([&] { return !form->CQTimer->Enabled(); }, 5000); }
-};
 
 TEST_F(CodeQuickWindow, TypingATagNameOpensTheListAndABlankItsAttributes)
 {
@@ -191,6 +155,73 @@ TEST_F(CodeQuickWindow, AMouseMoveOrATabSwitchHidesIt)
     form->Aids().hidecq();
     EXPECT_FALSE(first->IsTrack(track));
     EXPECT_FALSE(form->CQWrapTrack.IsSet());
+}
+
+// What the rows show: colour swatches, thumbnails in rows 20 pixels high, and
+// the support glyph of tags.
+TEST_F(CodeQuickWindow, RowsAreDrawnByTheirKind)
+{
+    const auto rowRect = [&](int row) { return popup->CQ->visualRect(popup->CQ->model()->index(row, 0)); };
+    const auto pixelAt = [&](const QImage &shot, QPoint p) {
+        const qreal ratio = shot.devicePixelRatio();
+        return QColor(shot.pixel(int(p.x() * ratio), int(p.y() * ratio))).rgb() & 0xFFFFFF;
+    };
+    const auto listShot = [&] { return popup->CQ->viewport()->grab().toImage(); };
+
+    WriteColorList(*form->Ini, {{QStringLiteral("Red"), 0x0000FF}, {QStringLiteral("Lime"), 0x00FF00}});
+    TSyntaxEditor *editor = document("<body bgcolor=>\r\n");
+    ASSERT_TRUE(editor);
+    editor->SetSelection(14, 14);
+    form->ExecuteCommand(208);
+    ASSERT_TRUE(shown());
+    ASSERT_EQ(popup->CQ->ItemCount(), 2);
+    QImage shot = listShot();
+    for (const auto &[row, colour] : {std::pair{0, 0x00FF00u}, std::pair{1, 0xFF0000u}}) {
+        const QRect r = rowRect(row);
+        EXPECT_EQ(pixelAt(shot, r.topLeft() + QPoint(12, r.height() / 2)), colour) << row;
+        // The outline, in the window's text colour.
+        EXPECT_EQ(pixelAt(shot, r.topLeft() + QPoint(2, r.height() / 2)),
+                  popup->CQ->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF)
+            << row;
+    }
+
+    // Pictures: a thumbnail where the file is one, the path alone where it is missing.
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(doc(QStringLiteral("red.png"))));
+    QStringList images{doc(QStringLiteral("red.png")), doc(QStringLiteral("gone.png"))};
+    SaveStringList(images, *form->Ini, QStringLiteral("LastImages"), QString());
+    TSyntaxEditor *img = document("<img src=>\r\n", QStringLiteral("img.htm"));
+    ASSERT_TRUE(img);
+    img->SetSelection(9, 9);
+    form->ExecuteCommand(208);
+    ASSERT_TRUE(shown());
+    ASSERT_EQ(popup->CQ->ItemCount(), 2);
+    EXPECT_EQ(popup->CQ->ItemHeight(), 20);
+    shot = listShot();
+    const QRect gone = rowRect(0), found = rowRect(1);
+    EXPECT_EQ(gone.height(), 20);
+    EXPECT_EQ(found.top(), 20);
+    EXPECT_EQ(found.height(), 20);
+    EXPECT_EQ(pixelAt(shot, found.topLeft() + QPoint(10, 10)), 0xFF0000u);
+    EXPECT_NE(pixelAt(shot, gone.topLeft() + QPoint(10, 10)), 0xFF0000u);
+
+    // Tags: "table" is in all three document types, so three black squares.
+    form->Aids().hidecq();
+    TSyntaxEditor *tags = document("<ta\r\n", QStringLiteral("tags.htm"));
+    ASSERT_TRUE(tags);
+    tags->SetSelection(3, 3);
+    form->ExecuteCommand(208);
+    ASSERT_TRUE(shown());
+    const int table = popup->CQ->ItemIndex();
+    ASSERT_GE(table, 0);
+    popup->CQ->SetItemIndex(-1); // the plain row's colours
+    shot = listShot();
+    const QRect r = rowRect(table);
+    const int glyphTop = r.top() - 1 + (r.height() - 14) / 2;
+    for (int x : {1, 5, 9})
+        EXPECT_EQ(pixelAt(shot, QPoint(r.left() + x + 1, glyphTop + 2)), 0u) << x;
+    EXPECT_EQ(pixelAt(shot, QPoint(r.left() + 13 + 1, glyphTop + 2)), 0xFFFFFFu);
 }
 
 // The editor pop-up's "Edit tag" asks the database about the tag at the caret.
