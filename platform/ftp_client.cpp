@@ -101,11 +101,12 @@ QByteArray TStarFtp::folderUrlPath(const QString &folder) const
 {
     if (folder.isEmpty())
         return "/";
-    // "%2F" makes the path absolute; the one CWD goes to the whole folder.
+    // "%2F" makes the path absolute; the one CWD goes to the whole folder. The
+    // root is "//", so that its URL folder ends with "/" as every other one does.
     QString inner = folder.mid(1);
     if (inner.endsWith(QLatin1Char('/')))
         inner.chop(1);
-    return "/%2F" + (inner.isEmpty() ? QByteArray() : encodedSegments(inner) + '/');
+    return "/%2F" + (inner.isEmpty() ? QByteArray() : encodedSegments(inner)) + '/';
 }
 
 QString TStarFtp::absolute(const QString &path) const

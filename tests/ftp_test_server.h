@@ -12,6 +12,7 @@ struct TFtpServerOptions {
     QString Password = QStringLiteral("secret");
     QString Perm = QStringLiteral("elradfmwMT"); // read-only: "elr"
     qint64 DropAfter = 0;                        // closes the control connection once a STOR got this many bytes
+    qint64 ReadLimit = 0;                        // bytes a second an upload may go at; 0: no limit
 };
 
 class TFtpTestServer {
@@ -20,6 +21,8 @@ public:
     {
         QStringList args{QStringLiteral(ORV_TEST_DATA "/ftp/ftp_server.py"), QStringLiteral("--root"), root,
                          QStringLiteral("--password"), options.Password, QStringLiteral("--perm"), options.Perm};
+        if (options.ReadLimit)
+            args << QStringLiteral("--read-limit") << QString::number(options.ReadLimit);
         if (options.DropAfter)
             args << QStringLiteral("--drop-after") << QString::number(options.DropAfter);
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
