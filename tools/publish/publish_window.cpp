@@ -35,7 +35,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -126,16 +126,7 @@ TPublishform::TPublishform(TShellContext &mainForm, QWidget *parent) : QDialog(p
     logs->addWidget(new QLabel(Translate(QStringLiteral("Trace log:")), TabSheet3));
     logs->addWidget(Memo1, 1);
     logs->addWidget(Status);
-    // The whole trace, whatever is selected.
-    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}) {
-        auto *copy = new QShortcut(keys, Memo1, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(copy, &QShortcut::activated, this, [this] {
-            QStringList lines;
-            for (int i = 0; i < Memo1->count(); ++i)
-                lines << Memo1->item(i)->text();
-            QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
-        });
-    }
+    Memo1->installEventFilter(this);
     PageControl1->addTab(TabSheet1, Translate(QStringLiteral("Server information")));
     PageControl1->addTab(What, Translate(QStringLiteral("Files")));
     PageControl1->addTab(TabSheet3, Translate(QStringLiteral("Logs")));
@@ -188,6 +179,22 @@ TPublishform::TPublishform(TShellContext &mainForm, QWidget *parent) : QDialog(p
     });
     connect(FRun.get(), &TPublishRun::Idle, this, [this] { runIdle(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { PageControl1Change(index); });
+}
+
+bool TPublishform::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Ctrl+C and Ctrl+Insert copy the whole trace, whatever is selected.
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_C || key->key() == Qt::Key_Insert)) {
+            QStringList lines;
+            for (int i = 0; i < Memo1->count(); ++i)
+                lines << Memo1->item(i)->text();
+            QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TPublishform::~TPublishform()
