@@ -319,6 +319,8 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
         break;
     case TOperation::Store:
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        // Fewer, larger writes: each one is a turn of the event loop.
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &TCallbacks::read);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);

@@ -7,11 +7,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -50,6 +49,8 @@ struct TSetup {
         for (qint64 i = 0; i < kLargeSize / chunk.size(); ++i)
             big.write(chunk);
         Large.append({big.fileName(), QStringLiteral("big.bin"), false});
+        for (int f = 0; f < kFolders; ++f)
+            QDir(Remote.path()).mkpath(QStringLiteral("bare/d%1").arg(f));
         big.close();
         Server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         Server.start(QStringLiteral("/usr/bin/python3"),
@@ -97,9 +98,11 @@ void publish(benchmark::State &state, const QList<TPublishFile> &files)
     job.Overwrite = 1;
     for (auto _ : state) {
         published = 0;
-        QSignalSpy idle(&run, &TPublishRun::Idle);
-        run.Start(job);
-        QTest::qWaitFor([&] { return idle.count() > 0; }, 600000);
+        // A loop that sleeps only in the event dispatcher, as the program's does.
+        QEventLoop loop;
+        QObject::connect(&run, &TPublishRun::Idle, &loop, &QEventLoop::quit);
+        if (run.Start(job))
+            loop.exec();
         if (published != files.size())
             state.SkipWithError("not every file was published");
     }
@@ -126,7 +129,6 @@ void bareCurl(benchmark::State &state, const QList<TPublishFile> &files)
             curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
             curl_easy_setopt(easy, CURLOPT_FTP_USE_EPRT, 0L);
             curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-            curl_easy_setopt(easy, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR));
             curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFile);
             curl_easy_setopt(easy, CURLOPT_READDATA, &file);
             if (curl_easy_perform(easy) != CURLE_OK)
