@@ -372,7 +372,8 @@ TEST_F(PublishWindow, DisconnectEndsARunAndTheNextOneSurvivesTheTimer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return lines(*w.Memo1).contains(QStringLiteral("< STOR big.bin")); }, 60000));
     w.Button2->click();
     EXPECT_EQ(w.Run().PublishState(), QStringLiteral("quit"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 30000))
+        << (lines(*w.Memo2) + lines(*w.Memo1)).join('\n').toStdString();
     EXPECT_EQ(lines(*w.Memo2).filter(QStringLiteral("successfully")).size(), 0);
     EXPECT_FALSE(QApplication::overrideCursor());
 
