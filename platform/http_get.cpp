@@ -5,37 +5,16 @@
 
 #include <curl/curl.h>
 
-#include <mutex>
-
 namespace orv {
 
-namespace {
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// Often enough that a local answer comes at once, rarely enough to cost nothing.
-constexpr int kPollInterval = 20;
-
-} // namespace
-
-THttpGet::THttpGet(QObject *parent) : QObject(parent)
-{
-    FPoll.setInterval(kPollInterval);
-    connect(&FPoll, &QTimer::timeout, this, &THttpGet::poll);
-}
+THttpGet::THttpGet(QObject *parent) : QObject(parent) {}
 
 THttpGet::~THttpGet()
 {
     if (FEasy) {
-        curl_multi_remove_handle(static_cast<CURLM *>(FMulti), static_cast<CURL *>(FEasy));
+        FDriver.Remove(FEasy);
         curl_easy_cleanup(static_cast<CURL *>(FEasy));
     }
-    if (FMulti)
-        curl_multi_cleanup(static_cast<CURLM *>(FMulti));
 }
 
 bool THttpGet::Start(const QString &url)
@@ -46,16 +25,9 @@ bool THttpGet::Start(const QString &url)
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
-    initCurlOnce();
     CURL *easy = curl_easy_init();
-    CURLM *multi = curl_multi_init();
-    if (!easy || !multi) {
-        if (easy)
-            curl_easy_cleanup(easy);
-        if (multi)
-            curl_multi_cleanup(multi);
+    if (!easy)
         return false;
-    }
     FUrl = parsed.toEncoded();
     FResult = THttpResult{};
     FAbortRequested = false;
@@ -68,10 +40,11 @@ bool THttpGet::Start(const QString &url)
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpGet::receive);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     applyRequestOptions(easy);
-    curl_multi_add_handle(multi, easy);
+    if (!FDriver.Add(easy, [this](int curlCode) { finish(curlCode); })) {
+        curl_easy_cleanup(easy);
+        return false;
+    }
     FEasy = easy;
-    FMulti = multi;
-    FPoll.start();
     return true;
 }
 
@@ -97,25 +70,10 @@ void THttpGet::Abort()
     finish(CURLE_ABORTED_BY_CALLBACK);
 }
 
-void THttpGet::poll()
-{
-    if (!Running())
-        return;
-    int running = 0;
-    curl_multi_perform(static_cast<CURLM *>(FMulti), &running);
-    int queued = 0;
-    while (CURLMsg *message = curl_multi_info_read(static_cast<CURLM *>(FMulti), &queued)) {
-        if (message->msg == CURLMSG_DONE) {
-            finish(message->data.result);
-            return;
-        }
-    }
-}
-
 void THttpGet::finish(int curlCode)
 {
-    FPoll.stop();
     auto *easy = static_cast<CURL *>(FEasy);
+    FDriver.Remove(easy);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     FResult.Status = status;
@@ -124,11 +82,10 @@ void THttpGet::finish(int curlCode)
     FResult.CurlCode = curlCode;
     if (!FResult.Done && !FResult.TooLarge && !FResult.Aborted)
         FResult.Error = QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
-    curl_multi_remove_handle(static_cast<CURLM *>(FMulti), easy);
     curl_easy_cleanup(easy);
-    curl_multi_cleanup(static_cast<CURLM *>(FMulti));
+    // One request per start: no connection stays open between them.
+    FDriver.CloseConnections();
     FEasy = nullptr;
-    FMulti = nullptr;
     const THttpResult result = FResult;
     emit Finished(result);
 }

@@ -2,10 +2,11 @@
 // flag. Redirects are not followed, and the body read is capped.
 #pragma once
 
+#include "platform/curl_multi.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 namespace orv {
 
@@ -52,7 +53,7 @@ public:
     // Only http and https addresses start; false when the request cannot start
     // (another runs, the address is refused): Finished is not emitted then.
     bool Start(const QString &url);
-    bool Running() const { return FMulti != nullptr; }
+    bool Running() const { return FEasy != nullptr; }
     // Ends a running request; Finished follows with Aborted set.
     void Abort();
 
@@ -64,12 +65,10 @@ private:
     static size_t receiveHeader(char *data, size_t size, size_t count, void *self);
     // What this request asks for and how it goes there; beside the drive of the transfer.
     void applyRequestOptions(void *easy);
-    void poll();
     void finish(int curlCode);
 
-    void *FMulti = nullptr;
     void *FEasy = nullptr;
-    QTimer FPoll;
+    TCurlMulti FDriver;
     qint64 FMaxBytes = 64 * 1024;
     int FTimeout = 30000;
     QByteArray FUserAgent = "OrvaneHTML";

@@ -41,6 +41,7 @@ public:
     void RunSearch() override { FFind->RunSearch(); }
 
     void ShowPublishWindow(int scope) override { FPublish->ShowPublishWindow(scope); }
+    bool DisconnectPublishing() override { return FPublish->DisconnectPublishing(); }
 
     void ShowInfoWindow(int scope, const TLinkCheckOptions &options) override
     {

@@ -72,6 +72,9 @@ public:
     // Replace runs modally; Find in files on an open window switches it to that tab.
     virtual void ShowFindWindow(const TFindRequest &request) = 0;
     virtual void ShowPublishWindow(int scope) = 0;
+    // While a publishing run is connected: ends it and quits its connection, and
+    // true (closing waits for the quit); false when none runs.
+    virtual bool DisconnectPublishing() { return false; }
     // The options of the dependency search, as the options dialog gave them.
     virtual void ShowInfoWindow(int scope, const TLinkCheckOptions &options) = 0;
     // The to-do list window, made modeless for the main window and deleting itself

@@ -749,8 +749,11 @@ bool TMainForm::FormCloseQuery()
         QApplication::restoreOverrideCursor();
     if (MacroState == 1 || MacroState == 2)
         return false;
-    if (WebFileInfo1->Running()) {
-        WebFileInfo1->Abort(Translate(QStringLiteral("the program is closing")));
+    // An upload is ended first, so that no window is freed under it.
+    const bool publishing = Tools().DisconnectPublishing();
+    if (WebFileInfo1->Running() || publishing) {
+        if (WebFileInfo1->Running())
+            WebFileInfo1->Abort(Translate(QStringLiteral("the program is closing")));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         CloseAppEvent->SetInterval(1000);
         CloseAppEvent->SetEnabled(true);

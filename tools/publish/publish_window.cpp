@@ -14,10 +14,11 @@
 #include "shell/common/project_tree_view.h"
 #include "shell/common/shell_context.h"
 #include "shell/common/tool_window_once.h"
-#include "tools/publish/publish_run.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -30,10 +31,11 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -106,9 +108,25 @@ TPublishform::TPublishform(TShellContext &mainForm, QWidget *parent) : QDialog(p
     TabSheet1 = serverPage();
     What = filesPage();
     TabSheet3 = new QWidget(this);
-    Log = new QPlainTextEdit(TabSheet3);
-    Log->setReadOnly(true);
-    (new QVBoxLayout(TabSheet3))->addWidget(Log);
+    Memo2 = new QListWidget(TabSheet3);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo1 = new QListWidget(TabSheet3);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    for (QListWidget *list : {Memo2, Memo1}) {
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        list->setPalette(palette);
+        list->setUniformItemSizes(true);
+    }
+    Status = new QLabel(TabSheet3);
+    Status->setObjectName(QStringLiteral("Status"));
+    auto *logs = new QVBoxLayout(TabSheet3);
+    logs->addWidget(new QLabel(Translate(QStringLiteral("Process log:")), TabSheet3));
+    logs->addWidget(Memo2, 1);
+    logs->addWidget(new QLabel(Translate(QStringLiteral("Trace log:")), TabSheet3));
+    logs->addWidget(Memo1, 1);
+    logs->addWidget(Status);
+    Memo1->installEventFilter(this);
     PageControl1->addTab(TabSheet1, Translate(QStringLiteral("Server information")));
     PageControl1->addTab(What, Translate(QStringLiteral("Files")));
     PageControl1->addTab(TabSheet3, Translate(QStringLiteral("Logs")));
@@ -149,8 +167,40 @@ TPublishform::TPublishform(TShellContext &mainForm, QWidget *parent) : QDialog(p
     connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteClick(); });
     connect(Start, &QPushButton::clicked, this, [this] { StartClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [] { DisconnectPublishRun(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+
+    FRun = std::make_unique<TPublishRun>(Ftp, static_cast<TPublishAsker &>(*this));
+    connect(FRun.get(), &TPublishRun::ProcessLine, this, &TPublishform::addProcessLine);
+    connect(FRun.get(), &TPublishRun::TraceLine, this, &TPublishform::addTraceLine);
+    connect(FRun.get(), &TPublishRun::StatusText, Status, &QLabel::setText);
+    connect(FRun.get(), &TPublishRun::OverwriteChanged, this, [this](int index) {
+        if (QAbstractButton *button = Overwrite->button(index))
+            button->setChecked(true);
+    });
+    connect(FRun.get(), &TPublishRun::Idle, this, [this] { runIdle(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { PageControl1Change(index); });
+}
+
+bool TPublishform::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Ctrl+C and Ctrl+Insert copy the whole trace, whatever is selected.
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_C || key->key() == Qt::Key_Insert)) {
+            QStringList lines;
+            for (int i = 0; i < Memo1->count(); ++i)
+                lines << Memo1->item(i)->text();
+            QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+TPublishform::~TPublishform()
+{
+    if (FHourglass)
+        QApplication::restoreOverrideCursor();
 }
 
 QWidget *TPublishform::serverPage()
@@ -312,7 +362,7 @@ void TPublishform::loadSession(const QString &path)
     if (load.PasswordLost) {
         const QString text = Translate(QStringLiteral("The stored password of this session cannot be read here "
                                                       "(it was sealed with another key); please enter it again."));
-        Log->appendPlainText(text);
+        addProcessLine(text);
         MainForm.ShowStatusMessage(text);
     }
 }
@@ -321,11 +371,15 @@ void TPublishform::saveCurrentSession()
 {
     if (CurrentSessionFile.isEmpty())
         return;
+    TPublishSession session = SessionFromControls();
+    // A choice for the whole of a run is no choice for the session.
+    if (FRun && FRun->SavedOverwrite() != -1)
+        session.Overwrite = FRun->SavedOverwrite();
     try {
-        const QString error = SaveSession(CurrentSessionFile, SessionFromControls());
+        const QString error = SaveSession(CurrentSessionFile, session);
         if (!error.isEmpty()) {
             const QString text = Translate(QStringLiteral("The password was not saved: %s")).replace(QLatin1String("%s"), error);
-            Log->appendPlainText(text);
+            addProcessLine(text);
             MainForm.ShowStatusMessage(text);
         }
     } catch (const EIniFileError &e) {
@@ -442,17 +496,133 @@ void TPublishform::closeEvent(QCloseEvent *event)
 
 void TPublishform::Button1Click()
 {
-    DisconnectPublishRun();
+    // Disabled while a run goes on: the window is freed only when idle.
+    if (FRun->Running())
+        return;
+    Ftp.Quit();
     close();
     MainForm.PublishFormOpen() = false;
     deleteLater();
 }
 
+void TPublishform::Button2Click()
+{
+    if (!FHourglass) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FHourglass = true;
+    }
+    FRun->Disconnect();
+}
+
 void TPublishform::StartClick()
 {
-    const QString text = StartPublishRun();
-    Log->appendPlainText(text);
-    MainForm.ShowStatusMessage(text);
+    if (FRun->Running())
+        return;
+    if (!noconfirm->isChecked()) {
+        const auto refused = [this](const char *question) {
+            if (MainForm.MessageDlg(Translate(QString::fromLatin1(question)), mtConfirmation, mbYesNo) == mrYes)
+                return false;
+            PageControl1->setCurrentWidget(TabSheet1);
+            return true;
+        };
+        if (deleteall->isChecked() && refused("Are you sure you want to delete all directories before publishing?"))
+            return;
+        if (Overwrite->checkedId() == 1 && refused("Are you sure you want to overwrite all files?"))
+            return;
+    }
+    if (TreeView1->topLevelItemCount() == 0) {
+        MainForm.MessageDlg(Translate(QStringLiteral("Please select the file(s) to publish first.")), mtInformation,
+                            mbOK);
+        return;
+    }
+    TPublishJob job;
+    // In the list's order, as shown.
+    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *node = TreeView1->topLevelItem(i);
+        if (!QFileInfo(node->text(0)).isFile()) {
+            setState(node, kPublishFileMissing);
+            PageControl1->setCurrentWidget(What);
+            TreeView1->setCurrentItem(node);
+            MainForm.MessageDlg(Translate(QStringLiteral("The file ")) + QLatin1Char('"') + node->text(0) +
+                                    QLatin1Char('"') + Translate(QStringLiteral(" could not be found.")),
+                                mtError, mbOK);
+            return;
+        }
+        setState(node, kPublishFileFound);
+        QTreeWidgetItem *remote = node->childCount() ? node->child(0) : nullptr;
+        job.Files.append({node->text(0), remote ? remote->text(0) : QString(),
+                          remote && remote->data(0, kPublishStateRole).toInt() == kTransferAscii});
+    }
+    Memo1->clear();
+    Memo2->clear();
+    PageControl1->setCurrentWidget(TabSheet3);
+    job.Server = FTPServer->text();
+    job.Port = Port->text();
+    job.User = Username->text();
+    job.Password = Password->text();
+    job.Overwrite = std::max(0, Overwrite->checkedId());
+    job.DeleteAll = deleteall->isChecked();
+    if (!FRun->Start(job))
+        return;
+    Start->hide();
+    Panel4->hide();
+    Button2->show();
+    Button1->setEnabled(false);
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabEnabled(i, PageControl1->widget(i) == TabSheet3);
+}
+
+void TPublishform::runIdle()
+{
+    Button2->hide();
+    Panel4->show();
+    Start->show();
+    Button1->setEnabled(true);
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabEnabled(i, true);
+    if (FHourglass) {
+        QApplication::restoreOverrideCursor();
+        FHourglass = false;
+    }
+}
+
+void TPublishform::addProcessLine(const QString &line)
+{
+    auto *item = new QListWidgetItem(line, Memo2);
+    item->setForeground(line.startsWith(QLatin1String("***")) ? QColor(Qt::red) : QColor(Qt::black));
+    Memo2->scrollToItem(item);
+}
+
+void TPublishform::addTraceLine(const QString &line)
+{
+    auto *item = new QListWidgetItem(line, Memo1);
+    // Replies navy, commands and the rest teal.
+    item->setForeground(line.startsWith(QLatin1Char('>')) ? QColor(0, 0, 128) : QColor(0, 128, 128));
+    Memo1->scrollToItem(item);
+}
+
+int TPublishform::AskOverwrite(const QString &question)
+{
+    return MainForm.MessageDlg(question, mtConfirmation, mbYesNoCancel | mbNoToAll | mbYesToAll);
+}
+
+bool TPublishform::AskPassword(QString &password)
+{
+    bool ok = false;
+    password = QInputDialog::getText(this, Translate(QStringLiteral("Password")),
+                                     Translate(QStringLiteral("Please enter the password.")), QLineEdit::Password,
+                                     QString(), &ok);
+    return ok;
+}
+
+void TPublishform::ShowError(const QString &message)
+{
+    MainForm.MessageDlg(message, mtError, mbOK);
+}
+
+void TPublishform::ShowMessage(const QString &message)
+{
+    MainForm.MessageDlg(message, mtCustom, mbOK);
 }
 
 TRemotePathOptions TPublishform::remoteOptions() const
@@ -607,6 +777,14 @@ TPublishTools::TPublishTools(TShellContext &mainForm) : TDefaultSiteTools(mainFo
 TPublishTools::~TPublishTools()
 {
     delete FWindow.data();
+}
+
+bool TPublishTools::DisconnectPublishing()
+{
+    if (!FWindow || !FWindow->Run().Running())
+        return false;
+    FWindow->Run().DisconnectNow();
+    return true;
 }
 
 void TPublishTools::ShowPublishWindow(int scope)

@@ -3,18 +3,23 @@
 // and the buttons that start and end the upload.
 #pragma once
 
+#include "platform/ftp_client.h"
 #include "shell/common/service_defaults.h"
 #include "tools/publish/publish_files.h"
+#include "tools/publish/publish_run.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <memory>
+
 class QButtonGroup;
+class QLabel;
+class QListWidget;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -41,10 +46,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 };
 
-class TPublishform : public QDialog {
+class TPublishform : public QDialog, private TPublishAsker {
     Q_OBJECT
 public:
     TPublishform(TShellContext &mainForm, QWidget *parent);
+    ~TPublishform() override;
 
     void FormShow();
     void addfiles();
@@ -74,12 +80,20 @@ public:
     QCheckBox *images = nullptr, *multimedia = nullptr;
     QPushButton *Button3 = nullptr, *Button4 = nullptr, *Button5 = nullptr, *Button6 = nullptr, *Button7 = nullptr;
     TPublishTree *TreeView1 = nullptr;
-    QPlainTextEdit *Log = nullptr;
+    // "Process log:" and "Trace log:" on the "Logs" page.
+    QListWidget *Memo2 = nullptr, *Memo1 = nullptr;
+    QLabel *Status = nullptr;
     int Tag = 1;
     QString CurrentSessionFile;
 
+    void StartClick();
+    void Button2Click();
+    TStarFtp Ftp;
+    TPublishRun &Run() { return *FRun; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *serverPage();
@@ -89,7 +103,13 @@ private:
     void listSessions(const QString &select);
     void PageControl1Change(int index);
     void Button1Click();
-    void StartClick();
+    void runIdle();
+    void addProcessLine(const QString &line);
+    void addTraceLine(const QString &line);
+    int AskOverwrite(const QString &question) override;
+    bool AskPassword(QString &password) override;
+    void ShowError(const QString &message) override;
+    void ShowMessage(const QString &message) override;
     void TreeView1DblClick(QTreeWidgetItem *node);
     void treeDropped(const QMimeData &data);
     void setState(QTreeWidgetItem *node, int state);
@@ -100,6 +120,8 @@ private:
     TShellContext &MainForm;
     int FServerTransferType = 0;
     int FPage = 0;
+    std::unique_ptr<TPublishRun> FRun;
+    bool FHourglass = false;
 };
 
 class TPublishTools : public TDefaultSiteTools {
@@ -107,6 +129,7 @@ public:
     explicit TPublishTools(TShellContext &mainForm);
     ~TPublishTools() override;
     void ShowPublishWindow(int scope) override;
+    bool DisconnectPublishing() override;
     TPublishform *Window() const { return FWindow; }
 
 private:

@@ -1,17 +1,24 @@
 #include "../../shell/fake_shell_context.h"
 #include "../../shell/modal_answer.h"
 #include "shell/common/project_tree.h"
+#include "tests/ftp_test_server.h"
+#include "tests/test_files.h"
 #include "tools/publish/publish_window.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -49,6 +56,34 @@ protected:
         return files;
     }
     QString sessions() { return context.ConfigDir() + QStringLiteral("sessions/"); }
+    // The window set up for the server, with only the file in its list, put under "\www".
+    TPublishform &ready(const TFtpTestServer &server, const QString &file, const QString &password = "secret")
+    {
+        TPublishform &w = window();
+        w.TreeView1->clear();
+        w.FTPServer->setText(QStringLiteral("127.0.0.1"));
+        w.Port->setText(QString::number(server.Port()));
+        w.Username->setText(QStringLiteral("user"));
+        w.Password->setText(password);
+        w.noconfirm->setChecked(true);
+        w.Localroot->setText(QFileInfo(file).path());
+        w.Remoteroot->setText(QStringLiteral("\\www"));
+        w.Level->setValue(0);
+        w.AddPublishFile(file);
+        EXPECT_EQ(w.TreeView1->topLevelItemCount(), 1);
+        return w;
+    }
+    static QStringList lines(const QListWidget &list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list.count(); ++i)
+            texts << list.item(i)->text();
+        return texts;
+    }
+    static bool idle(TPublishform &w)
+    {
+        return !w.Run().Running() && w.Start->isVisible() && !w.Button2->isVisible() && w.Button1->isEnabled();
+    }
 
     QTemporaryDir home;
     TFakeShellContext context;
@@ -237,6 +272,119 @@ TEST_F(PublishWindow, DropsFromTheShellTheInfoListAndTheProjectTree)
     EXPECT_EQ(w.TreeView1->topLevelItemCount(), 3);
     ASSERT_FALSE(context.Dialogs.isEmpty());
     EXPECT_TRUE(context.Dialogs.last().contains(odd));
+}
+
+// A run from the window: the logs' lines and colours, the whole trace copied,
+// the buttons while it runs and afterwards; a refused upload's red line.
+TEST_F(PublishWindow, PublishLogsAndColoursItsRun)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("www"));
+    TFtpServerOptions options;
+    options.Password = QStringLiteral("abcd");
+    TFtpTestServer server(root.path(), options);
+    TPublishform &w = ready(server, page, QStringLiteral("abcd"));
+    w.Start->click();
+    EXPECT_FALSE(w.Start->isVisible());
+    EXPECT_TRUE(w.Button2->isVisible());
+    EXPECT_FALSE(w.Button1->isEnabled());
+    EXPECT_FALSE(w.PageControl1->isTabEnabled(0));
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
+    EXPECT_TRUE(w.PageControl1->isTabEnabled(0));
+    EXPECT_TRUE(lines(*w.Memo2).contains(QStringLiteral("\"/www/page.htm\" successfully published.")))
+        << lines(*w.Memo2).join('\n').toStdString();
+    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/www/page.htm")).replace("\r\n", "\n"),
+              QByteArray("<img src=\"a.gif\"><a href=\"b.htm\">b</a>\n"));
+    const QStringList trace = lines(*w.Memo1);
+    const qsizetype pass = trace.indexOf(QStringLiteral("< PASS ****"));
+    ASSERT_GE(pass, 0) << trace.join('\n').toStdString();
+    const qsizetype reply = trace.indexOf(QStringLiteral("> 230 Login successful."));
+    ASSERT_GE(reply, 0);
+    EXPECT_EQ(w.Memo1->item(int(pass))->foreground().color(), QColor(0, 128, 128));
+    EXPECT_EQ(w.Memo1->item(int(reply))->foreground().color(), QColor(0, 0, 128));
+    EXPECT_EQ(w.Memo2->item(0)->foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(w.Status->text(), QStringLiteral("Disconnected"));
+
+    w.Memo1->setCurrentRow(3);
+    for (const QKeyCombination keys : {QKeyCombination(Qt::ControlModifier, Qt::Key_C),
+                                       QKeyCombination(Qt::ControlModifier, Qt::Key_Insert)}) {
+        QApplication::clipboard()->clear();
+        QTest::keyClick(w.Memo1, keys.key(), keys.keyboardModifiers());
+        EXPECT_EQ(QApplication::clipboard()->text(), trace.join('\n'));
+    }
+
+    // A read-only server refuses the upload.
+    QTemporaryDir readOnlyRoot;
+    QDir(readOnlyRoot.path()).mkpath(QStringLiteral("www"));
+    TFtpServerOptions readOnly;
+    readOnly.Perm = QStringLiteral("elr");
+    TFtpTestServer refusing(readOnlyRoot.path(), readOnly);
+    w.Port->setText(QString::number(refusing.Port()));
+    w.Password->setText(QStringLiteral("secret"));
+    context.Dialogs.clear();
+    w.Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
+    const QStringList process = lines(*w.Memo2);
+    const qsizetype refused = process.indexOf(QStringLiteral("*** \"/www/page.htm\" could not be created. ***"));
+    ASSERT_GE(refused, 0) << process.join('\n').toStdString();
+    EXPECT_EQ(w.Memo2->item(int(refused))->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(context.Dialogs, QStringList{QStringLiteral("/www/page.htm could not be created.")});
+}
+
+// The close box during an upload hides the window; the file is logged only
+// once the server has confirmed it.
+TEST_F(PublishWindow, TheCloseBoxDuringAnUploadOnlyHides)
+{
+    QTemporaryDir root;
+    TFtpTestServer server(root.path());
+    const QString big = context.Put(QStringLiteral("big.bin"), QByteArray(50 * 1024 * 1024, 'b'));
+    TPublishform &w = ready(server, big);
+    qint64 sizeWhenLogged = -1;
+    bool confirmedWhenLogged = false;
+    QObject::connect(&w.Run(), &TPublishRun::ProcessLine, [&](const QString &line) {
+        if (!line.contains(QLatin1String("successfully published")))
+            return;
+        sizeWhenLogged = QFileInfo(root.path() + QStringLiteral("/www/big.bin")).size();
+        confirmedWhenLogged = lines(*w.Memo1).contains(QStringLiteral("> 226 Transfer complete."));
+    });
+    w.Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines(*w.Memo1).contains(QStringLiteral("< STOR big.bin")); }, 60000));
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(context.PublishFormOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Run().Running(); }, 120000));
+    EXPECT_EQ(sizeWhenLogged, 50 * 1024 * 1024);
+    EXPECT_TRUE(confirmedWhenLogged);
+}
+
+// "Disconnect" ends a stalled upload a second later; a run started at once after
+// the quit lives on past the second the quit armed.
+TEST_F(PublishWindow, DisconnectEndsARunAndTheNextOneSurvivesTheTimer)
+{
+    QTemporaryDir root;
+    TFtpServerOptions slow;
+    slow.ReadLimit = 100 * 1024;
+    TFtpTestServer server(root.path(), slow);
+    const QString big = context.Put(QStringLiteral("big.bin"), QByteArray(4 * 1024 * 1024, 'b'));
+    TPublishform &w = ready(server, big);
+    w.Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines(*w.Memo1).contains(QStringLiteral("< STOR big.bin")); }, 60000));
+    w.Button2->click();
+    EXPECT_EQ(w.Run().PublishState(), QStringLiteral("quit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 30000))
+        << (lines(*w.Memo2) + lines(*w.Memo1)).join('\n').toStdString();
+    EXPECT_EQ(lines(*w.Memo2).filter(QStringLiteral("successfully")).size(), 0);
+    EXPECT_FALSE(QApplication::overrideCursor());
+
+    // 150 KB at 100 KB/s: longer than the second the last quit armed.
+    const QString small = context.Put(QStringLiteral("small.bin"), QByteArray(150 * 1024, 's'));
+    ready(server, small);
+    QSignalSpy idled(&w.Run(), &TPublishRun::Idle);
+    w.Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idled.count() > 0; }, 60000));
+    EXPECT_TRUE(lines(*w.Memo2).contains(QStringLiteral("\"/www/small.bin\" successfully published.")))
+        << lines(*w.Memo2).join('\n').toStdString();
 }
 
 } // namespace

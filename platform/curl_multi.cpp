@@ -1,0 +1,186 @@
+#include "platform/curl_multi.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+struct TCurlMulti::TWatch {
+    QSocketNotifier *Read = nullptr;
+    QSocketNotifier *Write = nullptr;
+};
+
+struct TCurlMultiCallbacks {
+    static int socket(CURL *, curl_socket_t socket, int what, void *self, void *watch)
+    {
+        auto *multi = static_cast<TCurlMulti *>(self);
+        if (what == CURL_POLL_REMOVE)
+            multi->unwatch(socket);
+        else
+            multi->watch(socket, what, static_cast<TCurlMulti::TWatch *>(watch));
+        return 0;
+    }
+
+    static int timer(CURLM *, long milliseconds, void *self)
+    {
+        auto *multi = static_cast<TCurlMulti *>(self);
+        // libcurl must not be called back from here: a due time-out runs from the loop.
+        if (milliseconds < 0)
+            multi->FTimer.stop();
+        else
+            multi->FTimer.start(int(std::min<long>(milliseconds, 24L * 3600 * 1000)));
+        return 0;
+    }
+};
+
+TCurlMulti::TCurlMulti(QObject *parent) : QObject(parent)
+{
+    initCurlOnce();
+    FTimer.setSingleShot(true);
+    connect(&FTimer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    makeMulti();
+}
+
+TCurlMulti::~TCurlMulti()
+{
+    dropMulti();
+}
+
+void TCurlMulti::makeMulti()
+{
+    CURLM *multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &TCurlMultiCallbacks::socket);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &TCurlMultiCallbacks::timer);
+    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+    FMulti = multi;
+}
+
+void TCurlMulti::dropMulti()
+{
+    auto *multi = static_cast<CURLM *>(FMulti);
+    // Null first: the socket callback may run while the connections close.
+    FMulti = nullptr;
+    for (const auto &entry : FDone)
+        curl_multi_remove_handle(multi, static_cast<CURL *>(entry.first));
+    FDone.clear();
+    curl_multi_cleanup(multi);
+    FTimer.stop();
+    for (const auto &entry : FSockets) {
+        delete entry.second->Read;
+        delete entry.second->Write;
+        delete entry.second;
+    }
+    FSockets.clear();
+}
+
+bool TCurlMulti::Add(void *easy, TDone done)
+{
+    if (!easy || Running(easy))
+        return false;
+    FDone[easy] = std::move(done);
+    if (curl_multi_add_handle(static_cast<CURLM *>(FMulti), static_cast<CURL *>(easy)) != CURLM_OK) {
+        FDone.erase(easy);
+        return false;
+    }
+    return true;
+}
+
+void TCurlMulti::Remove(void *easy)
+{
+    if (FDone.erase(easy))
+        curl_multi_remove_handle(static_cast<CURLM *>(FMulti), static_cast<CURL *>(easy));
+}
+
+void TCurlMulti::CloseConnections()
+{
+    if (!FDone.empty())
+        return;
+    dropMulti();
+    makeMulti();
+}
+
+void TCurlMulti::watch(int socket, int what, TWatch *existing)
+{
+    TWatch *w = existing;
+    if (!w) {
+        w = new TWatch;
+        w->Read = new QSocketNotifier(socket, QSocketNotifier::Read);
+        w->Write = new QSocketNotifier(socket, QSocketNotifier::Write);
+        connect(w->Read, &QSocketNotifier::activated, this, [this, socket] { act(socket, CURL_CSELECT_IN); });
+        connect(w->Write, &QSocketNotifier::activated, this, [this, socket] { act(socket, CURL_CSELECT_OUT); });
+        FSockets[socket] = w;
+        curl_multi_assign(static_cast<CURLM *>(FMulti), socket, w);
+    }
+    w->Read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+    w->Write->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+}
+
+void TCurlMulti::unwatch(int socket)
+{
+    const auto found = FSockets.find(socket);
+    if (found == FSockets.end())
+        return;
+    TWatch *w = found->second;
+    FSockets.erase(found);
+    // The notifier may be the one whose signal runs now.
+    for (QSocketNotifier *n : {w->Read, w->Write}) {
+        n->setEnabled(false);
+        n->deleteLater();
+    }
+    delete w;
+    if (FMulti)
+        curl_multi_assign(static_cast<CURLM *>(FMulti), socket, nullptr);
+}
+
+void TCurlMulti::act(int socket, int flags)
+{
+    if (FActing || !FMulti)
+        return;
+    auto *multi = static_cast<CURLM *>(FMulti);
+    FActing = true;
+    int running = 0;
+    curl_multi_socket_action(multi, curl_socket_t(socket), flags, &running);
+    std::vector<std::pair<TDone, int>> finished;
+    int queued = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        CURL *easy = message->easy_handle;
+        const int code = message->data.result;
+        const auto found = FDone.find(easy);
+        if (found == FDone.end())
+            continue;
+        TDone done = std::move(found->second);
+        FDone.erase(found);
+        curl_multi_remove_handle(multi, easy);
+        finished.emplace_back(std::move(done), code);
+    }
+    FActing = false;
+    // A done call may start the next transfer or delete this driver.
+    QPointer<TCurlMulti> alive(this);
+    for (auto &entry : finished) {
+        if (!alive)
+            return;
+        if (entry.first)
+            entry.first(entry.second);
+    }
+}
+
+} // namespace orv

@@ -1,0 +1,554 @@
+#include "platform/ftp_client.h"
+
+#include "platform/ftp_listing.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+
+namespace orv {
+
+namespace {
+
+constexpr long kConnectTimeout = 30000;
+// The bytes-sent information comes at most this often.
+constexpr qint64 kProgressInterval = 200;
+
+bool holdsLineBreak(const QString &path)
+{
+    return path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')) || path.contains(QChar(0));
+}
+
+QByteArray encodedSegments(const QString &path)
+{
+    QByteArrayList parts;
+    for (const QString &part : path.split(QLatin1Char('/')))
+        parts << QUrl::toPercentEncoding(part);
+    return parts.join('/');
+}
+
+// Failures of the operation itself; the connection goes on.
+bool refusedOnly(int curlCode)
+{
+    switch (curlCode) {
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+struct TStarFtp::TCallbacks {
+    static int debug(CURL *, curl_infotype type, char *data, size_t size, void *self)
+    {
+        static_cast<TStarFtp *>(self)->debugText(type, data, size);
+        return 0;
+    }
+    static size_t write(char *data, size_t size, size_t count, void *self)
+    {
+        auto *ftp = static_cast<TStarFtp *>(self);
+        // A listing larger than this is no answer to upload against.
+        if (ftp->FBody.size() + qint64(size * count) > 64 * 1024 * 1024)
+            return 0;
+        ftp->FBody.append(data, qsizetype(size * count));
+        return size * count;
+    }
+    static size_t read(char *buffer, size_t size, size_t count, void *self)
+    {
+        return static_cast<TStarFtp *>(self)->readUpload(buffer, size * count);
+    }
+    static int progress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
+    {
+        static_cast<TStarFtp *>(self)->progress(qint64(sent));
+        return 0;
+    }
+};
+
+TStarFtp::TStarFtp(QObject *parent) : QObject(parent) {}
+
+TStarFtp::~TStarFtp()
+{
+    if (FEasy) {
+        FDriver.Remove(FEasy);
+        curl_easy_cleanup(static_cast<CURL *>(FEasy));
+    }
+    curl_slist_free_all(static_cast<curl_slist *>(FQuoteList));
+}
+
+void TStarFtp::post(std::function<void()> event)
+{
+    const int generation = FGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, event = std::move(event)] {
+            if (generation == FGeneration)
+                event();
+        },
+        Qt::QueuedConnection);
+}
+
+void TStarFtp::info(int code, const QString &text)
+{
+    post([this, code, text] { emit OnFtpInfo(code, text); });
+}
+
+QByteArray TStarFtp::folderUrlPath(const QString &folder) const
+{
+    if (folder.isEmpty())
+        return "/";
+    // "%2F" makes the path absolute; the one CWD goes to the whole folder. The
+    // root is "//", so that its URL folder ends with "/" as every other one does.
+    QString inner = folder.mid(1);
+    if (inner.endsWith(QLatin1Char('/')))
+        inner.chop(1);
+    return "/%2F" + (inner.isEmpty() ? QByteArray() : encodedSegments(inner)) + '/';
+}
+
+QString TStarFtp::absolute(const QString &path) const
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return path;
+    QString folder = FCurrent.isEmpty() ? FEntryPath : FCurrent;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + path;
+}
+
+bool TStarFtp::Connect()
+{
+    if (Busy() || FSession)
+        return false;
+    ++FGeneration;
+    FSession = true;
+    FAlive = false;
+    FCurrent.clear();
+    FCurlDir = QByteArray();
+    FEntryPath.clear();
+    InitialDirectory.clear();
+    Listing.clear();
+    FDriver.CloseConnections();
+    QUrl url;
+    url.setScheme(QStringLiteral("ftp"));
+    url.setHost(FtpServer, QUrl::StrictMode);
+    url.setPort(FtpPort);
+    const int failure = FtpServer.trimmed().isEmpty() ? 19 : (!url.isValid() || url.host().isEmpty()) ? 3 : 0;
+    if (failure) {
+        post([this, failure] { emit OnFtpError(failure, FtpServer); });
+        endSession();
+        return true;
+    }
+    FBase = url.toEncoded(QUrl::RemovePath);
+    if (FBase.endsWith('/'))
+        FBase.chop(1);
+    FUser = UserName.toUtf8();
+    FPassword = UserPassword.toUtf8();
+    return begin(TOperation::Connect, "/");
+}
+
+bool TStarFtp::List()
+{
+    if (Busy() || !FSession)
+        return false;
+    FBody.clear();
+    return begin(TOperation::List, folderUrlPath(FCurrent));
+}
+
+bool TStarFtp::ChangeDir(const QString &folder)
+{
+    if (Busy() || !FSession)
+        return false;
+    FPending = folder.startsWith(QLatin1Char('/')) ? folder : absolute(folder);
+    if (!FPending.endsWith(QLatin1Char('/')))
+        FPending += QLatin1Char('/');
+    if (holdsLineBreak(FPending)) {
+        post([this] { Success = false; emit OnDirectoryChanged(); });
+        return true;
+    }
+    return begin(TOperation::ChangeDir, folderUrlPath(FPending));
+}
+
+bool TStarFtp::MakeDir(const QString &folder)
+{
+    if (Busy() || !FSession)
+        return false;
+    QString path = absolute(folder);
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (holdsLineBreak(path)) {
+        post([this] { Success = false; emit OnDirectoryCreated(); });
+        return true;
+    }
+    FQuote = "MKD " + path.toUtf8();
+    return begin(TOperation::MakeDir, folderUrlPath(FCurrent));
+}
+
+bool TStarFtp::Delete(const QString &file)
+{
+    if (Busy() || !FSession)
+        return false;
+    const QString path = absolute(file);
+    if (holdsLineBreak(path)) {
+        post([this] { Success = false; emit OnFileDeleted(); });
+        return true;
+    }
+    FQuote = "DELE " + path.toUtf8();
+    return begin(TOperation::Delete, folderUrlPath(FCurrent));
+}
+
+bool TStarFtp::Store()
+{
+    if (Busy() || !FSession)
+        return false;
+    if (holdsLineBreak(RemoteFile) || RemoteFile.isEmpty() || RemoteFile.endsWith(QLatin1Char('/'))) {
+        post([this] { Success = false; emit OnFileStored(); });
+        return true;
+    }
+    FFile.close();
+    FFile.setFileName(LocalFile);
+    if (!FFile.open(QIODevice::ReadOnly)) {
+        const QString text = LocalFile;
+        post([this, text] { emit OnFtpError(21, text); });
+        post([this] { Success = false; emit OnFileStored(); });
+        return true;
+    }
+    FReadFailed = false;
+    FLastCr = false;
+    FUploadBuffer.clear();
+    FUploadAt = 0;
+    FSent = 0;
+    FReported = -1;
+    QByteArray path;
+    const qsizetype slash = RemoteFile.lastIndexOf(QLatin1Char('/'));
+    if (RemoteFile.startsWith(QLatin1Char('/')))
+        path = folderUrlPath(RemoteFile.left(slash + 1)) + QUrl::toPercentEncoding(RemoteFile.mid(slash + 1));
+    else
+        path = folderUrlPath(FCurrent) + encodedSegments(RemoteFile);
+    return begin(TOperation::Store, path);
+}
+
+void TStarFtp::Quit()
+{
+    if (!FSession) {
+        info(1, QStringLiteral("Disconnected"));
+        return;
+    }
+    if (Busy()) {
+        // A running operation ends here, its connection closed without QUIT.
+        FDriver.Remove(FEasy);
+        FOperation = TOperation::None;
+        FFile.close();
+        FAlive = false;
+    }
+    if (!FAlive) {
+        endSession();
+        return;
+    }
+    FQuote = "QUIT";
+    if (!begin(TOperation::Quit, folderUrlPath(FCurrent)))
+        endSession();
+}
+
+void TStarFtp::Reset()
+{
+    if (Busy())
+        FDriver.Remove(FEasy);
+    FOperation = TOperation::None;
+    FFile.close();
+    ++FGeneration;
+    FSession = false;
+    FAlive = false;
+    FDriver.CloseConnections();
+}
+
+void TStarFtp::endSession()
+{
+    FSession = false;
+    FAlive = false;
+    FFile.close();
+    FDriver.CloseConnections();
+    info(1, QStringLiteral("Disconnected"));
+    post([this] { emit OnFtpQuit(); });
+}
+
+bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
+{
+    if (!FEasy)
+        FEasy = curl_easy_init();
+    auto *easy = static_cast<CURL *>(FEasy);
+    if (!easy)
+        return false;
+    curl_easy_reset(easy);
+    const bool quote = operation == TOperation::MakeDir || operation == TOperation::Delete || operation == TOperation::Quit;
+    // Where libcurl is, no CWD comes after the command.
+    FUrl = FBase + (quote && !FCurlDir.isNull() ? FCurlDir : urlPath);
+    curl_easy_setopt(easy, CURLOPT_URL, FUrl.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy, CURLOPT_USERNAME, FUser.constData());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, FPassword.constData());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeout);
+    // Active mode on the control connection's own address, always by PORT.
+    curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(easy, CURLOPT_FTP_USE_EPRT, 0L);
+    curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &TCallbacks::debug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+    curl_slist_free_all(static_cast<curl_slist *>(FQuoteList));
+    FQuoteList = nullptr;
+    switch (operation) {
+    case TOperation::List:
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TCallbacks::write);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        break;
+    case TOperation::MakeDir:
+    case TOperation::Delete:
+    case TOperation::Quit:
+        // libcurl would close the connection on a refused command: "*" has it go
+        // on, and the reply seen in the trace tells the result.
+        FQuoteList = curl_slist_append(nullptr, ("*" + FQuote).constData());
+        FQuoteReply = 0;
+        FAwaitingQuoteReply = false;
+        curl_easy_setopt(easy, CURLOPT_QUOTE, static_cast<curl_slist *>(FQuoteList));
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        break;
+    case TOperation::Store:
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        // Fewer, larger writes: each one is a turn of the event loop.
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &TCallbacks::read);
+        curl_easy_setopt(easy, CURLOPT_READDATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TCallbacks::progress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        if (TransferMode == TFtpTransferMode::Ascii)
+            curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 1L);
+        else
+            // libcurl then checks that the whole file went.
+            curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(FFile.size()));
+        FTransferClock.start();
+        FProgressClock.start();
+        break;
+    default:
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        break;
+    }
+    FPartialLine[0].clear();
+    FPartialLine[1].clear();
+    if (!quote)
+        FQuote.clear();
+    FOperation = operation;
+    if (!FDriver.Add(easy, [this](int code) { finished(code); })) {
+        FOperation = TOperation::None;
+        return false;
+    }
+    return true;
+}
+
+int TStarFtp::errorCode(int curlCode, long reply) const
+{
+    if (reply == 421)
+        return 26;
+    switch (curlCode) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return 3;
+    case CURLE_COULDNT_CONNECT:
+        return 12;
+    case CURLE_OPERATION_TIMEDOUT:
+        return FOperation == TOperation::Connect || !FAlive ? 8 : 28;
+    case CURLE_LOGIN_DENIED:
+        return 27;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return 6;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+        return 13;
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_WRITE_ERROR:
+        return 28;
+    default:
+        return 4;
+    }
+}
+
+void TStarFtp::finished(int curlCode)
+{
+    auto *easy = static_cast<CURL *>(FEasy);
+    long reply = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
+    const TOperation operation = FOperation;
+    const bool transferred = curlCode == CURLE_OK;
+    bool ok = transferred && !FReadFailed;
+    if (ok && (operation == TOperation::MakeDir || operation == TOperation::Delete) &&
+        (FQuoteReply < 200 || FQuoteReply >= 400)) {
+        ok = false;
+        curlCode = CURLE_QUOTE_ERROR;
+    }
+    int error = 0;
+    // The server closes the connection after QUIT; whatever libcurl tried then is no error.
+    if (!ok && operation != TOperation::Quit) {
+        if (FReadFailed)
+            error = 23;
+        else if (operation == TOperation::List || operation == TOperation::Connect || !refusedOnly(curlCode))
+            error = errorCode(curlCode, reply);
+        // libcurl has closed a connection that broke; a refused listing leaves it.
+        if (error && !refusedOnly(curlCode))
+            FAlive = false;
+    }
+    FOperation = TOperation::None;
+    // libcurl forgets its folder after a failed transfer, and CWDs again.
+    if (transferred) {
+        FCurlDir = FUrl.mid(FBase.size());
+        FCurlDir.truncate(FCurlDir.lastIndexOf('/') + 1);
+    } else {
+        FCurlDir = QByteArray();
+    }
+    if (error) {
+        const QString text = error == 23 ? LocalFile : QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
+        post([this, error, text] { emit OnFtpError(error, text); });
+    }
+    switch (operation) {
+    case TOperation::Connect:
+        if (!ok) {
+            endSession();
+            break;
+        }
+        FAlive = true;
+        if (const char *entry = nullptr; curl_easy_getinfo(easy, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
+            FEntryPath = QString::fromUtf8(entry);
+        info(0, FtpServer);
+        post([this] { Success = true; emit OnLoggedIn(); });
+        break;
+    case TOperation::List: {
+        const QStringList names = ok ? ParseFtpListing(FBody) : QStringList();
+        const QString folder = FCurrent.isEmpty() ? FEntryPath : FCurrent;
+        FBody.clear();
+        post([this, ok, names, folder] {
+            Success = ok;
+            Listing = names;
+            if (ok)
+                InitialDirectory = folder;
+            emit OnListingDone();
+        });
+        break;
+    }
+    case TOperation::ChangeDir:
+        if (ok)
+            FCurrent = FPending;
+        post([this, ok] { Success = ok; emit OnDirectoryChanged(); });
+        break;
+    case TOperation::MakeDir:
+        post([this, ok] { Success = ok; emit OnDirectoryCreated(); });
+        break;
+    case TOperation::Delete:
+        post([this, ok] { Success = ok; emit OnFileDeleted(); });
+        break;
+    case TOperation::Store: {
+        FFile.close();
+        if (ok) {
+            curl_off_t sent = 0;
+            curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+            info(9, QStringLiteral("%1 %2").arg(qint64(sent)).arg(FTransferClock.elapsed()));
+        }
+        post([this, ok] { Success = ok; emit OnFileStored(); });
+        break;
+    }
+    case TOperation::Quit:
+        endSession();
+        break;
+    case TOperation::None:
+        break;
+    }
+}
+
+void TStarFtp::debugText(int type, const char *data, size_t size)
+{
+    if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
+        return;
+    const int code = type == CURLINFO_HEADER_IN ? 4 : 5;
+    QString &partial = FPartialLine[code - 4];
+    partial += QString::fromUtf8(data, qsizetype(size));
+    for (qsizetype end; (end = partial.indexOf(QLatin1Char('\n'))) >= 0;) {
+        QString line = partial.left(end);
+        partial.remove(0, end + 1);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // The password never leaves in clear.
+        if (code == 5 && line.startsWith(QLatin1String("PASS ")))
+            line = QStringLiteral("PASS ") + QString(line.size() - 5, QLatin1Char('*'));
+        if (line.isEmpty())
+            continue;
+        if (code == 5 && !FQuote.isEmpty() && line.toUtf8() == FQuote)
+            FAwaitingQuoteReply = true;
+        else if (code == 4 && FAwaitingQuoteReply && line.size() >= 4 && line[3] == QLatin1Char(' ')) {
+            FQuoteReply = line.left(3).toInt();
+            FAwaitingQuoteReply = false;
+        }
+        info(code, line);
+    }
+}
+
+size_t TStarFtp::readUpload(char *buffer, size_t size)
+{
+    if (TransferMode == TFtpTransferMode::Binary) {
+        const qint64 got = FFile.read(buffer, qint64(size));
+        if (got < 0) {
+            FReadFailed = true;
+            return CURL_READFUNC_ABORT;
+        }
+        return size_t(got);
+    }
+    // Text goes with CR LF line ends; a lone LF gets its CR.
+    size_t out = 0;
+    while (out < size) {
+        if (FUploadAt == FUploadBuffer.size()) {
+            FUploadBuffer = FFile.read(64 * 1024);
+            FUploadAt = 0;
+            if (FUploadBuffer.isEmpty()) {
+                if (FFile.error() != QFileDevice::NoError) {
+                    FReadFailed = true;
+                    return CURL_READFUNC_ABORT;
+                }
+                break;
+            }
+        }
+        const char c = FUploadBuffer[FUploadAt];
+        if (c == '\n' && !FLastCr) {
+            if (size - out < 2)
+                break;
+            buffer[out++] = '\r';
+        }
+        buffer[out++] = c;
+        FLastCr = c == '\r';
+        ++FUploadAt;
+    }
+    return out;
+}
+
+void TStarFtp::progress(qint64 sent)
+{
+    if (sent == FReported || (FReported >= 0 && FProgressClock.elapsed() < kProgressInterval))
+        return;
+    FReported = sent;
+    FProgressClock.restart();
+    info(7, QString::number(sent));
+}
+
+} // namespace orv

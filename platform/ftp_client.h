@@ -1,0 +1,115 @@
+// An FTP client for uploads, one control connection at a time, on libcurl's
+// multi interface. Each operation ends with its own event, queued, after which
+// Success tells how it went; a failure that breaks the connection, a failed
+// listing or a local file that cannot be read raises OnFtpError first.
+#pragma once
+
+#include "platform/curl_multi.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace orv {
+
+enum class TFtpTransferMode { Binary, Ascii };
+
+class TStarFtp : public QObject {
+    Q_OBJECT
+public:
+    explicit TStarFtp(QObject *parent = nullptr);
+    ~TStarFtp() override;
+
+    QString FtpServer;
+    int FtpPort = 21;
+    QString UserName, UserPassword;
+    QString LocalFile, RemoteFile;
+    TFtpTransferMode TransferMode = TFtpTransferMode::Binary;
+    // The folder the last listing showed: the server's entry folder until a
+    // change of folder succeeded, that folder afterwards.
+    QString InitialDirectory;
+    bool Success = false;
+    // The names of the last listing.
+    QStringList Listing;
+
+    // False while an operation runs, or (but Connect and Quit) without a connection.
+    bool Connect();
+    bool List();
+    // Folders are absolute, with "/" separators.
+    bool ChangeDir(const QString &folder);
+    bool MakeDir(const QString &folder);
+    // A name in the current folder, or an absolute path.
+    bool Delete(const QString &file);
+    // LocalFile to RemoteFile (absolute, or relative to the current folder) by TransferMode.
+    bool Store();
+    // QUIT, then OnFtpQuit; a running operation is dropped without its event. Without
+    // a connection only the information "Disconnected".
+    void Quit();
+    // Drops the connection and every pending event; nothing is sent.
+    void Reset();
+
+    bool Connected() const { return FSession; }
+    bool Busy() const { return FOperation != TOperation::None; }
+    // Counts connections; queued events of an earlier one are never delivered.
+    int Generation() const { return FGeneration; }
+
+signals:
+    void OnLoggedIn();
+    void OnListingDone();
+    void OnDirectoryChanged();
+    void OnDirectoryCreated();
+    void OnFileDeleted();
+    void OnFileStored();
+    void OnFtpQuit();
+    void OnFtpError(int code, const QString &text);
+    // 0 connected, 1 disconnected, 4 a reply, 5 a command sent, 7 bytes sent
+    // so far, 9 "bytes milliseconds" of a finished upload.
+    void OnFtpInfo(int code, const QString &text);
+
+private:
+    enum class TOperation { None, Connect, List, ChangeDir, MakeDir, Delete, Store, Quit };
+    struct TCallbacks;
+    friend struct TCallbacks;
+
+    bool begin(TOperation operation, const QByteArray &urlPath);
+    void finished(int curlCode);
+    int errorCode(int curlCode, long reply) const;
+    void post(std::function<void()> event);
+    void info(int code, const QString &text);
+    QByteArray folderUrlPath(const QString &folder) const;
+    QString absolute(const QString &path) const;
+    void endSession();
+    void debugText(int type, const char *data, size_t size);
+    size_t readUpload(char *buffer, size_t size);
+    void progress(qint64 sent);
+
+    TCurlMulti FDriver;
+    void *FEasy = nullptr;
+    TOperation FOperation = TOperation::None;
+    bool FSession = false;     // from Connect to the quit event
+    bool FAlive = false;       // logged in, and the connection not known to be broken
+    int FGeneration = 0;
+    QByteArray FBase;          // "ftp://host:port"
+    QByteArray FUrl, FUser, FPassword, FQuote;
+    void *FQuoteList = nullptr;
+    QString FEntryPath;        // the server's folder after login
+    QString FCurrent;          // the folder of the last successful change; empty: the entry folder
+    QString FPending;          // the folder a change of folder goes to
+    QByteArray FCurlDir;       // the URL folder libcurl is in; null when it does not know
+    QByteArray FBody;
+    QFile FFile;
+    bool FReadFailed = false, FLastCr = false;
+    QByteArray FUploadBuffer;
+    qsizetype FUploadAt = 0;
+    qint64 FSent = 0, FReported = -1;
+    QElapsedTimer FTransferClock, FProgressClock;
+    QString FPartialLine[2];
+    int FQuoteReply = 0;
+    bool FAwaitingQuoteReply = false;
+};
+
+} // namespace orv

@@ -1,0 +1,45 @@
+// A real FTP server on 127.0.0.1 for the tests (pyftpdlib), serving a folder.
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+struct TFtpServerOptions {
+    QString Password = QStringLiteral("secret");
+    QString Perm = QStringLiteral("elradfmwMT"); // read-only: "elr"
+    qint64 DropAfter = 0;                        // closes the control connection once a STOR got this many bytes
+    qint64 ReadLimit = 0;                        // bytes a second an upload may go at; 0: no limit
+};
+
+class TFtpTestServer {
+public:
+    explicit TFtpTestServer(const QString &root, const TFtpServerOptions &options = TFtpServerOptions())
+    {
+        QStringList args{QStringLiteral(ORV_TEST_DATA "/ftp/ftp_server.py"), QStringLiteral("--root"), root,
+                         QStringLiteral("--password"), options.Password, QStringLiteral("--perm"), options.Perm};
+        if (options.ReadLimit)
+            args << QStringLiteral("--read-limit") << QString::number(options.ReadLimit);
+        if (options.DropAfter)
+            args << QStringLiteral("--drop-after") << QString::number(options.DropAfter);
+        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess.start(QStringLiteral("/usr/bin/python3"), args);
+        const QDeadlineTimer deadline(20000);
+        while (!FProcess.canReadLine() && !deadline.hasExpired() && FProcess.state() != QProcess::NotRunning)
+            FProcess.waitForReadyRead(200);
+        FPort = FProcess.readLine().trimmed().toInt();
+    }
+    ~TFtpTestServer()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished(10000);
+    }
+    int Port() const { return FPort; }
+
+private:
+    QProcess FProcess;
+    int FPort = 0;
+};

@@ -1,0 +1,247 @@
+#include "platform/ftp_client.h"
+
+#include "tests/ftp_test_server.h"
+#include "tests/test_files.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+// Every event of the client in order, and the trace it gave.
+struct TRecorder {
+    QStringList Events, Trace, Info;
+    explicit TRecorder(TStarFtp &ftp)
+    {
+        const auto event = [this](const char *name) { return [this, name] { Events << QString::fromLatin1(name); }; };
+        QObject::connect(&ftp, &TStarFtp::OnLoggedIn, event("loggedin"));
+        QObject::connect(&ftp, &TStarFtp::OnListingDone, event("listing"));
+        QObject::connect(&ftp, &TStarFtp::OnDirectoryChanged, event("cd"));
+        QObject::connect(&ftp, &TStarFtp::OnDirectoryCreated, event("md"));
+        QObject::connect(&ftp, &TStarFtp::OnFileDeleted, event("del"));
+        QObject::connect(&ftp, &TStarFtp::OnFileStored, event("up"));
+        QObject::connect(&ftp, &TStarFtp::OnFtpQuit, event("quit"));
+        QObject::connect(&ftp, &TStarFtp::OnFtpError,
+                         [this](int code, const QString &) { Events << QStringLiteral("error %1").arg(code); });
+        QObject::connect(&ftp, &TStarFtp::OnFtpInfo, [this](int code, const QString &text) {
+            if (code == 4 || code == 5)
+                Trace << (code == 5 ? QStringLiteral("< ") : QStringLiteral("> ")) + text;
+            else
+                Info << QStringLiteral("%1 %2").arg(code).arg(text);
+        });
+    }
+    // Waits for the next event and gives it.
+    std::string Next()
+    {
+        const qsizetype seen = FTaken;
+        if (!QTest::qWaitFor([&] { return Events.size() > seen; }, 30000))
+            return "<none>";
+        return Events[FTaken++].toStdString();
+    }
+    int Commands(const QString &verb) const
+    {
+        int n = 0;
+        for (const QString &line : Trace)
+            n += line.startsWith(QStringLiteral("< ") + verb + QLatin1Char(' ')) || line == QStringLiteral("< ") + verb;
+        return n;
+    }
+    qsizetype FTaken = 0;
+};
+
+void setUp(TStarFtp &ftp, int port, const QString &password = QStringLiteral("secret"))
+{
+    ftp.FtpServer = QStringLiteral("127.0.0.1");
+    ftp.FtpPort = port;
+    ftp.UserName = QStringLiteral("user");
+    ftp.UserPassword = password;
+}
+
+} // namespace
+
+// One connection through every operation: its commands, results and trace.
+TEST(FtpClient, RunsEveryOperationOnOneConnection)
+{
+    QTemporaryDir root, local;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("www")));
+    WriteFile(root.path() + QStringLiteral("/www/old file.htm"), "old");
+    WriteFile(local.path() + QStringLiteral("/a.gif"), QByteArray("GIF\r\n\n\0x", 8));
+    TFtpTestServer server(root.path());
+    ASSERT_GT(server.Port(), 0);
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    setUp(ftp, server.Port());
+
+    ASSERT_TRUE(ftp.Connect());
+    EXPECT_FALSE(ftp.List()); // one operation at a time
+    EXPECT_EQ(r.Next(), "loggedin");
+    ASSERT_TRUE(ftp.List());
+    EXPECT_EQ(r.Next(), "listing");
+    EXPECT_TRUE(ftp.Success);
+    EXPECT_EQ(ftp.InitialDirectory, "/");
+    EXPECT_EQ(ftp.Listing, QStringList{"www"});
+
+    ASSERT_TRUE(ftp.ChangeDir(QStringLiteral("/www/")));
+    EXPECT_EQ(r.Next(), "cd");
+    EXPECT_TRUE(ftp.Success);
+    ASSERT_TRUE(ftp.List());
+    EXPECT_EQ(r.Next(), "listing");
+    EXPECT_EQ(ftp.InitialDirectory, "/www/");
+    EXPECT_EQ(ftp.Listing, QStringList{"old file.htm"});
+    EXPECT_EQ(r.Commands("CWD"), 1);
+
+    ASSERT_TRUE(ftp.ChangeDir(QStringLiteral("/www/img/")));
+    EXPECT_EQ(r.Next(), "cd");
+    EXPECT_FALSE(ftp.Success);
+    ASSERT_TRUE(ftp.MakeDir(QStringLiteral("/www/img")));
+    EXPECT_EQ(r.Next(), "md");
+    EXPECT_TRUE(ftp.Success);
+    EXPECT_TRUE(QFileInfo(root.path() + QStringLiteral("/www/img")).isDir());
+    ASSERT_TRUE(ftp.MakeDir(QStringLiteral("/www/img")));
+    EXPECT_EQ(r.Next(), "md");
+    EXPECT_FALSE(ftp.Success);
+
+    ftp.LocalFile = local.path() + QStringLiteral("/a.gif");
+    ftp.RemoteFile = QStringLiteral("/www/img/a b%.gif");
+    ASSERT_TRUE(ftp.Store());
+    EXPECT_EQ(r.Next(), "up");
+    EXPECT_TRUE(ftp.Success);
+    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/www/img/a b%.gif")), QByteArray("GIF\r\n\n\0x", 8));
+    EXPECT_EQ(r.Info.filter(QRegularExpression("^9 8 \\d+$")).size(), 1) << r.Info.join('|').toStdString();
+
+    ASSERT_TRUE(ftp.Delete(QStringLiteral("old file.htm")));
+    EXPECT_EQ(r.Next(), "del");
+    EXPECT_TRUE(ftp.Success);
+    EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/www/old file.htm")));
+    ASSERT_TRUE(ftp.Delete(QStringLiteral("gone.htm")));
+    EXPECT_EQ(r.Next(), "del");
+    EXPECT_FALSE(ftp.Success);
+    // A name cannot smuggle a second command.
+    ASSERT_TRUE(ftp.Delete(QStringLiteral("x\r\nRMD /www")));
+    EXPECT_EQ(r.Next(), "del");
+    EXPECT_FALSE(ftp.Success);
+
+    ftp.Quit();
+    EXPECT_EQ(r.Next(), "quit");
+    EXPECT_FALSE(ftp.Connected());
+    EXPECT_EQ(r.Commands("USER"), 1) << r.Trace.join('\n').toStdString();
+    EXPECT_EQ(r.Commands("QUIT"), 1);
+    EXPECT_EQ(r.Commands("RMD"), 0);
+    EXPECT_TRUE(r.Trace.contains("< PASS ******"));
+    EXPECT_FALSE(r.Trace.join('\n').contains("secret"));
+    EXPECT_TRUE(r.Trace.contains("< MKD /www/img"));
+    EXPECT_TRUE(r.Trace.contains("< DELE /www/old file.htm"));
+    EXPECT_TRUE(r.Trace.contains("< TYPE I"));
+    EXPECT_EQ(r.Trace.filter(QRegularExpression("^< PORT ")).size(), 3);
+    EXPECT_EQ(r.Trace.filter(QRegularExpression("^< CWD ")), QStringList({"< CWD /www", "< CWD /www/img", "< CWD /www", "< CWD /www/img"}));
+    EXPECT_TRUE(r.Trace.contains("> 221 Goodbye."));
+    EXPECT_TRUE(r.Info.contains("1 Disconnected"));
+
+    // Quitting again without a connection only says so.
+    r.Info.clear();
+    ftp.Quit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.Info.isEmpty(); }, 20000));
+    EXPECT_EQ(r.Info, QStringList{"1 Disconnected"});
+    QTest::qWait(0);
+    EXPECT_EQ(r.Events.count("quit"), 1);
+}
+
+// A connection that cannot be made or logged into raises its code, then the quit event.
+TEST(FtpClient, FailedConnectionsRaiseTheirCodeThenQuit)
+{
+    QTemporaryDir root;
+    TFtpTestServer server(root.path());
+    ASSERT_GT(server.Port(), 0);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int closedPort = closed.serverPort();
+    closed.close();
+    struct Case {
+        QString host;
+        int port;
+        QString password;
+        QString error;
+    } cases[] = {
+        {"127.0.0.1", server.Port(), "wrong", "error 27"},
+        {"127.0.0.1", closedPort, "secret", "error 12"},
+        {"", server.Port(), "secret", "error 19"},
+        {"no such host.invalid", server.Port(), "secret", "error 3"},
+    };
+    for (const Case &c : cases) {
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        setUp(ftp, c.port, c.password);
+        ftp.FtpServer = c.host;
+        ASSERT_TRUE(ftp.Connect());
+        EXPECT_EQ(r.Next(), c.error.toStdString()) << c.host.toStdString() << c.port;
+        EXPECT_EQ(r.Next(), "quit");
+        EXPECT_FALSE(ftp.Connected());
+    }
+}
+
+// TYPE A sends the text's lines with CR LF, whatever the local ends; TYPE I the bytes.
+TEST(FtpClient, AsciiAndBinaryUploads)
+{
+    QTemporaryDir root, local;
+    const QByteArray text("one\ntwo\r\nthree\n");
+    WriteFile(local.path() + QStringLiteral("/t.htm"), text);
+    TFtpTestServer server(root.path());
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    setUp(ftp, server.Port());
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    ftp.LocalFile = local.path() + QStringLiteral("/t.htm");
+    for (const auto mode : {TFtpTransferMode::Ascii, TFtpTransferMode::Binary}) {
+        ftp.TransferMode = mode;
+        ftp.RemoteFile = mode == TFtpTransferMode::Ascii ? QStringLiteral("/a.htm") : QStringLiteral("b.htm");
+        ASSERT_TRUE(ftp.Store());
+        ASSERT_EQ(r.Next(), "up");
+        EXPECT_TRUE(ftp.Success);
+    }
+    EXPECT_EQ(r.Commands("TYPE A"), 1) << r.Trace.join('\n').toStdString();
+    EXPECT_EQ(r.Commands("TYPE I"), 1);
+    // Text goes with CR LF; the server may keep them or make its own.
+    const QByteArray stored = ReadFile(root.path() + QStringLiteral("/a.htm"));
+    EXPECT_EQ(QByteArray(stored).replace("\r\n", "\n"), "one\ntwo\nthree\n");
+    EXPECT_FALSE(stored.contains("\r\r"));
+    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/b.htm")), text);
+}
+
+// A server that drops the connection during an upload, and a file that is gone:
+// the error first, then the failed store; afterwards quitting still ends the connection.
+TEST(FtpClient, UploadFailuresRaiseTheirCode)
+{
+    QTemporaryDir root, local;
+    WriteFile(local.path() + QStringLiteral("/big.bin"), QByteArray(1024 * 1024, 'z'));
+    TFtpServerOptions dropping;
+    dropping.DropAfter = 64 * 1024;
+    TFtpTestServer server(root.path(), dropping);
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    setUp(ftp, server.Port());
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    ftp.LocalFile = local.path() + QStringLiteral("/missing.bin");
+    ftp.RemoteFile = QStringLiteral("/missing.bin");
+    ASSERT_TRUE(ftp.Store());
+    EXPECT_EQ(r.Next(), "error 21");
+    EXPECT_EQ(r.Next(), "up");
+    EXPECT_FALSE(ftp.Success);
+
+    ftp.LocalFile = local.path() + QStringLiteral("/big.bin");
+    ftp.RemoteFile = QStringLiteral("/big.bin");
+    ASSERT_TRUE(ftp.Store());
+    EXPECT_EQ(r.Next(), "error 6");
+    EXPECT_EQ(r.Next(), "up");
+    EXPECT_FALSE(ftp.Success);
+    ftp.Quit();
+    EXPECT_EQ(r.Next(), "quit");
+    EXPECT_EQ(r.Commands("QUIT"), 0);
+}
