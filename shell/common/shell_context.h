@@ -152,6 +152,11 @@ public:
     virtual void PlayMacroRepeated(int count) = 0;
     // Opens the project tree's selected files.
     virtual void Open2Click() = 0;
+    // The window's previews of a file; raw shows the name as given (no save, copy
+    // or server address). browser: "Netscape" or "Opera".
+    virtual void ShowInInternalBrowser(const QString &fileName, bool raw) = 0;
+    virtual void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw) = 0;
+    virtual void ShowInInternetExplorer(const QString &fileName, bool raw) = 0;
 };
 
 } // namespace orv

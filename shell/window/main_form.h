@@ -294,10 +294,10 @@ public:
     void SwitchUnixMode(TEditorEntry &entry);
     // ---- Previews of a document (browser_preview.cpp). raw shows the name as given:
     // no save, no copy, no redirection, no server address, no window placing.
-    void ShowInInternalBrowser(const QString &fileName, bool raw);
+    void ShowInInternalBrowser(const QString &fileName, bool raw) override;
     // browser "Netscape" or "Opera": the program of that [browse] key, or the desktop's.
-    void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw);
-    void ShowInInternetExplorer(const QString &fileName, bool raw);
+    void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw) override;
+    void ShowInInternetExplorer(const QString &fileName, bool raw) override;
     // The name or address to show; false when the preview stopped (a save
     // cancelled, no server folder), which shows nothing.
     bool GetPreviewUrl(const QString &fileName, bool raw, QString &address);

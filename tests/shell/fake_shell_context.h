@@ -118,6 +118,12 @@ public:
 
     void PlayMacroRepeated(int count) override { Routines << QStringLiteral("PlayMacroRepeated %1").arg(count); }
     void Open2Click() override { Routines << QStringLiteral("Open2Click"); }
+    void ShowInInternalBrowser(const QString &fileName, bool) override { Routines << QStringLiteral("Internal ") + fileName; }
+    void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool) override
+    {
+        Routines << browser + u' ' + fileName;
+    }
+    void ShowInInternetExplorer(const QString &fileName, bool) override { Routines << QStringLiteral("IExplorer ") + fileName; }
 
 private:
     QString FConfigDir;
