@@ -186,9 +186,8 @@ void TPerlAids::RunPerl()
         if (ended || answer != mrYes)
             break;
     }
-    if (ended)
-        bytes += p->readAllStandardOutput();
-    else
+    bytes += p->readAllStandardOutput();
+    if (!ended)
         linger(std::move(process));
     QFile::remove(scriptPath);
 

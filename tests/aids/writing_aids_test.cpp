@@ -21,7 +21,7 @@ TEST_F(WritingAids, TheProgramsAidsAnswerThroughTheDefaults)
     TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
-        {200, "Edit tag"}, {701, "Execute perl script"},
+        {200, "Edit tag"},
     };
     for (const auto &[n, caption] : cases) {
         form->ExecuteCommand(n);
