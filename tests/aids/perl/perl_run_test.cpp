@@ -291,11 +291,17 @@ TEST_F(PerlRuns, ASlowScriptAsksAndNoShowsWhatCame)
         form->ExecuteCommand(701);
         EXPECT_EQ(none.Count, 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 20000));
+        // The document may go while the run waits: its lines come all the same.
+        if (asked == 2) {
+            EXPECT_NE(form->CloseTab(form->TabIndex(), mrNoToAll, false, false, false), int(mrCancel));
+        }
         return asked == 1 ? int(mrYes) : int(mrNo);
     };
+    const QString F = entry->FileName;
     runAgain();
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("2~") + entry->FileName + QStringLiteral(": before")});
+    EXPECT_EQ(form->TabCount(), 0);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("2~") + F + QStringLiteral(": before")});
     EXPECT_EQ(perl->LingeringRuns(), 1);
     const pid_t pid = ReadFile(marker).toInt();
     ASSERT_GT(pid, 0);
@@ -303,6 +309,26 @@ TEST_F(PerlRuns, ASlowScriptAsksAndNoShowsWhatCame)
     form->OnMessageDlg = [](const QString &, int, int) { return int(mrNo); };
     form.reset();
     EXPECT_NE(::kill(pid, 0), 0);
+}
+
+// An untitled document runs from its folder, else from the configuration's temp/.
+TEST_F(PerlRuns, AnUntitledDocumentRunsFromItsFolder)
+{
+    store("RedirectTo", QStringLiteral("1"));
+    for (const bool withFolder : {true, false}) {
+        SCOPED_TRACE(withFolder);
+        form->ExecuteCommand(1);
+        TEditorEntry *untitled = form->CurrentEntry();
+        ASSERT_TRUE(untitled);
+        untitled->VirtualFolder = withFolder ? docs.path() : QString();
+        untitled->Memo->SelectAll();
+        untitled->Memo->SetSelText(withFolder ? u"print 'in folder';" : u"print 'in temp';");
+        runAgain();
+        const QString folder = withFolder ? docs.path() : QDir::cleanPath(configDir() + QStringLiteral("temp"));
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("/perlout.htm")), withFolder ? "in folder" : "in temp")
+            << messages().join(u'\n').toStdString();
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+    }
 }
 
 TEST_F(PerlRuns, NothingPrintedOrNotStartedSaysNoOutput)
