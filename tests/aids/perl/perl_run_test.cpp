@@ -1,3 +1,4 @@
+#include "../../shell/fake_shell_context.h"
 #include "../../shell/main_form_fixture.h"
 #include "../../shell/modal_answer.h"
 #include "aids/perl/perl_aids.h"
@@ -139,6 +140,29 @@ TEST(PerlOptions, TheQueryHistoryKeepsTwentyNewestFirst)
     EXPECT_EQ(history.first(), QStringLiteral("q=10"));
     EXPECT_EQ(history.count(QStringLiteral("q=10")), 1);
     EXPECT_EQ(PushQueryString(history, QString()), history);
+}
+
+// Targets 2 to 5 hand perlout.htm to the window's previews, as named.
+TEST(PerlTargets, TheBrowserTargetsShowTheOutputPage)
+{
+    TFakeShellContext context;
+    TEditorEntry &entry = context.AddUntitled(context.FDir.path());
+    const QString page = context.File(QStringLiteral("perlout.htm"));
+    const std::pair<int, QString> cases[] = {
+        {ptInternalBrowser, QStringLiteral("Internal ") + page},
+        {ptNetscape, QStringLiteral("Netscape ") + page},
+        {ptExplorer, QStringLiteral("IExplorer ") + page},
+        {ptOpera, QStringLiteral("Opera ") + page},
+    };
+    for (const auto &[target, shown] : cases) {
+        context.Ini().WriteInteger(kPerlSection, QStringLiteral("RedirectTo"), target);
+        const QString text = QStringLiteral("print '<p>%1</p>';").arg(target);
+        entry.Memo->SetTextMessage(&text);
+        TPerlAids aids(context);
+        aids.RunPerl();
+        EXPECT_EQ(context.Routines.value(context.Routines.size() - 1), shown) << target;
+        EXPECT_EQ(ReadFile(page), QStringLiteral("<p>%1</p>").arg(target).toUtf8());
+    }
 }
 
 class PerlRuns : public MainWindowFixture {
