@@ -207,10 +207,16 @@ void TPerlAids::linger(std::unique_ptr<QProcess> process)
     p->disconnect();
     QObject::connect(p, &QProcess::readyReadStandardOutput, p, [p] { p->readAllStandardOutput(); });
     FLingering.push_back(std::move(process));
+    // Once it ends it leaves the list, and goes after the signal that said so.
     QObject::connect(p, &QProcess::finished, p, [this, p] {
-        QTimer::singleShot(0, p, [this, p] {
-            FLingering.remove_if([p](const std::unique_ptr<QProcess> &q) { return q.get() == p; });
-        });
+        for (auto it = FLingering.begin(); it != FLingering.end(); ++it) {
+            if (it->get() == p) {
+                it->release();
+                FLingering.erase(it);
+                break;
+            }
+        }
+        p->deleteLater();
     });
 }
 
@@ -241,8 +247,9 @@ void TPerlAids::deliver(const QString &output, bool aborted, const QString &docu
     QSaveFile file(outFile);
     const EncodedText encoded = EncodeText(output, TextEncoding::Utf8, false);
     if (!file.open(QIODevice::WriteOnly) || file.write(encoded.bytes) < 0 || !file.commit()) {
-        MainForm.MessageDlg(TranslateFormat(QStringLiteral("Could not write \"%s\": %s"), {outFile, file.errorString()}),
-                            mtError, mbOK);
+        const QString reason = file.errorString();
+        MainForm.MessageDlg(TranslateFormat(QStringLiteral("Could not write \"%s\": %s"), {outFile, reason}), mtError,
+                            mbOK);
         return;
     }
     switch (options.RedirectTo) {

@@ -169,7 +169,9 @@ void Tperlform::VarNameLBClick()
     if (FShownVariable == kRequestMethod) {
         VarValue->setEditable(false);
         VarValue->addItems({QStringLiteral("GET"), QStringLiteral("POST")});
-        VarValue->setCurrentIndex(value == QLatin1String("POST") ? 1 : value.isEmpty() || value == QLatin1String("GET") ? 0 : -1);
+        const bool post = value == QLatin1String("POST");
+        const bool get = value.isEmpty() || value == QLatin1String("GET");
+        VarValue->setCurrentIndex(post ? 1 : get ? 0 : -1);
     } else {
         VarValue->setEditable(true);
         VarValue->setInsertPolicy(QComboBox::NoInsert);

@@ -44,14 +44,15 @@ TPerlOptions ReadPerlOptions(const TIniFile &ini)
 
 void WritePerlOptions(TIniFile &ini, const TPerlOptions &o)
 {
+    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     ini.WriteValues(kPerlSection, {
-                                      {QStringLiteral("PerlPath"), o.PerlPath},
-                                      {QStringLiteral("PassedThrough"), QString::number(o.PassedThrough)},
-                                      {QStringLiteral("RedirectTo"), QString::number(o.RedirectTo)},
-                                      {QStringLiteral("AbortRedirect"), o.AbortRedirect ? QStringLiteral("1") : QStringLiteral("0")},
-                                      {QStringLiteral("CMDLine"), o.CMDLine},
-                                      {QStringLiteral("SSwitch"), o.SSwitch ? QStringLiteral("1") : QStringLiteral("0")},
-                                  });
+        {QStringLiteral("PerlPath"), o.PerlPath},
+        {QStringLiteral("PassedThrough"), QString::number(o.PassedThrough)},
+        {QStringLiteral("RedirectTo"), QString::number(o.RedirectTo)},
+        {QStringLiteral("AbortRedirect"), flag(o.AbortRedirect)},
+        {QStringLiteral("CMDLine"), o.CMDLine},
+        {QStringLiteral("SSwitch"), flag(o.SSwitch)},
+    });
 }
 
 QStringList PushQueryString(QStringList history, const QString &text)

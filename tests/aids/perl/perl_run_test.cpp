@@ -335,6 +335,24 @@ TEST_F(PerlRuns, ASlowScriptAsksAndNoShowsWhatCame)
     EXPECT_NE(::kill(pid, 0), 0);
 }
 
+// A run left unwatched that ends by itself leaves nothing behind.
+TEST_F(PerlRuns, AnUnwatchedRunThatEndsGoes)
+{
+    perl->WaitStepMs = 200;
+    const QString marker = doc(QStringLiteral("printed"));
+    ASSERT_TRUE(script(QStringLiteral("open(my $m, '>', '%1'); print $m 1; close $m; sleep 2; print \"late\\n\";\n")
+                           .arg(marker)
+                           .toUtf8()));
+    form->OnMessageDlg = [&](const QString &, int, int) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 20000));
+        return int(mrNo);
+    };
+    runAgain();
+    EXPECT_EQ(perl->LingeringRuns(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return perl->LingeringRuns() == 0; }, 30000));
+    EXPECT_FALSE(messages().join(u' ').contains(QStringLiteral("late")));
+}
+
 // An untitled document runs from its folder, else from the configuration's temp/.
 TEST_F(PerlRuns, AnUntitledDocumentRunsFromItsFolder)
 {
