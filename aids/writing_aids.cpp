@@ -2,6 +2,7 @@
 
 #include "aids/codequick/code_quick_aids.h"
 #include "aids/esi/esi_aids.h"
+#include "aids/perl/perl_aids.h"
 #include "aids/snippets/snippet_aids.h"
 #include "aids/tagdb/tag_database_aids.h"
 #include "aids/tagdialog/tag_dialog_aids.h"
@@ -16,6 +17,7 @@ TWritingAids::TWritingAids(TShellContext &mainForm)
     // Each module built takes over its operations here.
     FEsi = adopt(std::make_unique<TEsiAids>(mainForm));
     FSnippets = adopt(std::make_unique<TSnippetAids>(mainForm));
+    FPerl = adopt(std::make_unique<TPerlAids>(mainForm));
     auto tagDatabase = std::make_unique<TTagDatabaseAids>(mainForm);
     TTagDatabase &tags = tagDatabase->Database();
     FTagDatabase = adopt(std::move(tagDatabase));

@@ -152,7 +152,9 @@ public:
     virtual void PlayMacroRepeated(int count) = 0;
     // Opens the project tree's selected files.
     virtual void Open2Click() = 0;
-    // The outside browsers of the previews; raw shows the name or address as given.
+    // The window's previews of a file; raw shows the name or address as given (no
+    // save, copy or server address). browser: "Netscape" or "Opera".
+    virtual void ShowInInternalBrowser(const QString &fileName, bool raw) = 0;
     virtual void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw) = 0;
     virtual void ShowInInternetExplorer(const QString &fileName, bool raw) = 0;
     // The answer to a style edit while no outside style-sheet editor can take it.

@@ -294,7 +294,7 @@ public:
     void SwitchUnixMode(TEditorEntry &entry);
     // ---- Previews of a document (browser_preview.cpp). raw shows the name as given:
     // no save, no copy, no redirection, no server address, no window placing.
-    void ShowInInternalBrowser(const QString &fileName, bool raw);
+    void ShowInInternalBrowser(const QString &fileName, bool raw) override;
     // browser "Netscape" or "Opera": the program of that [browse] key, or the desktop's.
     void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw) override;
     void ShowInInternetExplorer(const QString &fileName, bool raw) override;

@@ -14,20 +14,12 @@ namespace {
 
 using WritingAids = MainWindowFixture;
 
-// Until their windows are built here, the aids answer as the shell's defaults do.
-TEST_F(WritingAids, TheProgramsAidsAnswerThroughTheDefaults)
+// The aids in the window: the Code Quick list starts hidden and its timer stops on request.
+TEST_F(WritingAids, CodeQuickStartsHiddenAndItsTimerStops)
 {
     form->SetServices(std::make_unique<TWritingAids>(*form), nullptr);
     TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
     ASSERT_TRUE(entry);
-    const std::pair<int, const char *> cases[] = {
-        {701, "Execute perl script"},
-    };
-    for (const auto &[n, caption] : cases) {
-        form->ExecuteCommand(n);
-        EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not available yet: ") + QLatin1String(caption)) << n;
-    }
-    EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("<p>abc</p>"));
     EXPECT_FALSE(form->Aids().CQFormVisible());
     form->CQTimer->SetEnabled(true);
     form->Aids().StopCodeQuickTimer();

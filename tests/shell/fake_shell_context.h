@@ -118,14 +118,12 @@ public:
 
     void PlayMacroRepeated(int count) override { Routines << QStringLiteral("PlayMacroRepeated %1").arg(count); }
     void Open2Click() override { Routines << QStringLiteral("Open2Click"); }
-    void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool raw) override
+    void ShowInInternalBrowser(const QString &fileName, bool) override { Routines << QStringLiteral("Internal ") + fileName; }
+    void ShowInDdeBrowser(const QString &fileName, const QString &browser, bool) override
     {
-        Routines << QStringLiteral("ShowInDdeBrowser %1 %2 %3").arg(fileName, browser).arg(int(raw));
+        Routines << browser + u' ' + fileName;
     }
-    void ShowInInternetExplorer(const QString &fileName, bool raw) override
-    {
-        Routines << QStringLiteral("ShowInInternetExplorer %1 %2").arg(fileName).arg(int(raw));
-    }
+    void ShowInInternetExplorer(const QString &fileName, bool) override { Routines << QStringLiteral("IExplorer ") + fileName; }
     void CssEditorMissing() override { Routines << QStringLiteral("CssEditorMissing"); }
 
 private:

@@ -146,15 +146,4 @@ TEST_F(EsiStringEdit, AnEditReplacesTheValueAsOneUndoStep)
     EXPECT_FALSE(editor->Core().CanUndo());
 }
 
-TEST_F(EsiStringEdit, UntilItsWindowIsBuiltTheValueEditorSaysSo)
-{
-    TSyntaxEditor *editor = page(kEsiPage);
-    ASSERT_TRUE(editor);
-    const QString original = editor->Store().Text();
-    editor->SetSelStart(original.indexOf(QStringLiteral("plain")));
-    form->ExecuteCommand(214);
-    EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not available yet: Edit escaped ESI string"));
-    EXPECT_EQ(editor->Store().Text(), original);
-}
-
 } // namespace

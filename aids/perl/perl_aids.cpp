@@ -1,0 +1,265 @@
+#include "aids/perl/perl_aids.h"
+
+#include "aids/perl/perl_form.h"
+#include "editor/control/syntax_editor.h"
+#include "platform/message_dlg.h"
+#include "platform/text_codec.h"
+#include "platform/translation.h"
+#include "platform/virtual_list_box.h"
+#include "platform/wait_cursor.h"
+#include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
+#include "shell/common/message_lists.h"
+#include "shell/common/shell_context.h"
+#include "shell/common/temp_files.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTabBar>
+#include <QTimer>
+
+#include <optional>
+
+namespace orv {
+
+TPerlAids::TPerlAids(TShellContext &mainForm) : TDefaultWritingAids(mainForm) {}
+
+TPerlAids::~TPerlAids()
+{
+    *FAlive = false;
+    for (std::unique_ptr<QProcess> &process : FLingering) {
+        process->disconnect();
+        process->kill();
+        process->waitForFinished(3000);
+    }
+}
+
+int TPerlAids::LingeringRuns() const
+{
+    return int(FLingering.size());
+}
+
+TPerlDialogResult TPerlAids::ShowPerlDialog(bool show)
+{
+    if (FRunning)
+        return {};
+    Tperlform form(MainForm);
+    if (!show) {
+        FOptions = form.Options();
+        FHaveOptions = true;
+        return {false, FOptions.PerlPath};
+    }
+    const bool accepted = form.exec() == QDialog::Accepted;
+    if (accepted) {
+        FOptions = form.Options();
+        FHaveOptions = true;
+    }
+    return {accepted, form.PerlPath->text()};
+}
+
+namespace {
+
+// Where an untitled document's script and output go.
+QString RunFolder(TShellContext &mainForm, const TEditorEntry &entry)
+{
+    if (!IsUntitled(mainForm, entry.FileName))
+        return QFileInfo(entry.FileName).absolutePath();
+    if (!entry.VirtualFolder.isEmpty() && QFileInfo(entry.VirtualFolder).isDir())
+        return QDir(entry.VirtualFolder).absolutePath();
+    const QString temp = mainForm.ConfigDir() + QStringLiteral("temp");
+    QDir().mkpath(temp);
+    return temp;
+}
+
+QString ScriptName(const QString &documentName)
+{
+    QString base = QFileInfo(documentName).completeBaseName();
+    base.remove(u'<').remove(u'>');
+    if (base.isEmpty())
+        base = QStringLiteral("perl");
+    return base + QStringLiteral(".tmp");
+}
+
+QByteArray ScriptBytes(TSyntaxEditor &editor, const QString &text)
+{
+    const TextEncoding encoding = editor.FileIO().Encoding;
+    // UTF-16 only reads back with its mark; a UTF-8 mark stays off the "#!" line.
+    const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+    EncodedText encoded = EncodeText(text, encoding, utf16);
+    // A character the document's encoding cannot hold goes to the interpreter as UTF-8.
+    if (!encoded.ok())
+        encoded = EncodeText(text, TextEncoding::Utf8, false);
+    return encoded.bytes;
+}
+
+} // namespace
+
+void TPerlAids::RunPerl()
+{
+    if (FRunning)
+        return;
+    TEditorEntry *entry = MainForm.CurrentEntry();
+    if (!entry || !entry->Memo)
+        return;
+    TPerlOptions options = FHaveOptions ? FOptions : ReadPerlOptions(MainForm.Ini());
+    options.Variables = ReadPerlOptions(MainForm.Ini()).Variables;
+
+    FRunning = true;
+    const std::shared_ptr<bool> alive = FAlive;
+    struct TRunningFlag {
+        bool &Flag;
+        std::shared_ptr<bool> Alive;
+        ~TRunningFlag()
+        {
+            if (*Alive)
+                Flag = false;
+        }
+    } runningFlag{FRunning, alive};
+
+    const QPointer<TSyntaxEditor> memo = entry->Memo;
+    const QString documentName = entry->FileName;
+    const QString folder = RunFolder(MainForm, *entry);
+    std::optional<TWaitCursor> wait(std::in_place);
+
+    const bool viaEnvironment = options.PassedThrough != 1;
+    const QString script =
+        PerlScriptText(memo->Store().Text(), viaEnvironment ? PerlSetupLine(options) : QString());
+    const QString scriptPath = MainForm.TempFiles().Reserve(folder + u'/' + ScriptName(documentName));
+    {
+        QFile file(scriptPath);
+        if (scriptPath.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(ScriptBytes(*memo, script)) < 0 || !file.flush()) {
+            const QString reason = scriptPath.isEmpty() ? Translate(QStringLiteral("no file can be made there"))
+                                                        : file.errorString();
+            wait.reset();
+            MainForm.MessageDlg(TranslateFormat(QStringLiteral("Could not write \"%s\": %s"),
+                                                {scriptPath.isEmpty() ? folder : scriptPath, reason}),
+                                mtError, mbOK);
+            if (!scriptPath.isEmpty())
+                QFile::remove(scriptPath);
+            return;
+        }
+    }
+
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(options.PerlPath);
+    process->setArguments(PerlArguments(options, scriptPath));
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    // Read all the time, so a script that prints much never blocks on a full pipe.
+    QByteArray bytes;
+    bool ended = false;
+    QProcess *p = process.get();
+    QObject::connect(p, &QProcess::readyReadStandardOutput, p, [p, &bytes] { bytes += p->readAllStandardOutput(); });
+    QObject::connect(p, &QProcess::finished, p, [&ended] { ended = true; });
+    QObject::connect(p, &QProcess::errorOccurred, p, [&ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended = true;
+    });
+    p->start(QIODevice::ReadOnly);
+
+    while (!ended) {
+        QEventLoop loop;
+        QTimer step;
+        step.setSingleShot(true);
+        QObject::connect(&step, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(p, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        step.start(WaitStepMs);
+        loop.exec();
+        if (!*alive)
+            return;
+        if (ended)
+            break;
+        wait.reset();
+        const int answer = MainForm.MessageDlg(
+            Translate(QStringLiteral("Perl did not return after 10 seconds. Wait another 10 seconds?")),
+            mtConfirmation, mbYesNo);
+        if (!*alive)
+            return;
+        wait.emplace();
+        if (ended || answer != mrYes)
+            break;
+    }
+    bytes += p->readAllStandardOutput();
+    if (!ended)
+        linger(std::move(process));
+    QFile::remove(scriptPath);
+
+    QString output = CleanPerlOutput(DecodePerlOutput(bytes));
+    const bool aborted = IsPerlAbort(output);
+    if (aborted)
+        output = MapScriptName(output, scriptPath, documentName);
+    wait.reset();
+    deliver(output, aborted, documentName, folder, options, memo);
+}
+
+void TPerlAids::linger(std::unique_ptr<QProcess> process)
+{
+    // The run goes on unwatched: its output is dropped as it comes, and it ends
+    // with the module if it has not ended before.
+    QProcess *p = process.get();
+    p->disconnect();
+    QObject::connect(p, &QProcess::readyReadStandardOutput, p, [p] { p->readAllStandardOutput(); });
+    FLingering.push_back(std::move(process));
+    // Once it ends it leaves the list, and goes after the signal that said so.
+    QObject::connect(p, &QProcess::finished, p, [this, p] {
+        for (auto it = FLingering.begin(); it != FLingering.end(); ++it) {
+            if (it->get() == p) {
+                it->release();
+                FLingering.erase(it);
+                break;
+            }
+        }
+        p->deleteLater();
+    });
+}
+
+void TPerlAids::deliver(const QString &output, bool aborted, const QString &documentName, const QString &folder,
+                        const TPerlOptions &options, const QPointer<TSyntaxEditor> &memo)
+{
+    if (options.RedirectTo == ptMessages || (options.AbortRedirect && aborted)) {
+        ClearMessages(MainForm, mkPerlMessages);
+        QList<int> lines;
+        const QStringList messages = PerlMessageLines(output, documentName, &lines);
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            if (lines[i] >= 0)
+                MarkErrorLine(MainForm, lines[i], documentName);
+            MainForm.MessageLists().AddMarker(messages[i], mkPerlMessages);
+        }
+        MainForm.LowerPC().setCurrentIndex(mkPerlMessages);
+        MainForm.LowerPCChange();
+        MainForm.RestoreHorizontalSplitter();
+        // A closed document is not opened again for the jump.
+        if (aborted && !messages.isEmpty() && memo) {
+            MainForm.Messages().SetItemIndex(0);
+            JumpToMessageLine(MainForm, messages.first(), mkPerlMessages);
+        }
+        return;
+    }
+
+    const QString outFile = folder + QStringLiteral("/perlout.htm");
+    QSaveFile file(outFile);
+    const EncodedText encoded = EncodeText(output, TextEncoding::Utf8, false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded.bytes) < 0 || !file.commit()) {
+        const QString reason = file.errorString();
+        MainForm.MessageDlg(TranslateFormat(QStringLiteral("Could not write \"%s\": %s"), {outFile, reason}), mtError,
+                            mbOK);
+        return;
+    }
+    switch (options.RedirectTo) {
+    case ptNewDocument: OpenFile(MainForm, outFile, false, false, false); break;
+    case ptInternalBrowser: MainForm.ShowInInternalBrowser(outFile, true); break;
+    case ptNetscape: MainForm.ShowInDdeBrowser(outFile, QStringLiteral("Netscape"), true); break;
+    case ptExplorer: MainForm.ShowInInternetExplorer(outFile, true); break;
+    case ptOpera: MainForm.ShowInDdeBrowser(outFile, QStringLiteral("Opera"), true); break;
+    default: break;
+    }
+}
+
+} // namespace orv
