@@ -89,6 +89,8 @@ bool translate(const QString &op, const QHash<QString, qsizetype> &referenceInde
     const QChar argumentSeparator = point == u',' ? QChar(u';') : QChar(u',');
     const QString upper = op.toUpper();
     std::string result;
+    // An argument separator outside brackets would make the evaluator return several values.
+    int depth = 0;
     qsizetype i = 0;
     const qsizetype n = upper.size();
     while (i < n) {
@@ -132,10 +134,16 @@ bool translate(const QString &op, const QHash<QString, qsizetype> &referenceInde
             continue;
         }
         if (c == argumentSeparator) {
+            if (depth == 0)
+                return false;
             result += " ,";
             ++i;
             continue;
         }
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
         if (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'(' || c == u')') {
             result += ' ';
             result += char(c.unicode());
