@@ -205,6 +205,25 @@ bool ParseEsiDayOffset(const QString &value, double &days)
     return true;
 }
 
+namespace {
+
+// A two-digit year means the one within fifty years of today.
+QDateTime nearestCentury(const QDateTime &read, const QString &format)
+{
+    const int year = read.date().year();
+    if (format.contains(QLatin1String("yyyy")) || year < 1900 || year >= 2000)
+        return read;
+    const int current = QDate::currentDate().year();
+    int candidate = current / 100 * 100 + (year - 1900);
+    if (candidate > current + 50)
+        candidate -= 100;
+    else if (candidate <= current - 50)
+        candidate += 100;
+    return read.addYears(candidate - year);
+}
+
+} // namespace
+
 bool ParseEsiLocalDate(const QString &value, const QLocale &locale, QDateTime &when)
 {
     const QString text = value.trimmed();
@@ -212,14 +231,14 @@ bool ParseEsiLocalDate(const QString &value, const QLocale &locale, QDateTime &w
     for (const QString &timeFormat : {locale.timeFormat(QLocale::ShortFormat), longTimeFormat(locale)}) {
         const QDateTime dt = locale.toDateTime(text, shortDate + u' ' + timeFormat);
         if (dt.isValid()) {
-            when = dt;
+            when = nearestCentury(dt, shortDate);
             return true;
         }
     }
     const QDate date = locale.toDate(text, shortDate);
     if (!date.isValid())
         return false;
-    when = QDateTime(date, QTime(0, 0));
+    when = nearestCentury(QDateTime(date, QTime(0, 0)), shortDate);
     return true;
 }
 

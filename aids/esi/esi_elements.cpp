@@ -30,6 +30,7 @@
 #include <QSaveFile>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv {
@@ -151,6 +152,9 @@ TEsiElementResult TEsiElements::ExecuteElement(TEsiEngine &engine, const QString
         call.reject();
         call.warn("Warning: ESI tag \"%s\" not recognized; ignored", {name});
     }
+    // A rejected element gives nothing, also where it had read part of its source.
+    if (!call.Result.Accepted)
+        call.Result.Output.clear();
     return call.Result;
 }
 
@@ -773,7 +777,8 @@ void TEsiElements::writeToFile(TCall &call, const QString &text, bool append)
             writeFailed(target);
         return;
     }
-    if (info.exists() && !info.isWritable()) {
+    // Read-only as the document tabs see it: also where the file system would let root write.
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
         writeFailed(target);
         return;
     }

@@ -232,8 +232,11 @@ bool TEsiMathParser::Solve(const QString &op, const QHash<QString, double> &valu
     QHash<QString, qsizetype> index;
     for (qsizetype k = 0; k < references.size(); ++k)
         index.insert(references[k].toLower(), k);
+    for (const QString &reference : references)
+        if (!values.contains(reference.toLower()))
+            return false;
     std::string expression;
-    if (!translate(op, index, locale, expression))
+    if (!translate(op, index, locale, expression) || expression.empty())
         return false;
     try {
         mu::Parser &p = *FParser;
@@ -246,7 +249,7 @@ bool TEsiMathParser::Solve(const QString &op, const QHash<QString, double> &valu
             FReferences = std::make_unique<double[]>(size_t(FReferenceRoom));
         }
         for (qsizetype k = 0; k < references.size(); ++k) {
-            FReferences[size_t(k)] = values.value(references[k].toLower(), 0.0);
+            FReferences[size_t(k)] = values.value(references[k].toLower());
             p.DefineVar("_R" + std::to_string(k), &FReferences[size_t(k)]);
         }
         p.SetExpr(expression);

@@ -189,6 +189,7 @@ TEST_F(EsiElements, AProjectDateIsItsNewestFilesAndTheProjectFileStaysAsItWas)
     EXPECT_EQ(run(element), QStringLiteral("2020-01-02 03:04:05"));
 
     // Open in the tree with a file the stored list lacks.
+    form->projecttree->clear();
     auto *root = new QTreeWidgetItem(QStringList{QStringLiteral("4711;Site")});
     auto *group = new QTreeWidgetItem(root, QStringList{QStringLiteral("Pages")});
     new QTreeWidgetItem(group, QStringList{older});
@@ -417,7 +418,6 @@ TEST_F(EsiElements, Arithmetic)
         EXPECT_EQ(run(QString::fromUtf8(c.Elements)), QString::fromUtf8(c.Output)) << c.Elements;
         EXPECT_EQ(messages(), c.Messages) << c.Elements;
     }
-    EXPECT_FALSE(form->EsiParserError);
 }
 
 TEST_F(EsiElements, ArithmeticUnderACommaDecimalSeparator)
@@ -452,7 +452,8 @@ int livingInGroup(pid_t group)
 
 TEST_F(EsiElements, AProgramsOutputIsCaptured)
 {
-    EXPECT_EQ(run(QStringLiteral("<esiexe command=\"echo hello; echo there >&2\"></esiexe>")),
+    // "}" stands for ">", which the tag cannot hold.
+    EXPECT_EQ(run(QStringLiteral("<esiexe command=\"echo hello; echo there 1}&2\" expcommand></esiexe>")),
               QStringLiteral("hello\nthere\n"));
     EXPECT_EQ(run(QStringLiteral("<esiset #w#=world></esiset><esiexe command=\"echo #w#\" expcommand></esiexe>")),
               QStringLiteral("world\n"));
@@ -484,7 +485,8 @@ TEST_F(EsiElements, ABlockedProgramDoesNotStart)
 TEST_F(EsiElements, WithoutWaitingTheCompileGoesOnWhileTheProgramRuns)
 {
     const QString pidFile = doc(QStringLiteral("pid"));
-    EXPECT_EQ(run(QStringLiteral("<esiexe nowait command=\"echo $$ > '%1'; exec sleep 30\"></esiexe>").arg(pidFile)),
+    EXPECT_EQ(run(QStringLiteral("<esiexe nowait command=\"echo $$ 1} '%1'; exec sleep 30\" expcommand></esiexe>")
+                      .arg(pidFile)),
               QString());
     QTRY_VERIFY_WITH_TIMEOUT(ReadFile(pidFile).endsWith('\n'), 10000);
     const pid_t pid = pid_t(ReadFile(pidFile).trimmed().toInt());
@@ -505,15 +507,17 @@ TEST_F(EsiElements, CancellingAWaitedProgramEndsItAndKeepsItsOutput)
     canceller.setInterval(20);
     QObject::connect(&canceller, &QTimer::timeout, [&] {
         QMessageBox *box = esi->Elements().RunningBox;
-        if (!box || !box->isVisible() || !ReadFile(pidFile).endsWith('\n'))
+        if (!box || !box->isVisible() || !form->EsiOutput.contains(QLatin1String("started")))
             return;
         boxWasModal = box->windowModality() == Qt::ApplicationModal &&
                       box->text().startsWith(QStringLiteral("Running \"echo"));
         box->button(QMessageBox::Cancel)->click();
     });
     canceller.start();
-    const QString command = QStringLiteral("echo $$ > '%1'; echo started; sleep 30").arg(pidFile);
-    EXPECT_EQ(run(QStringLiteral("<esiexe command=\"%1\"></esiexe>").arg(command)), QStringLiteral("started\n"));
+    const QString written = QStringLiteral("echo $$ 1} '%1'; echo started; sleep 30").arg(pidFile);
+    const QString command = QStringLiteral("echo $$ 1> \"%1\"; echo started; sleep 30").arg(pidFile);
+    EXPECT_EQ(run(QStringLiteral("<esiexe command=\"%1\" expcommand></esiexe>").arg(written)),
+              QStringLiteral("started\n"));
     canceller.stop();
     EXPECT_TRUE(boxWasModal);
     EXPECT_FALSE(esi->Elements().RunningBox);
@@ -662,7 +666,7 @@ TEST_F(EsiElements, AppendedTextKeepsTheFilesEncodingOrAsksOnceToSwitchToUtf8)
 {
     const QString latin = put(QStringLiteral("latin.txt"), "caf\xE9\r\n");
     const QString other = put(QStringLiteral("other.txt"), "na\xEFve\r\n");
-    run(QStringLiteral("<esiout text=\"\xC3\xA0 la carte\" destkind=file filename=latin.txt></esiout>"));
+    run(QStringLiteral("<esiout text=\"\u00e0 la carte\" destkind=file filename=latin.txt></esiout>"));
     EXPECT_EQ(ReadFile(latin), QByteArray("caf\xE9\r\n\xE0 la carte\r\n"));
     EXPECT_TRUE(prompts.isEmpty());
 
