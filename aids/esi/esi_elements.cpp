@@ -23,6 +23,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -208,9 +209,18 @@ bool TEsiElements::projectDate(const QString &value, QDateTime &when)
 {
     if (value.contains(u'/') || value.contains(QChar(u'\0')) || value.trimmed().isEmpty())
         return false;
-    const QString fileName = MainForm.ConfigDir() + QStringLiteral("projects/") + value + QStringLiteral(".dat");
-    if (!QFileInfo(fileName).isFile())
-        return false;
+    const QString folder = MainForm.ConfigDir() + QStringLiteral("projects/");
+    QString fileName = folder + value + QStringLiteral(".dat");
+    if (!QFileInfo(fileName).isFile()) {
+        // Project names were never told apart by letter case.
+        const QStringList names = QDir(folder).entryList({QStringLiteral("*.dat")}, QDir::Files);
+        const auto found = std::find_if(names.begin(), names.end(), [&](const QString &name) {
+            return name.compare(value + QStringLiteral(".dat"), Qt::CaseInsensitive) == 0;
+        });
+        if (found == names.end())
+            return false;
+        fileName = folder + *found;
+    }
     QStringList files;
     const THETreeView &tree = MainForm.projecttree();
     const QTreeWidgetItem *root = tree.topLevelItemCount() > 0 ? tree.topLevelItem(0) : nullptr;
@@ -584,6 +594,8 @@ bool TEsiElements::runWaiting(TRunProcess &process, const QString &command)
                                   QMessageBox::Cancel, &MainForm.MainWindow());
             box->setTextFormat(Qt::PlainText);
             box->setWindowModality(Qt::ApplicationModal);
+            // A window of its own: it paints while the run holds the main window's painting back.
+            box->setUpdatesEnabled(true);
             QObject::connect(box, &QDialog::finished, box, [&cancelled] { cancelled = true; });
             RunningBox = box;
             // The run's hourglass would hide that the box takes clicks.

@@ -145,7 +145,9 @@ bool translate(const QString &op, const QHash<QString, qsizetype> &referenceInde
         else if (c == u')')
             --depth;
         if (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'(' || c == u')') {
-            result += ' ';
+            // The evaluator takes a function's bracket only right after its name.
+            if (c != u'(')
+                result += ' ';
             result += char(c.unicode());
             ++i;
             continue;

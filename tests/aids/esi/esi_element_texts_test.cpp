@@ -90,8 +90,9 @@ TEST(EsiDateFormat, DayOffsets)
     for (const Case &c : cases) {
         double days = -99;
         EXPECT_EQ(ParseEsiDayOffset(QString::fromLatin1(c.Value), days), c.Ok) << c.Value;
-        if (c.Ok)
+        if (c.Ok) {
             EXPECT_DOUBLE_EQ(days, c.Days) << c.Value;
+        }
     }
 }
 
@@ -247,7 +248,9 @@ TEST_F(EsiMath, UnderACommaDecimalSeparatorArgumentsAreSeparatedBySemicolons)
     EXPECT_EQ(value, 5);
     ASSERT_TRUE(solve("MAX(2,5;3)", value, de));
     EXPECT_EQ(value, 3);
-    EXPECT_FALSE(solve("MAX(2,3)", value, de));
+    // "," is the decimal separator there.
+    ASSERT_TRUE(solve("MAX(2,3)", value, de));
+    EXPECT_DOUBLE_EQ(value, 2.3);
 }
 
 TEST(EsiMathValue, ShortestFormOfFifteenDigitsWithTheUsersSeparator)

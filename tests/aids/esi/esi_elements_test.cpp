@@ -76,7 +76,8 @@ protected:
             return QStringLiteral("<not opened>");
         const QString text = textOf(*entry);
         const qsizetype close = text.lastIndexOf(QLatin1String("</esi"), -1, Qt::CaseInsensitive);
-        const qsizetype open = text.lastIndexOf(QLatin1String("<esi"), close, Qt::CaseInsensitive);
+        const QString name = text.mid(close + 2, text.indexOf(u'>', close) - close - 2);
+        const qsizetype open = text.lastIndexOf(u'<' + name, close, Qt::CaseInsensitive);
         const qsizetype gt = text.indexOf(u'>', open);
         return text.mid(gt + 1, close - gt - 1);
     }
@@ -210,12 +211,13 @@ TEST_F(EsiElements, LinesOfAFile)
         const char *Element;
         const char *Output;
     };
+    // Lines after the first are indented, as every output's are.
     const Case cases[] = {
-        {"<esifile src=five.txt></esifile>", "l1\nl2\nl3\nl4\nl5"},
-        {"<esifile src=five.txt lines=2..3></esifile>", "l2\nl3"},
+        {"<esifile src=five.txt></esifile>", "l1\n   l2\n   l3\n   l4\n   l5"},
+        {"<esifile src=five.txt lines=2..3></esifile>", "l2\n   l3"},
         {"<esifile src=five.txt lines=0></esifile>", "l5"}, // the last line has no line end
-        {"<esifile src=five.txt lines=3..0></esifile>", "l3\nl4\nl5"},
-        {"<esifile src=five.txt lines=2..3 reverselines></esifile>", "l3\nl2"},
+        {"<esifile src=five.txt lines=3..0></esifile>", "l3\n   l4\n   l5"},
+        {"<esifile src=five.txt lines=2..3 reverselines></esifile>", "l3\n   l2"},
         {"<esiset #n#=4></esiset><esifile src=five.txt lines=#n# preline={li} postline={/li}></esifile>",
          "<li>l4</li>"},
         {"<esifile src=five.txt lines=9></esifile>", ""},
@@ -572,7 +574,7 @@ TEST_F(EsiElements, WritesGoWhereTheSecurityLevelLetsThem)
     const TWriteCase cases[] = {
         {2, 0, false, true, "old\r\nnew\r\n", nullptr},
         {2, 0, false, false, "new\r\n", nullptr},
-        {2, 0, true, true, "old\nnew", nullptr},
+        {2, 0, true, true, "old\nnew\n", nullptr}, // a line of its own
         {2, 0, true, false, "new", nullptr},
         {1, mrYes, false, true, "old\r\nnew\r\n", nullptr},
         {1, mrYes, true, false, "new", nullptr},
@@ -589,7 +591,7 @@ TEST_F(EsiElements, WritesGoWhereTheSecurityLevelLetsThem)
                                   .arg(c.Level)
                                   .arg(c.Answer)
                                   .arg(c.Open ? "open" : "closed", c.Append ? "append" : "overwrite");
-        const QString target = put(QStringLiteral("target%1.txt").arg(pages), c.Open ? "old" : "old\r\n");
+        const QString target = put(QStringLiteral("target%1.htm").arg(pages), c.Open ? "old" : "old\r\n");
         TEditorEntry *open = c.Open ? this->open(target) : nullptr;
         form->EsiSecurity = quint16(c.Level);
         answers.clear();
@@ -604,11 +606,12 @@ TEST_F(EsiElements, WritesGoWhereTheSecurityLevelLetsThem)
         else
             EXPECT_EQ(ReadFile(target), QByteArray(c.Target)) << label.toStdString();
         EXPECT_EQ(prompts.size(), c.Level == 1 ? 1 : 0) << label.toStdString();
-        if (c.Level == 1 && !prompts.isEmpty())
+        if (c.Level == 1 && !prompts.isEmpty()) {
             EXPECT_TRUE(prompts[0].Text.startsWith(
                 QStringLiteral("Allowing writing (%1 operation) to \"%2\"?")
                     .arg(c.Append ? "append" : "overwrite", target)))
                 << prompts[0].Text.toStdString();
+        }
         if (c.Redirect) {
             ++redirects;
             const QString redirect = configDir() + QStringLiteral("temp/ESIr%1.htm").arg(redirects);
@@ -637,11 +640,11 @@ TEST_F(EsiElements, AWriteThatCannotGoWhereItShouldLeavesTheTargetWhole)
     run(QStringLiteral("<esiout text=x destkind=file filename=locked.txt></esiout>"));
     EXPECT_EQ(messages(), QStringList{"Warning: I/O file error while writing results to \"" + locked + "\""});
     EXPECT_EQ(ReadFile(locked), QByteArray("keep\r\n"));
-    const QString shown = put(QStringLiteral("shown.txt"), "keep");
+    const QString shown = put(QStringLiteral("shown.htm"), "keep");
     TEditorEntry *entry = open(shown);
     ASSERT_TRUE(entry);
     entry->Memo->ReadOnly = true;
-    run(QStringLiteral("<esiout text=x destkind=file filename=shown.txt></esiout>"));
+    run(QStringLiteral("<esiout text=x destkind=file filename=shown.htm></esiout>"));
     EXPECT_EQ(messages(), QStringList{"Warning: I/O file error while writing results to \"" + shown + "\""});
     EXPECT_EQ(textOf(*entry), QStringLiteral("keep"));
 
