@@ -16,7 +16,7 @@ namespace {
 
 void checkCells(const QString &line, QChar quote, QChar separator)
 {
-    const QStringList cells = SplitCSVLine(line, quote, separator);
+    const QStringList cells = orv::SplitCSVLine(line, quote, separator);
     if (quote == separator)
         return;
     QString written;
@@ -25,7 +25,7 @@ void checkCells(const QString &line, QChar quote, QChar separator)
             written += separator;
         written += quote + QString(cells[k]).replace(quote, QString(2, quote)) + quote;
     }
-    if (SplitCSVLine(written, quote, separator) != cells)
+    if (orv::SplitCSVLine(written, quote, separator) != cells)
         std::abort();
 }
 

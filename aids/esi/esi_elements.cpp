@@ -165,9 +165,7 @@ TEsiElementResult TEsiElements::ExecuteElement(TEsiEngine &engine, const QString
 void TEsiElements::esiset(TCall &call)
 {
     bool any = false;
-    for (qsizetype k = 0; k < qsizetype(call.Attributes.size()); ++k) {
-        // Copied: setting a variable may not touch the list, but the entry must stay readable.
-        const TEsiAttribute attribute = call.Attributes[size_t(k)];
+    for (TEsiAttribute &attribute : call.Attributes) {
         const QString &name = attribute.Name;
         if (name.size() < 2 || !name.startsWith(u'#') || !name.endsWith(u'#'))
             continue;
@@ -175,7 +173,7 @@ void TEsiElements::esiset(TCall &call)
         if (variable.startsWith(u'!'))
             variable = call.expand(u'#' + variable.mid(1) + u'#');
         call.Engine.SetESIVariableFromPair(variable + u'=' + attribute.Value, call.Document);
-        call.Attributes[size_t(k)].Used = true;
+        attribute.Used = true;
         any = true;
     }
     if (!any)
@@ -432,10 +430,6 @@ void TEsiElements::esicells(TCall &call, bool workbook)
             return;
         }
         csvRange(call, file, range, layout);
-        // The file's lines are reread for each range: an element may read a file
-        // another element of the same run is writing.
-        if (!call.Result.Accepted)
-            return;
     }
 }
 
