@@ -6,13 +6,17 @@
 #include "aids/esi/esi_engine.h"
 #include "shell/common/service_defaults.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TSyntaxEditor;
 
 namespace orv {
 
+class TEsiElements;
 class TEsiRunHost;
 class TWaitCursor;
 class TWindowUpdateLock;
@@ -42,8 +46,8 @@ public:
     // The value editor startesistringedit opens; the program's own by default.
     std::function<bool(const QString &value, bool quoted, QString &replacement)> OnEditEsiValue;
 
-    // An element's own work between the split and placing its output. Unset, an
-    // element gives nothing, and each document's compile says so once.
+    // An element's own work between the split and placing its output; the
+    // elements of esi_elements.cpp unless a caller puts its own.
     std::function<TEsiElementResult(TEsiEngine &engine, const QString &name, TEsiAttributes &attributes, bool clear,
                                     const QString &base, const QString &document)>
         OnRunElement;
@@ -53,12 +57,19 @@ public:
     // The engine of the run in progress, on EsiSession; none outside a run.
     std::unique_ptr<TEsiEngine> EsiEngine;
 
+    TEsiElements &Elements() { return *FElements; }
+    // The editor whose elements are being compiled, innermost; null when it went
+    // away during the compile or none is compiled.
+    QPointer<TSyntaxEditor> CompiledEditor() const;
+
 private:
     // Lays the ESI list open in the lower panes.
     void showEsiMessages();
     void skipReadOnly(const QString &document);
 
     std::unique_ptr<TEsiRunHost> FHost;
+    std::unique_ptr<TEsiElements> FElements;
+    std::vector<QPointer<TSyntaxEditor>> FCompiled;
     int FSessionDepth = 0;
     std::unique_ptr<TWaitCursor> FWaitCursor;
     std::unique_ptr<TWindowUpdateLock> FUpdateLock;

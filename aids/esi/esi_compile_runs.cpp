@@ -2,6 +2,7 @@
 // in its tab, one document's scan inside one undo step, and the security guard.
 #include "aids/esi/esi_aids.h"
 #include "aids/esi/esi_compile_runs.h"
+#include "aids/esi/esi_elements.h"
 
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_search.h"
@@ -28,19 +29,21 @@ namespace orv {
 // ---------------------------------------------------------------------------
 // The editor as the engine's buffer
 
+TEsiEditorBuffer::TEsiEditorBuffer(TSyntaxEditor &editor) : FEditor(&editor) {}
+
 const TTextStore &TEsiEditorBuffer::store() const
 {
-    return FEditor.Core().Store();
+    return FEditor->Core().Store();
 }
 
 QString TEsiEditorBuffer::Text() const
 {
-    return store().Text();
+    return FEditor ? store().Text() : QString();
 }
 
 qsizetype TEsiEditorBuffer::Length() const
 {
-    return qsizetype(store().CharCount());
+    return FEditor ? qsizetype(store().CharCount()) : 0;
 }
 
 QString TEsiEditorBuffer::Mid(qsizetype from, qsizetype length) const
@@ -48,17 +51,17 @@ QString TEsiEditorBuffer::Mid(qsizetype from, qsizetype length) const
     const qsizetype size = Length();
     from = qBound<qsizetype>(0, from, size);
     length = qBound<qsizetype>(0, length, size - from);
-    return store().Text(from, from + length);
+    return FEditor ? store().Text(from, from + length) : QString();
 }
 
 qsizetype TEsiEditorBuffer::Find(const QString &what, qsizetype from) const
 {
-    if (from < 0 || from >= Length())
+    if (!FEditor || from < 0 || from >= Length())
         return -1;
     // The silent search starts at the selection's end.
-    FEditor.SetSelectionQuiet(from, from);
+    FEditor->SetSelectionQuiet(from, from);
     int found = -1;
-    if (!FEditor.SearchText(what, found, sfSilent))
+    if (!FEditor->SearchText(what, found, sfSilent))
         return -1;
     return found;
 }
@@ -70,12 +73,14 @@ void TEsiEditorBuffer::SetCaret(qsizetype offset)
 
 void TEsiEditorBuffer::Replace(qsizetype start, qsizetype length, const QString &text)
 {
+    if (!FEditor)
+        return;
     const qsizetype before = Length();
     start = qBound<qsizetype>(0, start, before);
     length = qBound<qsizetype>(0, length, before - start);
     if (length > 0 || !text.isEmpty()) {
-        FEditor.SetSelectionQuiet(start, start + length);
-        FEditor.SetSelText(text);
+        FEditor->SetSelectionQuiet(start, start + length);
+        FEditor->SetSelText(text);
     }
     // A CR LF of the text is one character in the store.
     FCaret = start + (Length() - (before - length));
@@ -92,6 +97,8 @@ int TEsiEditorBuffer::LineOf(qsizetype offset) const
         FLineOffset = 0;
         FLine = 1;
     }
+    if (!FEditor)
+        return FLine;
     // Counted on from the last answer: asking for each element's line from the
     // start would make a long document's compile quadratic.
     const QString span = store().Text(FLineOffset, offset);
@@ -104,14 +111,16 @@ int TEsiEditorBuffer::LineOf(qsizetype offset) const
 
 std::pair<qint64, qint64> TEsiEditorBuffer::Selection() const
 {
-    const TSyntaxEditorCore &core = FEditor.Core();
+    const TSyntaxEditorCore &core = FEditor->Core();
     return {core.SelAnchor(), core.SelCaret()};
 }
 
 void TEsiEditorBuffer::SetSelection(std::pair<qint64, qint64> selection)
 {
+    if (!FEditor)
+        return;
     const qint64 size = Length();
-    FEditor.SetSelectionQuiet(std::clamp<qint64>(selection.first, 0, size),
+    FEditor->SetSelectionQuiet(std::clamp<qint64>(selection.first, 0, size),
                               std::clamp<qint64>(selection.second, 0, size));
 }
 
@@ -223,12 +232,10 @@ bool sameDocument(const TShellContext &host, const QString &a, const QString &b)
 
 void TEsiAids::CompileESIFile(const QString &fileName, bool clear)
 {
-    // Without the elements' own work a compile would empty every element: until
-    // it is there, only clearing runs.
-    if (!clear && !OnRunElement) {
-        MainForm.ShowStatusMessage(NotAvailableMessage(QStringLiteral("Compile ESIs")));
+    // A program an element waits for lets events through; a compile they start would
+    // edit documents under the one in progress.
+    if (FElements->ProgramWaiting())
         return;
-    }
     if (!EsiSession) {
         BeginESISession();
         const TScopeExit end([this] { EndESISession(); });
@@ -305,17 +312,41 @@ void TEsiAids::CompileESITags(TSyntaxEditor &editor, const QString &document, co
         return;
     RemoveMessages(MainForm, document, mkEsiMessages);
     const qsizetype messages = MainForm.MessageLists().EsiMessages.size();
+    // An element that waits for a program lets events through: the editor may go
+    // meanwhile, and then nothing more touches it.
+    const QPointer<TSyntaxEditor> guard(&editor);
+    FCompiled.push_back(guard);
+    const TScopeExit popCompiled([this] { FCompiled.pop_back(); });
     TEsiEditorBuffer buffer(editor);
     const std::pair<qint64, qint64> selection = buffer.Selection();
     // One undo step, painted once; both close on every path, also when an element throws.
-    withLinesLocked(editor, [&] {
-        inShellUndoGroup(editor.Core(), [&] {
-            const TScopeExit restore([&] { buffer.SetSelection(selection); });
-            EsiEngine->ScanESITags(buffer, document, base, clear);
-        });
+    editor.Lines().BeginUpdate();
+    const TScopeExit unlock([&guard] {
+        if (guard)
+            guard->Lines().EndUpdate();
     });
+    const TUndoStack *log = editor.Core().GetUndoStack();
+    const bool ownGroup = log && !log->GroupOpen;
+    if (ownGroup)
+        editor.Core().UndoGroupBegin(ShellUndoGroup);
+    {
+        const TScopeExit closeGroup([&guard, ownGroup] {
+            if (guard && ownGroup)
+                guard->Core().UndoGroupEnd(ShellUndoGroup);
+        });
+        const TScopeExit restore([&] {
+            if (guard)
+                buffer.SetSelection(selection);
+        });
+        EsiEngine->ScanESITags(buffer, document, base, clear);
+    }
     if (MainForm.MessageLists().EsiMessages.size() != messages)
         showEsiMessages();
+}
+
+QPointer<TSyntaxEditor> TEsiAids::CompiledEditor() const
+{
+    return FCompiled.empty() ? QPointer<TSyntaxEditor>() : FCompiled.back();
 }
 
 void TEsiAids::showEsiMessages()

@@ -5,6 +5,7 @@
 
 #include "aids/esi/esi_engine.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <utility>
@@ -22,7 +23,7 @@ class TShellContext;
 // to the editor's selection and back happens here and nowhere else.
 class TEsiEditorBuffer : public TEsiBuffer {
 public:
-    explicit TEsiEditorBuffer(TSyntaxEditor &editor) : FEditor(editor) {}
+    explicit TEsiEditorBuffer(TSyntaxEditor &editor);
 
     QString Text() const override;
     qsizetype Length() const override;
@@ -40,7 +41,8 @@ public:
 
 private:
     const TTextStore &store() const;
-    TSyntaxEditor &FEditor;
+    // Empty and unchanging once the editor is gone.
+    QPointer<TSyntaxEditor> FEditor;
     qsizetype FCaret = 0;
     // The last line asked for, to count on from: the scan goes forward.
     mutable qsizetype FLineOffset = 0;

@@ -183,15 +183,21 @@ QString TEsiEngine::ExpandESIText(int count, const QString &text, const QString 
 {
     if (Session.EsiAborted)
         return text;
+    return substitute(count, text, true, document);
+}
+
+// References put in, each distinct one looked up once and its value taken as it
+// came; with escapes, the escapes of the text itself resolved in the same pass.
+QString TEsiEngine::substitute(int count, const QString &text, bool escapes, const QString &document)
+{
     QString result;
     result.reserve(text.size());
-    // Each distinct reference is looked up once; its value goes in as it came.
     QHash<QString, QString> values;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
-        if (c == u'\\' && i + 1 < n) {
+        if (escapes && c == u'\\' && i + 1 < n) {
             const QChar d = text[i + 1];
             switch (d.unicode()) {
             case u'\\': result += u'\\'; break;
@@ -224,36 +230,17 @@ QString TEsiEngine::ExpandESIText(int count, const QString &text, const QString 
             i += length;
             continue;
         }
+        if (!escapes) {
+            result += c;
+            ++i;
+            continue;
+        }
         switch (c.unicode()) {
         case u'\'': result += u'"'; break;
         case u'{': result += u'<'; break;
         case u'}': result += u'>'; break;
         default: result += c;
         }
-        ++i;
-    }
-    return result;
-}
-
-// A stored value is finished text: only the references it holds are put in.
-QString TEsiEngine::expandReferences(int count, const QString &value, const QString &document)
-{
-    QString result;
-    QHash<QString, QString> values;
-    qsizetype i = 0;
-    while (i < value.size()) {
-        if (const qsizetype length = referenceAt(value, i)) {
-            const QString reference = value.mid(i, length);
-            auto found = values.constFind(reference);
-            if (found == values.constEnd()) {
-                ++count;
-                found = values.insert(reference, GetESIVariable(count, reference.mid(1, length - 2), true, document));
-            }
-            result += *found;
-            i += length;
-            continue;
-        }
-        result += value[i];
         ++i;
     }
     return result;
@@ -279,7 +266,8 @@ QString TEsiEngine::GetESIVariable(int count, const QString &name, bool expand, 
     if (index < 0)
         return {};
     const QString value = Session.EsiVarValues.at(index);
-    return expand ? expandReferences(count, value, document) : value;
+    // A stored value is finished text: only the references it holds are put in.
+    return expand ? substitute(count, value, false, document) : value;
 }
 
 void TEsiEngine::SetESIVariable(const QString &name, const QString &value, bool expand, const QString &document)

@@ -117,6 +117,8 @@ public:
     std::vector<TFileEntry> EsiFileStack;
     bool EsiAborted = false;
     int EsiCurrentLine = 1;
+    // The answer to switching files to UTF-8 whose encoding cannot hold a write; 0 not asked yet.
+    int SwitchToUtf8 = 0;
 
     // -1 when the name (lower-cased) is not set.
     qsizetype IndexOf(const QString &lowerName) const { return FIndex.value(lowerName, -1); }
@@ -162,7 +164,7 @@ public:
     bool ScanESITags(TEsiBuffer &buffer, const QString &document, const QString &base, bool clear);
 
 private:
-    QString expandReferences(int count, const QString &value, const QString &document);
+    QString substitute(int count, const QString &text, bool escapes, const QString &document);
     void fatalAt(int line, const QString &text, const QString &document);
     void regexError(const QString &message, const QString &document);
 

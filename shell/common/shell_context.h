@@ -146,6 +146,12 @@ public:
     virtual quint16 &EsiSecurity() = 0;
     // The number of the next redirect file of a blocked ESI write; 1 at start.
     virtual int &EsiRedirectCounter() = 0;
+    // What the program of an "esiexe" wrote, one character at a time.
+    virtual QString &EsiOutput() = 0;
+    virtual void AppendEsiOutput(QChar c) = 0;
+    // Set by the expression evaluator's error event, read after each evaluation.
+    virtual bool &EsiParserError() = 0;
+    virtual void Parser1ParserError() = 0;
 
     // ---- routines
     // A count below 1 repeats while each run brings the caret nearer to the end.

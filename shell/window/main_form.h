@@ -158,6 +158,8 @@ public:
     quint16 &EsiSecurity() final;
     TCodeQuickWrap &CQWrapTrack() final;
     int &EsiRedirectCounter() final;
+    QString &EsiOutput() final;
+    bool &EsiParserError() final;
 
 private:
     TMainForm &form();
@@ -364,8 +366,8 @@ public:
     // An item of the ESI "Security" submenu; its data is the level.
     void Allowwriteexecutionoperations1Click(QAction *item);
     void Security1Click();
-    void AppendEsiOutput(QChar c);
-    void Parser1ParserError();
+    void AppendEsiOutput(QChar c) final;
+    void Parser1ParserError() final;
     // The editor pop-up opens: its edit and tag items for the tag at the caret (editor_popup.cpp).
     void EPopupPopup();
     bool EsiParserError = false;

@@ -79,5 +79,7 @@ bool &TMainFormContext::ThumbFormOpen() { return form().ThumbFormOpen; }
 quint16 &TMainFormContext::EsiSecurity() { return form().EsiSecurity; }
 TCodeQuickWrap &TMainFormContext::CQWrapTrack() { return form().CQWrapTrack; }
 int &TMainFormContext::EsiRedirectCounter() { return form().EsiRedirectCounter; }
+QString &TMainFormContext::EsiOutput() { return form().EsiOutput; }
+bool &TMainFormContext::EsiParserError() { return form().EsiParserError; }
 
 } // namespace orv

@@ -115,6 +115,10 @@ public:
     quint16 &EsiSecurity() override { return FEsiSecurity; }
     TCodeQuickWrap &CQWrapTrack() override { return FWrapTrack; }
     int &EsiRedirectCounter() override { return FEsiRedirectCounter; }
+    QString &EsiOutput() override { return FEsiOutput; }
+    void AppendEsiOutput(QChar c) override { FEsiOutput.append(c); }
+    bool &EsiParserError() override { return FEsiParserError; }
+    void Parser1ParserError() override { FEsiParserError = true; }
 
     void PlayMacroRepeated(int count) override { Routines << QStringLiteral("PlayMacroRepeated %1").arg(count); }
     void Open2Click() override { Routines << QStringLiteral("Open2Click"); }
@@ -168,6 +172,8 @@ private:
          FThumbFormOpen = false;
     quint16 FEsiSecurity = 1;
     int FEsiRedirectCounter = 1;
+    QString FEsiOutput;
+    bool FEsiParserError = false;
 };
 
 } // namespace orv::testing

@@ -402,28 +402,6 @@ TEST_F(EsiRuns, AFailingElementLeavesTheDocumentOneUndoFromItsTextAndTheRunClean
     EXPECT_EQ(a->Memo->Text(), before);
 }
 
-// Until the elements do their work, a compile would empty them: it refuses and
-// changes nothing, on the command and on save; clearing still runs.
-TEST_F(EsiRuns, WithoutElementWorkACompileChangesNothingAndAClearStillRuns)
-{
-    esi->OnRunElement = nullptr;
-    const QByteArray text = "\r\n<esiget text=\"x\">old</esiget><esidate>old</esidate>";
-    TEditorEntry *a = open(put(QStringLiteral("a.htm"), text));
-    ASSERT_TRUE(a);
-    const QString before = a->Memo->Text();
-    form->ExecuteCommand(211);
-    EXPECT_EQ(a->Memo->Text(), before);
-    EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not available yet: Compile ESIs"));
-    EXPECT_TRUE(esiMessages().isEmpty());
-
-    esi->CompileESIFile(a->FileName, false);
-    EXPECT_EQ(a->Memo->Text(), before);
-    EXPECT_FALSE(esi->EsiSession);
-
-    esi->CompileESIFile(a->FileName, true);
-    EXPECT_TRUE(a->Memo->Text().endsWith(QLatin1String("<esiget text=\"x\"></esiget><esidate></esidate>")));
-}
-
 TEST_F(EsiRuns, ASessionHoldsTheWindowAndTheHourglassUntilItsOutermostEnd)
 {
     ASSERT_FALSE(QGuiApplication::overrideCursor());
