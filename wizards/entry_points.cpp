@@ -1,6 +1,7 @@
 // The library's entry points, one per wizard, in export order. Each runs one
 // call: the dialog prepared, its own step, shown modally, released.
 #include "platform/wizard_abi.h"
+#include "wizards/font_link_wizard.h"
 #include "wizards/stub_wizards.h"
 #include "wizards/wizard_call.h"
 #include "wizards/wizard_routines.h"
@@ -20,6 +21,7 @@ struct TEntry {
     bool readsExchangeFile;
     bool storesSelectedText;
     int helpContext;
+    TWizardDialog *(*create)(QWidget *owner) = nullptr; // none yet: the stand-in
 };
 
 int32_t run(const char *entryName, const TEntry &entry, const TWizardArguments &arguments, bool atMouse = false)
@@ -28,12 +30,14 @@ int32_t run(const char *entryName, const TEntry &entry, const TWizardArguments &
     kind.ReadsExchangeFile = entry.readsExchangeFile;
     kind.StoresSelectedText = entry.storesSelectedText;
     kind.Create = [&entry, entryName](QWidget *owner) -> TWizardDialog * {
+        if (entry.create)
+            return entry.create(owner);
         return new TStubWizard(owner, QString::fromLatin1(entry.className), QString::fromLatin1(entry.caption),
                                QString::fromLatin1(entryName), entry.helpContext);
     };
     kind.Step = [&entry, atMouse](TWizardDialog &dialog, const TWizardArguments &args) {
-        auto &stub = static_cast<TStubWizard &>(dialog);
-        stub.ShowNotAvailable();
+        if (auto *stub = dynamic_cast<TStubWizard *>(&dialog))
+            stub->ShowNotAvailable();
         if (entry.page)
             SelectWizardPage(dialog, QString::fromLatin1(entry.page), QString::fromLatin1(entry.caption));
         else
@@ -61,13 +65,13 @@ int32_t run(const char *entryName, const TEntry &entry, const TWizardArguments &
                         std::string_view(#name) == "QTABLE");                                                      \
     }
 
-// name, dialog class, page, caption, reads the exchange file, keeps the selection, help context
-ORV_WIZARD_ENTRY(FONT, "TForm1", "fontsheet", "Font", true, true, 19)
-ORV_WIZARD_ENTRY(BASEFONT, "TForm1", "fontsheet", "Basefont", true, true, 19)
-ORV_WIZARD_ENTRY(ANCHOR, "TForm1", "AnchorSheet", "Anchor", true, true, 19)
-ORV_WIZARD_ENTRY(COLOR, "TForm1", "fontsheet", "Color", true, true, 19)
-ORV_WIZARD_ENTRY(EMAIL, "TForm1", "AnchorSheet", "Email link", true, true, 19)
-ORV_WIZARD_ENTRY(LINK, "TForm1", "Linksheet", "Link", true, true, 19)
+// name, dialog class, page, caption, reads the exchange file, keeps the selection, help context, dialog
+ORV_WIZARD_ENTRY(FONT, "TForm1", "fontsheet", "Font", true, true, 19, &orv::CreateForm1)
+ORV_WIZARD_ENTRY(BASEFONT, "TForm1", "fontsheet", "Basefont", true, true, 19, &orv::CreateForm1)
+ORV_WIZARD_ENTRY(ANCHOR, "TForm1", "AnchorSheet", "Anchor", true, true, 19, &orv::CreateForm1)
+ORV_WIZARD_ENTRY(COLOR, "TForm1", "fontsheet", "Color", true, true, 19, &orv::CreateForm1)
+ORV_WIZARD_ENTRY(EMAIL, "TForm1", "AnchorSheet", "Email link", true, true, 19, &orv::CreateForm1)
+ORV_WIZARD_ENTRY(LINK, "TForm1", "Linksheet", "Link", true, true, 19, &orv::CreateForm1)
 ORV_WIZARD_ENTRY(BODY, "TForm2", "bodysheet", "Body", true, true, 19)
 ORV_WIZARD_ENTRY(IMAGE, "TForm2", "ImageSheet", "Image", true, true, 19)
 ORV_WIZARD_ENTRY(TABLE, "TForm13", nullptr, "Table", false, true, 19)

@@ -57,8 +57,13 @@ TEST_F(WizardHarness, EveryEntryPointShowsItsDialogAndCancelKeepsTheFile)
                     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
                     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
                     EXPECT_EQ(dialog.property("helpContext").toInt(), std::string_view(row.entry) == "FRAME" ? 0 : 19);
-                    EXPECT_EQ(dialog.findChild<QLabel *>("NotAvailableLabel")->text(),
-                              QStringLiteral("Not available yet: ") + QString::fromLatin1(row.entry));
+                    // The stand-ins say so; the built dialogs have no such text.
+                    auto *stub = dialog.findChild<QLabel *>("NotAvailableLabel");
+                    if (std::string_view(row.dialog) == "TForm1")
+                        EXPECT_EQ(stub, nullptr) << row.entry;
+                    else
+                        EXPECT_EQ(stub ? stub->text() : QString(),
+                                  QStringLiteral("Not available yet: ") + QString::fromLatin1(row.entry));
                     Click(dialog, "CancelBtn");
                 });
             EXPECT_EQ(outcome.Result, -1) << row.entry;
@@ -259,24 +264,31 @@ TEST_F(WizardHarness, AnEmptyListStaysEmptyAndRecentEntriesComeFirst)
 
 TEST_F(WizardHarness, EachCallSpeaksTheLanguageOfTheSettings)
 {
+    // The font wizard names its tag by its caption, so the output shows the language too.
     struct Row {
-        const char *language, *caption, *text, *cancel;
+        const char *language, *caption, *opening, *cancel;
     } rows[] = {
-        {"2", "Schrift", "Noch nicht verfügbar: FONT", "Abbrechen"},
-        {"1", "Font", "Not available yet: FONT", "Cancel"},
-        {"3", "Font", "Not available yet: FONT", "Cancel"}, // a language the dictionary lacks
-        {"two", "Font", "Not available yet: FONT", "Cancel"}, // a damaged setting
-        {"2", "Schrift", "Noch nicht verfügbar: FONT", "Abbrechen"},
+        {"2", "Schrift", "<Schrift>", "Abbrechen"},
+        {"1", "Font", "<Font>", "Cancel"},
+        {"3", "Font", "<Font>", "Cancel"}, // a language the dictionary lacks
+        {"two", "Font", "<Font>", "Cancel"}, // a damaged setting
+        {"2", "Schrift", "<Schrift>", "Abbrechen"},
     };
     for (const Row &row : rows) {
         WriteFile(ini, QByteArray("[Options]\r\nLanguage=") + row.language + "\r\n");
-        runExpert(pelkor("FONT"), Named("TForm1"), [&](QWidget &dialog) {
+        const TWizardOutcome outcome = runExpert(pelkor("FONT"), Named("TForm1"), [&](QWidget &dialog) {
             EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(row.caption)) << row.language;
-            EXPECT_EQ(dialog.findChild<QLabel *>("NotAvailableLabel")->text(), QString::fromUtf8(row.text));
             EXPECT_EQ(dialog.findChild<QPushButton *>("CancelBtn")->text(), QString::fromUtf8(row.cancel));
-            Click(dialog, "CancelBtn");
+            Click(dialog, "OkBtn");
         });
+        EXPECT_EQ(outcome.Opening, QString::fromUtf8(row.opening)) << row.language;
     }
+    // A stand-in's text follows the same switch.
+    WriteFile(ini, "[Options]\r\nLanguage=2\r\n");
+    runExpert(pelkor("FRAME"), Named("TForm4"), [](QWidget &dialog) {
+        EXPECT_EQ(dialog.findChild<QLabel *>("NotAvailableLabel")->text(), "Noch nicht verfügbar: FRAME");
+        Click(dialog, "CancelBtn");
+    });
     // The test wizard's own caption follows the same switch.
     runExpert(harness(), Named("THarnessWizard"), [](QWidget &dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Geschirr");
