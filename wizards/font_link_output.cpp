@@ -14,13 +14,17 @@ constexpr int kLinkSeeds = 2; // "http://" and "ftp://" head the target list
 const QString kMailto = QStringLiteral("mailto:");
 const QString kSubject = QStringLiteral("?subject=");
 
-// "...>" + description, split after the description, then "</A>". The program
-// reads a CR LF of the output back as CR: written so, the split counts the
-// characters it will get.
-TWizardText closedLink(const QString &opening, QString description)
+// The program reads a CR LF of the output back as CR: written so, the split
+// counts the characters it will get.
+QString asReadBack(QString text)
 {
-    description.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    const QString before = opening + u'>' + description;
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+}
+
+// "...>" + description, split after the description, then "</A>".
+TWizardText closedLink(const QString &opening, const QString &description)
+{
+    const QString before = asReadBack(opening + u'>' + description);
     return {before + QStringLiteral("</A>"), int(before.size())};
 }
 
@@ -57,7 +61,7 @@ TWizardText FontTagOutput(const TFontTagValues &values)
         opening += RemainingAttributes(values.Remaining);
     else if (!values.Basefont)
         closing = QStringLiteral("</") + values.Caption + u'>';
-    opening += u'>';
+    opening = asReadBack(opening + u'>');
     return {opening + closing, int(opening.size())};
 }
 
