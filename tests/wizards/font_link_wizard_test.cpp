@@ -338,6 +338,19 @@ TEST_F(FontLinkWizard, EmailDescriptionFollowsTheAddress)
     EXPECT_EQ(joined(outcome), "<A NAME=\"top\">|</A>");
 }
 
+TEST_F(FontLinkWizard, EnterInADescriptionPressesOk)
+{
+    for (const char *entry : {"ANCHOR", "LINK"}) {
+        const char *description = std::string_view(entry) == "LINK" ? "Edit4" : "Edit2";
+        const TWizardOutcome outcome = call(entry, std::nullopt, [&](QWidget &d) {
+            type(d, description, "Go");
+            QTest::keyClick(child(d, description), Qt::Key_Return);
+            EXPECT_FALSE(d.isVisible()) << entry;
+        });
+        EXPECT_TRUE(joined(outcome).endsWith("Go|</A>")) << joined(outcome).toStdString();
+    }
+}
+
 TEST_F(FontLinkWizard, RecentLinksAndAddresses)
 {
     WriteFile(ini, "[LastLinks]\r\nnum=1\r\n1=/web/old.htm\r\n[Lastemails]\r\nnum=2\r\n1=a@x\r\n2=B@x\r\n");
