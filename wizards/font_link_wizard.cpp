@@ -66,6 +66,21 @@ QString oneLine(QString text)
     return text;
 }
 
+// The installed families as a page names them: a family that several
+// foundries provide comes once, without the foundry Qt adds in brackets.
+QStringList faceNames()
+{
+    QStringList names;
+    for (QString family : QFontDatabase::families()) {
+        const qsizetype foundry = family.indexOf(QStringLiteral(" ["));
+        if (foundry > 0 && family.endsWith(u']'))
+            family.truncate(foundry);
+        if (!names.contains(family))
+            names << family;
+    }
+    return names;
+}
+
 // The installed family of that name (letter case aside), or empty.
 QString installedFamily(const QStringList &families, const QString &name)
 {
@@ -328,7 +343,7 @@ void TForm1::setUpFontSheet()
     }
     Button3->setText(DictTranslate(Dictionary, QStringLiteral("Clear")));
     Button3->show();
-    const QStringList families = QFontDatabase::families();
+    const QStringList families = faceNames();
     for (QComboBox *face : {ComboBox2, ComboBox3, ComboBox4})
         SetComboEntries(*face, families);
     QList<TColorListItem> colors = LoadColorHistory(Call.IniFileName);

@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QStackedWidget>
 
 using namespace orv;
@@ -256,8 +257,14 @@ TEST_F(FontLinkWizard, EachModeShowsItsOwnFields)
                 EXPECT_EQ(shown(d, name), !color) << entry << " " << name;
             EXPECT_EQ(child<QPushButton>(d, "Button3")->text(), color ? "Clear (F12)" : "Clear");
             if (!color) {
+                // Every installed family once, by the name a page can use.
                 for (const char *face : {"ComboBox2", "ComboBox3", "ComboBox4"}) {
-                    EXPECT_EQ(entries(combo(d, face)), families) << face;
+                    const QStringList listed = entries(combo(d, face));
+                    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), listed.size()) << face;
+                    for (const QString &family : families)
+                        EXPECT_TRUE(listed.contains(family.section(QStringLiteral(" ["), 0, 0))) << family.toStdString();
+                    for (const QString &name : listed)
+                        EXPECT_FALSE(name.contains(u'[')) << name.toStdString();
                     EXPECT_EQ(textOf(d, face), "");
                 }
                 EXPECT_EQ(entries(combo(d, "ComboBox1")).size(), 21);
@@ -395,10 +402,12 @@ TEST_F(FontLinkWizard, RecentLinksAndAddresses)
 
 TEST_F(FontLinkWizard, TheLastFontValuesComeBackForTheNextNewTag)
 {
-    const QStringList families = QFontDatabase::families();
-    ASSERT_FALSE(families.isEmpty());
     WriteFile(ini, "[LastColors]\r\nnum=1\r\nc1=clRed\r\ncn1=red\r\n");
+    QString first, last; // installed faces as the list names them
     ok("FONT", std::nullopt, [&](QWidget &d) {
+        ASSERT_GT(combo(d, "ComboBox2")->count(), 0);
+        first = combo(d, "ComboBox2")->itemText(0);
+        last = combo(d, "ComboBox2")->itemText(combo(d, "ComboBox2")->count() - 1);
         type(d, "ComboBox1", "+2");
         combo(d, "ColorComboBox1")->setCurrentIndex(1);
         combo(d, "ComboBox2")->setCurrentIndex(0);
@@ -407,14 +416,14 @@ TEST_F(FontLinkWizard, TheLastFontValuesComeBackForTheNextNewTag)
     const TIniFile settings(ini);
     EXPECT_EQ(settings.ReadString("FontExpert", "lastcolorname", ""), "red");
     EXPECT_EQ(settings.ReadString("FontExpert", "lastcolor", ""), "clRed");
-    EXPECT_EQ(settings.ReadString("FontExpert", "lastfont", ""), families[0]);
+    EXPECT_EQ(settings.ReadString("FontExpert", "lastfont", ""), first);
     EXPECT_EQ(settings.ReadString("FontExpert", "lastfontalt", ""), "No Such Face 4711");
 
     call("FONT", std::nullopt, [&](QWidget &d) {
         EXPECT_EQ(textOf(d, "ComboBox1"), "+2");
         EXPECT_EQ(textOf(d, "ColorComboBox1"), "red");
         EXPECT_EQ(combo(d, "ColorComboBox1")->currentIndex(), 1);
-        EXPECT_EQ(textOf(d, "ComboBox2"), families[0]);
+        EXPECT_EQ(textOf(d, "ComboBox2"), first);
         EXPECT_EQ(textOf(d, "ComboBox3"), "") << "a face not installed is not selected";
     });
     // An edited tag shows its own values; the basefont keeps its own section.
@@ -423,12 +432,12 @@ TEST_F(FontLinkWizard, TheLastFontValuesComeBackForTheNextNewTag)
 
     // A remembered colour the list lacks joins it.
     WriteFile(ini, "[FontExpert]\r\nlastcolorname=#123456\r\nlastcolor=$00563412\r\nlastfont=" +
-                       families.last().toLower().toUtf8() + "\r\n[ColorExpert]\r\nlastcolorname=teal\r\n");
+                       last.toLower().toUtf8() + "\r\n[ColorExpert]\r\nlastcolorname=teal\r\n");
     call("FONT", std::nullopt, [&](QWidget &d) {
         auto *colours = child<TColorComboBox>(d, "ColorComboBox1");
         EXPECT_EQ(colours->currentText(), "#123456");
         EXPECT_EQ(colours->ColorAt(colours->currentIndex()), 0x563412);
-        EXPECT_EQ(textOf(d, "ComboBox2"), families.last()) << "the installed spelling";
+        EXPECT_EQ(textOf(d, "ComboBox2"), last) << "the installed spelling";
     });
     const TWizardOutcome outcome = ok("COLOR", std::nullopt, [](QWidget &d) {
         auto *colours = child<TColorComboBox>(d, "ColorComboBox1");
@@ -591,4 +600,29 @@ TEST_F(FontLinkWizard, TheTranslatedCaptionNamesTagSectionAndAttributes)
         EXPECT_TRUE(shown(d, "Edit3"));
         EXPECT_EQ(textOf(d, "Label6"), "E-Mail-&Adresse");
     });
+}
+
+TEST_F(FontLinkWizard, ARefusedSettingsWriteIsShownAndTheTagStillWritten)
+{
+    ASSERT_TRUE(QDir().mkpath(ini));
+    struct Row {
+        const char *entry, *field, *expected;
+    } rows[] = {
+        {"FONT", "ComboBox1", "<Font SIZE=\"2\">|</Font>"},
+        {"EMAIL", "Edit1", "<A HREF=\"mailto:2\">2|</A>"},
+        {"LINK", "ComboBox5", "<A HREF=\"2\">|</A>"},
+    };
+    for (const Row &row : rows) {
+        QString message;
+        const TWizardOutcome outcome = call(row.entry, std::nullopt, [&](QWidget &d) {
+            type(d, row.field, "2");
+            WhenModal(IsMessageBox, [&](QWidget &box) {
+                message = static_cast<QMessageBox &>(box).text();
+                static_cast<QMessageBox &>(box).accept();
+            });
+            Click(d, "OkBtn");
+        });
+        EXPECT_TRUE(message.contains("Unable to write")) << row.entry << " " << message.toStdString();
+        EXPECT_EQ(joined(outcome), row.expected);
+    }
 }
