@@ -33,6 +33,7 @@ const QString kEmails = QStringLiteral("Lastemails");
 const QString kColorExpert = QStringLiteral("ColorExpert");
 // The picked colours go right below the first sixteen recent ones.
 constexpr int kPickedColorIndex = 17;
+constexpr qint32 kWhite = 0xFFFFFF;
 
 QComboBox *typingCombo(QWidget *parent, const char *name)
 {
@@ -213,8 +214,7 @@ QWidget *TForm1::buildAnchorSheet()
     grid->addWidget(AMCheckBox1, 2, 1);
     grid->addWidget(Label8, 3, 0);
     grid->addWidget(Edit3, 3, 1);
-    for (QWidget *w : {static_cast<QWidget *>(AMCheckBox1), static_cast<QWidget *>(Label8),
-                       static_cast<QWidget *>(Edit3)})
+    for (QWidget *w : QList<QWidget *>{AMCheckBox1, Label8, Edit3})
         w->hide();
     connect(Edit1, &QComboBox::editTextChanged, this, [this] { Edit1Change(); });
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
@@ -324,17 +324,15 @@ void TForm1::setUpFontSheet()
         const QString name = ini.ReadString(section, QStringLiteral("lastcolorname"), QString());
         if (name.isEmpty())
             return;
-        qint32 color = 0xFFFFFF;
+        qint32 color = kWhite;
         if (!TryStringToColor(ini.ReadString(section, QStringLiteral("lastcolor"), QStringLiteral("clWhite")), color))
-            color = 0xFFFFFF;
+            color = kWhite;
         selectColor({name, color});
     };
     if (FMode == TMode::Color) {
-        for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(ComboBox1),
-                           static_cast<QWidget *>(Label2), static_cast<QWidget *>(Label3),
-                           static_cast<QWidget *>(ComboBox2), static_cast<QWidget *>(Label4),
-                           static_cast<QWidget *>(ComboBox3), static_cast<QWidget *>(Label5),
-                           static_cast<QWidget *>(ComboBox4)})
+        // The colour alone: size and faces stay out of the fitted dialog.
+        for (QWidget *w : QList<QWidget *>{Label1, ComboBox1, Label2, Label3, ComboBox2, Label4, ComboBox3, Label5,
+                                           ComboBox4})
             w->hide();
         ColorComboBox1->SetColors(LoadColorHistory(Call.IniFileName));
         expertColor(kColorExpert);
@@ -347,7 +345,7 @@ void TForm1::setUpFontSheet()
     for (QComboBox *face : {ComboBox2, ComboBox3, ComboBox4})
         SetComboEntries(*face, families);
     QList<TColorListItem> colors = LoadColorHistory(Call.IniFileName);
-    colors.prepend({QStringLiteral("default"), 0xFFFFFF});
+    colors.prepend({QStringLiteral("default"), kWhite});
     ColorComboBox1->SetColors(colors);
     if (Call.IsNewTag) {
         const QString section = windowTitle() + QStringLiteral("Expert");
@@ -367,7 +365,7 @@ void TForm1::setUpFontSheet()
     } else {
         ComboBox1->setEditText(TakeAttribute(FAttributes, QStringLiteral("size")));
         const QString color = TakeAttribute(FAttributes, QStringLiteral("color"));
-        selectColor(color.isEmpty() ? TColorListItem{QStringLiteral("default"), 0xFFFFFF}
+        selectColor(color.isEmpty() ? TColorListItem{QStringLiteral("default"), kWhite}
                                     : TColorListItem{color, HtmlColorToColor(color)});
         const QStringList faces = SplitFaces(TakeAttribute(FAttributes, QStringLiteral("face")));
         ComboBox2->setEditText(faces[0]);
@@ -392,8 +390,7 @@ void TForm1::setUpAnchorSheet()
             AMCheckBox1->setChecked(Edit2->Value() == Edit1->currentText());
         }
         Label6->setText(DictTranslate(Dictionary, QStringLiteral("E-Mail &address")));
-        for (QWidget *w : {static_cast<QWidget *>(AMCheckBox1), static_cast<QWidget *>(Label8),
-                           static_cast<QWidget *>(Edit3)})
+        for (QWidget *w : QList<QWidget *>{AMCheckBox1, Label8, Edit3})
             w->show();
     } else if (Call.IsNewTag) {
         Edit2->SetKeptText(Call.SelectedText);
@@ -440,7 +437,7 @@ void TForm1::Button5Click()
 {
     const int selected = selectedColorIndex();
     qint32 color = selected >= 0                              ? ColorComboBox1->ColorAt(selected)
-                   : ColorComboBox1->currentText().isEmpty() ? 0xFFFFFF
+                   : ColorComboBox1->currentText().isEmpty() ? kWhite
                                                               : HtmlColorToColor(ColorComboBox1->currentText());
     QString name;
     if (!PickHtmlColor(colorDialog(), FUseColorName, color, name))
