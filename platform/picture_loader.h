@@ -1,0 +1,29 @@
+// The one way the program turns a picture file into pixels: thumbnails, previews
+// and the wizards' pictures all come through here, so the decoders' limits and
+// error handling live in one place.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace orv {
+
+// Above this many decoded pixels a picture is refused: a small file can claim a
+// huge canvas, and one such file must not take the program's memory.
+inline constexpr qint64 kPictureMaxPixels = 50'000'000;
+
+struct TLoadedPicture {
+    // Null when the file is missing, damaged, of a kind not handled, or too big.
+    QImage Picture;
+    // The size the file's header gives, when its header could be read; else empty.
+    QSize OriginalSize;
+};
+
+// JPEG, PNG and GIF by extension (case ignored); a GIF gives its first frame. With
+// `wanted` set, a JPEG is decoded at the smallest scale that still covers it (the
+// caller scales the rest of the way); other kinds and an empty `wanted` give the
+// full size. Never shows a message.
+TLoadedPicture LoadPicture(const QString &path, QSize wanted = QSize());
+
+} // namespace orv

@@ -1,0 +1,187 @@
+// Picture files for tests and benchmarks, written by the libraries themselves so
+// every kind the loader meets can be made: grey, RGB and CMYK JPEGs of any size
+// (rows are made one at a time, so a huge one needs no huge buffer), PNGs in the
+// depths and layouts libpng writes, and a minimal GIF.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace orv::test_pictures {
+
+enum class TJpegInk { Grey, Rgb, AdobeCmyk };
+
+// Each pixel's colour from (x, y); for AdobeCmyk the four stored bytes are
+// taken from the colour's red, green, blue and alpha as written.
+inline bool WriteJpeg(const QString &path, int width, int height, TJpegInk ink,
+                      const std::function<QRgb(int, int)> &pixel, int quality = 85)
+{
+    FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!out)
+        return false;
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = ink == TJpegInk::Grey ? 1 : ink == TJpegInk::Rgb ? 3 : 4;
+    info.in_color_space = ink == TJpegInk::Grey ? JCS_GRAYSCALE : ink == TJpegInk::Rgb ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * size_t(info.input_components));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = pixel(x, y);
+            JSAMPLE *p = row.data() + size_t(x) * size_t(info.input_components);
+            if (ink == TJpegInk::Grey) {
+                p[0] = JSAMPLE(qGray(c));
+            } else {
+                p[0] = JSAMPLE(qRed(c));
+                p[1] = JSAMPLE(qGreen(c));
+                p[2] = JSAMPLE(qBlue(c));
+                if (ink == TJpegInk::AdobeCmyk)
+                    p[3] = JSAMPLE(qAlpha(c));
+            }
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(out) == 0;
+}
+
+enum class TPngLayout { Rgba8, Rgb16, Palette, Interlaced };
+
+// A PNG of one colour per pixel from (x, y), in the given layout.
+inline bool WritePng(const QString &path, int width, int height, TPngLayout layout,
+                     const std::function<QRgb(int, int)> &pixel)
+{
+    FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!out)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        return false;
+    }
+    png_init_io(png, out);
+    const int colorType = layout == TPngLayout::Palette ? PNG_COLOR_TYPE_PALETTE
+                          : layout == TPngLayout::Rgb16 ? PNG_COLOR_TYPE_RGB
+                                                        : PNG_COLOR_TYPE_RGBA;
+    const int depth = layout == TPngLayout::Rgb16 ? 16 : 8;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colorType,
+                 layout == TPngLayout::Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // A palette picture keeps to the colours of its first 256 distinct pixels.
+    std::vector<png_color> palette;
+    std::vector<QRgb> paletteRgb;
+    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        auto &row = rows[size_t(y)];
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = pixel(x, y);
+            if (layout == TPngLayout::Palette) {
+                size_t index = 0;
+                while (index < paletteRgb.size() && paletteRgb[index] != c)
+                    ++index;
+                if (index == paletteRgb.size() && paletteRgb.size() < 256) {
+                    paletteRgb.push_back(c);
+                    palette.push_back(png_color {png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))});
+                }
+                row.push_back(png_byte(std::min(index, size_t(255))));
+            } else if (layout == TPngLayout::Rgb16) {
+                for (int v : {qRed(c), qGreen(c), qBlue(c)}) {
+                    row.push_back(png_byte(v));
+                    row.push_back(png_byte(v));
+                }
+            } else {
+                for (int v : {qRed(c), qGreen(c), qBlue(c), qAlpha(c)})
+                    row.push_back(png_byte(v));
+            }
+        }
+    }
+    if (layout == TPngLayout::Palette)
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    png_write_info(png, info);
+    if (layout == TPngLayout::Interlaced)
+        png_set_interlace_handling(png);
+    std::vector<png_bytep> pointers;
+    for (auto &row : rows)
+        pointers.push_back(row.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(out) == 0;
+}
+
+// PNG's chunk check sum (CRC-32, as zlib's).
+inline quint32 PngCrc(const char *data, int size)
+{
+    quint32 crc = 0xffffffffu;
+    for (int i = 0; i < size; ++i) {
+        crc ^= quint8(data[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+// A PNG's bytes with the header's width and height changed and its check sum
+// mended, so the file claims a canvas its data does not hold.
+inline QByteArray WithPngCanvas(QByteArray png, quint32 width, quint32 height)
+{
+    // Signature (8), length (4), "IHDR" (4), then width and height.
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = char((width >> (24 - 8 * i)) & 0xff);
+        png[20 + i] = char((height >> (24 - 8 * i)) & 0xff);
+    }
+    const quint32 crc = PngCrc(png.constData() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char((crc >> (24 - 8 * i)) & 0xff);
+    return png;
+}
+
+// A one-colour GIF whose screen and picture are width x height, with one pixel of
+// data: enough for a header reader, and a bomb when the size is large.
+inline QByteArray MinimalGif(quint16 width, quint16 height, QRgb colour)
+{
+    QByteArray gif("GIF89a");
+    auto word = [&gif](quint16 v) {
+        gif.append(char(v & 0xff));
+        gif.append(char(v >> 8));
+    };
+    word(width);
+    word(height);
+    gif.append(char(0x80)); // a global table of two colours
+    gif.append(char(0));
+    gif.append(char(0));
+    gif.append(char(qRed(colour))).append(char(qGreen(colour))).append(char(qBlue(colour)));
+    gif.append(char(0)).append(char(0)).append(char(0));
+    gif.append(',');
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    gif.append(char(0));
+    // LZW, minimum code size 2: clear, index 0, end.
+    gif.append(char(2)).append(char(2)).append(char(0x44)).append(char(0x01)).append(char(0));
+    gif.append(';');
+    return gif;
+}
+
+} // namespace orv::test_pictures
