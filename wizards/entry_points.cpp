@@ -1,6 +1,7 @@
 // The library's entry points, one per wizard, in export order. Each runs one
 // call: the dialog prepared, its own step, shown modally, released.
 #include "platform/wizard_abi.h"
+#include "wizards/font_link_wizard.h"
 #include "wizards/form_field_wizards.h"
 #include "wizards/frame_wizard.h"
 #include "wizards/table_wizards.h"
@@ -70,12 +71,12 @@ int32_t run(const char *entryName, const TEntry &entry, const TWizardArguments &
     }
 
 // name, dialog class, page, caption, reads the exchange file, keeps the selection, help context, dialog
-ORV_WIZARD_ENTRY(FONT, "TForm1", "fontsheet", "Font", true, true, 19)
-ORV_WIZARD_ENTRY(BASEFONT, "TForm1", "fontsheet", "Basefont", true, true, 19)
-ORV_WIZARD_ENTRY(ANCHOR, "TForm1", "AnchorSheet", "Anchor", true, true, 19)
-ORV_WIZARD_ENTRY(COLOR, "TForm1", "fontsheet", "Color", true, true, 19)
-ORV_WIZARD_ENTRY(EMAIL, "TForm1", "AnchorSheet", "Email link", true, true, 19)
-ORV_WIZARD_ENTRY(LINK, "TForm1", "Linksheet", "Link", true, true, 19)
+ORV_WIZARD_ENTRY(FONT, "TForm1", "fontsheet", "Font", true, true, 19, &orv::CreateForm1)
+ORV_WIZARD_ENTRY(BASEFONT, "TForm1", "fontsheet", "Basefont", true, true, 19, &orv::CreateForm1)
+ORV_WIZARD_ENTRY(ANCHOR, "TForm1", "AnchorSheet", "Anchor", true, true, 19, &orv::CreateForm1)
+ORV_WIZARD_ENTRY(COLOR, "TForm1", "fontsheet", "Color", true, true, 19, &orv::CreateForm1)
+ORV_WIZARD_ENTRY(EMAIL, "TForm1", "AnchorSheet", "Email link", true, true, 19, &orv::CreateForm1)
+ORV_WIZARD_ENTRY(LINK, "TForm1", "Linksheet", "Link", true, true, 19, &orv::CreateForm1)
 ORV_WIZARD_ENTRY(BODY, "TForm2", "bodysheet", "Body", true, true, 19)
 ORV_WIZARD_ENTRY(IMAGE, "TForm2", "ImageSheet", "Image", true, true, 19)
 ORV_WIZARD_ENTRY(TABLE, "TForm13", nullptr, "Table Editor", false, true, 19, orv::CreateTableEditor)

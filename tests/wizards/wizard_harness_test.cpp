@@ -38,8 +38,9 @@ TEST_F(WizardHarness, EveryEntryPointShowsItsDialogAndCancelKeepsTheFile)
         const char *entry, *dialog, *caption;
         bool standIn = true;
     } rows[] = {
-        {"FONT", "TForm1", "Font"},        {"BASEFONT", "TForm1", "Basefont"},   {"ANCHOR", "TForm1", "Anchor"},
-        {"COLOR", "TForm1", "Color"},      {"EMAIL", "TForm1", "Email link"},    {"LINK", "TForm1", "Link"},
+        {"FONT", "TForm1", "Font", false},   {"BASEFONT", "TForm1", "Basefont", false},
+        {"ANCHOR", "TForm1", "Anchor", false}, {"COLOR", "TForm1", "Color", false},
+        {"EMAIL", "TForm1", "Email link", false}, {"LINK", "TForm1", "Link", false},
         {"BODY", "TForm2", "Body"},        {"IMAGE", "TForm2", "Image"},         {"TABLE", "TForm13", "Table Editor", false},
         {"QTABLE", "TForm7", "Quick Table", false}, {"QLIST", "TForm25", "Quick List", false},
         {"CHECKBOX", "TForm17", "Checkbox", false}, {"RADIOBUTTON", "TForm18", "Radio button", false},
@@ -265,24 +266,31 @@ TEST_F(WizardHarness, AnEmptyListStaysEmptyAndRecentEntriesComeFirst)
 
 TEST_F(WizardHarness, EachCallSpeaksTheLanguageOfTheSettings)
 {
+    // The font wizard names its tag by its caption, so the output shows the language too.
     struct Row {
-        const char *language, *caption, *text, *cancel;
+        const char *language, *caption, *opening, *cancel;
     } rows[] = {
-        {"2", "Schrift", "Noch nicht verfügbar: FONT", "Abbrechen"},
-        {"1", "Font", "Not available yet: FONT", "Cancel"},
-        {"3", "Font", "Not available yet: FONT", "Cancel"}, // a language the dictionary lacks
-        {"two", "Font", "Not available yet: FONT", "Cancel"}, // a damaged setting
-        {"2", "Schrift", "Noch nicht verfügbar: FONT", "Abbrechen"},
+        {"2", "Schrift", "<Schrift>", "Abbrechen"},
+        {"1", "Font", "<Font>", "Cancel"},
+        {"3", "Font", "<Font>", "Cancel"}, // a language the dictionary lacks
+        {"two", "Font", "<Font>", "Cancel"}, // a damaged setting
+        {"2", "Schrift", "<Schrift>", "Abbrechen"},
     };
     for (const Row &row : rows) {
         WriteFile(ini, QByteArray("[Options]\r\nLanguage=") + row.language + "\r\n");
-        runExpert(pelkor("FONT"), Named("TForm1"), [&](QWidget &dialog) {
+        const TWizardOutcome outcome = runExpert(pelkor("FONT"), Named("TForm1"), [&](QWidget &dialog) {
             EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(row.caption)) << row.language;
-            EXPECT_EQ(dialog.findChild<QLabel *>("NotAvailableLabel")->text(), QString::fromUtf8(row.text));
             EXPECT_EQ(dialog.findChild<QPushButton *>("CancelBtn")->text(), QString::fromUtf8(row.cancel));
-            Click(dialog, "CancelBtn");
+            Click(dialog, "OkBtn");
         });
+        EXPECT_EQ(outcome.Opening, QString::fromUtf8(row.opening)) << row.language;
     }
+    // A stand-in's text follows the same switch.
+    WriteFile(ini, "[Options]\r\nLanguage=2\r\n");
+    runExpert(pelkor("FRAME"), Named("TForm4"), [](QWidget &dialog) {
+        EXPECT_EQ(dialog.findChild<QLabel *>("NotAvailableLabel")->text(), "Noch nicht verfügbar: FRAME");
+        Click(dialog, "CancelBtn");
+    });
     // The test wizard's own caption follows the same switch.
     runExpert(harness(), Named("THarnessWizard"), [](QWidget &dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Geschirr");

@@ -76,3 +76,43 @@ TEST_F(WizardHarness, TwoHundredCallsHalfOkHalfCancel)
     EXPECT_EQ(TIniFile(ini).ReadInteger("LastLinks", "num", 0), 50);
     EXPECT_EQ(filesIn(dir.path()), QStringList({"ORVHTML.ini"}));
 }
+
+TEST_F(WizardHarness, TwoHundredCallsOfTheTagWizardsHalfOk)
+{
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    const char *entries[] = {"FONT", "BASEFONT", "COLOR", "ANCHOR", "EMAIL", "LINK"};
+    for (int i = 0; i < kCallsPerEntry; ++i) {
+        const char *entry = entries[i % std::size(entries)];
+        TWizardCallSpec spec = pelkor(entry);
+        spec.Owner = &window;
+        spec.SelectedText = QStringLiteral("sel %1").arg(i);
+        // Each entry in turn: new and edited tags, OK and Cancel.
+        const int round = i / int(std::size(entries));
+        if (round % 4 < 2)
+            spec.Tag = QStringLiteral("<a href=\"%1.htm\" name=n%1 size=%2 face=a,b class=c>x</a>").arg(i).arg(i % 7);
+        const bool ok = round % 2 == 0;
+        const TWizardOutcome outcome = runExpert(spec, Named("TForm1"), [&](QWidget &dialog) {
+            for (const char *name : {"ComboBox1", "ColorComboBox1", "ComboBox5"})
+                if (auto *combo = dialog.findChild<QComboBox *>(name); combo && combo->isVisible())
+                    combo->setEditText(QStringLiteral("v%1").arg(i % 60));
+            if (auto *edit = dialog.findChild<QComboBox *>("Edit1"); edit && edit->isVisible())
+                edit->setEditText(QStringLiteral("a%1@x").arg(i % 60));
+            Click(dialog, ok ? "OkBtn" : "CancelBtn");
+        });
+        if (ok)
+            ASSERT_GE(outcome.Result, 0) << entry << " call " << i;
+        else
+            ASSERT_EQ(outcome.Result, -1) << entry << " call " << i;
+        ASSERT_EQ(QApplication::topLevelWidgets().size(), windows) << entry << " call " << i;
+    }
+    const TIniFile settings(ini);
+    EXPECT_GT(settings.ReadInteger("LastLinks", "num", 0), 0);
+    EXPECT_GT(settings.ReadInteger("Lastemails", "num", 0), 0);
+    EXPECT_LE(settings.ReadInteger("LastColors", "num", 0), 50);
+    // No temporary file of a settings or exchange write stays behind.
+    for (const QString &file : filesIn(dir.path()))
+        EXPECT_TRUE(file == "ORVHTML.ini" || file == "inter.dat") << file.toStdString();
+}
