@@ -287,8 +287,8 @@ TEST_F(WizardHarness, EachCallSpeaksTheLanguageOfTheSettings)
     }
     // A stand-in's text follows the same switch.
     WriteFile(ini, "[Options]\r\nLanguage=2\r\n");
-    runExpert(pelkor("FRAME"), Named("TForm4"), [](QWidget &dialog) {
-        EXPECT_EQ(dialog.findChild<QLabel *>("NotAvailableLabel")->text(), "Noch nicht verfügbar: FRAME");
+    runExpert(pelkor("BODY"), Named("TForm2"), [](QWidget &dialog) {
+        EXPECT_EQ(dialog.findChild<QLabel *>("NotAvailableLabel")->text(), "Noch nicht verfügbar: BODY");
         Click(dialog, "CancelBtn");
     });
     // The test wizard's own caption follows the same switch.
