@@ -299,20 +299,28 @@ bool TEsiElements::beingCompiled(TCall &call, const QString &fileName, bool whol
     return false;
 }
 
-void TEsiElements::esifile(TCall &call)
+bool TEsiElements::sourceFile(TCall &call, QString &file)
 {
     QString src;
     if (!call.take("src", &src) || src.isEmpty()) {
         call.WarnNeededAttribute(QStringLiteral("src"));
         call.reject();
-        return;
+        return false;
     }
-    const QString file = ResolveLinkPath(call.Base, call.expand(src));
+    file = ResolveLinkPath(call.Base, call.expand(src));
     if (!QFileInfo::exists(file)) {
         call.warn("Warning: Source file \"%s\" not found", {file});
         call.reject();
-        return;
+        return false;
     }
+    return true;
+}
+
+void TEsiElements::esifile(TCall &call)
+{
+    QString file;
+    if (!sourceFile(call, file))
+        return;
     if (beingCompiled(call, file, false)) {
         call.warn("Warning: Denied import of \"%s\" since this is the file currently compiled", {file});
         call.reject();
@@ -358,18 +366,9 @@ void TEsiElements::esifile(TCall &call)
 
 void TEsiElements::esicells(TCall &call, bool workbook)
 {
-    QString src;
-    if (!call.take("src", &src) || src.isEmpty()) {
-        call.WarnNeededAttribute(QStringLiteral("src"));
-        call.reject();
+    QString file;
+    if (!sourceFile(call, file))
         return;
-    }
-    const QString file = ResolveLinkPath(call.Base, call.expand(src));
-    if (!QFileInfo::exists(file)) {
-        call.warn("Warning: Source file \"%s\" not found", {file});
-        call.reject();
-        return;
-    }
     TCellLayout layout;
     layout.PreCell = call.GetExpandedAttribute("precell");
     layout.PostCell = call.GetExpandedAttribute("postcell");

@@ -63,6 +63,8 @@ private:
     bool projectDate(const QString &value, QDateTime &when);
     // The lines of a file: its tab's text when open, else the file's; false when unreadable.
     bool fileLines(const QString &fileName, QStringList &lines);
+    // The element's "src" as a file that exists; else warned, rejected and false.
+    bool sourceFile(TCall &call, QString &file);
     // The file is the document compiled or one the run is compiling further out.
     bool beingCompiled(TCall &call, const QString &fileName, bool wholeStack);
     // Runs the command with waiting, pumping events; false when the user cancelled.
