@@ -152,6 +152,11 @@ public:
     virtual void PlayMacroRepeated(int count) = 0;
     // Opens the project tree's selected files.
     virtual void Open2Click() = 0;
+    // After the project tree was loaded: takes the working time from its root,
+    // gives the root its plain name and restarts the project timer.
+    virtual void InitProjectTree() = 0;
+    // The interactive version check; false when one runs already.
+    virtual bool CheckForUpdate() = 0;
 };
 
 } // namespace orv

@@ -118,6 +118,14 @@ public:
 
     void PlayMacroRepeated(int count) override { Routines << QStringLiteral("PlayMacroRepeated %1").arg(count); }
     void Open2Click() override { Routines << QStringLiteral("Open2Click"); }
+    void InitProjectTree() override { Routines << QStringLiteral("InitProjectTree"); }
+    // What CheckForUpdate answers: false as while a check runs.
+    bool CheckAnswer = true;
+    bool CheckForUpdate() override
+    {
+        Routines << QStringLiteral("CheckForUpdate");
+        return CheckAnswer;
+    }
 
 private:
     QString FConfigDir;
