@@ -4,6 +4,7 @@
 // weak one on every column.
 #include "tools/projects/backup_log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 
@@ -28,9 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
         ++at;
     }
-    for (const QString &line : lines)
-        if (line.trimmed().startsWith(u'#') && !scan.Lines.contains(line))
+    for (const QString &line : lines) {
+        qsizetype i = 0;
+        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t'))
+            ++i;
+        if (i < line.size() && line[i] == u'#' && !scan.Lines.contains(line))
             __builtin_trap();
+    }
     std::set<int> numbers;
     for (const orv::TBackupRow &row : scan.Rows) {
         if (row.Number <= 0 || row.Number % 3 == 0 || !numbers.insert(row.Number).second)
