@@ -2,6 +2,7 @@
 #include "../../shell/modal_answer.h"
 #include "../../test_files.h"
 #include "platform/ini_file.h"
+#include "shell/common/project_tree.h"
 #include "shell/common/project_tree_view.h"
 #include "tools/projects/template_form.h"
 #include "tools/site_tools.h"
@@ -57,7 +58,7 @@ protected:
     }
     QString defaultTemplate() const
     {
-        return form->Ini().ReadString(QStringLiteral("Templates"), QStringLiteral("0"), QString());
+        return form->Ini->ReadString(QStringLiteral("Templates"), QStringLiteral("0"), QString());
     }
 };
 
@@ -69,7 +70,7 @@ TEST_F(Choosers, TemplatesListTheEditedTypesAndKeepOneDefault)
     WriteFile(templates + QStringLiteral("a.css"), "");
     WriteFile(templates + QStringLiteral("x.tm"), "not listed: no type ends in .tm");
     QDir().mkpath(templates + QStringLiteral("folder.htm"));
-    form->Ini().WriteString(QStringLiteral("Templates"), QStringLiteral("0"), templates + QStringLiteral("page.HTM"));
+    form->Ini->WriteString(QStringLiteral("Templates"), QStringLiteral("0"), templates + QStringLiteral("page.HTM"));
 
     Ttemplateform window(*form, Ttemplateform::TagTemplates, form.get());
     window.FormShow();
@@ -107,7 +108,7 @@ TEST_F(Choosers, ATemplateBecomesTheDefaultOrANewDocument)
 {
     WriteFile(templates + QStringLiteral("one.htm"), "<p>one</p>");
     WriteFile(templates + QStringLiteral("two.htm"), "<p>two</p>");
-    form->Ini().WriteString(QStringLiteral("Templates"), QStringLiteral("0"), templates + QStringLiteral("ONE.htm"));
+    form->Ini->WriteString(QStringLiteral("Templates"), QStringLiteral("0"), templates + QStringLiteral("ONE.htm"));
     Ttemplateform window(*form, Ttemplateform::TagTemplates, form.get());
     window.FormShow();
     EXPECT_EQ(marked(*window.templates), QString());
@@ -143,7 +144,7 @@ TEST_F(Choosers, ProjectsShowTheirFileCountsAndWorkingTimes)
     WriteFile(projects + QStringLiteral("bare.dat"), "bare\r\n");
     WriteFile(projects + QStringLiteral("bad.dat"), "x;p\r\n G\r\n  /d/c.htm\r\n");
     WriteFile(projects + QStringLiteral("live.dat"), "30;live\r\n");
-    form->Ini().WriteString(QStringLiteral("General"), QStringLiteral("Lastproject"), QStringLiteral("live"));
+    form->Ini->WriteString(QStringLiteral("General"), QStringLiteral("Lastproject"), QStringLiteral("live"));
     form->ProjectTimerTicks = 3;
 
     Ttemplateform window(*form, Ttemplateform::TagProjects, form.get());
@@ -171,7 +172,7 @@ TEST_F(Choosers, SwitchingProjectsSavesTheOldAndLoadsTheNew)
     WriteFile(projects + QStringLiteral("old.dat"), "old\r\n");
     WriteFile(projects + QStringLiteral("new.dat"),
               ("20;new\r\n Files\r\n  " + page + "\r\n  " + script + "\r\n  " + picture + "\r\n").toUtf8());
-    form->Ini().WriteString(QStringLiteral("General"), QStringLiteral("Lastproject"), QStringLiteral("old"));
+    form->Ini->WriteString(QStringLiteral("General"), QStringLiteral("Lastproject"), QStringLiteral("old"));
     ASSERT_TRUE(LoadProjectFile(*form->projecttree, projects + QStringLiteral("old.dat"), {}));
     form->InitProjectTree();
     form->ProjectTimerTicks = 99;
@@ -197,7 +198,7 @@ TEST_F(Choosers, SwitchingProjectsSavesTheOldAndLoadsTheNew)
     EXPECT_EQ(ReadFile(projects + QStringLiteral("old.dat")), QByteArray("99;old\r\n"));
     EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("new"));
     EXPECT_EQ(form->ProjectTimerTicks, 20u);
-    EXPECT_EQ(form->Ini().ReadString(QStringLiteral("General"), QStringLiteral("Lastproject"), QString()),
+    EXPECT_EQ(form->Ini->ReadString(QStringLiteral("General"), QStringLiteral("Lastproject"), QString()),
               QStringLiteral("new"));
     QStringList open;
     for (int i = 0; i < form->TabCount(); ++i)
