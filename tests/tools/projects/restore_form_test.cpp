@@ -150,7 +150,7 @@ TEST_F(Restore, TickedRowsAreWrittenBackOverTheirFiles)
         window.BackupFileList->topLevelItem(i)->setCheckState(0, Qt::Checked);
     window.Button2Click();
     EXPECT_EQ(ReadFile(kept), QByteArray("old kept"));
-    EXPECT_EQ(QFile::permissions(kept) & 0x0FFF, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    EXPECT_EQ(QFile::permissions(kept) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     EXPECT_EQ(ReadFile(site + QStringLiteral("gone/deeper/lost.htm")), QByteArray("old lost"));
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_EQ(prompts[0].Text, "Could not create directory \"" + site + "blocker/\".");
