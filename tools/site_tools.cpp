@@ -1,8 +1,10 @@
 #include "tools/site_tools.h"
 
 #include "shell/common/service_defaults.h"
+#include "tools/about/about_box.h"
 #include "tools/docinfo/info_window.h"
 #include "tools/find/find_window.h"
+#include "tools/projects/project_tools.h"
 #include "tools/publish/publish_window.h"
 #include "tools/todo/todo_form.h"
 #include "tools/sitecheck/check_window.h"
@@ -20,6 +22,8 @@ TSiteTools::TSiteTools(TShellContext &mainForm)
     FDocInfo = adopt(std::make_unique<TDocInfoTools>(mainForm));
     FTodo = adopt(std::make_unique<TTodoTools>(mainForm));
     FSiteCheck = adopt(std::make_unique<TSiteCheckTools>(mainForm));
+    FAbout = adopt(std::make_unique<TAboutTools>(mainForm));
+    FProjects = adopt(std::make_unique<TProjectTools>(mainForm));
 }
 
 TSiteTools::~TSiteTools() = default;

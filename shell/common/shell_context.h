@@ -165,6 +165,11 @@ public:
     virtual void ShowInInternetExplorer(const QString &fileName, bool raw) = 0;
     // The answer to a style edit while no outside style-sheet editor can take it.
     virtual void CssEditorMissing() = 0;
+    // After the project tree was loaded: takes the working time from its root,
+    // gives the root its plain name and restarts the project timer.
+    virtual void InitProjectTree() = 0;
+    // The interactive version check; false when one runs already.
+    virtual bool CheckForUpdate() = 0;
 };
 
 } // namespace orv

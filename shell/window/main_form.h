@@ -250,7 +250,7 @@ public:
 
     // Files and project.
     void AddTempFile(const QString &fileName);
-    void InitProjectTree();
+    void InitProjectTree() override;
     void RefreshProjectTree(QTreeWidgetItem *node);
     void CollectProjectFiles(QStringList &list, bool htmlOnly);
     void AddNodeFiles(QTreeWidgetItem *group, QStringList &list, bool htmlOnly);
@@ -463,7 +463,7 @@ public:
     // Command 12: the general settings dialog of libSETTINGS.so beside the program.
     void callsettings(QObject *item);
     // The interactive check for a newer version; false when one runs already.
-    bool CheckForUpdate();
+    bool CheckForUpdate() override;
     void timeouttimerTimer(TTimerEvent *sender);
     void Supportforum1Click();
     void N01Click();

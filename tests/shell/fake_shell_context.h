@@ -129,6 +129,14 @@ public:
     }
     void ShowInInternetExplorer(const QString &fileName, bool) override { Routines << QStringLiteral("IExplorer ") + fileName; }
     void CssEditorMissing() override { Routines << QStringLiteral("CssEditorMissing"); }
+    void InitProjectTree() override { Routines << QStringLiteral("InitProjectTree"); }
+    // What CheckForUpdate answers: false as while a check runs.
+    bool CheckAnswer = true;
+    bool CheckForUpdate() override
+    {
+        Routines << QStringLiteral("CheckForUpdate");
+        return CheckAnswer;
+    }
 
 private:
     QString FConfigDir;

@@ -24,17 +24,14 @@ TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
     TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
-        {13, "New document from template"}, {301, "Validate"},
-        {331, "Text conversion"}, {650, "Change active project"},
+        {301, "Validate"},
+        {331, "Text conversion"},
     };
     for (const auto &[n, caption] : cases) {
         form->ExecuteCommand(n);
         EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not available yet: ") + QLatin1String(caption)) << n;
     }
     EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("<p>abc</p>"));
-    form->Tools().ShowAboutBox();
-    ASSERT_FALSE(prompts.isEmpty());
-    EXPECT_EQ(prompts.last().Text, QStringLiteral("Orvane HTML 0.8"));
 }
 
 // The menu's commands reach the information and publishing windows; the
@@ -113,9 +110,6 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
                                            QStringLiteral("Not available yet: Image preview a.png")}));
     EXPECT_FALSE(tools.IsInfoFileList(&context.FileList()));
     EXPECT_TRUE(tools.InfoFileListSelection().isEmpty());
-
-    tools.ShowAboutBox();
-    EXPECT_EQ(context.Dialogs, QStringList{QStringLiteral("Orvane HTML 0.8")});
 }
 
 } // namespace

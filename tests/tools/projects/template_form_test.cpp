@@ -1,0 +1,263 @@
+#include "../../shell/main_form_fixture.h"
+#include "../../shell/modal_answer.h"
+#include "../../test_files.h"
+#include "platform/ini_file.h"
+#include "shell/common/project_tree.h"
+#include "shell/common/project_tree_view.h"
+#include "tools/projects/template_form.h"
+#include "tools/site_tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+class Choosers : public MainWindowFixture {
+protected:
+    QString templates, projects;
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        form->SetServices(nullptr, std::make_unique<TSiteTools>(*form));
+        templates = configDir() + QStringLiteral("template/");
+        projects = configDir() + QStringLiteral("projects/");
+        for (const QString &folder : {templates, projects}) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+        }
+    }
+    QStringList column(const QTreeWidget &view, int c) const
+    {
+        QStringList texts;
+        for (int i = 0; i < view.topLevelItemCount(); ++i)
+            texts << view.topLevelItem(i)->text(c);
+        return texts;
+    }
+    QStringList lines(const QListWidget &list) const
+    {
+        QStringList texts;
+        for (int i = 0; i < list.count(); ++i)
+            texts << list.item(i)->text();
+        return texts;
+    }
+    QString marked(const QTreeWidget &view) const
+    {
+        QString names;
+        for (int i = 0; i < view.topLevelItemCount(); ++i)
+            if (view.topLevelItem(i)->data(0, kDefaultTemplateRole).toBool())
+                names += view.topLevelItem(i)->text(0);
+        return names;
+    }
+    QString defaultTemplate() const
+    {
+        return form->Ini->ReadString(QStringLiteral("Templates"), QStringLiteral("0"), QString());
+    }
+};
+
+// Which files are templates, their sizes, the default marker and the deletes.
+TEST_F(Choosers, TemplatesListTheEditedTypesAndKeepOneDefault)
+{
+    WriteFile(templates + QStringLiteral("page.HTM"), QByteArray(1024, 'x'));
+    WriteFile(templates + QStringLiteral("README"), "text");
+    WriteFile(templates + QStringLiteral("a.css"), "");
+    WriteFile(templates + QStringLiteral("x.tm"), "not listed: no type ends in .tm");
+    QDir().mkpath(templates + QStringLiteral("folder.htm"));
+    form->Ini->WriteString(QStringLiteral("Templates"), QStringLiteral("0"), templates + QStringLiteral("page.HTM"));
+
+    Ttemplateform window(*form, Ttemplateform::TagTemplates, form.get());
+    window.FormShow();
+    EXPECT_EQ(column(*window.templates, 0), (QStringList{"a.css", "page.HTM"}));
+    EXPECT_EQ(column(*window.templates, 1), (QStringList{"1 KB", "2 KB"}));
+    EXPECT_TRUE(window.templates->topLevelItem(0)->text(2).endsWith(" 00:00:00"));
+    EXPECT_EQ(marked(*window.templates), QStringLiteral("page.HTM"));
+    // The first is selected, and an empty file shows no lines.
+    EXPECT_TRUE(window.templates->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(window.Button3->isEnabled());
+    EXPECT_TRUE(lines(*window.ListBox1).isEmpty());
+
+    // Deleting the default makes the other one the default.
+    window.templates->clearSelection();
+    window.templates->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(window.ListBox1->count(), 1);
+    answers = {mrYes};
+    window.Button4Click();
+    EXPECT_FALSE(QFileInfo::exists(templates + QStringLiteral("page.HTM")));
+    EXPECT_EQ(column(*window.templates, 0), QStringList{"a.css"});
+    EXPECT_EQ(marked(*window.templates), QStringLiteral("a.css"));
+    EXPECT_EQ(defaultTemplate(), templates + QStringLiteral("a.css"));
+
+    // The last one stays.
+    prompts.clear();
+    window.Button4Click();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Text, QStringLiteral("There has to be at least one template."));
+    EXPECT_TRUE(QFileInfo::exists(templates + QStringLiteral("a.css")));
+}
+
+// The default is a path compared as written; Ok opens an untitled document with
+// the template's text; command 13 shows the chooser.
+TEST_F(Choosers, ATemplateBecomesTheDefaultOrANewDocument)
+{
+    WriteFile(templates + QStringLiteral("one.htm"), "<p>one</p>");
+    WriteFile(templates + QStringLiteral("two.htm"), "<p>two</p>");
+    form->Ini->WriteString(QStringLiteral("Templates"), QStringLiteral("0"), templates + QStringLiteral("ONE.htm"));
+    Ttemplateform window(*form, Ttemplateform::TagTemplates, form.get());
+    window.FormShow();
+    EXPECT_EQ(marked(*window.templates), QString());
+    window.templates->clearSelection();
+    window.templates->topLevelItem(1)->setSelected(true);
+    window.Button3Click();
+    EXPECT_EQ(marked(*window.templates), QStringLiteral("two.htm"));
+    EXPECT_EQ(defaultTemplate(), templates + QStringLiteral("two.htm"));
+
+    const int tabs = form->TabCount();
+    window.Button1Click();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    ASSERT_EQ(form->TabCount(), tabs + 1);
+    TEditorEntry *entry = form->CurrentEntry();
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(IsUntitled(*form, entry->FileName));
+    EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("<p>two</p>"));
+
+    TModalAnswer<Ttemplateform> chooser([](Ttemplateform &shown) {
+        EXPECT_EQ(shown.templates->topLevelItemCount(), 2);
+        shown.reject();
+    });
+    form->ExecuteCommand(13);
+    EXPECT_EQ(chooser.Count, 1);
+}
+
+// Counts and working times as the project files hold them; a bad file gets an
+// empty row and one message, and the others are still listed.
+TEST_F(Choosers, ProjectsShowTheirFileCountsAndWorkingTimes)
+{
+    WriteFile(projects + QStringLiteral("p.dat"),
+              "4000;p\r\n Group\r\n  /d/a.htm\r\n  /d/a.htm\r\n\t\t/d/b.htm\r\n\r\n  \r\n");
+    WriteFile(projects + QStringLiteral("bare.dat"), "bare\r\n");
+    WriteFile(projects + QStringLiteral("bad.dat"), "x;p\r\n G\r\n  /d/c.htm\r\n");
+    WriteFile(projects + QStringLiteral("live.dat"), "30;live\r\n");
+    form->Ini->WriteString(QStringLiteral("General"), QStringLiteral("Lastproject"), QStringLiteral("live"));
+    form->ProjectTimerTicks = 3;
+
+    Ttemplateform window(*form, Ttemplateform::TagProjects, form.get());
+    window.FormShow();
+    EXPECT_EQ(column(*window.templates, 0), (QStringList{"bad", "bare", "live", "p"}));
+    EXPECT_EQ(column(*window.templates, 1), (QStringList{"", "0", "0", "2"}));
+    EXPECT_EQ(column(*window.templates, 3), (QStringList{"", "0:00 h", "0:00 h", "11:06 h"}));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Text.contains(QStringLiteral("bad.dat"))) << prompts[0].Text.toStdString();
+    EXPECT_TRUE(window.templates->topLevelItem(2)->isSelected());
+
+    window.templates->clearSelection();
+    window.templates->topLevelItem(3)->setSelected(true);
+    EXPECT_EQ(lines(*window.ListBox1), (QStringList{"/d/a.htm", "/d/b.htm"}));
+}
+
+// Switching saves the current project with its working time, loads the chosen
+// one and opens its files of the edited types; the active one changes nothing; a
+// vanished one leaves the current project as it was.
+TEST_F(Choosers, SwitchingProjectsSavesTheOldAndLoadsTheNew)
+{
+    const QString page = put(QStringLiteral("page.htm"), "<p>page</p>");
+    const QString script = put(QStringLiteral("code.js"), "var a;");
+    const QString picture = put(QStringLiteral("pic.gif"), "GIF89a");
+    WriteFile(projects + QStringLiteral("old.dat"), "old\r\n");
+    WriteFile(projects + QStringLiteral("new.dat"),
+              ("20;new\r\n Files\r\n  " + page + "\r\n  " + script + "\r\n  " + picture + "\r\n").toUtf8());
+    form->Ini->WriteString(QStringLiteral("General"), QStringLiteral("Lastproject"), QStringLiteral("old"));
+    ASSERT_TRUE(LoadProjectFile(*form->projecttree, projects + QStringLiteral("old.dat"), {}));
+    form->InitProjectTree();
+    form->ProjectTimerTicks = 99;
+
+    {
+        Ttemplateform window(*form, Ttemplateform::TagProjects, form.get());
+        window.FormShow();
+        // The active project: nothing is saved or loaded.
+        window.Button1Click();
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+        EXPECT_EQ(ReadFile(projects + QStringLiteral("old.dat")), QByteArray("old\r\n"));
+    }
+    {
+        Ttemplateform window(*form, Ttemplateform::TagProjects, form.get());
+        window.FormShow();
+        window.templates->clearSelection();
+        window.templates->topLevelItem(0)->setSelected(true);
+        ASSERT_EQ(window.templates->topLevelItem(0)->text(0), QStringLiteral("new"));
+        answers = {mrYes};
+        window.Button1Click();
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(ReadFile(projects + QStringLiteral("old.dat")), QByteArray("99;old\r\n"));
+    EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("new"));
+    EXPECT_EQ(form->ProjectTimerTicks, 20u);
+    EXPECT_EQ(form->Ini->ReadString(QStringLiteral("General"), QStringLiteral("Lastproject"), QString()),
+              QStringLiteral("new"));
+    QStringList open;
+    for (int i = 0; i < form->TabCount(); ++i)
+        open << form->TabEntry(i)->FileName;
+    EXPECT_TRUE(open.contains(page));
+    EXPECT_TRUE(open.contains(script));
+    EXPECT_FALSE(open.contains(picture));
+
+    // The chosen file goes between listing and Ok.
+    {
+        Ttemplateform window(*form, Ttemplateform::TagProjects, form.get());
+        window.FormShow();
+        window.templates->clearSelection();
+        window.templates->topLevelItem(1)->setSelected(true);
+        ASSERT_TRUE(QFile::remove(projects + QStringLiteral("old.dat")));
+        window.ListBox1->clear();
+        prompts.clear();
+        answers = {mrNo};
+        window.Button1Click();
+    }
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_TRUE(prompts.last().Text.contains(QStringLiteral("no longer exists"))) << prompts.last().Text.toStdString();
+    EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("new"));
+    EXPECT_TRUE(ReadFile(projects + QStringLiteral("new.dat")).contains(";new\r\n"));
+}
+
+// New project names: the nine refused characters ask again with the name kept,
+// an existing name asks again with an empty field; blanks and accents pass.
+TEST_F(Choosers, NewProjectsRefuseBadAndTakenNames)
+{
+    WriteFile(projects + QStringLiteral("old.dat"), "old\r\n");
+    Ttemplateform window(*form, Ttemplateform::TagProjects, form.get());
+    window.FormShow();
+    QStringList offered;
+    QStringList typed{QStringLiteral("a/b"), QStringLiteral("old"), QStringLiteral("a b é")};
+    window.OnAskName = [&](const QString &initial) -> std::optional<QString> {
+        offered << initial;
+        if (typed.isEmpty())
+            return std::nullopt;
+        return typed.takeFirst();
+    };
+    window.Button3Click();
+    EXPECT_EQ(offered, (QStringList{"", "a/b", ""}));
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[0].Text.startsWith(QStringLiteral("The following characters are not allowed")));
+    EXPECT_TRUE(prompts[1].Text.startsWith(QStringLiteral("A project with this name already exists.")));
+    EXPECT_EQ(ReadFile(projects + QStringLiteral("a b é.dat")), QByteArray("a b \xc3\xa9\r\n"));
+    EXPECT_EQ(column(*window.templates, 0), (QStringList{"a b é", "old"}));
+    EXPECT_TRUE(window.templates->topLevelItem(0)->isSelected());
+
+    // Deleting takes the to-do file too.
+    WriteFile(projects + QStringLiteral("old.tdo"), "");
+    window.templates->clearSelection();
+    window.templates->topLevelItem(1)->setSelected(true);
+    answers = {mrYes};
+    window.Button4Click();
+    EXPECT_FALSE(QFileInfo::exists(projects + QStringLiteral("old.dat")));
+    EXPECT_FALSE(QFileInfo::exists(projects + QStringLiteral("old.tdo")));
+    EXPECT_EQ(column(*window.templates, 0), QStringList{"a b é"});
+}
+
+} // namespace

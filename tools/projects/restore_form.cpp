@@ -1,0 +1,220 @@
+#include "tools/projects/restore_form.h"
+
+#include "platform/ini_file.h"
+#include "platform/message_dlg.h"
+#include "platform/text_codec.h"
+#include "platform/translation.h"
+#include "platform/whole_file.h"
+#include "platform/window_placement.h"
+#include "shell/common/backups.h"
+#include "shell/common/shell_context.h"
+#include "tools/projects/backup_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+const QString kSection = QStringLiteral("restoreform");
+
+QString warningText()
+{
+    return Translate(QStringLiteral("Restoring will overwrite current version"));
+}
+
+TBackupRow rowOf(const QTreeWidgetItem *item)
+{
+    TBackupRow row;
+    row.Name = item->text(0);
+    row.Directory = item->text(1);
+    row.Date = item->text(2);
+    row.Number = item->data(0, kBackupNumberRole).toInt();
+    return row;
+}
+
+} // namespace
+
+TRestoreForm::TRestoreForm(TShellContext &mainForm, QWidget *parent) : QDialog(parent), MainForm(mainForm)
+{
+    setWindowTitle(Translate(QStringLiteral("Restore backup")));
+    BackupFileList = new QTreeWidget(this);
+    BackupFileList->setRootIsDecorated(false);
+    BackupFileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    BackupFileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    BackupFileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    BackupFileList->setAllColumnsShowFocus(true);
+    BackupFileList->setHeaderLabels({Translate(QStringLiteral("Name")), Translate(QStringLiteral("Directory")),
+                                     Translate(QStringLiteral("Date")),
+                                     Translate(QStringLiteral("Overwrite warning"))});
+    const int widths[] = {110, 120, 120, 230};
+    for (int i = 0; i < 4; ++i)
+        BackupFileList->setColumnWidth(i, widths[i]);
+    BackupFileList->header()->setSectionsClickable(true);
+    BackupFileList->header()->setSortIndicatorShown(true);
+    PreviewLabel = new QLabel(Translate(QStringLiteral("Preview of selected backup file:")), this);
+    Preview = new QPlainTextEdit(this);
+    Preview->setReadOnly(true);
+    Preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Button2 = new QPushButton(Translate(QStringLiteral("Restore checked")), this);
+    Button1 = new QPushButton(Translate(QStringLiteral("Close")), this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(BackupFileList, 3);
+    layout->addWidget(PreviewLabel);
+    layout->addWidget(Preview, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+    layout->addLayout(buttons);
+
+    connect(BackupFileList, &QTreeWidget::itemSelectionChanged, this, &TRestoreForm::BackupFileListSelectItem);
+    connect(BackupFileList->header(), &QHeaderView::sectionClicked, this, &TRestoreForm::BackupFileListColumnClick);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button2, &QPushButton::clicked, this, &TRestoreForm::Button2Click);
+
+    RestoreWindowPlacement(MainForm.Ini(), *this, kSection, QString(), QSize(640, 460), parent);
+    FormCreate();
+}
+
+TRestoreForm::~TRestoreForm() = default;
+
+void TRestoreForm::done(int result)
+{
+    SaveWindowPlacement(MainForm.Ini(), *this, kSection, QString());
+    QDialog::done(result);
+}
+
+QString TRestoreForm::logName() const
+{
+    return MainForm.ConfigDir() + QStringLiteral("backups/access.log");
+}
+
+void TRestoreForm::FormCreate()
+{
+    Sorting.SortColumn = 0;
+    Sorting.SortDescending = false;
+    BackupFileList->clear();
+    Preview->clear();
+    const QString log = logName();
+    if (!QFileInfo::exists(log))
+        return;
+    const TWholeFile file = ReadWholeFile(log, kOwnFileReadLimit);
+    if (!file.ok()) {
+        MainForm.MessageDlg(file.Error, mtError, mbOK);
+        return;
+    }
+    const QString configDir = MainForm.ConfigDir();
+    // Each copy is looked for beside the log by its number, wherever the log says it lay.
+    const TBackupLogScan scan = ScanBackupLog(
+        SplitBackupLogLines(file.Bytes), [&](int number) { return QFileInfo(BackupFileName(configDir, number)).isFile(); });
+    QByteArray bytes;
+    for (const QString &line : scan.Lines)
+        bytes += line.toUtf8() + "\r\n";
+    if (bytes != file.Bytes) {
+        QSaveFile out(log);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            MainForm.MessageDlg(TranslateFormat(QStringLiteral("Unable to write to %s"), {log}), mtError, mbOK);
+    }
+    for (const TBackupRow &row : scan.Rows) {
+        auto *item = new QTreeWidgetItem(BackupFileList);
+        item->setText(0, row.Name);
+        item->setText(1, row.Directory);
+        item->setText(2, row.Date);
+        if (QFileInfo::exists(row.Directory + row.Name))
+            item->setText(3, warningText());
+        item->setData(0, kBackupNumberRole, row.Number);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    SortList();
+}
+
+void TRestoreForm::SortList()
+{
+    Sorting.Sort(*BackupFileList, [](const QTreeWidgetItem *a, const QTreeWidgetItem *b, int column) {
+        return CompareBackupRows(rowOf(a), rowOf(b), a->text(3), b->text(3), column);
+    });
+}
+
+void TRestoreForm::BackupFileListColumnClick(int column)
+{
+    Sorting.ColumnClick(column);
+    SortList();
+}
+
+void TRestoreForm::BackupFileListSelectItem()
+{
+    Preview->clear();
+    const QList<QTreeWidgetItem *> selected = BackupFileList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const TWholeFile file =
+        ReadWholeFile(BackupFileName(MainForm.ConfigDir(), selected.first()->data(0, kBackupNumberRole).toInt()),
+                      kOwnFileReadLimit);
+    Preview->setPlainText(file.ok() ? DecodeText(file.Bytes).text : file.Error);
+}
+
+bool TRestoreForm::restoreOne(const QString &copy, const QString &target)
+{
+    QFile in(copy);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // Written beside the target and renamed over it, which keeps its permissions.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            return false;
+    }
+    return out.commit();
+}
+
+void TRestoreForm::Button2Click()
+{
+    int ticked = 0, restored = 0;
+    for (int i = 0; i < BackupFileList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = BackupFileList->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        ++ticked;
+        item->setCheckState(0, Qt::Unchecked);
+        const QString folder = item->text(1);
+        const QString target = folder + item->text(0);
+        if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
+            MainForm.MessageDlg(TranslateFormat(QStringLiteral("Could not create directory \"%s\"."), {folder}),
+                                mtError, mbOK);
+            continue;
+        }
+        if (restoreOne(BackupFileName(MainForm.ConfigDir(), item->data(0, kBackupNumberRole).toInt()), target))
+            ++restored;
+        else
+            MainForm.MessageDlg(TranslateFormat(QStringLiteral("Could not restore \"%s\"."), {target}), mtError, mbOK);
+    }
+    if (ticked == 0) {
+        MainForm.MessageDlg(Translate(QStringLiteral("You need to check at least one file to restore.")),
+                            mtInformation, mbOK);
+        return;
+    }
+    MainForm.MessageDlg(TranslateFormat(QStringLiteral("%d file(s) restored."), {restored}), mtInformation, mbOK);
+    FormCreate();
+}
+
+} // namespace orv
