@@ -95,15 +95,20 @@ void ShowLinkCheckOptions(TIniFile &ini, bool dependencies, TLinkCheckOptions &o
     }
 }
 
+bool OpenDocumentText(TShellContext &form, const QString &fileName, QString &text)
+{
+    const TEditorEntry *entry = form.TabEntry(FindOpenDocument(form, fileName));
+    if (!entry || !entry->Memo)
+        return false;
+    text = entry->Memo->Text();
+    return true;
+}
+
 std::unique_ptr<TLinkCollector> NewLinkCollector(TShellContext &form)
 {
     TLinkCollectorHost host;
     host.OpenDocumentText = [&form](const QString &fileName, QString &text) {
-        const TEditorEntry *entry = form.TabEntry(FindOpenDocument(form, fileName));
-        if (!entry || !entry->Memo)
-            return false;
-        text = entry->Memo->Text();
-        return true;
+        return OpenDocumentText(form, fileName, text);
     };
     host.AddMarker = [&form](const QString &line) { form.MessageLists().AddMarker(line, 3); };
     host.ReportError = [&form](const QString &message) { form.MessageDlg(message, mtError, mbOK); };

@@ -44,5 +44,8 @@ void ShowLinkCheckOptions(TIniFile &ini, bool dependencies, TLinkCheckOptions &o
 
 // A collector on the window's settings, its open documents and its link-check list.
 std::unique_ptr<TLinkCollector> NewLinkCollector(TShellContext &form);
+// The collectors' view of the window's open documents: the editor text of the
+// file when a tab holds it.
+bool OpenDocumentText(TShellContext &form, const QString &fileName, QString &text);
 
 } // namespace orv

@@ -9,6 +9,7 @@
 #include "platform/window_placement.h"
 #include "shell/common/editor_entry.h"
 #include "shell/common/file_types.h"
+#include "shell/common/link_check_options.h"
 #include "shell/common/link_collection.h"
 #include "shell/common/project_tree.h"
 #include "shell/common/project_tree_view.h"
@@ -652,14 +653,7 @@ void TPublishform::AddPublishFile(const QString &file)
     TWaitCursor wait;
     TLinkCollectorHost host;
     host.OpenDocumentText = [this](const QString &fileName, QString &text) {
-        for (int i = 0; i < MainForm.TabCount(); ++i) {
-            TEditorEntry *entry = MainForm.TabEntry(i);
-            if (entry && entry->Memo && (entry->FileName == fileName || SameFile(entry->FileName, fileName))) {
-                text = entry->Memo->Text();
-                return true;
-            }
-        }
-        return false;
+        return OpenDocumentText(MainForm, fileName, text);
     };
     TLinkCollector collector(MainForm.Ini(), host);
     TLinkList links;

@@ -257,11 +257,7 @@ void Tvalidateform::collectLinks(const TLinkCheckOptions &options, TLinkList &li
 
     TLinkCollectorHost host;
     host.OpenDocumentText = [this](const QString &fileName, QString &text) {
-        const TEditorEntry *entry = MainForm.TabEntry(FindOpenDocument(MainForm, fileName));
-        if (!entry || !entry->Memo)
-            return false;
-        text = entry->Memo->Text();
-        return true;
+        return OpenDocumentText(MainForm, fileName, text);
     };
     host.AddMarker = [&collectorLines](const QString &line) { collectorLines << line; };
     host.ReportError = [this](const QString &message) { MainForm.MessageDlg(message, mtError, mbOK); };
