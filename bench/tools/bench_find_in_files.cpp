@@ -3,12 +3,11 @@
 // others, next to grep over the same tree in the same run; peak memory too.
 #include "bench/gui_bench_main.h"
 #include "bench/proc_status.h"
+#include "bench/site_pages.h"
 #include "editor/control/syntax_editor.h"
 #include "tests/shell/fake_shell_context.h"
 #include "tools/find/find_in_files.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -37,23 +36,18 @@ const TSite &site(int pages)
     s = TSite();
     s.Pages = pages;
     s.Dir = std::make_unique<QTemporaryDir>();
-    const QByteArray row = "<tr><td class=\"c\">Cell text</td><td align=\"left\">more text here</td></tr>\n";
-    for (int i = 0; i < pages; ++i) {
-        const QString folder = s.Dir->filePath(QStringLiteral("f%1").arg(i % Folders));
-        QDir().mkpath(folder);
-        QByteArray page = "<html><body><table>\n";
-        while (page.size() < PageBytes)
-            page += row;
+    TSitePages site;
+    site.Pages = pages;
+    site.Folders = Folders;
+    site.PageBytes = PageBytes;
+    site.Head = {"<html><body><table>"};
+    site.Mark = [pages](int i, QByteArray &page) {
         if (i % (pages / 5) == 1)
             page.insert(page.size() / 2, Literal.toLatin1());
         if (i % (pages / 5) == 3)
             page.insert(page.size() / 2, "<td class=\"zq\">hit</td>");
-        page += "</table></body></html>\n";
-        QFile f(folder + QStringLiteral("/page%1.htm").arg(i));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(page);
-        s.Bytes += page.size();
-    }
+    };
+    s.Bytes = WriteSitePages(s.Dir->path(), site);
     return s;
 }
 

@@ -2,6 +2,7 @@
 // subfolders, five of them with to-do comments and every one with an ordinary
 // comment, next to reading and decoding the same files in the same run.
 #include "bench/gui_bench_main.h"
+#include "bench/site_pages.h"
 #include "platform/folder_lister.h"
 #include "platform/text_codec.h"
 #include "platform/whole_file.h"
@@ -9,8 +10,6 @@
 #include "tools/todo/todo_form.h"
 
 #include <QButtonGroup>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -32,21 +31,17 @@ const TSite &site()
     if (s.Dir)
         return s;
     s.Dir = std::make_unique<QTemporaryDir>();
-    const QByteArray row = "<tr><td class=\"c\">Cell text</td><td align=\"left\">more text here</td></tr>\r\n";
-    for (int i = 0; i < Pages; ++i) {
-        const QString folder = s.Dir->filePath(QStringLiteral("f%1").arg(i % Folders));
-        QDir().mkpath(folder);
-        QByteArray page = "<html><body>\r\n<!-- navigation -->\r\n<table>\r\n";
-        while (page.size() < PageBytes)
-            page += row;
+    TSitePages pages;
+    pages.Pages = Pages;
+    pages.Folders = Folders;
+    pages.PageBytes = PageBytes;
+    pages.LineEnd = "\r\n";
+    pages.Head = {"<html><body>", "<!-- navigation -->", "<table>"};
+    pages.Mark = [](int i, QByteArray &page) {
         if (i % (Pages / 5) == 1)
             page.insert(page.size() / 2, "\r\n<!-- TODO 2 -oann : check this table -->\r\n");
-        page += "</table></body></html>\r\n";
-        QFile f(folder + QStringLiteral("/page%1.htm").arg(i));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(page);
-        s.Bytes += page.size();
-    }
+    };
+    s.Bytes = WriteSitePages(s.Dir->path(), pages);
     return s;
 }
 
