@@ -1,0 +1,24 @@
+# The sources a fuzz target compiles beyond the editor core and the platform
+# layer, for the libFuzzer programs and the test build's corpus runs alike.
+# Code Quick's analysis and tag help's lookup live with the aids, the tag tree's order with the shell.
+set(orv_fuzz_sources_fuzz_code_quick aids/codequick/code_quick.cpp shell/common/tag_tree.cpp shell/common/indented_lines.cpp)
+set(orv_fuzz_sources_fuzz_tag_help aids/tagdialog/tag_help.cpp shell/common/tag_tree.cpp shell/common/indented_lines.cpp)
+# The ESI engine reads the text of the documents it compiles; the elements and the
+# value editor's escapes live with it.
+set(orv_fuzz_sources_fuzz_esi_scan aids/esi/esi_engine.cpp shell/common/tag_strings.cpp)
+set(orv_fuzz_sources_fuzz_esi_elements aids/esi/esi_cells.cpp aids/esi/esi_date_format.cpp aids/esi/esi_math.cpp)
+set(orv_fuzz_sources_fuzz_esi_value_escapes aids/esi/esi_value_escapes.cpp)
+# The Perl runner reads the interpreter's output.
+set(orv_fuzz_sources_fuzz_perl_output aids/perl/perl_run.cpp)
+# The to-do comments live with their tool; the comment text with the shell.
+set(orv_fuzz_sources_fuzz_todo_comment tools/todo/todo_item.cpp shell/common/tool_and_style_texts.cpp shell/common/tag_strings.cpp)
+# The backup log's reader lives with the restore window; its text order with the shell.
+set(orv_fuzz_sources_fuzz_backup_log tools/projects/backup_log.cpp shell/common/sortable_list.cpp)
+
+function(orv_add_fuzz_sources target name)
+  set(sources ${orv_fuzz_sources_${name}})
+  if(sources)
+    list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
+    target_sources(${target} PRIVATE ${sources})
+  endif()
+endfunction()
