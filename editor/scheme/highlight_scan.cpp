@@ -350,7 +350,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         auto rowStartsToken = [this, &store](int r) {
             if (r == 0)
                 return true;
-            const quint16 end = store.RowEndState(r - 1);
+            const quint16 end = store.Rows().Record(r - 1).EndState;
             return end && end < FEndsAtTokenEnd.size() && FEndsAtTokenEnd[end] && store.RowStyles(r - 1);
         };
         int stop = sbMoved;

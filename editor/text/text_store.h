@@ -127,7 +127,6 @@ public:
     void SetRowStyles(int row, const quint8 *bytes) { FRows.SetRowStyles(row, bytes); }
     void DropRowStyles(int row) { FRows.DropRowStyles(row); }
     void ClearEndStates() { FRows.ClearEndStates(); }
-    quint16 RowEndState(int row) const { return FRows.Record(row).EndState; }
     // Rows in order for a scan that rewrites their styles and flags; see TRowWalker.
     TRowBlocks::TRowWalker WalkRows(int row) { return FRows.WalkRows(row); }
     TLineMarks *RowMarks(int row) { return FRows.RowMarks(row); }
