@@ -102,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 s.Core.Redo();
             break;
         case 4: { // a long run of one character, to fill rows to their limit
-            const QString run(qsizetype(in.Word() % 2100), QChar(char16_t(in.Byte())));
+            // Length first: arguments may be read in either order.
+            const qsizetype length = qsizetype(in.Word() % 2100);
+            const QString run(length, QChar(char16_t(in.Byte())));
             s.Core.SetSelection(at, at, true);
             s.Core.InsertText(run);
             break;

@@ -20,7 +20,12 @@ public:
     TInput(const std::uint8_t *data, std::size_t size) : FData(data), FSize(size) {}
     bool Done() const { return FPos >= FSize; }
     unsigned Byte() { return FPos < FSize ? FData[FPos++] : 0; }
-    unsigned Word() { return Byte() | Byte() << 8; }
+    // Low byte first: the operands of | may be read in either order.
+    unsigned Word()
+    {
+        const unsigned low = Byte();
+        return low | Byte() << 8;
+    }
 
 private:
     const std::uint8_t *FData;

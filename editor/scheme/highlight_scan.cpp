@@ -281,6 +281,7 @@ quint16 THighlightScan::endStateOf(const TTokenScan &scan, qint64 overhang, quin
             return 0;
         number = quint16(FEndStates.size() + 1);
         FEndStates.insert(key, number);
+        FEndsAtTokenEnd.push_back(overhang == 0);
     }
     if (overhang == 0 && stack.empty()) {
         FLastEndStates = scan.ActiveStates();
@@ -312,6 +313,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         // The numbers start again: no row may keep one it no longer means.
         store.ClearEndStates();
         FEndStates.clear();
+        FEndsAtTokenEnd.assign(1, false);
         FLastEndState = 0;
         FEndScheme = &scheme;
     }
@@ -320,8 +322,12 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     TSpot at{startRow > 0 ? startRow - 1 : startRow, 0};
     int restartToken = 0;
     const quint8 *styles = store.RowStyles(at.Row);
-    if (styles && store.RowLength(at.Row) > 0 && !(anchors.Has(0) && styles[0] == 0)) {
+    if (styles && store.RowLength(at.Row) > 0) {
         TSpot pos{at.Row, store.RowLength(at.Row) - 1};
+        // A row that begins with the anchor 0 restarts at its start, unless a
+        // token of the row before runs on into it.
+        if (anchors.Has(0) && styles[0] == 0)
+            pos.Index = 0;
         auto byteAt = [&store](const TSpot &p) { return store.RowStyles(p.Row)[p.Index]; };
         enum { sbMoved, sbTextStart, sbUnscanned };
         // One character back, unless at the text's first character or before a
@@ -341,6 +347,12 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             }
             return sbTextStart;
         };
+        auto rowStartsToken = [this, &store](int r) {
+            if (r == 0)
+                return true;
+            const quint16 end = store.Rows().Record(r - 1).EndState;
+            return end && end < FEndsAtTokenEnd.size() && FEndsAtTokenEnd[end] && store.RowStyles(r - 1);
+        };
         int stop = sbMoved;
         while (!anchors.Has(byteAt(pos))) {
             stop = stepBack(pos);
@@ -354,7 +366,11 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         } else {
             const quint8 token = byteAt(pos);
             restartToken = token;
+            // Back to where the run of the token's bytes begins, or to a row
+            // start that a token of the row before did not run on into.
             for (;;) {
+                if (pos.Index == 0 && rowStartsToken(pos.Row))
+                    break;
                 TSpot back = pos;
                 if (stepBack(back) != sbMoved || byteAt(back) != token)
                     break;

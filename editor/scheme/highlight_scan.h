@@ -96,6 +96,9 @@ private:
     // where it stands in the state that the scan which stored the row stood in,
     // since rows of blanks or line ends alone come out alike in many states.
     QHash<QByteArray, quint16> FEndStates;
+    // By state number: whether the row's last token ended with the row, so that
+    // the next row begins with a token of its own.
+    std::vector<bool> FEndsAtTokenEnd;
     // While the pass after a batch runs: a started scan for each restart token,
     // copied for each of the pass's scans, so that the tokenizer works out what
     // it reads in each state set once for the pass rather than once a scan.

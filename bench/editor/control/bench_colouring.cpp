@@ -4,8 +4,10 @@
 // in the middle of a 1 MB, a 50 MB and a 100 MB page (insert, scan and the repaint
 // of the marked rows into an offscreen image), median and worst per keystroke and
 // the rows re-scanned; and "<!--" typed at the top of the 50 MB page, which
-// re-colours every row. Targets: a keystroke's median at most 1 ms, the 100 MB
-// median within 1.5 times the 1 MB one, the comment at the full-scan rate.
+// re-colours every row; single keystrokes near the top, in the middle and near
+// the end of the 50 MB page without the repaint. Targets: a keystroke's median at
+// most 1 ms, the 100 MB median within 1.5 times the 1 MB one, the comment at the
+// full-scan rate, a keystroke without the repaint at most 100 us wherever it is.
 #include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/line_renderer.h"
@@ -167,6 +169,49 @@ void BM_TypingInTheMiddle(benchmark::State &state)
     state.counters["rows_scanned_median"] = rows[rows.size() / 2];
 }
 BENCHMARK(BM_TypingInTheMiddle)->Arg(1)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 200 single keystrokes with their re-colouring in a paragraph near the top, in
+// the middle and near the end of the 50 MB indented page, no painting: the cost
+// must not grow with the rows below the keystroke.
+void BM_KeystrokeAt(benchmark::State &state)
+{
+    static std::unique_ptr<TSyntaxEditor> editor;
+    if (!editor) {
+        editor = NewEditor();
+        editor->LoadFromFile(PageFile(50));
+    }
+    TTextStore &store = editor->Store();
+    const int rows = store.RowCount();
+    const int place = int(state.range(0));
+    // A paragraph row: past its indentation and the tag.
+    int row = place == 0 ? 10 : place == 1 ? rows / 2 : rows - 10;
+    while (row > 0 && !store.RowText(row).startsWith(u"  <p"))
+        --row;
+    std::vector<double> times;
+    std::vector<int> scanned;
+    for (auto _ : state) {
+        qint64 at = store.RowStartOffset(row) + 24;
+        times.clear();
+        scanned.clear();
+        for (int k = 0; k < 200; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            editor->SetSelection(at, at, true);
+            editor->Core().InsertText(k % 7 == 6 ? u" " : u"e");
+            const auto end = std::chrono::steady_clock::now();
+            times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            scanned.push_back(editor->HighlightScan().RowsTokenized());
+            ++at;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = times[times.size() / 2];
+    state.counters["worst_us"] = times.back();
+    state.counters["row"] = row;
+    state.counters["rows_scanned_max"] = *std::max_element(scanned.begin(), scanned.end());
+    if (place == 2)
+        editor.reset();
+}
+BENCHMARK(BM_KeystrokeAt)->Arg(0)->Arg(1)->Arg(2)->ArgName("top_middle_end")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CommentAtTheTop(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 //   load:        LoadFromFile with the HTML scheme in a slot but not active
 //   colour:      LoadFromFile with the scheme active, so the full colouring runs
 // Counters: x_read_decode (time over the raw read and decode of the same file),
+// colour_only_ms and _cpu_ms (the full colouring of the loaded text again, alone),
 // growth_per_byte (resident growth after load and colouring, per file byte) and
 // peak_per_byte (resident peak during the step above its start, per file byte).
 // Targets: load at most 2 x the read and decode; growth at most 3.2, peak at
@@ -18,6 +19,7 @@
 #include "bench/proc_status.h"
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_parser.h"
+#include "editor/scheme/highlight_scan.h"
 #include "editor/scheme/shipped/shipped_schemes.h"
 #include "platform/memory_info.h"
 
@@ -197,7 +199,7 @@ void LoadStep(benchmark::State &state, bool colour)
 {
     const QString &name = PageFile(int(state.range(0)), int(state.range(1)));
     const double bytes = double(QFile(name).size());
-    double wall = 0, cpu = 0, growth = 0, peak = 0;
+    double wall = 0, cpu = 0, growth = 0, peak = 0, recolour = 0, recolourCpu = 0;
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -215,6 +217,15 @@ void LoadStep(benchmark::State &state, bool colour)
         rows = store.RowCount();
         if (colour && !store.RowStyles(store.RowCount() - 1))
             state.SkipWithError("the last row was not coloured");
+        if (colour) {
+            // The full colouring of the loaded text alone, to set the load beside.
+            for (int r = 0; r < store.RowCount(); ++r)
+                editor->Store().DropRowStyles(r);
+            const TStepTime scan;
+            editor->HighlightScan().RescanAll();
+            recolour = scan.WallSeconds();
+            recolourCpu = scan.CpuSeconds();
+        }
         editor.reset();
         state.ResumeTiming();
     }
@@ -228,6 +239,10 @@ void LoadStep(benchmark::State &state, bool colour)
     state.counters["growth_per_byte"] = growth / bytes;
     state.counters["peak_per_byte"] = peak / bytes;
     state.counters["rows"] = rows;
+    if (colour) {
+        state.counters["colour_only_ms"] = recolour * 1e3;
+        state.counters["colour_only_cpu_ms"] = recolourCpu * 1e3;
+    }
     SetLabel(state, name);
 }
 

@@ -3,7 +3,8 @@
 // to QString::replace of the same text in the same run. Target: ten times the
 // hits costs at most 12 times the time. And a 50 MB page coloured by the shipped
 // HTML scheme, 13,435 hits replaced and the replace undone, each timed beside a
-// QString::replace of the same text. Target: each at most five times that.
+// QString::replace of the same text. Target: each at most five times that. And
+// 2,000 find hits on that page selected one after another, per hit.
 #include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/find_dialogs.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <map>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -178,8 +180,30 @@ void BM_ReplaceAllColouredPage(benchmark::State &state)
     state.counters["qstring_ms"] = plain / n * 1000;
 }
 
+// Selecting find hits one after another on the coloured page, as Find Next does
+// once it has found one: the caret moves there and the view follows it. Per hit.
+void BM_SelectFindHits(benchmark::State &state)
+{
+    TSyntaxEditor editor;
+    editor.resize(800, 600);
+    editor.SetParser(1, &HtmlScheme());
+    editor.SetActiveParser(1);
+    editor.SetTextMessage(&Page());
+    std::vector<qint64> hits;
+    for (qsizetype at = Page().indexOf(u"QXZW"); at >= 0 && hits.size() < 2000; at = Page().indexOf(u"QXZW", at + 1))
+        hits.push_back(at);
+    for (auto _ : state) {
+        for (const qint64 at : hits)
+            editor.SetSelection(at, at + 4);
+    }
+    state.counters["hits"] = double(hits.size());
+    state.counters["s_per_hit"] =
+        benchmark::Counter(double(hits.size()) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(BM_SelectFindHits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReplaceAllColouredPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ReplaceAllPlain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReplaceAllRegex)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -64,13 +64,15 @@ std::vector<std::vector<quint8>> FreshStyles(const QString &text,
     return Styles(fresh.Core);
 }
 
-std::unique_ptr<TSchemeTokenizer> ShippedHtml()
+std::unique_ptr<TSchemeTokenizer> Shipped(const char *name)
 {
     auto scheme = std::make_unique<TSchemeTokenizer>();
     TSM_Settings settings;
-    LoadShippedScheme(QStringLiteral("HTMLParser"), scheme->Tables, settings);
+    LoadShippedScheme(QString::fromLatin1(name), scheme->Tables, settings);
     return scheme;
 }
+
+std::unique_ptr<TSchemeTokenizer> ShippedHtml() { return Shipped("HTMLParser"); }
 
 const QString kPage = QStringLiteral(
     "<html>\r"
@@ -364,5 +366,31 @@ TEST(HighlightScan, RowsThatComeOutAlikeInAnotherStateDoNotEndTheScan)
         while (s.Core.CanUndo())
             s.Core.Undo();
         EXPECT_EQ(Styles(s.Core), FreshStyles(c.Text, c.Shipped ? ShippedHtml() : htmllike::Scheme()));
+    }
+}
+
+TEST(HighlightScan, AWordRunningOnIntoTheNextRowKeepsItsColour)
+{
+    // A line longer than a row is cut in the middle of a name whose second row
+    // begins with digits: read from that row's start, they would be a number.
+    const QString text = QString(2000, u'n') + QString(100, u'0') + QStringLiteral(" = 1;\r$a = 2;\r$b = 3;\r");
+    struct TCase {
+        int Row;
+        int Column;
+        int Erase;
+        const char16_t *Insert;
+    };
+    const TCase cases[] = {{2, 3, 0, u"x"}, {2, 0, 2, u""}, {3, 7, 0, u"\r"}, {1, 55, 0, u" 2"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Row);
+        TScanned s(Shipped("PerlParser"));
+        s.Load(text);
+        ASSERT_EQ(s.Core.Store().RowLength(0), MaxRowLength);
+        const qint64 at = s.Core.Store().RowStartOffset(c.Row) + c.Column;
+        if (c.Erase)
+            s.Erase(at, at + c.Erase);
+        if (*c.Insert)
+            s.TypeAt(at, c.Insert);
+        EXPECT_EQ(Styles(s.Core), FreshStyles(s.Core.Text(), Shipped("PerlParser")));
     }
 }
