@@ -56,6 +56,9 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption)
     auto *b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
+    // The pickers beside a field stay small.
+    if (QLatin1String(caption) == QLatin1String("..."))
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
     return b;
 }
 
