@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 #include <cstdio>
@@ -180,6 +181,69 @@ inline QByteArray MinimalGif(quint16 width, quint16 height, QRgb colour)
     gif.append(char(0));
     // LZW, minimum code size 2: clear, index 0, end.
     gif.append(char(2)).append(char(2)).append(char(0x44)).append(char(0x01)).append(char(0));
+    gif.append(';');
+    return gif;
+}
+
+// A looping GIF of solid frames, one per colour, each shown for delay hundredths
+// of a second. The pixels go out as plain 9-bit codes with a clear code well
+// before the code table would grow, which every decoder reads.
+inline QByteArray AnimatedGif(quint16 width, quint16 height, const QList<QRgb> &frames, quint16 delay = 10)
+{
+    QByteArray gif("GIF89a");
+    auto word = [&gif](quint16 v) {
+        gif.append(char(v & 0xff));
+        gif.append(char(v >> 8));
+    };
+    word(width);
+    word(height);
+    gif.append(char(0xF7)); // a global table of 256 colours
+    gif.append(char(0));
+    gif.append(char(0));
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < frames.size() ? frames[i] : qRgb(0, 0, 0);
+        gif.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    }
+    gif.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (int frame = 0; frame < frames.size(); ++frame) {
+        gif.append("\x21\xF9\x04\x00", 4);
+        word(delay);
+        gif.append("\x00\x00", 2);
+        gif.append(',');
+        word(0);
+        word(0);
+        word(width);
+        word(height);
+        gif.append(char(0));
+        gif.append(char(8));
+        QByteArray data;
+        quint32 bits = 0;
+        int count = 0;
+        auto code = [&](quint32 c) {
+            bits |= c << count;
+            count += 9;
+            while (count >= 8) {
+                data.append(char(bits & 0xff));
+                bits >>= 8;
+                count -= 8;
+            }
+        };
+        const int pixels = int(width) * int(height);
+        for (int i = 0; i < pixels; ++i) {
+            if (i % 200 == 0)
+                code(256);
+            code(quint32(frame));
+        }
+        code(257);
+        if (count > 0)
+            data.append(char(bits & 0xff));
+        for (qsizetype at = 0; at < data.size(); at += 255) {
+            const QByteArray block = data.mid(at, 255);
+            gif.append(char(block.size()));
+            gif.append(block);
+        }
+        gif.append(char(0));
+    }
     gif.append(';');
     return gif;
 }

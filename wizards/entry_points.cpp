@@ -1,11 +1,11 @@
 // The library's entry points, one per wizard, in export order. Each runs one
 // call: the dialog prepared, its own step, shown modally, released.
 #include "platform/wizard_abi.h"
+#include "wizards/body_image_wizard.h"
 #include "wizards/font_link_wizard.h"
 #include "wizards/form_field_wizards.h"
 #include "wizards/frame_wizard.h"
 #include "wizards/table_wizards.h"
-#include "wizards/stub_wizards.h"
 #include "wizards/wizard_call.h"
 #include "wizards/wizard_routines.h"
 
@@ -26,23 +26,16 @@ struct TEntry {
     bool readsExchangeFile;
     bool storesSelectedText;
     int helpContext;
-    TCreateWizard create = nullptr; // none: the stand-in
+    TCreateWizard create;
 };
 
-int32_t run(const char *entryName, const TEntry &entry, const TWizardArguments &arguments, bool atMouse = false)
+int32_t run(const TEntry &entry, const TWizardArguments &arguments, bool atMouse = false)
 {
     TWizardKind kind;
     kind.ReadsExchangeFile = entry.readsExchangeFile;
     kind.StoresSelectedText = entry.storesSelectedText;
-    kind.Create = [&entry, entryName](QWidget *owner) -> TWizardDialog * {
-        if (entry.create)
-            return entry.create(owner);
-        return new TStubWizard(owner, QString::fromLatin1(entry.className), QString::fromLatin1(entry.caption),
-                               QString::fromLatin1(entryName), entry.helpContext);
-    };
+    kind.Create = [&entry](QWidget *owner) -> TWizardDialog * { return entry.create(owner); };
     kind.Step = [&entry, atMouse](TWizardDialog &dialog, const TWizardArguments &args) {
-        if (auto *stub = dynamic_cast<TStubWizard *>(&dialog))
-            stub->ShowNotAvailable();
         if (entry.page)
             SelectWizardPage(dialog, QString::fromLatin1(entry.page), QString::fromLatin1(entry.caption));
         else
@@ -64,7 +57,7 @@ int32_t run(const char *entryName, const TEntry &entry, const TWizardArguments &
     {                                                                                                              \
         static_assert(std::is_same_v<decltype(&name), TWizardEntry>);                                         \
         static constexpr orv::TEntry entry{__VA_ARGS__};                                                           \
-        return orv::run(#name, entry,                                                                              \
+        return orv::run(entry,                                                                              \
                         {appWindow, iniFileName, exchangeFileName, folderPath, selectedText, documentFileName,     \
                          mouseX, mouseY},                                                                          \
                         std::string_view(#name) == "QTABLE");                                                      \
@@ -77,8 +70,8 @@ ORV_WIZARD_ENTRY(ANCHOR, "TForm1", "AnchorSheet", "Anchor", true, true, 19, &orv
 ORV_WIZARD_ENTRY(COLOR, "TForm1", "fontsheet", "Color", true, true, 19, &orv::CreateForm1)
 ORV_WIZARD_ENTRY(EMAIL, "TForm1", "AnchorSheet", "Email link", true, true, 19, &orv::CreateForm1)
 ORV_WIZARD_ENTRY(LINK, "TForm1", "Linksheet", "Link", true, true, 19, &orv::CreateForm1)
-ORV_WIZARD_ENTRY(BODY, "TForm2", "bodysheet", "Body", true, true, 19)
-ORV_WIZARD_ENTRY(IMAGE, "TForm2", "ImageSheet", "Image", true, true, 19)
+ORV_WIZARD_ENTRY(BODY, "TForm2", "bodysheet", "Body", true, true, 19, &orv::CreateForm2)
+ORV_WIZARD_ENTRY(IMAGE, "TForm2", "ImageSheet", "Image", true, true, 19, &orv::CreateForm2)
 ORV_WIZARD_ENTRY(TABLE, "TForm13", nullptr, "Table Editor", false, true, 19, orv::CreateTableEditor)
 ORV_WIZARD_ENTRY(QTABLE, "TForm7", nullptr, "Quick Table", false, true, 19, orv::CreateQuickTable)
 ORV_WIZARD_ENTRY(QLIST, "TForm25", nullptr, "Quick List", false, true, 19, orv::CreateQuickListWizard)

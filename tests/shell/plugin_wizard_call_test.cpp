@@ -500,3 +500,30 @@ TEST_F(PluginWizardCall, TheQuickListReplacesTheSelectionWithTheList)
 }
 
 } // namespace
+
+TEST_F(PluginWizardCall, TheBodyAndImageWizardsFromTheWindow)
+{
+    ASSERT_TRUE(QFile::remove(programDir.filePath(QStringLiteral("libPelkor.so"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_PELKOR), programDir.filePath(QStringLiteral("libPelkor.so"))));
+    auto okOn = [](const char *dialogClass, const char *title) {
+        QTimer::singleShot(0, [dialogClass, title] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
+            QWidget *dialog = QApplication::activeModalWidget();
+            EXPECT_EQ(dialog->objectName(), dialogClass);
+            EXPECT_EQ(dialog->windowTitle(), title);
+            dialog->findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+        });
+    };
+    page("<html>\r\n<BODY bgcolor=\"white\" class=k>\r\n<p>Hello</p>\r\n</body>\r\n", QStringLiteral("Hello"));
+    okOn("TForm2", "Body");
+    form->ExecuteCommand(5001);
+    // The program's tag case (lower by default) applies to what the wizard wrote.
+    EXPECT_EQ(text(), "<html>\r<body bgcolor=\"white\" class=k>\r<p>Hello</p>\r</body>\r");
+
+    // The editor's pop-up on an image tag: an address stays as written.
+    page("<p><img src=\"https://example.org/a.gif\" alt=x></p>\r\n");
+    select(QStringLiteral("alt"), 1, 0);
+    okOn("TForm2", "Image");
+    expert(5005);
+    EXPECT_EQ(text(), "<p><img src=\"https://example.org/a.gif\" alt=\"x\" border=\"0\"></p>\r");
+}

@@ -36,17 +36,16 @@ TEST_F(WizardHarness, EveryEntryPointShowsItsDialogAndCancelKeepsTheFile)
 {
     struct Row {
         const char *entry, *dialog, *caption;
-        bool standIn = true;
     } rows[] = {
-        {"FONT", "TForm1", "Font", false},   {"BASEFONT", "TForm1", "Basefont", false},
-        {"ANCHOR", "TForm1", "Anchor", false}, {"COLOR", "TForm1", "Color", false},
-        {"EMAIL", "TForm1", "Email link", false}, {"LINK", "TForm1", "Link", false},
-        {"BODY", "TForm2", "Body"},        {"IMAGE", "TForm2", "Image"},         {"TABLE", "TForm13", "Table Editor", false},
-        {"QTABLE", "TForm7", "Quick Table", false}, {"QLIST", "TForm25", "Quick List", false},
-        {"CHECKBOX", "TForm17", "Checkbox", false}, {"RADIOBUTTON", "TForm18", "Radio button", false},
-        {"FORM", "TForm14", "Form", false}, {"TEXTINPUT", "TForm15", "Text input", false},
-        {"TEXTAREA", "TForm16", "Textarea", false}, {"DROPDOWN", "TForm19", "DropDown List", false},
-        {"FRAME", "TForm4", "Frame wizard", false},
+        {"FONT", "TForm1", "Font"},          {"BASEFONT", "TForm1", "Basefont"},
+        {"ANCHOR", "TForm1", "Anchor"},      {"COLOR", "TForm1", "Color"},
+        {"EMAIL", "TForm1", "Email link"},   {"LINK", "TForm1", "Link"},
+        {"BODY", "TForm2", "Body"},          {"IMAGE", "TForm2", "Image"},
+        {"TABLE", "TForm13", "Table Editor"}, {"QTABLE", "TForm7", "Quick Table"},
+        {"QLIST", "TForm25", "Quick List"},  {"CHECKBOX", "TForm17", "Checkbox"},
+        {"RADIOBUTTON", "TForm18", "Radio button"}, {"FORM", "TForm14", "Form"},
+        {"TEXTINPUT", "TForm15", "Text input"}, {"TEXTAREA", "TForm16", "Textarea"},
+        {"DROPDOWN", "TForm19", "DropDown List"}, {"FRAME", "TForm4", "Frame wizard"},
     };
     ASSERT_EQ(std::size(rows), std::size(kWizardEntryNames));
     for (const Row &row : rows)
@@ -61,11 +60,6 @@ TEST_F(WizardHarness, EveryEntryPointShowsItsDialogAndCancelKeepsTheFile)
                     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
                     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
                     EXPECT_EQ(dialog.property("helpContext").toInt(), std::string_view(row.entry) == "FRAME" ? 0 : 19);
-                    auto *standIn = dialog.findChild<QLabel *>("NotAvailableLabel");
-                    ASSERT_EQ(standIn != nullptr, row.standIn) << row.entry;
-                    if (standIn) {
-                        EXPECT_EQ(standIn->text(), QStringLiteral("Not available yet: ") + QString::fromLatin1(row.entry));
-                    }
                     ClickCancel(dialog);
                 });
             EXPECT_EQ(outcome.Result, -1) << row.entry;
@@ -285,12 +279,7 @@ TEST_F(WizardHarness, EachCallSpeaksTheLanguageOfTheSettings)
         });
         EXPECT_EQ(outcome.Opening, QString::fromUtf8(row.opening)) << row.language;
     }
-    // A stand-in's text follows the same switch.
     WriteFile(ini, "[Options]\r\nLanguage=2\r\n");
-    runExpert(pelkor("BODY"), Named("TForm2"), [](QWidget &dialog) {
-        EXPECT_EQ(dialog.findChild<QLabel *>("NotAvailableLabel")->text(), "Noch nicht verfügbar: BODY");
-        Click(dialog, "CancelBtn");
-    });
     // The test wizard's own caption follows the same switch.
     runExpert(harness(), Named("THarnessWizard"), [](QWidget &dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Geschirr");
