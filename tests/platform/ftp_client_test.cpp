@@ -269,6 +269,6 @@ TEST(FtpClient, QuitEndsAnUploadWhoseReplyNeverComes)
     EXPECT_TRUE(ftp.Busy());
     ftp.Quit();
     EXPECT_EQ(r.Next(), "quit");
-    EXPECT_EQ(r.Events, QStringList{QStringLiteral("loggedin")} << QStringLiteral("quit"));
+    EXPECT_EQ(r.Events.join(' ').toStdString(), "loggedin quit");
     EXPECT_FALSE(ftp.Connected());
 }
