@@ -2,9 +2,14 @@
 
 #include "platform/ftp_listing.h"
 
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -67,16 +72,35 @@ struct TStarFtp::TCallbacks {
         static_cast<TStarFtp *>(self)->progress(qint64(sent));
         return 0;
     }
+    static int socketOptions(void *self, curl_socket_t socket, curlsocktype purpose)
+    {
+        auto *ftp = static_cast<TStarFtp *>(self);
+        // Active mode: the data connection is the one the server opened to us.
+        if (purpose == CURLSOCKTYPE_ACCEPT)
+            ftp->FDataSocket = int(socket);
+        else if (purpose == CURLSOCKTYPE_IPCXN)
+            ftp->FOpenSockets.push_back(int(socket));
+        return CURL_SOCKOPT_OK;
+    }
+    static int closeSocket(void *self, curl_socket_t socket)
+    {
+        auto &open = static_cast<TStarFtp *>(self)->FOpenSockets;
+        open.erase(std::remove(open.begin(), open.end(), int(socket)), open.end());
+        return ::close(socket);
+    }
 };
 
 TStarFtp::TStarFtp(QObject *parent) : QObject(parent) {}
 
 TStarFtp::~TStarFtp()
 {
+    FReplyWatch.reset();
     if (FEasy) {
         FDriver.Remove(FEasy);
         curl_easy_cleanup(static_cast<CURL *>(FEasy));
     }
+    // Now, while the close callback still has this object to call.
+    FDriver.CloseConnections();
     curl_slist_free_all(static_cast<curl_slist *>(FQuoteList));
 }
 
@@ -222,6 +246,7 @@ bool TStarFtp::Store()
     FUploadAt = 0;
     FSent = 0;
     FReported = -1;
+    FFileSize = FFile.size();
     QByteArray path;
     const qsizetype slash = RemoteFile.lastIndexOf(QLatin1Char('/'));
     if (RemoteFile.startsWith(QLatin1Char('/')))
@@ -239,6 +264,7 @@ void TStarFtp::Quit()
     }
     if (Busy()) {
         // A running operation ends here, its connection closed without QUIT.
+        dropHold();
         FDriver.Remove(FEasy);
         FOperation = TOperation::None;
         FFile.close();
@@ -255,6 +281,7 @@ void TStarFtp::Quit()
 
 void TStarFtp::Reset()
 {
+    dropHold();
     if (Busy())
         FDriver.Remove(FEasy);
     FOperation = TOperation::None;
@@ -282,6 +309,7 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
     auto *easy = static_cast<CURL *>(FEasy);
     if (!easy)
         return false;
+    dropHold();
     curl_easy_reset(easy);
     const bool quote = operation == TOperation::MakeDir || operation == TOperation::Delete || operation == TOperation::Quit;
     // Where libcurl is, no CWD comes after the command.
@@ -299,6 +327,12 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &TCallbacks::debug);
     curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+    // The sockets of our own connections, so that the end of an upload can
+    // watch the control connection (holdEnd).
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &TCallbacks::socketOptions);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &TCallbacks::closeSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     curl_slist_free_all(static_cast<curl_slist *>(FQuoteList));
     FQuoteList = nullptr;
     switch (operation) {
@@ -326,11 +360,12 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TCallbacks::progress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        FDataSocket = -1;
+        FEndReleased = false;
+        // No upload size for libcurl: it would end the upload without asking
+        // the read callback again, and that is where the end waits (holdEnd).
         if (TransferMode == TFtpTransferMode::Ascii)
             curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 1L);
-        else
-            // libcurl then checks that the whole file went.
-            curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(FFile.size()));
         FTransferClock.start();
         FProgressClock.start();
         break;
@@ -391,9 +426,17 @@ int TStarFtp::errorCode(int curlCode, long reply) const
 void TStarFtp::finished(int curlCode)
 {
     auto *easy = static_cast<CURL *>(FEasy);
+    dropHold();
     long reply = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
     const TOperation operation = FOperation;
+    if (operation == TOperation::Store && curlCode == CURLE_OK && TransferMode == TFtpTransferMode::Binary) {
+        // The file shrank while it went: the server holds less than it.
+        curl_off_t sent = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        if (qint64(sent) != FFileSize)
+            curlCode = CURLE_PARTIAL_FILE;
+    }
     const bool transferred = curlCode == CURLE_OK;
     bool ok = transferred && !FReadFailed;
     if (ok && (operation == TOperation::MakeDir || operation == TOperation::Delete) &&
@@ -508,12 +551,13 @@ void TStarFtp::debugText(int type, const char *data, size_t size)
 size_t TStarFtp::readUpload(char *buffer, size_t size)
 {
     if (TransferMode == TFtpTransferMode::Binary) {
-        const qint64 got = FFile.read(buffer, qint64(size));
+        // What a growing file adds after the start stays out, as before.
+        const qint64 got = FFile.read(buffer, qMin(qint64(size), FFileSize - FFile.pos()));
         if (got < 0) {
             FReadFailed = true;
             return CURL_READFUNC_ABORT;
         }
-        return size_t(got);
+        return got ? size_t(got) : holdEnd();
     }
     // Text goes with CR LF line ends; a lone LF gets its CR.
     size_t out = 0;
@@ -526,7 +570,7 @@ size_t TStarFtp::readUpload(char *buffer, size_t size)
                     FReadFailed = true;
                     return CURL_READFUNC_ABORT;
                 }
-                break;
+                return out ? out : holdEnd();
             }
         }
         const char c = FUploadBuffer[FUploadAt];
@@ -540,6 +584,52 @@ size_t TStarFtp::readUpload(char *buffer, size_t size)
         ++FUploadAt;
     }
     return out;
+}
+
+// At the end of the file libcurl closes the data connection and then waits for
+// the server's reply inside its own call, holding up the event loop (Disconnect
+// included) until a slow server has read all that was buffered. So the end waits
+// here instead: the data connection is half-closed by hand, the upload paused,
+// and libcurl goes on only once the reply can be read.
+size_t TStarFtp::holdEnd()
+{
+    if (FEndReleased)
+        return 0;
+    // The control connection: the one connected socket we opened.
+    int control = -1, connected = 0;
+    for (const int socket : FOpenSockets) {
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        if (socket != FDataSocket && ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &size) == 0) {
+            control = socket;
+            ++connected;
+        }
+    }
+    if (FDataSocket < 0 || connected != 1)
+        return 0;
+    if (::shutdown(FDataSocket, SHUT_WR) != 0)
+        return 0;
+    FReplyWatch = std::make_unique<QSocketNotifier>(qintptr(control), QSocketNotifier::Read);
+    connect(FReplyWatch.get(), &QSocketNotifier::activated, this, [this] { releaseEnd(); });
+    return CURL_READFUNC_PAUSE;
+}
+
+void TStarFtp::releaseEnd()
+{
+    dropHold();
+    if (FOperation != TOperation::Store || !FDriver.Running(FEasy))
+        return;
+    FEndReleased = true;
+    curl_easy_pause(static_cast<CURL *>(FEasy), CURLPAUSE_CONT);
+}
+
+void TStarFtp::dropHold()
+{
+    if (!FReplyWatch)
+        return;
+    // Off at once: libcurl may close the socket next, and its number come back.
+    FReplyWatch->setEnabled(false);
+    FReplyWatch.release()->deleteLater();
 }
 
 void TStarFtp::progress(qint64 sent)

@@ -13,6 +13,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
 
 namespace orv {
 
@@ -85,6 +89,9 @@ private:
     void endSession();
     void debugText(int type, const char *data, size_t size);
     size_t readUpload(char *buffer, size_t size);
+    size_t holdEnd();
+    void releaseEnd();
+    void dropHold();
     void progress(qint64 sent);
 
     TCurlMulti FDriver;
@@ -106,6 +113,12 @@ private:
     QByteArray FUploadBuffer;
     qsizetype FUploadAt = 0;
     qint64 FSent = 0, FReported = -1;
+    qint64 FFileSize = 0;
+    int FDataSocket = -1;      // the upload's data connection, from its accept
+    std::vector<int> FOpenSockets; // the connections libcurl opened and has not closed
+    // The end of an upload waits here for the server's reply (see holdEnd).
+    std::unique_ptr<QSocketNotifier> FReplyWatch;
+    bool FEndReleased = false;
     QElapsedTimer FTransferClock, FProgressClock;
     QString FPartialLine[2];
     int FQuoteReply = 0;

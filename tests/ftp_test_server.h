@@ -13,6 +13,7 @@ struct TFtpServerOptions {
     QString Perm = QStringLiteral("elradfmwMT"); // read-only: "elr"
     qint64 DropAfter = 0;                        // closes the control connection once a STOR got this many bytes
     qint64 ReadLimit = 0;                        // bytes a second an upload may go at; 0: no limit
+    bool WithholdReply = false;                  // an upload is kept, its completion never answered
 };
 
 class TFtpTestServer {
@@ -23,6 +24,8 @@ public:
                          QStringLiteral("--password"), options.Password, QStringLiteral("--perm"), options.Perm};
         if (options.ReadLimit)
             args << QStringLiteral("--read-limit") << QString::number(options.ReadLimit);
+        if (options.WithholdReply)
+            args << QStringLiteral("--withhold-reply");
         if (options.DropAfter)
             args << QStringLiteral("--drop-after") << QString::number(options.DropAfter);
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -245,3 +245,30 @@ TEST(FtpClient, UploadFailuresRaiseTheirCode)
     EXPECT_EQ(r.Next(), "quit");
     EXPECT_EQ(r.Commands("QUIT"), 0);
 }
+
+// The end of an upload waits for the server's reply on the event loop, not inside
+// libcurl: a reply that never comes leaves Quit free to end the upload.
+TEST(FtpClient, QuitEndsAnUploadWhoseReplyNeverComes)
+{
+    QTemporaryDir root, local;
+    const QByteArray bytes(200 * 1024, 'q');
+    WriteFile(local.path() + QStringLiteral("/q.bin"), bytes);
+    TFtpServerOptions silent;
+    silent.WithholdReply = true;
+    TFtpTestServer server(root.path(), silent);
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    setUp(ftp, server.Port());
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    ftp.LocalFile = local.path() + QStringLiteral("/q.bin");
+    ftp.RemoteFile = QStringLiteral("/q.bin");
+    ASSERT_TRUE(ftp.Store());
+    // The server holds the whole file: the client has sent its end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(root.path() + QStringLiteral("/q.bin")) == bytes; }, 30000));
+    EXPECT_TRUE(ftp.Busy());
+    ftp.Quit();
+    EXPECT_EQ(r.Next(), "quit");
+    EXPECT_EQ(r.Events.join(' ').toStdString(), "loggedin quit");
+    EXPECT_FALSE(ftp.Connected());
+}

@@ -19,6 +19,8 @@ parser.add_argument("--drop-after", type=int, default=0,
                     help="close the control connection once a STOR has received this many bytes")
 parser.add_argument("--read-limit", type=int, default=0,
                     help="receive at most this many bytes a second")
+parser.add_argument("--withhold-reply", action="store_true",
+                    help="keep every upload but never answer that it is complete")
 args = parser.parse_args()
 
 logging.basicConfig(level=logging.CRITICAL)
@@ -33,6 +35,14 @@ class DroppingDTP(ThrottledDTPHandler if args.read_limit else DTPHandler):
             self.cmd_channel.close()
 
     handle_read_event = handle_read
+
+    def handle_close(self):
+        if args.withhold_reply and self.receive and not self._closed:
+            # The whole file is there; the client waits for a reply that never comes.
+            self.file_obj.close()
+            self.del_channel()
+            return
+        super().handle_close()
 
 
 authorizer = DummyAuthorizer()

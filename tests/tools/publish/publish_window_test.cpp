@@ -360,9 +360,7 @@ TEST_F(PublishWindow, TheCloseBoxDuringAnUploadOnlyHides)
 
 // "Disconnect" ends a stalled upload a second later; a run started at once after
 // the quit lives on past the second the quit armed.
-// Off until a loaded machine's stall is understood: there the run has been seen
-// never to end after Disconnect during STOR.
-TEST_F(PublishWindow, DISABLED_DisconnectEndsARunAndTheNextOneSurvivesTheTimer)
+TEST_F(PublishWindow, DisconnectEndsARunAndTheNextOneSurvivesTheTimer)
 {
     QTemporaryDir root;
     TFtpServerOptions slow;
