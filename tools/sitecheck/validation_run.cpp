@@ -11,14 +11,6 @@ namespace {
 
 const QLatin1String kPrefix("2~");
 
-// Why the runner could not start the program, from its error number.
-QString startFailureReason(int error)
-{
-    if (error == 87)
-        return QStringLiteral("no program named");
-    return qt_error_string(error);
-}
-
 void reportAborted(const QString &documentFile, const TValidationHost &host)
 {
     host.Report(ValidationAbortedLine(documentFile));
@@ -124,7 +116,7 @@ bool RunValidator(const QString &documentFile, const TValidationSetup &setup, co
     };
     // A checker that never ran must not read as a page without faults.
     if (!runner.Execute())
-        host.Report(CheckerNotStartedLine(documentFile, startFailureReason(runner.LastError())));
+        host.Report(CheckerNotStartedLine(documentFile, qt_error_string(runner.LastError())));
     host.Ran();
     return !stopped;
 }

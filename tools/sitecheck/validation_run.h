@@ -51,7 +51,7 @@ struct TValidationHost {
     // A line for the validation list, "2~" and a message.
     std::function<void(const QString &line)> Report;
     std::function<void(const QString &text)> Status;
-    // After each document the checker was run for.
+    // After each document, once its lines are in.
     std::function<void()> Ran;
 };
 
