@@ -85,9 +85,10 @@ QString GetEnvVar(const QString &name)
     return qEnvironmentVariable(name.toLocal8Bit().constData());
 }
 
-QString FindProgram(const QString &command, bool /*exeFirst*/)
+namespace {
+
+QString findProgramNamed(const QString &name)
 {
-    const QString name = QProcess::splitCommand(command).value(0);
     if (name.isEmpty())
         return QString();
     if (name.contains(u'/')) {
@@ -106,6 +107,13 @@ QString FindProgram(const QString &command, bool /*exeFirst*/)
             return path;
     }
     return QString();
+}
+
+} // namespace
+
+QString FindProgram(const QString &command, bool /*exeFirst*/)
+{
+    return findProgramNamed(QProcess::splitCommand(command).value(0));
 }
 
 struct TRunProcess::TLaunch {
@@ -147,22 +155,41 @@ void TRunProcess::DoComplete()
         OnComplete(this);
 }
 
+QString TRunProcess::shownCommand() const
+{
+    return CommandList.isEmpty() ? Command : CommandList.join(u' ');
+}
+
 bool TRunProcess::failStart(int error)
 {
     FLastError = error;
-    DoError(QStringLiteral("CreateProcess Error (%1) %2").arg(error).arg(Command));
+    DoError(QStringLiteral("CreateProcess Error (%1) %2").arg(error).arg(shownCommand()));
     return false;
 }
 
 bool TRunProcess::prepare(TLaunch &launch)
 {
-    if (Command.isEmpty()) {
+    if (CommandList.isEmpty() ? Command.isEmpty() : CommandList.first().isEmpty()) {
         FLastError = 87;
         DoError(QStringLiteral("Process Command Empty"));
         return false;
     }
     QString commandLine;
-    if (UseComSpec) {
+    if (!CommandList.isEmpty()) {
+        const QString &name = CommandList.first();
+        launch.Program = findProgramNamed(name);
+        if (launch.Program.isEmpty()) {
+            // A path says why it cannot run; a bare name was not found.
+            if (name.contains(u'/'))
+                return failStart(executableError(QDir::cleanPath(QFileInfo(name).absoluteFilePath())));
+            FLastError = 2;
+            DoError(QStringLiteral("Process not found: \"") + name + u'"');
+            return false;
+        }
+        DoDebug(QStringLiteral("Process Full File Name: ") + launch.Program);
+        launch.Arguments = CommandList.mid(1);
+        commandLine = (QStringList{launch.Program} + launch.Arguments).join(u' ');
+    } else if (UseComSpec) {
         launch.Program = QStringLiteral("/bin/sh");
         launch.Arguments = {QStringLiteral("-c"), Command};
         DoDebug(QStringLiteral("Using COMSPEC=") + launch.Program);
@@ -194,7 +221,7 @@ bool TRunProcess::Execute()
 {
     // One program at a time; a call from a handler of the running one changes nothing.
     if (FRunning) {
-        DoError(QStringLiteral("Process already running: \"") + Command + u'"');
+        DoError(QStringLiteral("Process already running: \"") + shownCommand() + u'"');
         return false;
     }
     FAborted = false;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QProcess;
@@ -36,6 +37,10 @@ public:
 
     // The program followed by its arguments.
     QString Command;
+    // The program and its arguments one entry each, handed over as they stand (a
+    // blank or a quote stays inside its argument); when set, Command is not read
+    // and no shell is used.
+    QStringList CommandList;
     // Execute returns when the program has ended (or the wait was aborted).
     bool UseWait = true;
     // Runs the command through /bin/sh -c.
@@ -87,6 +92,8 @@ private:
     // away in a handler.
     bool FlushRedirection(QProcess &process);
     bool handOn(const char16_t *units, qsizetype count, const QPointer<TRunProcess> &self);
+    // The command as the messages show it.
+    QString shownCommand() const;
 
     int FLastError = 0;
     bool FAborted = false;

@@ -41,6 +41,8 @@ public:
     // ---- settings
     // The configuration folder, with a trailing "/".
     virtual QString &ConfigDir() = 0;
+    // The program's folder, without a trailing "/"; the outside programs that come with it lie there.
+    virtual QString ProgramFolder() const = 0;
 
     // ---- the main window itself, whose painting a long run holds back
     virtual QWidget &MainWindow() = 0;

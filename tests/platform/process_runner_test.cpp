@@ -280,6 +280,39 @@ TEST_F(RunProcessTest, ProgramsThatCannotRunAreReportedWithoutOutputOrCompletion
     }
 }
 
+TEST_F(RunProcessTest, AListHandsEachEntryOverAsOneArgument)
+{
+    const QString echo = script(QStringLiteral("echo \"args\""), "#!/bin/sh\nfor a; do printf '[%s]\\n' \"$a\"; done\n");
+    runner.CommandList = {echo, QStringLiteral("a b"), QStringLiteral("\"q\""), QString()};
+    // A list never goes through the shell.
+    runner.UseComSpec = true;
+    ASSERT_TRUE(runner.Execute()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(output, QStringLiteral("[a b]\n[\"q\"]\n[]\n"));
+    EXPECT_TRUE(debug.contains("Creating Process: [" + echo + " a b \"q\" ]")) << debug.join(u'\n').toStdString();
+    EXPECT_EQ(completes, 1);
+
+    // A path that cannot run says why.
+    const QString plain = file(QStringLiteral("plain"));
+    WriteFile(plain, "#!/bin/sh\n");
+    struct Case {
+        QString program;
+        int error;
+    };
+    const Case cases[] = {
+        {file(QStringLiteral("none")), ENOENT},
+        {plain, EACCES},
+        {dir.path(), EACCES},
+        {QStringLiteral("orv-no-such-program"), 2},
+        {QString(), 87},
+    };
+    for (const Case &c : cases) {
+        runner.CommandList = {c.program, QStringLiteral("x")};
+        EXPECT_FALSE(runner.Execute()) << c.program.toStdString();
+        EXPECT_EQ(runner.LastError(), c.error) << c.program.toStdString();
+    }
+    EXPECT_EQ(completes, 1);
+}
+
 TEST_F(RunProcessTest, TheShellRunsACommandLine)
 {
     runner.UseComSpec = true;

@@ -42,6 +42,7 @@ public:
     QStringList Routines;
 
     QString &ConfigDir() override { return FConfigDir; }
+    QString ProgramFolder() const override { return FDir.path(); }
     QWidget &MainWindow() override { return FMainWindow; }
     TEditorEntry *CurrentEntry() const override { return Selected >= 0 ? Tabs[size_t(Selected)].get() : nullptr; }
     TSyntaxEditor *CurrentEditor() const override { return CurrentEntry() ? CurrentEntry()->Memo.data() : nullptr; }

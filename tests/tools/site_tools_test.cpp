@@ -24,7 +24,6 @@ TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
     TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
-        {301, "Validate"},
         {331, "Text conversion"},
     };
     for (const auto &[n, caption] : cases) {
@@ -92,7 +91,6 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     TSiteTools tools(context);
 
     tools.ShowFindWindow({TFindMode::FindInFiles, {}, false});
-    tools.ShowValidation(12);
     tools.ShowPublishWindow(1);
     tools.ShowInfoWindow(1, {});
     EXPECT_EQ(tools.ShowReassignDimensions(1), -1);
@@ -104,8 +102,7 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     ASSERT_TRUE(context.FindFormOpen());
     EXPECT_TRUE(context.PublishFormOpen());
     EXPECT_TRUE(context.InfoFormOpen());
-    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Validate"),
-                                           QStringLiteral("Not available yet: Reassign image dimensions"),
+    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Reassign image dimensions"),
                                            QStringLiteral("Not available yet: Thumbnails"),
                                            QStringLiteral("Not available yet: Image preview a.png")}));
     EXPECT_FALSE(tools.IsInfoFileList(&context.FileList()));

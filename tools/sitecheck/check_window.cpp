@@ -1,6 +1,8 @@
 #include "tools/sitecheck/check_window.h"
 
 #include "editor/control/syntax_editor.h"
+#include "editor/text/syntax_editor_error.h"
+#include "platform/ini_file.h"
 #include "platform/link_paths.h"
 #include "platform/message_dlg.h"
 #include "platform/translate_window.h"
@@ -13,12 +15,15 @@
 #include "shell/common/project_tree.h"
 #include "shell/common/project_tree_view.h"
 #include "shell/common/shell_context.h"
+#include "shell/common/temp_files.h"
 #include "shell/common/timer_list.h"
 #include "tools/sitecheck/link_check.h"
 #include "tools/sitecheck/unused_window.h"
+#include "tools/sitecheck/validation_run.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -191,7 +196,11 @@ void Tvalidateform::RunCheck()
         endRun();
         return;
     }
-    // Tags 10 to 12 validate; that run is not part of this window yet.
+    if (Tag >= 10) {
+        RunValidation();
+        endRun();
+        return;
+    }
     Button2->hide();
     setWindowTitle(Translate(QStringLiteral("Checking links")));
     TLinkCheckOptions options;
@@ -341,14 +350,113 @@ void Tvalidateform::CheckLinks(const TLinkList &links, bool unused)
     MainForm.RestoreHorizontalSplitter();
 }
 
+void Tvalidateform::RunValidation()
+{
+    Button2->hide();
+    CenterValidateForm(*this);
+    setWindowTitle(Translate(QStringLiteral("Validating...")));
+    const TFileTypeLists types(MainForm.Ini());
+    QStringList files;
+    if (Tag == 10) {
+        if (const TEditorEntry *entry = MainForm.CurrentEntry()) {
+            files << entry->FileName;
+            RemoveMessages(MainForm, entry->FileName, mkValidateResults);
+        }
+    } else if (Tag == 11) {
+        for (int i = 0; i < MainForm.TabCount(); ++i) {
+            const TEditorEntry *entry = MainForm.TabEntry(i);
+            if (!entry)
+                continue;
+            if (IsUntitled(MainForm, entry->FileName)) {
+                MainForm.MessageDlg(TranslateFormat(QStringLiteral("The file \"%s\" is a new, unsaved file. Please "
+                                                                   "save it before validation. Ignoring it for this "
+                                                                   "run."),
+                                                    {entry->FileName}),
+                                    mtConfirmation, mbOK);
+                continue;
+            }
+            if (!types.IsHtmlFile(entry->FileName))
+                continue;
+            files << entry->FileName;
+            RemoveMessages(MainForm, entry->FileName, mkValidateResults);
+        }
+    } else if (Tag == 12) {
+        // Earlier lines stay: each run of the project adds its own.
+        CollectProjectFiles(MainForm.projecttree(), files, true,
+                            [&types](const QString &name) { return types.IsHtmlFile(name); });
+    }
+
+    label1c->setText(Translate(QStringLiteral("Validating document:")));
+    TValidationSetup setup;
+    setup.Checker = CheckerPath(MainForm.ProgramFolder());
+    setup.SettingsFolder = QFileInfo(MainForm.Ini().FileName()).absolutePath();
+    TValidationHost host;
+    host.Progress = [this](const QString &documentFile) { Label1->setText(documentFile); };
+    host.Pump = [] { QCoreApplication::processEvents(); };
+    host.Cancelled = [this] { return FCancelled; };
+    host.CheckedFile = [this](const QString &documentFile, QString &reason) {
+        return validatedFile(documentFile, reason);
+    };
+    host.Report = [this](const QString &line) { reportValidationLine(line); };
+    host.Status = [this](const QString &text) { MainForm.ShowStatusMessage(text); };
+    host.Ran = [this] {
+        if (MainForm.LowerPC().currentIndex() == mkValidateResults)
+            return;
+        MainForm.LowerPC().setCurrentIndex(mkValidateResults);
+        MainForm.LowerPCChange();
+        MainForm.RestoreHorizontalSplitter();
+    };
+    ValidateDocuments(files, setup, host);
+}
+
+QString Tvalidateform::validatedFile(const QString &documentFile, QString &reason)
+{
+    const TEditorEntry *entry = MainForm.TabEntry(FindOpenDocument(MainForm, documentFile));
+    // The current document goes through a copy only when it holds unsaved changes.
+    if (!entry || !entry->Memo || (Tag == 10 && !entry->Modified))
+        return documentFile;
+    const QString folder = QFileInfo(documentFile).absolutePath();
+    // Ours or a free name beside it: a file of the user's is never written over.
+    const QString copy = MainForm.TempFiles().Reserve(folder + QStringLiteral("/temp.htm"));
+    if (copy.isEmpty()) {
+        reason = TranslateFormat(QStringLiteral("no file can be made in \"%s\""), {folder});
+        return QString();
+    }
+    try {
+        SaveMemoToFile(*entry->Memo, copy);
+    } catch (const ESyntaxEditor &e) {
+        reason = e.Message();
+        return QString();
+    }
+    return copy;
+}
+
+void Tvalidateform::reportValidationLine(const QString &line)
+{
+    MainForm.MessageLists().AddMarker(line, mkValidateResults);
+    // The location is the checker's own line's, without the list's head.
+    int lineNo = 0;
+    QString file;
+    if (!ParseMessageLine(MessageText(line), lineNo, file, &MainForm.Grep()) || lineNo < 1)
+        return;
+    const TEditorEntry *entry = MainForm.TabEntry(FindOpenDocument(MainForm, file));
+    if (entry && entry->Memo)
+        SetLineMarker(mkValidateResults, *entry->Memo, lineNo);
+}
+
 void TSiteCheckTools::ShowValidation(int tag)
 {
-    if (tag < 1 || tag > 3) {
+    const bool validation = tag >= 10 && tag <= 12;
+    if (!validation && (tag < 1 || tag > 3)) {
         TDefaultSiteTools::ShowValidation(tag);
         return;
     }
     Tvalidateform window(MainForm, &MainForm.MainWindow());
     window.Tag = tag;
+    if (validation) {
+        window.Button2->hide();
+        window.resize(window.width(), 100);
+    }
     FWindow = &window;
     ExecCheckWindow(window);
 }

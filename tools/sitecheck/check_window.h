@@ -65,6 +65,10 @@ private:
     void FormClose();
     void collectLinks(const TLinkCheckOptions &options, TLinkList &links, QStringList &collectorLines);
     void CheckLinks(const TLinkList &links, bool unused);
+    void RunValidation();
+    // The file the checker reads for the document: the document, or a copy of its open editor's text.
+    QString validatedFile(const QString &documentFile, QString &reason);
+    void reportValidationLine(const QString &line);
     THttpResult head(const QString &url);
     void cancel();
 
@@ -72,7 +76,7 @@ private:
     bool FShown = false, FCancelled = false, FRunEnded = false, FClosed = false;
 };
 
-// The link check's commands; validation stays with the shell's default.
+// The link check's and the validation's commands.
 class TSiteCheckTools : public TDefaultSiteTools {
 public:
     explicit TSiteCheckTools(TShellContext &mainForm) : TDefaultSiteTools(mainForm) {}
