@@ -14,6 +14,8 @@ set(orv_fuzz_sources_fuzz_perl_output aids/perl/perl_run.cpp)
 set(orv_fuzz_sources_fuzz_todo_comment tools/todo/todo_item.cpp shell/common/tool_and_style_texts.cpp shell/common/tag_strings.cpp)
 # The backup log's reader lives with the restore window; its text order with the shell.
 set(orv_fuzz_sources_fuzz_backup_log tools/projects/backup_log.cpp shell/common/sortable_list.cpp)
+# The validation's reader of the checker's output lives with its tool.
+set(orv_fuzz_sources_fuzz_validator_output tools/sitecheck/validation_run.cpp)
 
 function(orv_add_fuzz_sources target name)
   set(sources ${orv_fuzz_sources_${name}})
