@@ -119,14 +119,23 @@ TEST_F(SiteTools, TheThumbnailWindowFollowsTheFolderTreeAndTheFileList)
     EXPECT_EQ(form->SelectedFileNames(), QStringList{folder + QStringLiteral("/b.png")});
     EXPECT_EQ(view.Selected(), 1);
 
-    int first = -1;
-    for (int row = 0; row < form->Listing.Count(); ++row)
+    int first = -1, other = -1;
+    for (int row = 0; row < form->Listing.Count(); ++row) {
         if (form->Listing.GetName(row) == QLatin1String("a.png"))
             first = row;
+        if (form->Listing.GetName(row) == QLatin1String("b.png"))
+            other = row;
+    }
     ASSERT_GE(first, 0);
+    ASSERT_GE(other, 0);
     form->FileList->selectionModel()->setCurrentIndex(form->FileListModel->index(first, 0),
                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(view.Selected(), 0);
+    // A click in the list reports its entry before the entry is selected.
+    const QModelIndex secondEntry = form->FileListModel->index(other, 0);
+    QTest::mouseClick(form->FileList->viewport(), Qt::LeftButton, {},
+                      form->FileList->visualRect(secondEntry).center());
+    EXPECT_EQ(view.Selected(), 1);
 
     EXPECT_FALSE(form->OpenFile(folder + QStringLiteral("/b.png"), false, false, false));
     EXPECT_EQ(form->findChild<TThumbForm *>(), window);

@@ -129,9 +129,11 @@ QString TThumbForm::selectedListFile() const
     const QItemSelectionModel *selection = MainForm.FileListView().selectionModel();
     if (!selection)
         return {};
-    int row = -1;
+    // A click makes its entry current before it selects it, and the list reports the first.
+    int row = selection->currentIndex().isValid() ? selection->currentIndex().row() : -1;
     for (const QModelIndex &index : selection->selectedIndexes())
-        row = row < 0 ? index.row() : std::min(row, index.row());
+        if (row < 0 || (!selection->currentIndex().isValid() && index.row() < row))
+            row = index.row();
     const TFileListing &listing = MainForm.Listing();
     return row >= 0 && row < listing.Count() ? listing.GetFullName(row) : QString();
 }
@@ -195,7 +197,14 @@ void TThumbForm::loadSingleImage(const QString &fileName)
     FMovie = nullptr;
     Image1->clear();
     // The loader answers first: it refuses damaged files and pictures too big to hold.
-    const TLoadedPicture loaded = LoadPicture(fileName);
+    TLoadedPicture loaded = LoadPicture(fileName);
+    // A photo too big to hold whole shows decoded at a half, a quarter or an eighth of its size.
+    const QSize original = loaded.OriginalSize;
+    if (loaded.Picture.isNull() && IsJpegFile(fileName) && original.isValid()
+        && qint64(original.width()) * original.height() > kPictureMaxPixels) {
+        for (int part = 2; part <= 8 && loaded.Picture.isNull(); part *= 2)
+            loaded.Picture = LoadPicture(fileName, original / part).Picture;
+    }
     if (loaded.Picture.isNull()) {
         SingleImageSize = QSize();
         Image1->resize(0, 0);

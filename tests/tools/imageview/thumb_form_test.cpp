@@ -466,6 +466,13 @@ TEST_F(ImagePreview, AnOpenedPictureShowsAloneInANewOrOpenWindow)
     EXPECT_TRUE(window->Image1->movie());
     EXPECT_EQ(window->FWidth->text(), QStringLiteral("Dimensions: 3 x 2 pixels"));
 
+    // A photo too big to decode whole shows at half its size, with its own dimensions.
+    ASSERT_TRUE(WriteJpeg(path(QStringLiteral("huge.jpg")), 9000, 7000, TJpegInk::Grey,
+                          [](int x, int) { return x < 4500 ? 0xff000000 : 0xffffffff; }, 30));
+    tools->ShowImagePreview(path(QStringLiteral("huge.jpg")));
+    EXPECT_EQ(window->Image1->size(), QSize(4500, 3500));
+    EXPECT_EQ(window->FWidth->text(), QStringLiteral("Dimensions: 9000 x 7000 pixels"));
+
     // A damaged picture shows nothing and no size.
     WriteFile(path(QStringLiteral("bad.png")), "not a png");
     tools->ShowImagePreview(path(QStringLiteral("bad.png")));
