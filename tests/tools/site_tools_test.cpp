@@ -1,6 +1,7 @@
 #include "../shell/fake_shell_context.h"
 #include "../shell/main_form_fixture.h"
 #include "../shell/modal_answer.h"
+#include "shell/window/file_list_pane.h"
 #include "tools/imageview/thumb_form.h"
 #include "tools/imageview/thumb_view.h"
 #include "tools/site_tools.h"
@@ -8,6 +9,7 @@
 #include "tools/todo/todo_form.h"
 
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
