@@ -4,6 +4,7 @@
 #include "tools/about/about_box.h"
 #include "tools/docinfo/info_window.h"
 #include "tools/find/find_window.h"
+#include "tools/imageview/thumb_form.h"
 #include "tools/projects/project_tools.h"
 #include "tools/publish/publish_window.h"
 #include "tools/todo/todo_form.h"
@@ -24,6 +25,7 @@ TSiteTools::TSiteTools(TShellContext &mainForm)
     FSiteCheck = adopt(std::make_unique<TSiteCheckTools>(mainForm));
     FAbout = adopt(std::make_unique<TAboutTools>(mainForm));
     FProjects = adopt(std::make_unique<TProjectTools>(mainForm));
+    FImageView = adopt(std::make_unique<TImageViewTools>(mainForm));
 }
 
 TSiteTools::~TSiteTools() = default;

@@ -68,8 +68,8 @@ public:
     virtual void StopCodeQuickTimer() = 0;
     // Refreshes the to-do window's list when that window is open.
     virtual void RefreshTodoList() = 0;
-    // Shows the image preview window in single-image mode, making it when it is not
-    // open; an open window is left as it is.
+    // Shows the file in the image preview window's single-image mode, in the open
+    // window or a new one.
     virtual void ShowImagePreview(const QString &fileName) = 0;
 
     // ---- prompts (the platform's message box in the program)

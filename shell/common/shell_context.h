@@ -81,6 +81,8 @@ public:
     // The folder tree; its selection is the folder the file list shows.
     virtual QTreeView &DirTree() = 0;
     virtual TFileListView &FileList() = 0;
+    // The same list as a plain view, for modules that select its entries.
+    virtual QTreeView &FileListView() = 0;
     virtual TFileListing &Listing() = 0;
     // Six panels; panel 5 holds the status message.
     virtual TStatusBar &StatusBar1() = 0;

@@ -82,7 +82,7 @@ public:
     virtual QWidget *CreateTodoList() = 0;
     // Refreshes the to-do list when its window is open; runs after every tab change.
     virtual void RefreshTodoList() = 0;
-    // The image preview in single-image mode, made when it is not open.
+    // The file alone in the image preview, open already or made now.
     virtual void ShowImagePreview(const QString &fileName) = 0;
     // The open image preview follows the folder selected in the folder tree.
     virtual void ImagePreviewFolderChange(const QString &folder) = 0;

@@ -111,6 +111,7 @@ public:
     TProjectTreeView &projecttree() final;
     QTreeView &DirTree() final;
     TFileListView &FileList() final;
+    QTreeView &FileListView() final;
     TFileListing &Listing() final;
     TStatusBar &StatusBar1() final;
     TBtnPanel &BtnPanel1() final;

@@ -2,6 +2,7 @@
 #include "shell/window/main_form.h"
 
 #include "platform/status_bar.h"
+#include "shell/window/file_list_pane.h"
 #include "shell/common/tag_bar.h"
 
 namespace orv {
@@ -32,6 +33,7 @@ QWidget &TMainFormContext::browserctrls() { return *form().browserctrls; }
 TProjectTreeView &TMainFormContext::projecttree() { return *form().projecttree; }
 QTreeView &TMainFormContext::DirTree() { return *form().DirTree; }
 TFileListView &TMainFormContext::FileList() { return *form().FileList; }
+QTreeView &TMainFormContext::FileListView() { return *form().FileList; }
 TFileListing &TMainFormContext::Listing() { return form().Listing; }
 TStatusBar &TMainFormContext::StatusBar1() { return *form().StatusBar1; }
 TBtnPanel &TMainFormContext::BtnPanel1() { return *form().BtnPanel1; }

@@ -146,6 +146,7 @@ public:
     void ExecuteCommand(int command) override { Log << QStringLiteral("command %1").arg(command); }
     void StopCodeQuickTimer() override {}
     void RefreshTodoList() override { Log << QStringLiteral("todo"); }
+    // Stands for the preview window, open or new, showing this file alone.
     void ShowImagePreview(const QString &fileName) override
     {
         Log << QStringLiteral("preview %1").arg(QFileInfo(fileName).fileName());

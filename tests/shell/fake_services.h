@@ -151,6 +151,7 @@ public:
         return std::exchange(TodoWindow, nullptr);
     }
     void RefreshTodoList() override { Log << QStringLiteral("RefreshTodoList"); }
+    // Stands for the preview window, open or new, showing this file alone.
     void ShowImagePreview(const QString &fileName) override
     {
         Log << QStringLiteral("ShowImagePreview ") + QFileInfo(fileName).fileName();

@@ -66,6 +66,7 @@ public:
     TProjectTreeView &projecttree() override { return FProjectTree; }
     QTreeView &DirTree() override { return FDirTree; }
     TFileListView &FileList() override { return FFileList; }
+    QTreeView &FileListView() override { return FFileList; }
     TFileListing &Listing() override { return FListing; }
     TStatusBar &StatusBar1() override { return FStatusBar; }
     TBtnPanel &BtnPanel1() override { return FBtnPanel1; }

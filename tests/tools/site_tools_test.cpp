@@ -1,11 +1,17 @@
 #include "../shell/fake_shell_context.h"
 #include "../shell/main_form_fixture.h"
 #include "../shell/modal_answer.h"
+#include "shell/window/file_list_pane.h"
+#include "tools/imageview/thumb_form.h"
+#include "tools/imageview/thumb_view.h"
 #include "tools/site_tools.h"
 #include "tools/todo/todo_edit_form.h"
 #include "tools/todo/todo_form.h"
 
+#include <QCheckBox>
+#include <QFileSystemModel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <QDialog>
@@ -84,6 +90,63 @@ TEST_F(SiteTools, TheToDoListAndItsCommentOpenFromTheirCommands)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->TodoFormOpen; }, 5000));
 }
 
+// "Thumbnails..." opens the grid on the folder tree's folder; a press on a
+// thumbnail selects its file in the list, the list's selection selects the
+// thumbnail, and opening a picture shows it alone in the same window.
+TEST_F(SiteTools, TheThumbnailWindowFollowsTheFolderTreeAndTheFileList)
+{
+    form->SetServices(nullptr, std::make_unique<TSiteTools>(*form));
+    const QString folder = docs.filePath(QStringLiteral("pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *name : {"a.png", "b.png"}) {
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        ASSERT_TRUE(picture.save(folder + u'/' + QLatin1String(name)));
+    }
+    WriteFile(folder + QStringLiteral("/page.htm"), "<p>");
+    form->FileFilter = QStringLiteral("*.*");
+    form->DirTree->setCurrentIndex(form->DirModel->index(folder));
+    ASSERT_EQ(form->CurrentDir, folder);
+
+    form->Thumbnails1Click();
+    ASSERT_TRUE(form->ThumbFormOpen);
+    auto *window = form->findChild<TThumbForm *>();
+    ASSERT_TRUE(window);
+    TThumbview &view = *window->Thumbview1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Count() == 2 && !view.Busy(); }, 20000));
+
+    const QPoint second = CellRect(view.Geometry(), 1).center() - QPoint(0, view.verticalScrollBar()->value());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(form->SelectedFileNames(), QStringList{folder + QStringLiteral("/b.png")});
+    EXPECT_EQ(view.Selected(), 1);
+
+    int first = -1, other = -1;
+    for (int row = 0; row < form->Listing.Count(); ++row) {
+        if (form->Listing.GetName(row) == QLatin1String("a.png"))
+            first = row;
+        if (form->Listing.GetName(row) == QLatin1String("b.png"))
+            other = row;
+    }
+    ASSERT_GE(first, 0);
+    ASSERT_GE(other, 0);
+    form->FileList->selectionModel()->setCurrentIndex(form->FileListModel->index(first, 0),
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(view.Selected(), 0);
+    // A click in the list reports its entry before the entry is selected.
+    const QModelIndex secondEntry = form->FileListModel->index(other, 0);
+    QTest::mouseClick(form->FileList->viewport(), Qt::LeftButton, {},
+                      form->FileList->visualRect(secondEntry).center());
+    EXPECT_EQ(view.Selected(), 1);
+
+    EXPECT_FALSE(form->OpenFile(folder + QStringLiteral("/b.png"), false, false, false));
+    EXPECT_EQ(form->findChild<TThumbForm *>(), window);
+    EXPECT_FALSE(window->ThumbsRB->isChecked());
+    EXPECT_EQ(window->SingleImagePath, folder + QStringLiteral("/b.png"));
+
+    window->close();
+    EXPECT_FALSE(form->ThumbFormOpen);
+}
+
 // Each operation reaches its owner through the context alone: no window here.
 TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
 {
@@ -97,14 +160,12 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     QWidget *todo = tools.CreateTodoList();
     ASSERT_TRUE(todo);
     EXPECT_EQ(todo->parentWidget(), &context.MainWindow());
-    EXPECT_FALSE(tools.ShowThumbnailWindow(context.File(QString())));
-    tools.ShowImagePreview(QStringLiteral("a.png"));
+    EXPECT_TRUE(tools.ShowThumbnailWindow(context.File(QString())));
     ASSERT_TRUE(context.FindFormOpen());
+    EXPECT_TRUE(context.ThumbFormOpen());
     EXPECT_TRUE(context.PublishFormOpen());
     EXPECT_TRUE(context.InfoFormOpen());
-    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Reassign image dimensions"),
-                                           QStringLiteral("Not available yet: Thumbnails"),
-                                           QStringLiteral("Not available yet: Image preview a.png")}));
+    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Reassign image dimensions")}));
     EXPECT_FALSE(tools.IsInfoFileList(&context.FileList()));
     EXPECT_TRUE(tools.InfoFileListSelection().isEmpty());
 }
