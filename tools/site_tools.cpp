@@ -4,10 +4,12 @@
 #include "tools/about/about_box.h"
 #include "tools/docinfo/info_window.h"
 #include "tools/find/find_window.h"
+#include "tools/multiplay/multiplay_form.h"
 #include "tools/projects/project_tools.h"
 #include "tools/publish/publish_window.h"
 #include "tools/todo/todo_form.h"
 #include "tools/sitecheck/check_window.h"
+#include "tools/textconv/textconv_tools.h"
 
 namespace orv {
 
@@ -24,6 +26,8 @@ TSiteTools::TSiteTools(TShellContext &mainForm)
     FSiteCheck = adopt(std::make_unique<TSiteCheckTools>(mainForm));
     FAbout = adopt(std::make_unique<TAboutTools>(mainForm));
     FProjects = adopt(std::make_unique<TProjectTools>(mainForm));
+    FTextConv = adopt(std::make_unique<TTextConvTools>(mainForm));
+    FMultiplay = adopt(std::make_unique<TMultiplayTools>(mainForm));
 }
 
 TSiteTools::~TSiteTools() = default;

@@ -2,10 +2,12 @@
 #include "../shell/main_form_fixture.h"
 #include "../shell/modal_answer.h"
 #include "tools/site_tools.h"
+#include "tools/textconv/reassign_form.h"
 #include "tools/todo/todo_edit_form.h"
 #include "tools/todo/todo_form.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <QDialog>
@@ -25,7 +27,6 @@ TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
     ASSERT_TRUE(entry);
     const std::pair<int, const char *> cases[] = {
         {301, "Validate"},
-        {331, "Text conversion"},
     };
     for (const auto &[n, caption] : cases) {
         form->ExecuteCommand(n);
@@ -95,7 +96,12 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     tools.ShowValidation(12);
     tools.ShowPublishWindow(1);
     tools.ShowInfoWindow(1, {});
-    EXPECT_EQ(tools.ShowReassignDimensions(1), -1);
+    {
+        // No document: nothing to list, and the dialog was a real one.
+        TModalAnswer<TReassignForm> close([](TReassignForm &dialog) { dialog.Button4->click(); });
+        EXPECT_EQ(tools.ShowReassignDimensions(1), 0);
+        EXPECT_EQ(close.Count, 1);
+    }
     QWidget *todo = tools.CreateTodoList();
     ASSERT_TRUE(todo);
     EXPECT_EQ(todo->parentWidget(), &context.MainWindow());
@@ -105,7 +111,6 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     EXPECT_TRUE(context.PublishFormOpen());
     EXPECT_TRUE(context.InfoFormOpen());
     EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Validate"),
-                                           QStringLiteral("Not available yet: Reassign image dimensions"),
                                            QStringLiteral("Not available yet: Thumbnails"),
                                            QStringLiteral("Not available yet: Image preview a.png")}));
     EXPECT_FALSE(tools.IsInfoFileList(&context.FileList()));
