@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace orv {
 
 namespace {
@@ -232,8 +234,21 @@ void TReassignForm::walkDocument(TSyntaxEditor &editor, const QString &document,
     const qint64 anchor = editor.Core().SelAnchor();
     const qint64 caret = editor.Core().SelCaret();
     TIniFile &ini = MainForm.Ini();
+    const bool wasModified = editor.Modified();
+    bool changed = false;
+    // The undo group alone marks the text modified; a scan opens none.
+    const TScopeExit unchanged([&] {
+        if (!changed)
+            editor.SetModified(wasModified);
+    });
+    const auto grouped = [&](const std::function<void()> &body) {
+        if (write)
+            inShellUndoGroup(editor.Core(), body);
+        else
+            body();
+    };
     withLinesLocked(editor, [&] {
-        inShellUndoGroup(editor.Core(), [&] {
+        grouped([&] {
             const TScopeExit restore([&] { editor.SetSelection(anchor, caret); });
             qint64 from = 0;
             for (;;) {
@@ -278,8 +293,10 @@ void TReassignForm::walkDocument(TSyntaxEditor &editor, const QString &document,
                     continue;
                 }
                 const QString sized = ApplyTagCase(ini, SizedImageTag(tag, width, height));
-                if (sized != whole)
+                if (sized != whole) {
                     editor.SetSelText(sized);
+                    changed = true;
+                }
             }
         });
     });

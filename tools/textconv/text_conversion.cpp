@@ -208,6 +208,14 @@ void ConvertDocument(TSyntaxEditor &editor, TDocumentHost &host, const TConversi
                      TConversionRun &run)
 {
     const qint64 anchor = editor.Core().SelAnchor();
+    // The undo group alone marks the text modified: a run that changed nothing
+    // gives the document its state back.
+    const QString before = editor.Store().Text();
+    const bool wasModified = editor.Modified();
+    const TScopeExit unchanged([&] {
+        if (editor.Modified() != wasModified && editor.Store().Text() == before)
+            editor.SetModified(wasModified);
+    });
     withLinesLocked(editor, [&] {
         inShellUndoGroup(editor.Core(), [&] {
             host.IgnoreTextChanges = true;

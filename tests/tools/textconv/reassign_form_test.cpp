@@ -128,6 +128,9 @@ TEST_F(ReassignDimensions, WithoutImagesTheDialogClosesAndTheShellSaysSo)
         EXPECT_EQ(seen.Missing.isEmpty(), c.closesItself) << c.text;
         ASSERT_EQ(prompts.size(), 1) << c.text;
         EXPECT_EQ(prompts[0].Text, kNoImages) << c.text;
+        // A scan changes nothing, so the document is as it was.
+        EXPECT_FALSE(form->CurrentEntry()->Memo->Modified()) << c.text;
+        EXPECT_FALSE(form->CurrentEntry()->Modified) << c.text;
         form->CloseTab(form->TabIndex(), mrNo, false, false, false);
     }
 }
