@@ -16,6 +16,8 @@ set(orv_fuzz_sources_fuzz_todo_comment tools/todo/todo_item.cpp shell/common/too
 set(orv_fuzz_sources_fuzz_backup_log tools/projects/backup_log.cpp shell/common/sortable_list.cpp)
 # The validation's reader of the checker's output lives with its tool.
 set(orv_fuzz_sources_fuzz_validator_output tools/sitecheck/validation_run.cpp)
+# The image tags the dimensions tool rewrites live with it; the tag split with the shell.
+set(orv_fuzz_sources_fuzz_image_tag tools/textconv/image_tags.cpp shell/common/tool_and_style_texts.cpp shell/common/tag_strings.cpp)
 
 function(orv_add_fuzz_sources target name)
   set(sources ${orv_fuzz_sources_${name}})

@@ -5,10 +5,12 @@
 #include "tools/docinfo/info_window.h"
 #include "tools/find/find_window.h"
 #include "tools/imageview/thumb_form.h"
+#include "tools/multiplay/multiplay_form.h"
 #include "tools/projects/project_tools.h"
 #include "tools/publish/publish_window.h"
 #include "tools/todo/todo_form.h"
 #include "tools/sitecheck/check_window.h"
+#include "tools/textconv/textconv_tools.h"
 
 namespace orv {
 
@@ -26,6 +28,8 @@ TSiteTools::TSiteTools(TShellContext &mainForm)
     FAbout = adopt(std::make_unique<TAboutTools>(mainForm));
     FProjects = adopt(std::make_unique<TProjectTools>(mainForm));
     FImageView = adopt(std::make_unique<TImageViewTools>(mainForm));
+    FTextConv = adopt(std::make_unique<TTextConvTools>(mainForm));
+    FMultiplay = adopt(std::make_unique<TMultiplayTools>(mainForm));
 }
 
 TSiteTools::~TSiteTools() = default;

@@ -120,6 +120,9 @@ public:
     // 0 idle, 1 playing, 2 recording.
     virtual int &MacroState() = 0;
     virtual QString &MacroFile() = 0;
+    // Where every recording goes, and the folder of the named macros (with a trailing "/").
+    virtual QString TempMacroFile() const = 0;
+    virtual QString MacroFolder() const = 0;
     virtual QString &RedirectFile() = 0;
     virtual int &BrowserAutoWidth() = 0;
     virtual quint16 &PathStyle() = 0;

@@ -123,6 +123,16 @@ TTagParts SplitTagParts(const QString &tagText)
     if (tag.Name.size() > 1 && tag.Name.endsWith(u'/') && tag.Attributes.isEmpty()) {
         tag.Name.chop(1);
         tag.Attributes << QStringLiteral("/");
+    } else {
+        // A "/" right after a quoted value closes the tag too (<img src="a.gif"/>);
+        // the split leaves it out.
+        QString body = tagText;
+        if (body.endsWith(u'>'))
+            body.chop(1);
+        const QChar before = body.size() > 2 ? body[body.size() - 2] : QChar();
+        const bool closing = body.endsWith(u'/') && (before == u'"' || before == u'\'');
+        if (closing && (tag.Attributes.isEmpty() || !tag.Attributes.last().endsWith(u'/')))
+            tag.Attributes << QStringLiteral("/");
     }
     return tag;
 }

@@ -37,7 +37,7 @@ TStyleElementParts SplitStyleElement(const QString &element);
 
 // A tag's name, up to its first white space or ">", and its attributes as
 // SplitTagAttributes gives them. A "/" that closes the tag stays the last entry,
-// also when it was written against the name ("<br/>").
+// also when it was written against the name ("<br/>") or a quoted value ("<img src=\"a\"/>").
 struct TTagParts {
     QString Name;
     QStringList Attributes;

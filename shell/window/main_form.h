@@ -508,8 +508,8 @@ public:
     QMenu *Macros1 = nullptr;
     QAction *playmacro1 = nullptr, *Multiplay1 = nullptr, *recordmacro1 = nullptr, *Savemacro1 = nullptr;
     // Where every recording goes, and the folder of the named macros.
-    QString TempMacroFile() const;
-    QString MacroFolder() const;
+    QString TempMacroFile() const override;
+    QString MacroFolder() const override;
     void Macros1Click();
     void MacroMRUManagerClick(const QString &name);
     // A count below 1 repeats while each run brings the caret nearer to the end.

@@ -95,6 +95,8 @@ public:
     bool &StatusMessageShown() override { return FStatusMessageShown; }
     int &MacroState() override { return FMacroState; }
     QString &MacroFile() override { return FMacroFile; }
+    QString TempMacroFile() const override { return FConfigDir + QStringLiteral("temp/temp.mcr"); }
+    QString MacroFolder() const override { return FConfigDir + QStringLiteral("macros/"); }
     QString &RedirectFile() override { return FRedirectFile; }
     int &BrowserAutoWidth() override { return FBrowserAutoWidth; }
     quint16 &PathStyle() override { return FPathStyle; }

@@ -130,6 +130,10 @@ TEST(StyleAttribute, TheTagIsRebuiltAroundItsStyleAttribute)
         {"<br />", "br", "", "<br style=\"color:red\" />"},
         {"<br/>", "br", "", "<br style=\"color:red\" />"},
         {"<img src=a.gif />", "img", "", "<img src=a.gif style=\"color:red\" />"},
+        {"<img src=\"a.gif\"/>", "img", "", "<img src=\"a.gif\" style=\"color:red\" />"},
+        {"<img src='a.gif'/>", "img", "", "<img src='a.gif' style=\"color:red\" />"},
+        // Unquoted, the slash belongs to the value.
+        {"<a href=dir/>", "a", "", "<a href=dir/ style=\"color:red\">"},
         // The name ends at any white space.
         {"<p\tclass=x>", "p", "", "<p class=x style=\"color:red\">"},
         {"<p\r\nclass=x>", "p", "", "<p class=x style=\"color:red\">"},

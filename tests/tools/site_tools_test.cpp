@@ -5,6 +5,7 @@
 #include "tools/imageview/thumb_form.h"
 #include "tools/imageview/thumb_view.h"
 #include "tools/site_tools.h"
+#include "tools/textconv/reassign_form.h"
 #include "tools/todo/todo_edit_form.h"
 #include "tools/todo/todo_form.h"
 
@@ -12,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <QDialog>
@@ -22,22 +24,6 @@ using namespace orv::testing;
 namespace {
 
 using SiteTools = MainWindowFixture;
-
-// Until their windows are built here, the tools answer as the shell's defaults do.
-TEST_F(SiteTools, TheProgramsToolsAnswerThroughTheDefaults)
-{
-    form->SetServices(nullptr, std::make_unique<TSiteTools>(*form));
-    TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "<p>abc</p>"));
-    ASSERT_TRUE(entry);
-    const std::pair<int, const char *> cases[] = {
-        {331, "Text conversion"},
-    };
-    for (const auto &[n, caption] : cases) {
-        form->ExecuteCommand(n);
-        EXPECT_EQ(form->StatusPanelText(5), QStringLiteral(" Not available yet: ") + QLatin1String(caption)) << n;
-    }
-    EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("<p>abc</p>"));
-}
 
 // The menu's commands reach the information and publishing windows; the
 // information list asks for its options first.
@@ -156,7 +142,12 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     tools.ShowFindWindow({TFindMode::FindInFiles, {}, false});
     tools.ShowPublishWindow(1);
     tools.ShowInfoWindow(1, {});
-    EXPECT_EQ(tools.ShowReassignDimensions(1), -1);
+    {
+        // No document: nothing to list, and the dialog was a real one.
+        TModalAnswer<TReassignForm> close([](TReassignForm &dialog) { dialog.Button4->click(); });
+        EXPECT_EQ(tools.ShowReassignDimensions(1), 0);
+        EXPECT_EQ(close.Count, 1);
+    }
     QWidget *todo = tools.CreateTodoList();
     ASSERT_TRUE(todo);
     EXPECT_EQ(todo->parentWidget(), &context.MainWindow());
@@ -165,7 +156,7 @@ TEST(SiteToolsComposer, EachOperationReachesItsOwnerThroughTheContext)
     EXPECT_TRUE(context.ThumbFormOpen());
     EXPECT_TRUE(context.PublishFormOpen());
     EXPECT_TRUE(context.InfoFormOpen());
-    EXPECT_EQ(context.Status, (QStringList{QStringLiteral("Not available yet: Reassign image dimensions")}));
+    EXPECT_TRUE(context.Status.isEmpty()) << context.Status.join(u'|').toStdString();
     EXPECT_FALSE(tools.IsInfoFileList(&context.FileList()));
     EXPECT_TRUE(tools.InfoFileListSelection().isEmpty());
 }

@@ -1,0 +1,50 @@
+#include "tools/textconv/image_tags.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+// The entries found, and the tag rebuilt with a picture of 32 x 16.
+TEST(ImageTags, SizesGoInPlaceOrBeforeTheClosingSlash)
+{
+    struct Case {
+        const char *tag;
+        const char *src; // the value, quotes taken off
+        const char *rebuilt;
+    };
+    const Case cases[] = {
+        {"<IMG SRC=\"a.gif\" WIDTH=10>", "a.gif", "<img SRC=\"a.gif\" width=\"32\" height=\"16\">"},
+        {"<img src=\"a.gif\" />", "a.gif", "<img src=\"a.gif\" width=\"32\" height=\"16\" />"},
+        {"<img src=\"a.gif\"/>", "a.gif", "<img src=\"a.gif\" width=\"32\" height=\"16\" />"},
+        {"<img src='b.png'>", "b.png", "<img src='b.png' width=\"32\" height=\"16\">"},
+        {"<img src=c.jpg height=1 alt=x>", "c.jpg", "<img src=c.jpg height=\"16\" alt=x width=\"32\">"},
+        // The last of two width entries is the one replaced.
+        {"<img width=1 src=a.gif width=2>", "a.gif", "<img width=1 src=a.gif width=\"32\" height=\"16\">"},
+        // Extra white space leaves no empty entries behind.
+        {"<img  src=\"a.gif\"\r\n  alt=\"x y\">", "a.gif", "<img src=\"a.gif\" alt=\"x y\" width=\"32\" height=\"16\">"},
+        {"<img src=\"my%20pic.gif\">", "my%20pic.gif", "<img src=\"my%20pic.gif\" width=\"32\" height=\"16\">"},
+    };
+    for (const Case &c : cases) {
+        const TImageTag tag = ReadImageTag(QString::fromLatin1(c.tag));
+        ASSERT_GE(tag.Src, 0) << c.tag;
+        EXPECT_EQ(ImageSourceValue(tag.Parts.Attributes[tag.Src]), QString::fromLatin1(c.src)) << c.tag;
+        EXPECT_EQ(SizedImageTag(tag, 32, 16), QString::fromLatin1(c.rebuilt)) << c.tag;
+    }
+}
+
+TEST(ImageTags, ATagWithoutSourceHasNone)
+{
+    EXPECT_LT(ReadImageTag(QStringLiteral("<img alt=x>")).Src, 0);
+    EXPECT_LT(ReadImageTag(QStringLiteral("<img srcset=\"a.gif 2x\">")).Src, 0);
+}
+
+TEST(ImageTags, OnlyAPairOfQuotesIsTakenOff)
+{
+    EXPECT_EQ(ImageSourceValue(QStringLiteral("src=\"a.gif")), QStringLiteral("a.gif"));
+    EXPECT_EQ(ImageSourceValue(QStringLiteral("src='a.gif")), QStringLiteral("'a.gif"));
+    EXPECT_EQ(ImageSourceValue(QStringLiteral("src=''")), QString());
+}
+
+} // namespace
