@@ -19,7 +19,7 @@ int sign(int v)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QStringList lines = orv::SplitBackupLogLines(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QStringList lines = orv::SplitFileLines(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     const orv::TBackupLogScan scan = orv::ScanBackupLog(lines, [](int number) { return number % 3 != 0; });
     qsizetype at = 0;
     for (const QString &kept : scan.Lines) {

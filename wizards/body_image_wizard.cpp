@@ -426,13 +426,7 @@ QWidget *TForm2::buildImageSheet()
 
 void TForm2::SelectPage(const QString &page)
 {
-    for (int i = 0; i < pc->count(); ++i)
-        if (pc->widget(i)->objectName() == page)
-            pc->setCurrentIndex(i);
-    // Only the shown page counts for the dialog's size.
-    for (int i = 0; i < pc->count(); ++i)
-        pc->widget(i)->setSizePolicy(i == pc->currentIndex() ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
-                                                             : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+    ShowStackedPage(pc, page);
 }
 
 void TForm2::pcChange()

@@ -270,13 +270,7 @@ QWidget *TForm1::buildLinkSheet()
 
 void TForm1::SelectPage(const QString &page)
 {
-    for (int i = 0; i < pc->count(); ++i)
-        if (pc->widget(i)->objectName() == page)
-            pc->setCurrentIndex(i);
-    // Only the shown page counts for the dialog's size.
-    for (int i = 0; i < pc->count(); ++i)
-        pc->widget(i)->setSizePolicy(i == pc->currentIndex() ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
-                                                             : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+    ShowStackedPage(pc, page);
 }
 
 bool TForm1::isCaption(const char *english) const

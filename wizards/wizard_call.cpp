@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStackedWidget>
 
 #include <exception>
 #include <memory>
@@ -195,6 +196,17 @@ int32_t RunWizard(const TWizardArguments &arguments, const TWizardKind &kind)
         result = -1;
     }
     return result;
+}
+
+void TWizardDialog::ShowStackedPage(QStackedWidget *pages, const QString &page)
+{
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->objectName() == page)
+            pages->setCurrentIndex(i);
+    for (int i = 0; i < pages->count(); ++i)
+        pages->widget(i)->setSizePolicy(i == pages->currentIndex()
+                                            ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                                            : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
 }
 
 void SelectWizardPage(TWizardDialog &dialog, const QString &page, const QString &caption)

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QStackedWidget;
 
 namespace orv {
 
@@ -68,6 +69,9 @@ public:
     void Help();
 
 protected:
+    // Shows the page of that object name; only the shown page counts for the
+    // dialog's size.
+    static void ShowStackedPage(QStackedWidget *pages, const QString &page);
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -37,7 +37,7 @@ int copyNumber(const QString &backupPath)
 
 } // namespace
 
-QStringList SplitBackupLogLines(const QByteArray &bytes)
+QStringList SplitFileLines(const QByteArray &bytes)
 {
     QString text = DecodeText(bytes).text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');

@@ -22,8 +22,9 @@ struct TBackupLogScan {
     QList<TBackupRow> Rows; // the newest record of each copy first
 };
 
-// The log's lines from its bytes: any encoding the platform codec reads, any line ends.
-QStringList SplitBackupLogLines(const QByteArray &bytes);
+// A text file's lines from its bytes (the log, a template list): any encoding the
+// platform codec reads, any line ends, no empty line after the last line end.
+QStringList SplitFileLines(const QByteArray &bytes);
 
 // Walks the log from its end: comments stay; a line that is no successful record,
 // repeats a copy's number, or names a copy hasCopy does not find is dropped.

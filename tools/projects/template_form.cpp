@@ -4,7 +4,6 @@
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
-#include "platform/text_codec.h"
 #include "platform/translation.h"
 #include "platform/whole_file.h"
 #include "shell/common/css_editor_bridge.h"
@@ -18,6 +17,7 @@
 #include "shell/common/shell_context.h"
 #include "shell/common/site_tools_services.h"
 #include "shell/common/sortable_list.h"
+#include "tools/projects/backup_log.h"
 
 #include "editor/control/syntax_editor.h"
 
@@ -53,16 +53,6 @@ const QString kLastProject = QStringLiteral("Lastproject");
 QString todayText()
 {
     return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat) + QStringLiteral(" 00:00:00");
-}
-
-QStringList fileLines(const QByteArray &bytes)
-{
-    QString text = DecodeText(bytes).text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 int indentOf(const QString &line)
@@ -289,7 +279,7 @@ std::optional<quint32> Ttemplateform::loadprojectfilestolistbox(const QString &n
             *error = file.Error;
         return std::nullopt;
     }
-    const QStringList lines = fileLines(file.Bytes);
+    const QStringList lines = SplitFileLines(file.Bytes);
     quint32 counter = 0;
     if (!lines.isEmpty() && lines.first().contains(u';')) {
         bool ok = false;
@@ -376,7 +366,7 @@ void Ttemplateform::templatesSelectItem()
         return;
     const TWholeFile file = ReadWholeFile(path, kOwnFileReadLimit);
     if (file.ok())
-        ListBox1->addItems(fileLines(file.Bytes));
+        ListBox1->addItems(SplitFileLines(file.Bytes));
 }
 
 void Ttemplateform::Button1Click()
