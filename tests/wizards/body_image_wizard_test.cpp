@@ -1,5 +1,6 @@
 // The body and image wizards, called as the program calls them, and the
 // thumbnails of their recent-picture lists on a dialog made here.
+#include "dialog_fields.h"
 #include "wizard_harness.h"
 
 #include "platform/ini_file.h"
@@ -25,46 +26,7 @@ using namespace orv::test_pictures;
 
 namespace {
 
-template <class T = QWidget>
-T *child(QWidget &dialog, const char *name)
-{
-    T *w = dialog.findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-QComboBox *combo(QWidget &dialog, const char *name) { return child<QComboBox>(dialog, name); }
 QCheckBox *box(QWidget &dialog, const char *name) { return child<QCheckBox>(dialog, name); }
-
-// The text of a line edit, a combo box or a spin field.
-QString textOf(QWidget &dialog, const char *name)
-{
-    QWidget *w = child(dialog, name);
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText();
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *e = w->findChild<QLineEdit *>())
-        return e->text();
-    return QString();
-}
-
-// As the user types it, into a line edit, a combo box's edit or a spin field's.
-void type(QWidget &dialog, const char *name, const QString &text)
-{
-    QWidget *w = child(dialog, name);
-    QLineEdit *edit = qobject_cast<QLineEdit *>(w);
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        edit = c->lineEdit();
-    if (!edit)
-        edit = w->findChild<QLineEdit *>();
-    ASSERT_NE(edit, nullptr) << name;
-    edit->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Delete);
-    else
-        QTest::keyClicks(edit, text);
-}
 
 QString joined(const TWizardOutcome &o) { return o.Opening + u'|' + o.Closing; }
 

@@ -1,5 +1,6 @@
 // The font, basefont, colour, anchor, e-mail and link wizards, called as the
 // program calls them.
+#include "dialog_fields.h"
 #include "wizard_harness.h"
 
 #include "platform/ini_file.h"
@@ -20,43 +21,6 @@ using namespace orv;
 using namespace orv::testing;
 
 namespace {
-
-template <class T = QWidget>
-T *child(QWidget &dialog, const char *name)
-{
-    T *w = dialog.findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-QComboBox *combo(QWidget &dialog, const char *name) { return child<QComboBox>(dialog, name); }
-
-QString textOf(QWidget &dialog, const char *name)
-{
-    QWidget *w = child(dialog, name);
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText();
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *l = qobject_cast<QLabel *>(w))
-        return l->text();
-    return QString();
-}
-
-// As the user types it: into a line edit, or the edit of a combo box.
-void type(QWidget &dialog, const char *name, const QString &text)
-{
-    QWidget *w = child(dialog, name);
-    QLineEdit *edit = qobject_cast<QLineEdit *>(w);
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        edit = c->lineEdit();
-    ASSERT_NE(edit, nullptr) << name;
-    edit->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Delete);
-    else
-        QTest::keyClicks(edit, text);
-}
 
 bool ticked(QWidget &dialog, const char *name) { return child<QCheckBox>(dialog, name)->isChecked(); }
 

@@ -1,0 +1,56 @@
+// A wizard dialog's fields by object name, read and typed into as the user would.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace orv::testing {
+
+template <class T = QWidget>
+T *child(QWidget &dialog, const char *name)
+{
+    T *w = dialog.findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+inline QComboBox *combo(QWidget &dialog, const char *name) { return child<QComboBox>(dialog, name); }
+
+// The text of a combo box, a line edit, a label or a spin field.
+inline QString textOf(QWidget &dialog, const char *name)
+{
+    QWidget *w = child(dialog, name);
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *e = w->findChild<QLineEdit *>())
+        return e->text();
+    return QString();
+}
+
+// As the user types it, into a line edit, a combo box's edit or a spin field's.
+inline void type(QWidget &dialog, const char *name, const QString &text)
+{
+    QWidget *w = child(dialog, name);
+    QLineEdit *edit = qobject_cast<QLineEdit *>(w);
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        edit = c->lineEdit();
+    if (!edit)
+        edit = w->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr) << name;
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+} // namespace orv::testing
