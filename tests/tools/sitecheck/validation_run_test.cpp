@@ -336,6 +336,8 @@ TEST_F(Validation, TheMultiTaskValidateGivesTheLinesOfTheCommand)
     ASSERT_EQ(direct.size(), 4) << direct.join(u'\n').toStdString();
     lines().clear();
     TModalAnswer<TDualListDialog> answer([](TDualListDialog &dialog) {
+        // The list opens with its first task selected: Validate alone is added.
+        dialog.List1->clearSelection();
         dialog.List1->findItems(QStringLiteral("Validate"), Qt::MatchExactly).first()->setSelected(true);
         dialog.IncBtn->click();
         dialog.OkBtn->click();
