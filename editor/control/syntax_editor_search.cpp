@@ -6,6 +6,7 @@
 #include "editor/control/syntax_editor_search.h"
 
 #include "editor/text/escape_digits.h"
+#include "editor/text/text_routines.h"
 #include "platform/message_dlg.h"
 #include "platform/wait_cursor.h"
 
@@ -18,6 +19,19 @@
 namespace {
 
 constexpr int kTokenTextLimit = 4096;
+
+// The length of text once inserted: each line-end pair becomes one CR.
+qsizetype InsertedLength(QStringView text)
+{
+    qsizetype length = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (IsLineEndPair(text[i].unicode(), text[i + 1].unicode())) {
+            --length;
+            ++i;
+        }
+    }
+    return length;
+}
 
 } // namespace
 
@@ -440,13 +454,14 @@ void TCustomSyntaxEditor::ApplyReplacements(const std::vector<TReplaceItem> &ite
         TUndoGroupScope group(*FCore, ugReplace);
         // The rows the replacements change are coloured in one pass after the last.
         TEditBatchScope batch(*FCore);
-        for (const TReplaceItem &item : items) {
+        FCore->ReplaceRanges(qsizetype(items.size()), [&](qsizetype k) {
+            const TReplaceItem &item = items[size_t(k)];
             const qint64 start = item.Start + shift;
-            FCore->SetSelection(start, start + item.Length, true);
-            FCore->InsertText(item.Text);
-            shift += item.Text.size() - item.Length;
+            // The offsets after it move by what the text takes once stored.
+            shift += InsertedLength(item.Text) - item.Length;
             lastStart = start;
-        }
+            return TSyntaxEditorCore::TRangeReplacement{start, start + item.Length, &item.Text};
+        });
         batch.End();
         FCore->FullRepaint = true;
         FCore->ChangeFlags |= cfText;

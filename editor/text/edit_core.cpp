@@ -41,6 +41,16 @@ void CheckKind(const TUndoEntry &entry, qint32 kind)
         throw ESyntaxEditor(QString::fromLatin1(SBadUndoStackState));
 }
 
+// Whether the entry the next step back (or forward) takes opens a text change.
+bool NextIsChange(const TUndoStack &log, bool back)
+{
+    const TUndoStack::TNode node = back ? log.Cursor() : log.Cursor() + 1;
+    if (node < 0 || node > log.Top())
+        return false;
+    const TUndoEntry &entry = log.Item(node);
+    return entry.IsMarker() && entry.Value == umChange && entry.P2 == ucTextChange;
+}
+
 void CheckMarker(const TUndoEntry &entry, qint32 value, qint64 code)
 {
     if (!entry.IsMarker() || entry.Value != value || entry.P2 != code)
@@ -493,6 +503,88 @@ void TSyntaxEditorCore::InsertStream(TCustomEdStream &stream)
     FHooks->UpdateScrollBars();
 }
 
+void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRangeReplacement(qsizetype)> &at)
+{
+    // Changes made together must not be seen one at a time: by a word wrap that
+    // re-cuts lines, by annotations that look at rows, by an open change, or by
+    // undo entries that would each open a group of their own.
+    TUndoStack *log = GetUndoStack();
+    const bool record = log && FUndoRecording && !FUndoSuspended;
+    const bool together = FBatchDepth > 0 && !AppendMode && !FChange.Open && !FHooks->WordWrap()
+                          && !FStore->Annotations().ReadsRows() && (!record || log->GroupOpen);
+    const int visible = FHooks->VisibleRows();
+    // A run of at most this many is gathered at a time.
+    constexpr qsizetype kRun = 1024;
+    FRun.clear();
+    size_t used = 0; // of FRun, made already
+    qsizetype next = 0;
+    while (used < FRun.size() || next < count) {
+        if (together && !FBeyondEnd) {
+            if (used > 0) {
+                FRun.erase(FRun.begin(), FRun.begin() + qsizetype(used));
+                used = 0;
+            }
+            while (next < count && qsizetype(FRun.size()) < kRun)
+                FRun.push_back(at(next++));
+            FRunEdits.clear();
+            for (const TRangeReplacement &r : FRun)
+                FRunEdits.push_back({r.Start, int(r.End - r.Start), reinterpret_cast<const char16_t *>(r.Text->constData()),
+                                     int(r.Text->size())});
+            FRunOld.resize(FRun.size());
+            FRunRows.resize(FRun.size());
+            const int made = FStore->EditInRows(FRunEdits.data(), int(FRunEdits.size()), visible,
+                                                record ? FRunOld.data() : nullptr, FRunRows.data());
+            if (made > 0) {
+                FinishInRowRun(FRun.data(), FRunOld.data(), FRunRows.data(), made);
+                used = size_t(made);
+                continue;
+            }
+        }
+        const TRangeReplacement r = used < FRun.size() ? FRun[used++] : at(next++);
+        SetSelection(r.Start, r.End, true);
+        InsertText(*r.Text);
+    }
+    FRun.clear();
+    FRunOld.clear();
+}
+
+void TSyntaxEditorCore::FinishInRowRun(const TRangeReplacement *run, const QString *old, const int *rows, int made)
+{
+    TUndoStack *log = GetUndoStack();
+    const bool record = log && FUndoRecording && !FUndoSuspended;
+    TRowAnchor &top = FStore->TopRowCache;
+    for (int k = 0; k < made; ++k) {
+        const TRangeReplacement &r = run[k];
+        const qint64 n = r.Text->size();
+        if (r.Start != r.End) {
+            FStore->Annotations().TextDeleted(r.Start, r.End);
+            // A deletion above the top row drops the row the view keeps.
+            if (top.Row >= 0 && rows[k] < top.Row)
+                top.Row = -1;
+            if (OnTextChange)
+                OnTextChange(r.Start, r.Start - r.End);
+            FStore->AdjustBreakpoints(r.Start, r.Start - r.End);
+        }
+        if (n > 0) {
+            FStore->Annotations().TextInserted(r.Start, n);
+            if (OnTextChange)
+                OnTextChange(r.Start, n);
+            FStore->AdjustBreakpoints(r.Start, n);
+        }
+        if (RescanStart.Row < 0)
+            RescanStart.Row = rows[k];
+        NoteBatchRows(rows[k], rows[k]);
+        if (record)
+            log->PushChange(r.Start, r.End, old[k], *r.Text, r.Start + n, r.Start + n);
+    }
+    FHooks->ReestablishTopRow();
+    const TRangeReplacement &last = run[made - 1];
+    FSelAnchor = FSelCaret = last.Start + last.Text->size();
+    FTrackedStale = true;
+    FCaretColumnAt = FSelCaret;
+    FBeyondEnd = false;
+}
+
 // ---- undo recording ----------------------------------------------------------
 
 void TSyntaxEditorCore::FailTransaction()
@@ -630,6 +722,30 @@ void TSyntaxEditorCore::FinishReplay(bool rescan, bool locked)
     Changed();
 }
 
+void TSyntaxEditorCore::FlushReplays(std::vector<TReplay> &replays)
+{
+    if (replays.empty())
+        return;
+    // As one by one: each change's range selected, its text put in, its
+    // selection set; only the last selection stays.
+    ReplaceRanges(qsizetype(replays.size()), [&replays](qsizetype k) {
+        const TReplay &r = replays[size_t(k)];
+        return TRangeReplacement{r.Start, r.End, &r.Text};
+    });
+    SelectQuiet(replays.back().Selection);
+    replays.clear();
+}
+
+void TSyntaxEditorCore::FlushAfterFault(std::vector<TReplay> &replays)
+{
+    // The changes before a damaged entry were made, as one by one they would be.
+    try {
+        FlushReplays(replays);
+    } catch (const ESyntaxEditor &) {
+    }
+    replays.clear();
+}
+
 void TSyntaxEditorCore::Undo()
 {
     TUndoStack *log = GetUndoStack();
@@ -640,6 +756,7 @@ void TSyntaxEditorCore::Undo()
         FUpdateLock = true;
     // The parts of a step are coloured together once the step is undone.
     TEditBatchScope batch(*this);
+    std::vector<TReplay> replays;
     try {
         bool inGroup = false;
         qint64 groupCode = 0;
@@ -673,11 +790,21 @@ void TSyntaxEditorCore::Undo()
                 FBeyondEnd = false;
                 // The inserted text runs from the start of the selection before to
                 // the end of the selection after.
-                SetSelection(std::min(before.P2, before.P3), std::max(after.P2, after.P3), true);
-                if (groupCode == ugIndent || groupCode == ugUnindent)
-                    RescanStart.Row = -1;
-                InsertTextMessage(oldText.Text, true);
-                SelectQuiet(before);
+                const qint64 start = std::min(before.P2, before.P3);
+                const qint64 end = std::max(after.P2, after.P3);
+                if (inGroup && groupCode != ugIndent && groupCode != ugUnindent) {
+                    // The changes of a group one after the other are made as one run.
+                    replays.push_back({start, end, oldText.Text, before});
+                    if (NextIsChange(*log, true))
+                        continue;
+                    FlushReplays(replays);
+                } else {
+                    SetSelection(start, end, true);
+                    if (groupCode == ugIndent || groupCode == ugUnindent)
+                        RescanStart.Row = -1;
+                    InsertTextMessage(oldText.Text, true);
+                    SelectQuiet(before);
+                }
             } else if (marker.Value == umGroupBegin || marker.Value == umGroupEnd) {
                 // A group run of an identifier that is not a group's: stepped over whole.
                 Take(true);
@@ -687,6 +814,7 @@ void TSyntaxEditorCore::Undo()
                 RequestHighlighting();
         } while (inGroup);
     } catch (const ESyntaxEditor &) {
+        FlushAfterFault(replays);
         log->Clear();
         FHooks->Beep();
     }
@@ -703,6 +831,7 @@ void TSyntaxEditorCore::Redo()
     if (locked)
         FUpdateLock = true;
     TEditBatchScope batch(*this);
+    std::vector<TReplay> replays;
     try {
         bool inGroup = false;
         do {
@@ -732,15 +861,24 @@ void TSyntaxEditorCore::Redo()
                 FUndoRecording = false;
                 FUndoSuspended = true;
                 FBeyondEnd = false;
-                SelectQuiet(before);
-                InsertTextMessage(newText.Text, true);
-                SelectQuiet(after);
+                if (inGroup) {
+                    replays.push_back({std::min(before.P2, before.P3), std::max(before.P2, before.P3),
+                                       newText.Text, after});
+                    if (NextIsChange(*log, false))
+                        continue;
+                    FlushReplays(replays);
+                } else {
+                    SelectQuiet(before);
+                    InsertTextMessage(newText.Text, true);
+                    SelectQuiet(after);
+                }
             } else if (marker.Value == umGroupBegin || marker.Value == umGroupEnd) {
                 Take(false);
                 Take(false);
             }
         } while (inGroup);
     } catch (const ESyntaxEditor &) {
+        FlushAfterFault(replays);
         log->Clear();
         FHooks->Beep();
     }

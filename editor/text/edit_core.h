@@ -106,6 +106,18 @@ public:
     // the pieces (normalised lengths, in order) after the selection of all
     // would; records no undo, as a load empties the log. built gets the old rows.
     void LoadRows(TBuiltRows &built, const std::vector<qint32> &pieces);
+    // One replacement of ReplaceRanges: the characters from Start to End, in the
+    // text as the replacements before it left it, replaced by Text.
+    struct TRangeReplacement {
+        qint64 Start = 0;
+        qint64 End = 0;
+        const QString *Text = nullptr;
+    };
+    // Inside a batch, the replacements one after the other as selecting each
+    // range quietly and InsertText of its text would make them: the same text,
+    // rows, references, notifications and undo entries. Runs of them that stay
+    // inside their rows are made together.
+    void ReplaceRanges(qsizetype count, const std::function<TRangeReplacement(qsizetype)> &at);
     // InsertText with the notification steps of the insert-text message.
     void InsertTextMessage(QStringView text, bool quiet);
 
@@ -181,6 +193,18 @@ private:
     void PlacePiece(const char16_t *text, qsizetype count);
     int DisplayColumnOf(qint64 offset);
     void FailTransaction();
+    // ReplaceRanges' run made together: what the edits one by one would have
+    // reported and recorded, in their order.
+    void FinishInRowRun(const TRangeReplacement *run, const QString *old, const int *rows, int made);
+    // Undo and redo: replays of changes of one group gathered, made as one run.
+    struct TReplay {
+        qint64 Start;
+        qint64 End;
+        QString Text;
+        TUndoEntry Selection;
+    };
+    void FlushReplays(std::vector<TReplay> &replays);
+    void FlushAfterFault(std::vector<TReplay> &replays);
     void FinishReplay(bool rescan, bool locked);
     void SelectQuiet(const TUndoEntry &selection);
     TUndoEntry Take(bool back);
@@ -217,6 +241,10 @@ private:
     } FChange;
 
     std::vector<char16_t> FPiece;  // one normalised piece
+    std::vector<TRangeReplacement> FRun;
+    std::vector<TTextStore::TInRowEdit> FRunEdits;
+    std::vector<QString> FRunOld;
+    std::vector<int> FRunRows;
     std::vector<char16_t> FStreamBuffer;
 };
 

@@ -560,6 +560,64 @@ void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *in
         SplitBlock(spot.Block);
 }
 
+void TRowBlocks::SpliceRows(const TRowSplice *splices, int count)
+{
+    if (count <= 0)
+        return;
+    ++FVersion;
+    const TSpot spot = FindRow(splices[0].Row);
+    TBlock &block = *FBlocks[size_t(spot.Block)];
+    const bool styled = !block.Styles.empty();
+    int delta = 0;
+    for (int k = 0; k < count; ++k)
+        delta += splices[k].InsertCount - splices[k].Remove;
+    const size_t size = size_t(block.CharCount() + delta);
+    FSpliceText.clear();
+    FSpliceText.reserve(std::max(size, block.Text.capacity()));
+    if (styled) {
+        FSpliceStyles.clear();
+        FSpliceStyles.reserve(FSpliceText.capacity());
+    }
+    int inBlock = spot.InBlock;
+    int rowStart = spot.CharInBlock;
+    size_t from = 0;
+    for (int k = 0; k < count; ++k) {
+        const TRowSplice &s = splices[k];
+        const int target = s.Row - spot.BlockFirstRow;
+        Q_ASSERT(target >= inBlock && target < block.RowCount());
+        while (inBlock < target)
+            rowStart += block.Rows[size_t(inBlock++)].Length;
+        const size_t at = size_t(rowStart + s.Pos);
+        Q_ASSERT(at >= from && s.Pos + s.Remove <= block.Rows[size_t(inBlock)].Length);
+        FSpliceText.insert(FSpliceText.end(), block.Text.begin() + qsizetype(from), block.Text.begin() + qsizetype(at));
+        FSpliceText.insert(FSpliceText.end(), s.Insert, s.Insert + s.InsertCount);
+        if (styled) {
+            FSpliceStyles.insert(FSpliceStyles.end(), block.Styles.begin() + qsizetype(from),
+                                 block.Styles.begin() + qsizetype(at));
+            FSpliceStyles.insert(FSpliceStyles.end(), size_t(s.InsertCount), quint8(0));
+        }
+        from = at + size_t(s.Remove);
+    }
+    FSpliceText.insert(FSpliceText.end(), block.Text.begin() + qsizetype(from), block.Text.end());
+    if (styled) {
+        FSpliceStyles.insert(FSpliceStyles.end(), block.Styles.begin() + qsizetype(from), block.Styles.end());
+        block.Styles.swap(FSpliceStyles);
+    }
+    block.Text.swap(FSpliceText);
+    // The lengths change once every place is copied: the walk above needs the old ones.
+    for (int k = 0; k < count; ++k) {
+        TRowRecord &r = block.Rows[size_t(splices[k].Row - spot.BlockFirstRow)];
+        Q_ASSERT(r.Length - splices[k].Remove + splices[k].InsertCount <= 0xFFFF);
+        r.Length = quint16(r.Length - splices[k].Remove + splices[k].InsertCount);
+        r.EndState = 0;
+    }
+    IndexAdd(spot.Block, 0, delta);
+    FCharCount += delta;
+    RememberBlockStart(spot.Block, spot.BlockFirstRow, spot.BlockFirstChar);
+    if (block.CharCount() > kMaxChars)
+        SplitBlock(spot.Block);
+}
+
 void TRowBlocks::ReplaceRows(int first, int count, const char16_t *text, const TRowRecord *records,
                              int newCount, TNewRowMarks *marks)
 {

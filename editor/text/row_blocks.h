@@ -134,6 +134,18 @@ public:
     // marks and flags are left to the caller. The row must stay at most 65535 long.
     void SpliceRow(int row, int pos, int removeCount, const char16_t *insert, int insertCount);
 
+    // SpliceRow at many places of one block in one pass over its arrays: the
+    // places ascend and do not overlap, lie in rows of the block that holds the
+    // first one's row, and count their positions in the rows as they stood.
+    struct TRowSplice {
+        int Row;
+        int Pos;
+        int Remove;
+        const char16_t *Insert;
+        int InsertCount;
+    };
+    void SpliceRows(const TRowSplice *splices, int count);
+
     // Replaces count rows from first with newCount rows, whose characters lie one
     // after the other in text. The records' internal flags are ignored; marks are
     // given for the new rows that have any.
@@ -246,6 +258,9 @@ private:
     static TLineMarks *FindMarks(const TBlock &block, int inBlock);
 
     std::vector<std::unique_ptr<TBlock>> FBlocks;
+    // The arrays SpliceRows builds a block's new ones in; they keep the old ones.
+    std::vector<char16_t> FSpliceText;
+    TStyleBytes FSpliceStyles;
     mutable TBlockIndex FIndex;
     mutable bool FIndexDirty = false;
     int FRowCount = 0;

@@ -17,6 +17,8 @@ public:
     void TextInserted(qint64 at, qint64 count) override;
     void TextEmptied() override;
     void AdjustBreakpoints(qint64 start, qint64 extent) override;
+    // Breakpoints snap to row starts as they follow an edit.
+    bool ReadsRows() override { return Breakpoints.Count() > 0 || CodeBreaks.Data().Enabled(); }
 
     TCustomBookmarks NamedBookmarks;
     // Filled on demand with every name and its offset.

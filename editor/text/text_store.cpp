@@ -292,22 +292,198 @@ TStoreEdit TTextStore::PlacePiece(qint64 at, const char16_t *text, qsizetype cou
             edit.InPlace = true;
             return edit;
         }
-        const QStringView rowText = FRows.RowText(row);
-        FScratch.assign(rowText.utf16(), rowText.utf16() + pos);
-        FScratch.insert(FScratch.end(), text, text + count);
-        FScratch.insert(FScratch.end(), rowText.utf16() + pos, rowText.utf16() + length);
-        std::unique_ptr<TLineMarks> marks = FRows.TakeRowMarks(row);
-        if (marks)
-            marks->ShiftForInsert(pos, int(count));
-        const quint16 bits = FRows.Record(row).BookmarkBits;
-        // A single character that overfills its row is the one case where a cut
-        // row may join the next; a larger piece is cut as it comes.
-        edit = PutRows(row, 1, bits, std::move(marks), count == 1);
+        if (pos < length && length + count <= MaxRowLength
+            && std::find(text, text + count, char16_t(CR)) == text + count) {
+            edit = PlaceInRow(row, pos, text, count);
+        } else {
+            edit = PlaceCut(row, pos, text, count);
+        }
     }
-    const int flagEnd = std::min(RowCount(), edit.FirstRow + std::max(visibleRows, 0) + 2);
-    for (int r = edit.FirstRow; r < flagEnd; ++r)
-        FRows.SetRowFlags(r, quint16(FRows.RowFlags(r) | rfRescan));
+    // The walker steps from row to row without a look-up for each.
+    int flagRows = std::min(RowCount(), edit.FirstRow + std::max(visibleRows, 0) + 2) - edit.FirstRow;
+    if (flagRows > 0) {
+        TRowBlocks::TRowWalker walker = FRows.WalkRows(edit.FirstRow);
+        do
+            walker.SetFlags(quint16(walker.Flags() | rfRescan));
+        while (--flagRows > 0 && walker.Next());
+    }
     return edit;
+}
+
+TStoreEdit TTextStore::PlaceInRow(int row, int pos, const char16_t *text, qsizetype count)
+{
+    // What cutting the row anew would leave, without the copy: one row with the
+    // row's bookmark bits and marks, the new row flags and no styles or end state.
+    const int length = FRows.RowLength(row);
+    CountRemoved(length);
+    FRows.SpliceRow(row, pos, 0, text, int(count));
+    CountAdded(length + int(count));
+    if (FRecountLongest) {
+        FLongestRow = FLengthMax;
+        FRecountLongest = false;
+    }
+    if (std::unique_ptr<TLineMarks> marks = FRows.TakeRowMarks(row)) {
+        marks->ShiftForInsert(pos, int(count));
+        FRows.SetRowMarks(row, std::move(marks));
+    }
+    FRows.DropRowStyles(row);
+    FRows.SetRowFlags(row, quint16(NewRowFlags() | (HasTab(FRows.RowText(row)) ? rfHasTab : 0)));
+    // The row counts as replaced: references that drop with their row do.
+    for (TRowAnchor *a : FAnchors)
+        if (a->Row == row && a->Policy == TRowAnchor::apDrop)
+            a->Row = -1;
+    TStoreEdit edit;
+    edit.FirstRow = edit.LastRow = row;
+    edit.RemovedRows = 1;
+    return edit;
+}
+
+TStoreEdit TTextStore::PlaceCut(int row, int pos, const char16_t *text, qsizetype count)
+{
+    const int length = FRows.RowLength(row);
+    const QStringView rowText = FRows.RowText(row);
+    FScratch.assign(rowText.utf16(), rowText.utf16() + pos);
+    FScratch.insert(FScratch.end(), text, text + count);
+    FScratch.insert(FScratch.end(), rowText.utf16() + pos, rowText.utf16() + length);
+    std::unique_ptr<TLineMarks> marks = FRows.TakeRowMarks(row);
+    if (marks)
+        marks->ShiftForInsert(pos, int(count));
+    const quint16 bits = FRows.Record(row).BookmarkBits;
+    // A single character that overfills its row is the one case where a cut
+    // row may join the next; a larger piece is cut as it comes.
+    return PutRows(row, 1, bits, std::move(marks), count == 1);
+}
+
+int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, QString *old, int *rows)
+{
+    if (count <= 0 || RowCount() == 0)
+        return 0;
+    // The block of the first edit, in offsets of the text as it stands.
+    const char16_t *blockChars = nullptr;
+    qint64 blockStart = 0, blockLength = 0;
+    if (!FRows.TextWindow(edits[0].Start, blockChars, blockStart, blockLength))
+        return 0;
+    FSplices.clear();
+    FEditedRows.clear();
+    int direction = 0; // 1 forwards, -1 backwards
+    qint64 shift = 0;  // what the edits before moved offsets after them by
+    qint64 previousStart = 0, previousEnd = 0;
+    int simRow = -1, simLength = 0;
+    qint64 simRowStart = 0;
+    int made = 0;
+    for (; made < count; ++made) {
+        const TInRowEdit &e = edits[made];
+        if (e.Remove < 0 || (e.Remove == 0 && e.Count == 0) || std::find(e.Text, e.Text + e.Count, char16_t(CR)) != e.Text + e.Count
+            || std::find(e.Text, e.Text + e.Count, char16_t(LF)) != e.Text + e.Count)
+            break;
+        qint64 start = e.Start;
+        if (made > 0) {
+            const TInRowEdit &p = edits[made - 1];
+            const int way = e.Start >= p.Start + p.Count ? 1 : e.Start + e.Remove <= p.Start ? -1 : 0;
+            if (way == 0 || (direction != 0 && way != direction))
+                break;
+            direction = way;
+            if (direction > 0)
+                start = e.Start - shift;
+            if (direction > 0 ? start < previousEnd : start + e.Remove > previousStart)
+                break;
+        }
+        if (start < blockStart || start >= blockStart + blockLength)
+            break;
+        qint64 rowStart = 0;
+        const int row = FRows.RowAtOffset(start, &rowStart);
+        if (row != simRow) {
+            if (FRows.Record(row).Flags & rfMarked)
+                break;
+            simRow = row;
+            simRowStart = rowStart;
+            simLength = FRows.RowLength(row);
+        }
+        const int pos = int(start - simRowStart);
+        // The row as the edits before left it: they lie before this one going
+        // forwards, after it going backwards.
+        const int before = direction > 0 ? pos + int(simLength - FRows.RowLength(row)) : pos;
+        const int length = simLength;
+        if (before + e.Remove >= length || length - e.Remove + e.Count > MaxRowLength)
+            break;
+        if (old) {
+            // A replace-all removes the same characters over and over: one copy serves.
+            const QStringView removed(blockChars + (start - blockStart), e.Remove);
+            if (made > 0 && old[made - 1] == removed)
+                old[made] = old[made - 1];
+            else
+                old[made] = removed.toString();
+        }
+        // The counts as the two primitives keep them.
+        const int afterDelete = length - e.Remove;
+        if (e.Remove > 0) {
+            CountRemoved(length);
+            CountAdded(afterDelete);
+            if (FRecountLongest) {
+                FLongestRow = FLengthMax;
+                FRecountLongest = false;
+            }
+        }
+        bool cut = false;
+        if (e.Count > 0) {
+            CountRemoved(afterDelete);
+            CountAdded(afterDelete + e.Count);
+            if (FRecountLongest) {
+                FLongestRow = FLengthMax;
+                FRecountLongest = false;
+            }
+            // One character inside a row goes in place; more are cut anew with it.
+            cut = !(e.Count == 1 && before < afterDelete && afterDelete < MaxRowLength);
+        }
+        const bool replaced = e.Remove > 0 || cut;
+        if (!FEditedRows.empty() && FEditedRows.back().Row == row) {
+            FEditedRows.back().Replaced |= replaced;
+            FEditedRows.back().Cut |= cut;
+        } else {
+            FEditedRows.push_back({row, replaced, cut});
+        }
+        FSplices.push_back({row, pos, e.Remove, e.Text, e.Count});
+        simLength = afterDelete + e.Count;
+        shift += e.Count - e.Remove;
+        previousStart = start;
+        previousEnd = start + e.Remove;
+        if (rows)
+            rows[made] = row;
+    }
+    if (made == 0)
+        return 0;
+    // The splice takes the places in text order, in the rows as they stood.
+    if (direction < 0)
+        std::reverse(FSplices.begin(), FSplices.end());
+    FRows.SpliceRows(FSplices.data(), int(FSplices.size()));
+    const quint16 fresh = NewRowFlags();
+    for (const TEditedRow &r : FEditedRows) {
+        FRows.DropRowStyles(r.Row);
+        const quint16 tab = HasTab(FRows.RowText(r.Row)) ? rfHasTab : 0;
+        FRows.SetRowFlags(r.Row, quint16((r.Replaced ? 0 : FRows.RowFlags(r.Row)) | fresh | tab));
+        if (r.Cut)
+            for (TRowAnchor *a : FAnchors)
+                if (a->Row == r.Row && a->Policy == TRowAnchor::apDrop)
+                    a->Row = -1;
+    }
+    // The rescan flags each cut row spreads over the rows after it.
+    int flaggedTo = -1;
+    for (const TEditedRow &r : FEditedRows) {
+        if (!r.Cut)
+            continue;
+        const int end = std::min(RowCount(), r.Row + std::max(visibleRows, 0) + 2);
+        const int from = std::max(r.Row, flaggedTo);
+        if (from < end) {
+            TRowBlocks::TRowWalker walker = FRows.WalkRows(from);
+            for (int n = end - from; n > 0; --n) {
+                walker.SetFlags(quint16(walker.Flags() | rfRescan));
+                if (n > 1 && !walker.Next())
+                    break;
+            }
+        }
+        flaggedTo = std::max(flaggedTo, end);
+    }
+    return made;
 }
 
 void TTextStore::FreeRows(int first)

@@ -74,6 +74,9 @@ public:
     virtual void TextEmptied() {}
     // extent characters inserted at start, or removed there when negative.
     virtual void AdjustBreakpoints(qint64 start, qint64 extent) { Q_UNUSED(start); Q_UNUSED(extent); }
+    // Whether following an edit looks at the rows, so that edits must be made
+    // one at a time around the calls.
+    virtual bool ReadsRows() { return false; }
 };
 
 struct TStoreMemory {
@@ -149,6 +152,22 @@ public:
     // continuations where the row before does not end in CR. The rescan flag is
     // set on visibleRows + 2 rows from the first new one.
     TStoreEdit PlacePiece(qint64 at, const char16_t *text, qsizetype count, int visibleRows = 1);
+    // Edits one after the other, as DeleteRange then PlacePiece of each would
+    // leave the rows, the counts and the references, made together in one pass
+    // for as long as each stays inside its row: its Remove characters at Start
+    // leave a character of the row after them, its Count characters hold no line
+    // end, the row keeps within the cap and has no marks, and the edits lie in
+    // the block of the first one, running forwards or backwards through the text
+    // without overlapping. Offsets count in the text as the edits before left it.
+    // Returns how many it made (none when the first cannot be made so); old gets
+    // the characters each removed and rows the row of each, when given.
+    struct TInRowEdit {
+        qint64 Start = 0;
+        int Remove = 0;
+        const char16_t *Text = nullptr;
+        int Count = 0;
+    };
+    int EditInRows(const TInRowEdit *edits, int count, int visibleRows, QString *old, int *rows);
     // Removes the row first and every row after it.
     void FreeRows(int first);
     // Replaces every row with rows built aside, as deleting the whole text and
@@ -197,6 +216,10 @@ public:
 private:
     TStoreEdit PutRows(int first, int count, quint16 firstBits, std::unique_ptr<TLineMarks> marks,
                        bool joinNext);
+    // A piece without CR that fits its row: into the row where it stands.
+    TStoreEdit PlaceInRow(int row, int pos, const char16_t *text, qsizetype count);
+    // Otherwise the row and the piece are cut anew into rows.
+    TStoreEdit PlaceCut(int row, int pos, const char16_t *text, qsizetype count);
     void ReplaceRows(int first, int count, const char16_t *text, const TRowRecord *records,
                      int newCount, TNewRowMarks *marks);
     void CountRemoved(int length);
@@ -218,4 +241,11 @@ private:
 
     std::vector<char16_t> FScratch;
     std::vector<TRowRecord> FScratchRows;
+    std::vector<TRowBlocks::TRowSplice> FSplices;
+    struct TEditedRow {
+        int Row;
+        bool Replaced; // its flags were set anew rather than added to
+        bool Cut;      // counts as cut anew: rescan flags follow, dropping references go
+    };
+    std::vector<TEditedRow> FEditedRows;
 };

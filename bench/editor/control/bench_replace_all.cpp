@@ -1,10 +1,10 @@
 // Replace-all of a literal in a 5 MB HTML text through the editor control, at
-// 10,000 and at 100,000 hits, as a plain text and as a regular expression, next
-// to QString::replace of the same text in the same run. Target: ten times the
-// hits costs at most 12 times the time. And a 50 MB page coloured by the shipped
-// HTML scheme, 13,435 hits replaced and the replace undone, each timed beside a
-// QString::replace of the same text. Target: each at most five times that. And
-// 2,000 find hits on that page selected one after another, per hit.
+// 10,000 and at 100,000 hits, as a plain text and as a regular expression, and
+// its undo, each timed beside a QString::replace of the same text in the same
+// iteration (replace_x, undo_x: the ratios). Target: each at most five times
+// that. And a 50 MB page coloured by the shipped HTML scheme, 13,435 hits
+// replaced and the replace undone, each timed the same way, with the same
+// target. And 2,000 find hits on that page selected one after another, per hit.
 #include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/find_dialogs.h"
@@ -56,21 +56,64 @@ void LoadText(TSyntaxEditor &editor, int hits)
     editor.SetSelection(0, 0);
 }
 
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point from)
+{
+    return std::chrono::duration<double>(TClock::now() - from).count();
+}
+
+// QString::replace of the same text as the replace-all, in seconds.
+double TimeQStringReplace(const QString &source)
+{
+    QString copy = source;
+    copy.detach();
+    const auto start = TClock::now();
+    copy.replace(QStringLiteral("QXZW"), QStringLiteral("<found/>"));
+    const double seconds = SecondsSince(start);
+    benchmark::DoNotOptimize(copy);
+    return seconds;
+}
+
+// The iteration time is the replace-all's; its undo's and QString::replace's
+// stand beside it, with their ratios.
+struct TReplaceTimes {
+    double Undo = 0;
+    double Plain = 0;
+    double Replace = 0;
+    void Report(benchmark::State &state, int hits) const
+    {
+        const double n = double(state.iterations());
+        state.counters["hits"] = hits;
+        state.counters["undo_ms"] = Undo / n * 1000;
+        state.counters["qstring_ms"] = Plain / n * 1000;
+        state.counters["replace_x"] = Plain > 0 ? Replace / Plain : 0;
+        state.counters["undo_x"] = Plain > 0 ? Undo / Plain : 0;
+    }
+};
+
 void BM_ReplaceAllPlain(benchmark::State &state)
 {
     const int hits = int(state.range(0));
     TSyntaxEditor editor;
     editor.resize(800, 600);
+    TReplaceTimes times;
     for (auto _ : state) {
-        state.PauseTiming();
         LoadText(editor, hits);
         TEdStream stream(&editor.Core());
         stream.SetLinePos(0, 0, 0);
-        state.ResumeTiming();
+        auto start = TClock::now();
         editor.ReplaceAll(0, int(editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("<found/>"),
                           QStringLiteral("QXZW"));
+        const double replace = SecondsSince(start);
+        state.SetIterationTime(replace);
+        times.Replace += replace;
+        start = TClock::now();
+        editor.Core().Undo();
+        times.Undo += SecondsSince(start);
+        times.Plain += TimeQStringReplace(Text(hits));
     }
-    state.counters["hits"] = hits;
+    times.Report(state, hits);
 }
 
 void BM_ReplaceAllRegex(benchmark::State &state)
@@ -78,17 +121,24 @@ void BM_ReplaceAllRegex(benchmark::State &state)
     const int hits = int(state.range(0));
     TSyntaxEditor editor;
     editor.resize(800, 600);
+    TReplaceTimes times;
     for (auto _ : state) {
-        state.PauseTiming();
         LoadText(editor, hits);
         editor.ReplaceDialog(0x20);
         TReplaceDialog &dialog = *editor.ReplaceDialogWindow();
         dialog.SetFindText(QStringLiteral("QX(Z)W"));
         dialog.SetReplaceText(QStringLiteral("<found %2/>"));
-        state.ResumeTiming();
+        auto start = TClock::now();
         dialog.ReplaceAllButton()->click();
+        const double replace = SecondsSince(start);
+        state.SetIterationTime(replace);
+        times.Replace += replace;
+        start = TClock::now();
+        editor.Core().Undo();
+        times.Undo += SecondsSince(start);
+        times.Plain += TimeQStringReplace(Text(hits));
     }
-    state.counters["hits"] = hits;
+    times.Report(state, hits);
 }
 
 void BM_QStringReplace(benchmark::State &state)
@@ -148,13 +198,11 @@ const QString &Page()
 // replace's, the undo's and QString::replace's stand beside it.
 void BM_ReplaceAllColouredPage(benchmark::State &state)
 {
-    using TClock = std::chrono::steady_clock;
-    auto seconds = [](TClock::time_point from) { return std::chrono::duration<double>(TClock::now() - from).count(); };
     TSyntaxEditor editor;
     editor.resize(800, 600);
     editor.SetParser(1, &HtmlScheme());
     editor.SetActiveParser(1);
-    double undo = 0, plain = 0;
+    TReplaceTimes times;
     for (auto _ : state) {
         editor.SetTextMessage(&Page());
         editor.SetSelection(0, 0);
@@ -163,21 +211,15 @@ void BM_ReplaceAllColouredPage(benchmark::State &state)
         auto start = TClock::now();
         editor.ReplaceAll(0, int(editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("<found/>"),
                           QStringLiteral("QXZW"));
-        state.SetIterationTime(seconds(start));
+        const double replace = SecondsSince(start);
+        state.SetIterationTime(replace);
+        times.Replace += replace;
         start = TClock::now();
         editor.Core().Undo();
-        undo += seconds(start);
-        QString copy = Page();
-        copy.detach();
-        start = TClock::now();
-        copy.replace(QStringLiteral("QXZW"), QStringLiteral("<found/>"));
-        plain += seconds(start);
-        benchmark::DoNotOptimize(copy);
+        times.Undo += SecondsSince(start);
+        times.Plain += TimeQStringReplace(Page());
     }
-    const double n = double(state.iterations());
-    state.counters["hits"] = kPageHits;
-    state.counters["undo_ms"] = undo / n * 1000;
-    state.counters["qstring_ms"] = plain / n * 1000;
+    times.Report(state, kPageHits);
 }
 
 // Selecting find hits one after another on the coloured page, as Find Next does
@@ -205,8 +247,8 @@ void BM_SelectFindHits(benchmark::State &state)
 
 BENCHMARK(BM_SelectFindHits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReplaceAllColouredPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ReplaceAllPlain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReplaceAllRegex)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplaceAllPlain)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplaceAllRegex)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QStringReplace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

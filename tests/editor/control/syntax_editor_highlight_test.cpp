@@ -1,6 +1,8 @@
+#include "editor/control/find_dialogs.h"
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_messages.h"
 #include "editor/control/syntax_editor_parser.h"
+#include "editor/control/syntax_editor_search.h"
 #include "editor/scheme/highlight_scan.h"
 #include "editor/scheme/shipped/shipped_schemes.h"
 
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -297,11 +300,16 @@ TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan
         if (i % 11 == 5)
             page += QStringLiteral("<script>\rvar QXZW = \"QXZW\"; // QXZW\r/* QXZW\r */ f(QXZW);\r</script>\r"
                                    "<style>\rp.QXZW { color: red } /* QXZW */\r</style>\r");
+        if (i % 13 == 6)
+            page += QStringLiteral("QXZWQXZW<b>QXZW</b>QXZW\r");
     }
     struct TCase {
         const char *Find;
         const char *Replacement;
         bool Wrapped = false;
+        // A regular expression through the replace dialog; Literal is what it finds.
+        bool Regex = false;
+        const char *Literal = nullptr;
     };
     const TCase cases[] = {
         {"QXZW", "word"},  // nothing but words change
@@ -312,6 +320,15 @@ TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan
         // Word wrap cuts the lines anew as they change.
         {"QXZW", "a longer word", true},
         {"QXZW", "<!--", true},
+        {"QXZW", ""},                  // hits next to each other go, and the rows shrink
+        {"QXZW", "\""},                // one character, in place
+        {"  <p", "<p"},                // at row starts
+        {"</p>", "</p> <!-- x"},       // at row ends
+        {"\r", "\r\r"},               // the line ends themselves
+        {"Q[X]ZW", "word", false, true, "QXZW"},
+        {"QX.W", "<!--", false, true, "QXZW"},
+        {"p>", "", false, true, "p>"},
+        {"QXZW", "\"<b", true, true, "QXZW"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Replacement);
@@ -322,12 +339,23 @@ TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan
         }
         h.Load(page);
         ASSERT_TRUE(h.AgreesWithAFullScan());
-        TEdStream stream(&h.Editor.Core());
-        stream.SetLinePos(0, 0, 0);
-        h.Editor.ReplaceAll(0, int(h.Editor.Store().CharCount() - 1), stream, false, true,
-                            QString::fromLatin1(c.Replacement), QString::fromLatin1(c.Find));
+        if (c.Regex) {
+            h.Editor.SetSelection(0, 0);
+            h.Editor.ReplaceDialog(sfRegex);
+            TReplaceDialog &dialog = *h.Editor.ReplaceDialogWindow();
+            dialog.SetFindText(QString::fromLatin1(c.Find));
+            dialog.SetReplaceText(QString::fromLatin1(c.Replacement));
+            dialog.ReplaceAllButton()->click();
+        } else {
+            TEdStream stream(&h.Editor.Core());
+            stream.SetLinePos(0, 0, 0);
+            h.Editor.ReplaceAll(0, int(h.Editor.Store().CharCount() - 1), stream, false, true,
+                                QString::fromLatin1(c.Replacement), QString::fromLatin1(c.Find));
+        }
         const QString replaced = h.Editor.Core().Text();
-        ASSERT_NE(replaced, page);
+        EXPECT_EQ(replaced, QString(page).replace(QString::fromLatin1(c.Literal ? c.Literal : c.Find),
+                                                  QString::fromLatin1(c.Replacement)));
+        EXPECT_TRUE(h.Editor.Store().CheckConsistency());
         EXPECT_TRUE(h.AgreesWithAFullScan());
         h.Editor.Core().Undo();
         EXPECT_EQ(h.Editor.Core().Text(), page);

@@ -356,6 +356,34 @@ TEST(SyntaxEditorSearch, ReplaceAllIsOneUndoStep)
     EXPECT_TRUE(e.Failed.empty());
 }
 
+// A replacement holding line-end pairs is stored with one CR for each: the items
+// after it are still found where they stand.
+TEST(SyntaxEditorSearch, ReplaceAllWithLineEndPairsKeepsTheLaterItemsInPlace)
+{
+    TDialogEditor e(QStringLiteral("aQb QcQ\rQd"));
+    TEdStream stream(&e.Editor.Core());
+    stream.SetLinePos(0, 0, 0);
+    e.Editor.ReplaceAll(0, int(e.Editor.Store().CharCount() - 1), stream, false, true,
+                        QStringLiteral("1\r\n2\n\r3"), QStringLiteral("Q"));
+    const QString once = QStringLiteral("1\r2\r3");
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("a%1b %1c%1\r%1d").arg(once));
+    e.Editor.Core().Undo();
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("aQb QcQ\rQd"));
+
+    // The escapes of a regular expression's replacement: \n is CR, \r is LF.
+    e.Editor.ReplaceDialog(0x20);
+    TReplaceDialog &dialog = e.Replace();
+    dialog.SetFindText(QStringLiteral("Q"));
+    dialog.SetReplaceText(QStringLiteral("<\\n\\r>"));
+    e.Editor.SetSelection(0, 0);
+    dialog.ReplaceAllButton()->click();
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("a<\r>b <\r>c<\r>\r<\r>d"));
+    e.Editor.Core().Undo();
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("aQb QcQ\rQd"));
+    e.Editor.Core().Redo();
+    EXPECT_EQ(e.Editor.Core().Text(), QStringLiteral("a<\r>b <\r>c<\r>\r<\r>d"));
+}
+
 // Whole words only: an occurrence inside a word is passed over, and the search
 // goes on to the whole word after it.
 TEST(SyntaxEditorSearch, ReplaceAllOfWholeWordsSkipsThoseInsideWords)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -496,4 +497,230 @@ TEST(EditCore, RowOperationsOfTheEditControl)
     EXPECT_EQ(core.LineFromChar(3), 1); // the empty line after the final CR
     core.SetSelection(3, 3);
     EXPECT_EQ(core.LineIndex(-1), 3);
+}
+
+namespace {
+
+class TFourRowView : public TEditCoreHooks {
+public:
+    int VisibleRows() const override { return 4; }
+};
+
+// Each edit the annotations follow: 0 deleted, 1 inserted, 2 breakpoints.
+using TAnnotationCalls = std::vector<std::tuple<int, qint64, qint64>>;
+
+class TAnnotationLog : public TTextAnnotations {
+public:
+    explicit TAnnotationLog(TAnnotationCalls &calls) : FCalls(calls) {}
+    void TextDeleted(qint64 from, qint64 to) override { FCalls.emplace_back(0, from, to); }
+    void TextInserted(qint64 at, qint64 count) override { FCalls.emplace_back(1, at, count); }
+    void AdjustBreakpoints(qint64 start, qint64 extent) override { FCalls.emplace_back(2, start, extent); }
+
+private:
+    TAnnotationCalls &FCalls;
+};
+
+struct TRowState {
+    int Length;
+    quint16 Flags;
+    quint16 Bits;
+    bool Styled;
+    bool operator==(const TRowState &) const = default;
+};
+
+// A core with a view of four rows that logs what it reports.
+struct TLoggedCore {
+    TSyntaxEditorCore Core;
+    TFourRowView View;
+    TAnnotationCalls Calls;
+    TEvents Events;
+
+    TLoggedCore(const QString &text, int topRow)
+    {
+        Core.SetHooks(&View);
+        LoadText(Core, text);
+        Core.Store().SetAnnotations(std::make_unique<TAnnotationLog>(Calls));
+        RecordEvents(Core, Events);
+        // Rows waiting for nothing, so that the flags of the edit show.
+        for (int r = 0; r < Core.Store().RowCount(); ++r)
+            Core.Store().SetRowFlags(r, quint16(Core.Store().RowFlags(r) & rfHasTab));
+        Core.Store().TopRowCache.Row = topRow;
+        Core.RescanStart.Row = -1;
+    }
+    ~TLoggedCore() { Core.SetHooks(nullptr); }
+
+    std::vector<TRowState> Rows() const
+    {
+        std::vector<TRowState> rows;
+        const TTextStore &s = Core.Store();
+        for (int r = 0; r < s.RowCount(); ++r)
+            rows.push_back({s.RowLength(r), s.RowFlags(r), s.RowBookmarkBits(r), s.RowStyles(r) != nullptr});
+        return rows;
+    }
+    std::vector<std::tuple<qint32, qint32, qint64, qint64, QString>> Log() const
+    {
+        std::vector<std::tuple<qint32, qint32, qint64, qint64, QString>> entries;
+        const TUndoStack &log = *Core.GetUndoStack();
+        for (TUndoStack::TNode n = 0; n <= log.Top(); ++n) {
+            const TUndoEntry &e = log.Item(n);
+            entries.emplace_back(e.Value, e.Kind, e.P2, e.P3, e.Text);
+        }
+        return entries;
+    }
+};
+
+void ExpectSameState(TLoggedCore &made, TLoggedCore &reference)
+{
+    EXPECT_EQ(made.Core.Text(), reference.Core.Text());
+    EXPECT_TRUE(made.Rows() == reference.Rows());
+    EXPECT_EQ(made.Calls, reference.Calls);
+    EXPECT_EQ(made.Events, reference.Events);
+    EXPECT_EQ(made.Log(), reference.Log());
+    EXPECT_EQ(made.Core.SelAnchor(), reference.Core.SelAnchor());
+    EXPECT_EQ(made.Core.SelCaret(), reference.Core.SelCaret());
+    EXPECT_EQ(made.Core.Store().LongestRow(), reference.Core.Store().LongestRow());
+    EXPECT_EQ(made.Core.Store().LineEndCount(), reference.Core.Store().LineEndCount());
+    EXPECT_EQ(made.Core.Store().TopRowCache.Row, reference.Core.Store().TopRowCache.Row);
+    EXPECT_EQ(made.Core.RescanStart.Row, reference.Core.RescanStart.Row);
+    EXPECT_TRUE(made.Core.Store().CheckConsistency());
+    made.Calls.clear();
+    made.Events.clear();
+    reference.Calls.clear();
+    reference.Events.clear();
+}
+
+// The changes of the one group on the log, oldest first: before, old, new, after.
+struct TLoggedChange {
+    TUndoEntry Before, Old, New, After;
+};
+std::vector<TLoggedChange> GroupChanges(const TSyntaxEditorCore &core)
+{
+    std::vector<TLoggedChange> changes;
+    const TUndoStack &log = *core.GetUndoStack();
+    for (TUndoStack::TNode n = 3; n + 6 <= log.Top() - 2; n += 6)
+        changes.push_back({log.Item(n + 1), log.Item(n + 2), log.Item(n + 3), log.Item(n + 4)});
+    return changes;
+}
+
+} // namespace
+
+// Replacing many ranges at once leaves what replacing them one by one leaves: the
+// text, every row's length, flags and bits, what is reported and what the log
+// holds; and its undo and redo leave what replaying the changes one by one does.
+TEST(EditCore, ReplacingRangesTogetherLeavesWhatOneByOneLeaves)
+{
+    const QString longRow = QString(2040, u'w') + QStringLiteral("QXZW") + QString(3, u'w');
+    QString many;
+    for (int i = 0; i < 400; ++i)
+        many += QStringLiteral("<p>QXZW and\tQXZWQXZW %1</p>\r").arg(i);
+    struct TCase {
+        const char *Name;
+        QString Text;
+        QString Find;
+        QString Replacement;
+        int TopRow = -1;
+    };
+    const TCase cases[] = {
+        {"longer", many, QStringLiteral("QXZW"), QStringLiteral("<found/>"), 30},
+        {"shorter", many, QStringLiteral("QXZW"), QStringLiteral("q"), 0},
+        {"one character", many, QStringLiteral("Q"), QStringLiteral("k"), 200},
+        {"empty", many, QStringLiteral("QXZW"), QString(), 5},
+        {"same length", many, QStringLiteral("QXZW"), QStringLiteral("abcd")},
+        {"tab", many, QStringLiteral("\t"), QStringLiteral(" ")},
+        {"row starts", many, QStringLiteral("<p>"), QStringLiteral("<div>"), 50},
+        {"row ends", many, QStringLiteral("</p>"), QStringLiteral("</div>")},
+        {"line ends", many, QStringLiteral("\r"), QStringLiteral("\r\r")},
+        {"line ends away", many, QStringLiteral("</p>\r"), QStringLiteral("</p>")},
+        {"a line end put in", many, QStringLiteral("and"), QStringLiteral("a\nb")},
+        {"every character", QStringLiteral("aaaa\raaa\r"), QStringLiteral("a"), QStringLiteral("bb")},
+        {"past the row cap", longRow + QStringLiteral("\r") + longRow, QStringLiteral("QXZW"),
+         QStringLiteral("<found/>")},
+        {"no line end at the end", QStringLiteral("xQXZWyQXZW"), QStringLiteral("QXZW"), QStringLiteral("--")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLoggedCore reference(c.Text, c.TopRow);
+        TLoggedCore made(c.Text, c.TopRow);
+        std::vector<std::pair<qint64, qint64>> hits;
+        for (qsizetype at = c.Text.indexOf(c.Find); at >= 0; at = c.Text.indexOf(c.Find, at + c.Find.size()))
+            hits.emplace_back(at, at + c.Find.size());
+        ASSERT_FALSE(hits.empty());
+        const qint64 grows = c.Replacement.size() - c.Find.size();
+        reference.Core.BeginBatch();
+        reference.Core.UndoGroupBegin(ugReplace);
+        for (size_t k = 0; k < hits.size(); ++k) {
+            reference.Core.SetSelection(hits[k].first + qint64(k) * grows, hits[k].second + qint64(k) * grows, true);
+            reference.Core.InsertText(c.Replacement);
+        }
+        reference.Core.UndoGroupEnd(ugReplace);
+        reference.Core.EndBatch();
+        made.Core.BeginBatch();
+        made.Core.UndoGroupBegin(ugReplace);
+        made.Core.ReplaceRanges(qsizetype(hits.size()), [&](qsizetype k) {
+            const qint64 shift = k * grows;
+            return TSyntaxEditorCore::TRangeReplacement{hits[size_t(k)].first + shift,
+                                                        hits[size_t(k)].second + shift, &c.Replacement};
+        });
+        made.Core.UndoGroupEnd(ugReplace);
+        made.Core.EndBatch();
+        ExpectSameState(made, reference);
+
+        // The replays one by one, as undo and redo made them before.
+        const std::vector<TLoggedChange> changes = GroupChanges(reference.Core);
+        ASSERT_EQ(changes.size(), hits.size());
+        const auto replay = [&](bool back) {
+            TSyntaxEditorCore &core = reference.Core;
+            core.UndoBracket(ubRecordingOff);
+            core.BeginBatch();
+            for (size_t i = 0; i < changes.size(); ++i) {
+                const TLoggedChange &ch = changes[back ? changes.size() - 1 - i : i];
+                if (back) {
+                    core.SetSelection(std::min(ch.Before.P2, ch.Before.P3), std::max(ch.After.P2, ch.After.P3), true);
+                    core.InsertText(ch.Old.Text);
+                    core.SetSelection(ch.Before.P2, ch.Before.P3, true);
+                } else {
+                    core.SetSelection(ch.Before.P2, ch.Before.P3, true);
+                    core.InsertText(ch.New.Text);
+                    core.SetSelection(ch.After.P2, ch.After.P3, true);
+                }
+            }
+            const TUndoStack &log = *core.GetUndoStack();
+            const TUndoEntry &selection = log.Item(back ? 1 : log.Top() - 1);
+            core.SetSelection(selection.P2, selection.P3, true);
+            core.EndBatch();
+            core.UndoBracket(ubRecordingOn);
+        };
+        const QString replaced = made.Core.Text();
+        replay(true);
+        made.Core.Undo();
+        EXPECT_EQ(made.Core.Text(), c.Text);
+        const auto log = reference.Log();
+        EXPECT_EQ(made.Core.GetUndoStack()->Depth(), 0);
+        EXPECT_EQ(made.Core.GetUndoStack()->Size(), qsizetype(log.size()));
+        // The log itself is the same one; its cursor moved in the core that undid.
+        EXPECT_EQ(made.Core.Text(), reference.Core.Text());
+        EXPECT_TRUE(made.Rows() == reference.Rows());
+        EXPECT_EQ(made.Calls, reference.Calls);
+        EXPECT_EQ(made.Events, reference.Events);
+        EXPECT_EQ(made.Core.SelAnchor(), reference.Core.SelAnchor());
+        EXPECT_EQ(made.Core.SelCaret(), reference.Core.SelCaret());
+        EXPECT_EQ(made.Core.Store().LongestRow(), reference.Core.Store().LongestRow());
+        EXPECT_EQ(made.Core.Store().TopRowCache.Row, reference.Core.Store().TopRowCache.Row);
+        EXPECT_TRUE(made.Core.Store().CheckConsistency());
+        made.Calls.clear();
+        made.Events.clear();
+        reference.Calls.clear();
+        reference.Events.clear();
+        replay(false);
+        made.Core.Redo();
+        EXPECT_EQ(made.Core.Text(), replaced);
+        EXPECT_EQ(made.Core.Text(), reference.Core.Text());
+        EXPECT_TRUE(made.Rows() == reference.Rows());
+        EXPECT_EQ(made.Calls, reference.Calls);
+        EXPECT_EQ(made.Events, reference.Events);
+        EXPECT_EQ(made.Core.SelAnchor(), reference.Core.SelAnchor());
+        EXPECT_EQ(made.Core.SelCaret(), reference.Core.SelCaret());
+        EXPECT_EQ(made.Core.Store().TopRowCache.Row, reference.Core.Store().TopRowCache.Row);
+        EXPECT_TRUE(made.Core.Store().CheckConsistency());
+    }
 }
