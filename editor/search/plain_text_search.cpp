@@ -70,6 +70,40 @@ qint64 scanForward(TStreamCursor &cursor, qint64 lastIndex, const char16_t *patt
     return -1;
 }
 
+// scanForward without folding, a window of the stream at a time: the text's own
+// characters searched by pointer, and the places that straddle a window's end
+// compared one by one. The same first occurrence.
+qint64 scanForwardInWindows(TStreamCursor &cursor, qint64 lastIndex, const char16_t *pattern, qsizetype n,
+                            const std::array<quint8, 256> &table, qint64 start)
+{
+    const QStringView needle(pattern, n);
+    while (start + n - 1 <= lastIndex) {
+        cursor.SetCharPos(start);
+        qint64 count = 0;
+        const char16_t *chars = cursor.WindowChars(count);
+        if (!chars)
+            return scanForward(cursor, lastIndex, pattern, n, table, false, start);
+        const qint64 limit = std::min<qint64>(count, lastIndex + 1 - start);
+        if (limit >= n) {
+            const qsizetype at = QStringView(chars, limit).indexOf(needle);
+            if (at >= 0)
+                return start + at;
+        }
+        const qint64 end = start + limit;
+        // Starts whose occurrence would run past this window's end.
+        for (qint64 p = std::max(start, end - n + 1); p < end && p + n - 1 <= lastIndex; ++p) {
+            qsizetype k = 0;
+            char16_t c;
+            while (k < n && charAt(cursor, p + k, c) && c == pattern[k])
+                ++k;
+            if (k == n)
+                return p;
+        }
+        start = end;
+    }
+    return -1;
+}
+
 qint64 scanBackward(TStreamCursor &cursor, qint64 lastIndex, const char16_t *pattern, qsizetype n,
                     const std::array<quint8, 256> &table, bool fold, qint64 start)
 {
@@ -119,7 +153,8 @@ qint64 FindPlainText(const TEditCoreHooks &memo, TCustomEdStream &stream, qint64
     start = backward ? std::min(start, notFound) : std::max<qint64>(start, 0);
     for (;;) {
         const qint64 p = backward ? scanBackward(cursor, lastIndex, pattern, n, table, !matchCase, start)
-                                  : scanForward(cursor, lastIndex, pattern, n, table, !matchCase, start);
+                         : matchCase ? scanForwardInWindows(cursor, lastIndex, pattern, n, table, start)
+                                     : scanForward(cursor, lastIndex, pattern, n, table, true, start);
         if (p < 0)
             return notFound;
         if (!wholeWord)

@@ -80,9 +80,12 @@ TEST(FindPlainText, AgreesWithANaiveSearch)
     int found = 0;
     int total = 0;
     for (int round = 0; round < 120; ++round) {
-        // Long patterns need texts longer than 256, and a few texts run over several rows.
+        // Long patterns need texts longer than 256, a few texts run over several
+        // rows, and some over several blocks, so that occurrences straddle them.
         const int maxPattern = round % 4 == 0 ? 300 : round % 4 == 1 ? 40 : 8;
-        const int length = round % 10 == 9 ? pick(2000, 5000) : pick(0, maxPattern + 400);
+        const int length = round % 20 == 19 ? pick(17000, 30000)
+                           : round % 10 == 9 ? pick(2000, 5000)
+                                             : pick(0, maxPattern + 400);
         QString text;
         for (int i = 0; i < length; ++i)
             text += QChar(alphabet[pick(0, std::size(alphabet) - 1)]);
@@ -218,4 +221,32 @@ TEST(FindPlainText, WholeWordsAskTheControl)
     editor.fn_CharIsInWord = [](QChar c) { return c.isLetter() || c == u'.'; };
     EXPECT_EQ(FindPlainText(core.Hooks(), stream, last, editor.SearchCache(), true, true, false, 0, QStringLiteral("cat")), 8);
     EXPECT_EQ(stream.GetCharPos(), 8);
+}
+
+// An occurrence that straddles the end of one stretch of stored text and the
+// start of the next is found where it starts, as one inside a stretch is.
+TEST(FindPlainText, OccurrencesAcrossStoredStretchesAreFound)
+{
+    QString text;
+    for (int i = 0; text.size() < 40000; ++i)
+        text += QStringLiteral("row %1 of words\r").arg(i);
+    TSearchedText searched(text);
+    TEditCoreHooks hooks;
+    std::vector<qint64> boundaries;
+    const char16_t *chars = nullptr;
+    qint64 start = 0, length = 0;
+    for (qint64 at = 0; searched.Core.Store().Rows().TextWindow(at, chars, start, length); at = start + length)
+        boundaries.push_back(start + length);
+    boundaries.pop_back();
+    ASSERT_GE(boundaries.size(), 3u);
+    for (const qint64 b : boundaries) {
+        for (const int n : {2, 5, 9}) {
+            for (int d = 1; d < n; ++d) {
+                const QString pattern = text.mid(b - d, n);
+                SCOPED_TRACE(pattern.toStdString());
+                EXPECT_EQ(searched.Find(pattern, b - d), b - d);
+                EXPECT_EQ(searched.Find(pattern, b - d - 3), naiveFind(hooks, text, pattern, b - d - 3, false, true, false));
+            }
+        }
+    }
 }
