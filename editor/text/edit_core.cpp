@@ -513,30 +513,33 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
     const bool together = FBatchDepth > 0 && !AppendMode && !FChange.Open && !FHooks->WordWrap()
                           && !FStore->Annotations().ReadsRows() && (!record || log->GroupOpen);
     const int visible = FHooks->VisibleRows();
-    // A run of at most this many is gathered at a time.
-    constexpr qsizetype kRun = 1024;
+    // Gathered this many at a time; a run ends at its block's end anyway.
+    constexpr size_t kGather = 256;
     FRun.clear();
+    FRunEdits.clear();
     size_t used = 0; // of FRun, made already
     qsizetype next = 0;
     while (used < FRun.size() || next < count) {
         if (together && !FBeyondEnd) {
-            if (used > 0) {
+            if (used > 0 && used * 2 >= FRun.size()) {
                 FRun.erase(FRun.begin(), FRun.begin() + qsizetype(used));
+                FRunEdits.erase(FRunEdits.begin(), FRunEdits.begin() + qsizetype(used));
                 used = 0;
             }
-            while (next < count && qsizetype(FRun.size()) < kRun)
-                FRun.push_back(at(next++));
-            FRunEdits.clear();
-            for (const TRangeReplacement &r : FRun)
+            while (next < count && FRun.size() - used < kGather) {
+                const TRangeReplacement r = at(next++);
+                FRun.push_back(r);
                 FRunEdits.push_back({r.Start, int(r.End - r.Start), reinterpret_cast<const char16_t *>(r.Text->constData()),
                                      int(r.Text->size())});
-            FRunOld.resize(FRun.size());
-            FRunRows.resize(FRun.size());
-            const int made = FStore->EditInRows(FRunEdits.data(), int(FRunEdits.size()), visible,
+            }
+            const size_t waiting = FRun.size() - used;
+            FRunOld.resize(waiting);
+            FRunRows.resize(waiting);
+            const int made = FStore->EditInRows(FRunEdits.data() + used, int(waiting), visible,
                                                 record ? FRunOld.data() : nullptr, FRunRows.data());
             if (made > 0) {
-                FinishInRowRun(FRun.data(), FRunOld.data(), FRunRows.data(), made);
-                used = size_t(made);
+                FinishInRowRun(FRun.data() + used, FRunOld.data(), FRunRows.data(), made);
+                used += size_t(made);
                 continue;
             }
         }
@@ -545,6 +548,7 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
         InsertText(*r.Text);
     }
     FRun.clear();
+    FRunEdits.clear();
     FRunOld.clear();
 }
 

@@ -52,6 +52,12 @@ void TStoreMarks::TextEmptied()
 
 void TStoreMarks::AdjustBreakpoints(qint64 start, qint64 extent)
 {
+    if (!ReadsRows()) {
+        // Nothing follows the edit: no breakpoint, no code break in effect.
+        FDoomed.clear();
+        FDeleteFrom = FDeleteTo = -1;
+        return;
+    }
     TBreakpointEditContext context;
     const bool known = extent < 0 && start == FDeleteFrom && start - extent == FDeleteTo;
     context.RowDeleted = [&](const TSM_BreakpointData &data) {
