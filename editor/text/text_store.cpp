@@ -466,7 +466,9 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
                 if (a->Row == r.Row && a->Policy == TRowAnchor::apDrop)
                     a->Row = -1;
     }
-    // The rescan flags each cut row spreads over the rows after it.
+    // The rescan flags each cut row spreads over the rows after it, in row order.
+    if (direction < 0)
+        std::reverse(FEditedRows.begin(), FEditedRows.end());
     int flaggedTo = -1;
     for (const TEditedRow &r : FEditedRows) {
         if (!r.Cut)

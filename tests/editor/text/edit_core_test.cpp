@@ -525,6 +525,7 @@ struct TRowState {
     quint16 Flags;
     quint16 Bits;
     bool Styled;
+    std::vector<std::pair<qint32, qint32>> Marks;
     bool operator==(const TRowState &) const = default;
 };
 
@@ -541,21 +542,39 @@ struct TLoggedCore {
         LoadText(Core, text);
         Core.Store().SetAnnotations(std::make_unique<TAnnotationLog>(Calls));
         RecordEvents(Core, Events);
-        // Rows waiting for nothing, so that the flags of the edit show.
-        for (int r = 0; r < Core.Store().RowCount(); ++r)
-            Core.Store().SetRowFlags(r, quint16(Core.Store().RowFlags(r) & rfHasTab));
+        ClearRowFlags();
         Core.Store().TopRowCache.Row = topRow;
         Core.RescanStart.Row = -1;
     }
     ~TLoggedCore() { Core.SetHooks(nullptr); }
+    // Rows waiting for nothing, as a scan leaves them, so that the flags of the next edit show.
+    void ClearRowFlags()
+    {
+        for (int r = 0; r < Core.Store().RowCount(); ++r)
+            Core.Store().SetRowFlags(r, quint16(Core.Store().RowFlags(r) & rfHasTab));
+    }
 
-    std::vector<TRowState> Rows() const
+    std::vector<TRowState> Rows()
     {
         std::vector<TRowState> rows;
-        const TTextStore &s = Core.Store();
-        for (int r = 0; r < s.RowCount(); ++r)
-            rows.push_back({s.RowLength(r), s.RowFlags(r), s.RowBookmarkBits(r), s.RowStyles(r) != nullptr});
+        TTextStore &s = Core.Store();
+        for (int r = 0; r < s.RowCount(); ++r) {
+            rows.push_back({s.RowLength(r), s.RowFlags(r), s.RowBookmarkBits(r), s.RowStyles(r) != nullptr, {}});
+            if (const TLineMarks *marks = s.RowMarks(r))
+                for (int k = 0; k < marks->Count(); ++k)
+                    rows.back().Marks.emplace_back((*marks)[k].Start, (*marks)[k].Length);
+        }
         return rows;
+    }
+    // A mark over the first characters of every seventh row, as a spelling pass leaves them.
+    void MarkRows()
+    {
+        TTextStore &s = Core.Store();
+        for (int r = 3; r < s.RowCount(); r += 7) {
+            auto marks = std::make_unique<TLineMarks>();
+            marks->AddMark(0, std::min(3, s.RowLength(r)), 1);
+            s.SetRowMarks(r, std::move(marks));
+        }
     }
     std::vector<std::tuple<qint32, qint32, qint64, qint64, QString>> Log() const
     {
@@ -619,6 +638,7 @@ TEST(EditCore, ReplacingRangesTogetherLeavesWhatOneByOneLeaves)
         QString Find;
         QString Replacement;
         int TopRow = -1;
+        bool Marked = false;
     };
     const TCase cases[] = {
         {"longer", many, QStringLiteral("QXZW"), QStringLiteral("<found/>"), 30},
@@ -636,11 +656,21 @@ TEST(EditCore, ReplacingRangesTogetherLeavesWhatOneByOneLeaves)
         {"past the row cap", longRow + QStringLiteral("\r") + longRow, QStringLiteral("QXZW"),
          QStringLiteral("<found/>")},
         {"no line end at the end", QStringLiteral("xQXZWyQXZW"), QStringLiteral("QXZW"), QStringLiteral("--")},
+        // Hits a few rows apart: the rows between them are only flagged for a rescan.
+        {"sparse", many, QStringLiteral("7</p>"), QStringLiteral("seven</p>"), 100},
+        {"sparse and shorter", many, QStringLiteral("3</p>"), QStringLiteral("</p>")},
+        // Rows with marks are changed one by one, the others together.
+        {"marked rows", many, QStringLiteral("<p>"), QStringLiteral("<p class=\"x\">"), 20, true},
+        {"marked rows shrink", many, QStringLiteral("QXZW"), QStringLiteral("-"), -1, true},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TLoggedCore reference(c.Text, c.TopRow);
         TLoggedCore made(c.Text, c.TopRow);
+        if (c.Marked) {
+            reference.MarkRows();
+            made.MarkRows();
+        }
         std::vector<std::pair<qint64, qint64>> hits;
         for (qsizetype at = c.Text.indexOf(c.Find); at >= 0; at = c.Text.indexOf(c.Find, at + c.Find.size()))
             hits.emplace_back(at, at + c.Find.size());
@@ -691,6 +721,8 @@ TEST(EditCore, ReplacingRangesTogetherLeavesWhatOneByOneLeaves)
             core.UndoBracket(ubRecordingOn);
         };
         const QString replaced = made.Core.Text();
+        reference.ClearRowFlags();
+        made.ClearRowFlags();
         replay(true);
         made.Core.Undo();
         EXPECT_EQ(made.Core.Text(), c.Text);
@@ -711,6 +743,8 @@ TEST(EditCore, ReplacingRangesTogetherLeavesWhatOneByOneLeaves)
         made.Events.clear();
         reference.Calls.clear();
         reference.Events.clear();
+        reference.ClearRowFlags();
+        made.ClearRowFlags();
         replay(false);
         made.Core.Redo();
         EXPECT_EQ(made.Core.Text(), replaced);
