@@ -11,8 +11,11 @@ namespace {
 
 void refreshCache(TSearchCache &cache, const QString &text, bool matchCase)
 {
+    // A replace-all asks once per item: the folded copy only when it is needed.
+    if (matchCase && text == cache.Pattern)
+        return;
     const QString upper = UpperCaseAZ(text);
-    if (matchCase ? text == cache.Pattern : upper == cache.UpperPattern)
+    if (!matchCase && upper == cache.UpperPattern)
         return;
     cache.UpperPattern = upper;
     cache.Pattern = text;
