@@ -118,8 +118,11 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
                 (parent < 0 ? FRoot : FNodes[size_t(parent)].Child) = current;
             else
                 FNodes[size_t(previous)].Next = current;
-            if (parent >= 0)
-                FNodes[size_t(parent)].ChildChars.Include(b);
+            if (parent >= 0) {
+                TKeywordNode &up = FNodes[size_t(parent)];
+                up.ChildChars.Include(b);
+                up.Children.insert(up.Children.begin() + up.ChildChars.Rank(b), current);
+            }
         }
         FNodes[size_t(current)].Reach.Unite(states);
         if (i == 0 && FFirstChar[b] < 0)
@@ -207,7 +210,7 @@ const TKeywordRecord *TKeywords::matchForward(TStreamCursor &cursor, bool caseSe
             c = keyOf(following);
             if (!current.ChildChars.Has(c))
                 break;
-            node = findOnLevel(current.Child, c);
+            node = current.Children[size_t(current.ChildChars.Rank(c))];
         }
     }
     if (best) {

@@ -45,6 +45,9 @@ struct TKeywordNode {
     // The Char of every node on the Child level, so that most walks stop without
     // a look along the level.
     TByteSet ChildChars;
+    // The nodes of the Child level in ascending Char order: the child of a
+    // character is Children[ChildChars.Rank(c)], with no walk along the level.
+    std::vector<int> Children;
 };
 
 // A trie of byte strings (characters above U+00FF count as 0xFF). Case folding

@@ -92,6 +92,61 @@ void TSchemeTokenizer::selectTable(TTokenScan &scan) const
     scan.FContext = nullptr;
 }
 
+namespace {
+
+// A group as the scan's group sets hold it, negation applied.
+TByteSet groupSet(const TSM_CharGroupManager &groups, quint16 id)
+{
+    const TSM_CharGroup &group = groups.GetGroup(id);
+    if (!group.Negate)
+        return group.Chars;
+    TByteSet set = TByteSet::Full();
+    set.Subtract(group.Chars);
+    return set;
+}
+
+} // namespace
+
+void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &scheme)
+{
+    const TSM_CharGroupManager &groups = scheme.Tables.Keywords.Groups();
+    for (int b = 0; b < 256; ++b) {
+        quint8 &kind = context.FastKind[size_t(b)];
+        kind = TStateContext::fkGeneral;
+        if (context.WordStarts.Has(quint8(b)))
+            continue;
+        const TTokenDefinition *definition = context.Definitions[size_t(b)];
+        if (!definition) {
+            kind = TStateContext::fkNone;
+            continue;
+        }
+        const TParserPart &start = definition->StartPart;
+        if (start.Kind) {
+            if (IsStartBuiltIn(start.Number))
+                kind = start.Number == STD_IDENTIFIER ? TStateContext::fkIdentifier : TStateContext::fkBuiltIn;
+            continue;
+        }
+        const TParserPart &body = definition->BodyPart;
+        const TParserEndPart &end = definition->EndPart;
+        if (body.Kind || body.Custom || end.Kind || end.Include || end.Count != 1
+            || body.Group >= groups.Count() || end.Groups[0] >= groups.Count())
+            continue;
+        TStateContext::TFastRun run;
+        run.Takes = groupSet(groups, body.Group);
+        run.Ends = groupSet(groups, end.Groups[0]);
+        run.EndFirst = body.EndFirst != 0;
+        size_t index = 0;
+        while (index < context.Runs.size()
+               && !(context.Runs[index].Takes == run.Takes && context.Runs[index].Ends == run.Ends
+                    && context.Runs[index].EndFirst == run.EndFirst))
+            ++index;
+        if (index == context.Runs.size())
+            context.Runs.push_back(run);
+        context.RunOf[size_t(b)] = quint8(index);
+        kind = TStateContext::fkRun;
+    }
+}
+
 TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokenizer &scheme)
 {
     for (const std::unique_ptr<TStateContext> &item : FItems)
@@ -117,6 +172,7 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
         if (!record || record->ValidIn.Meets(states))
             context->TokensAllowed.Include(quint8(b));
     }
+    fastKinds(*context, scheme);
     FItems.push_back(std::move(context));
     return FItems.back().get();
 }
@@ -406,6 +462,58 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
     }
 }
 
+// What readKeyword and readCharacterTable make of a token whose first character
+// starts no word, for the shapes the context found; the stream is at the start.
+[[gnu::always_inline]] inline void TSchemeTokenizer::readFast(TokenRun &run, quint8 kind) const
+{
+    const quint8 first = CharByte(run.FirstChar);
+    const TTokenDefinition *definition = run.Context->Definitions[first];
+    TStreamCursor &stream = run.Stream;
+    switch (kind) {
+    case TStateContext::fkNone:
+        break;
+    case TStateContext::fkIdentifier:
+        if (!IsIdentifierStartChar(run.FirstChar))
+            break;
+        stream.NextChar();
+        for (char16_t c = 0; stream.ReadCurrent(c) && IsIdentifierChar(c);)
+            stream.NextChar();
+        run.Token = definition->Token;
+        return;
+    case TStateContext::fkBuiltIn:
+        run.Length = 0;
+        if (RunBuiltInHandler(definition->StartPart.Number, stream, run.Start, run.Length)) {
+            run.Token = definition->Token;
+            return;
+        }
+        stream.SetCharPos(run.Start);
+        break;
+    case TStateContext::fkRun: {
+        const TStateContext::TFastRun &shape = run.Context->Runs[run.Context->RunOf[first]];
+        stream.NextChar();
+        bool canEnd = shape.EndFirst;
+        for (char16_t c = 0; stream.ReadCurrent(c);) {
+            const quint8 b = CharByte(c);
+            if (canEnd && shape.Ends.Has(b))
+                break;
+            canEnd = true;
+            if (!shape.Takes.Has(b)) {
+                // A body step that fails fails the token.
+                run.ResetToFirstChar();
+                return;
+            }
+            stream.NextChar();
+        }
+        run.Token = definition->Token;
+        return;
+    }
+    }
+    // No token: token 0 of the one character.
+    stream.NextChar();
+    run.Length = 1;
+    run.Token = 0;
+}
+
 void TSchemeTokenizer::changeStates(TTokenScan &scan, const TTokenRecord &record, quint8 token) const
 {
     if (record.StackFlags == 0) {
@@ -482,11 +590,12 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
         ~BusyUpdate() { Scan.FBusy = Scan.FInBound; }
     } busyUpdate{scan};
 
-    if (editor && OnAttachEditor) {
+    if (editor && OnAttachEditor && editor != scan.FAttached) {
         // The editor's handler may read or move the stream.
         cursor.Sync();
         OnAttachEditor(editor);
         cursor.Reload();
+        scan.FAttached = editor;
     }
 
     TokenRun run{cursor, cursor.GetCharPos()};
@@ -501,16 +610,30 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     run.GroupSets = scan.FGroupSets.get();
     run.Context = contextOf(scan);
 
-    bool keyword = readKeyword(run, scan);
-    if (keyword) {
-        const std::optional<THandlerEntry> &handler = Tables.HandlerTable[size_t(run.Token)];
-        if (handler && !runKeywordHandler(run, *handler)) {
-            run.ResetToFirstChar();
-            keyword = false;
+    // Most tokens start with a character no word may start with: read straight.
+    quint8 fast = TStateContext::fkGeneral;
+    if (run.Context && run.GroupSets) {
+        fast = run.Context->FastKind[CharByte(run.FirstChar)];
+        if (fast != TStateContext::fkGeneral) {
+            const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
+            if (tableTrie && tableTrie->MayStart(run.FirstChar, Tables.LanguageCase != 0, scan.FActiveStates))
+                fast = TStateContext::fkGeneral;
         }
     }
-    if (!keyword)
-        readCharacterTable(run, scan);
+    if (fast != TStateContext::fkGeneral) {
+        readFast(run, fast);
+    } else {
+        bool keyword = readKeyword(run, scan);
+        if (keyword) {
+            const std::optional<THandlerEntry> &handler = Tables.HandlerTable[size_t(run.Token)];
+            if (handler && !runKeywordHandler(run, *handler)) {
+                run.ResetToFirstChar();
+                keyword = false;
+            }
+        }
+        if (!keyword)
+            readCharacterTable(run, scan);
+    }
 
     if (!scan.FInBound)
         scan.FSavedStates = scan.FActiveStates;

@@ -52,6 +52,26 @@ struct TStateContext {
     // The context a state change without stack steps leads to, by token; null
     // until met.
     std::array<TStateContext *, 256> After{};
+
+    // How a token is read that starts with a character (by its table byte) no
+    // word of the scheme's trie may start with here, when none of the keyword
+    // tables' words may either: the common shapes straight, without the general
+    // walk through words and table parts.
+    enum : quint8 {
+        fkGeneral = 0, // the general walk
+        fkNone,        // no definition: token 0 of the one character
+        fkRun,         // a plain group body up to a one-character end, Runs[RunOf]
+        fkIdentifier,  // the built-in identifier
+        fkBuiltIn,     // another built-in start part
+    };
+    struct TFastRun {
+        TByteSet Takes; // the body group
+        TByteSet Ends;  // the end group, not part of the token
+        bool EndFirst = false;
+    };
+    std::array<quint8, 256> FastKind{};
+    std::array<quint8, 256> RunOf{};
+    std::vector<TFastRun> Runs;
 };
 
 // The contexts of one scan and of its copies: they hold for the tables as they
@@ -67,6 +87,7 @@ public:
 
 private:
     static constexpr size_t kMaxContexts = 256;
+    static void fastKinds(TStateContext &context, const TSchemeTokenizer &scheme);
     std::vector<std::unique_ptr<TStateContext>> FItems;
 };
 
@@ -106,6 +127,8 @@ private:
     int FCurrentTable = -1;
     TRTStack FStateStack;
     qint64 FBoundEnd = 0;
+    // The editor this scan has had attached; a scan asks once per editor.
+    TCustomSyntaxEditor *FAttached = nullptr;
     bool FInBound = false;
     bool FBusy = false;
 };
@@ -181,6 +204,7 @@ private:
     void skipBody(TokenRun &run, const TParserPart &body, const TParserEndPart &end) const;
     bool runKeywordHandler(TokenRun &run, const THandlerEntry &handler) const;
     void readCharacterTable(TokenRun &run, const TTokenScan &scan) const;
+    void readFast(TokenRun &run, quint8 kind) const;
     void changeStates(TTokenScan &scan, const TTokenRecord &record, quint8 token) const;
     void trackContainer(TTokenScan &scan, TStreamCursor &stream, int token) const;
 };
