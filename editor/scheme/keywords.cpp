@@ -58,6 +58,7 @@ void TKeywords::CopyTrie(const TKeywords &source)
     if (&source == this)
         return;
     Clear();
+    ++FChanges;
     FNodes = source.FNodes;
     FFirstChar = source.FFirstChar;
     FRoot = source.FRoot;
@@ -97,6 +98,7 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
             if (record.States.Meets(states))
                 throw EKeywords(orv::Format(SchemeString(SDuplicateKeyword), {folded}));
 
+    ++FChanges;
     int parent = -1;
     for (qsizetype i = 0; i < folded.size(); ++i) {
         const quint8 b = CharByte(folded[i].unicode());
@@ -257,6 +259,102 @@ void TKeywords::StateFilter(const TByteSet &activeStates, std::vector<quint8> &f
     }
 }
 
+void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matcher) const
+{
+    matcher = TKeywordMatcher();
+    matcher.Changes = FChanges;
+    matcher.Nodes.emplace_back();
+    // Level by level: the children of each node are appended together.
+    for (size_t i = 0; i < matcher.Nodes.size(); ++i) {
+        const int source = matcher.Nodes[i].Source;
+        const int first = source < 0 ? FRoot : FNodes[size_t(source)].Child;
+        matcher.Nodes[i].ChildBase = qint32(matcher.Nodes.size());
+        for (int n = first; n >= 0; n = FNodes[size_t(n)].Next) {
+            const TKeywordNode &node = FNodes[size_t(n)];
+            if (!node.Reach.Meets(activeStates))
+                continue;
+            matcher.Nodes[i].Children.Include(node.Char);
+            TKeywordMatcher::TNode child;
+            child.Source = n;
+            int valid = 0;
+            for (const TKeywordRecord &record : node.Records)
+                if (record.States.Meets(activeStates) && valid++ == 0)
+                    child.Record = &record;
+            if (valid > 1) {
+                child.Record = nullptr;
+                child.SeveralRecords = true;
+            } else if (child.Record) {
+                const TByteSet &follow = child.Record->Follow;
+                child.FollowAll = follow == TByteSet::Full();
+                size_t f = 0;
+                while (f < matcher.Follows.size() && !(matcher.Follows[f] == follow))
+                    ++f;
+                if (!child.FollowAll) {
+                    if (f == matcher.Follows.size()) {
+                        if (f > 255) {
+                            // Too many kinds to name by a byte: test the records.
+                            child.Record = nullptr;
+                            child.SeveralRecords = true;
+                        } else {
+                            matcher.Follows.push_back(follow);
+                        }
+                    }
+                    child.Follow = quint8(f);
+                }
+            }
+            matcher.Nodes.push_back(child);
+        }
+    }
+}
+
+const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
+                                             const TKeywordMatcher &matcher) const
+{
+    if (matcher.Changes != FChanges || matcher.Nodes.empty())
+        return matchForward<false>(cursor, caseSensitive, activeStates, nullptr);
+    const qint64 start = cursor.GetCharPos();
+    auto keyOf = [caseSensitive](char16_t ch) -> quint8 { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
+    const TKeywordMatcher::TNode *nodes = matcher.Nodes.data();
+    const TKeywordRecord *best = nullptr;
+    qint64 bestEnd = start;
+    char16_t ch = 0;
+    if (cursor.ReadCurrent(ch)) {
+        const TKeywordMatcher::TNode *node = nodes;
+        quint8 c = keyOf(ch);
+        while (node->Children.Has(c)) {
+            node = nodes + node->ChildBase + node->Children.Rank(c);
+            cursor.NextChar();
+            // 0 after the end of the text.
+            char16_t following = 0;
+            const bool more = cursor.ReadCurrent(following);
+            if (node->Record) {
+                if (node->FollowAll || matcher.Follows[node->Follow].Has(CharByte(following))) {
+                    best = node->Record;
+                    bestEnd = cursor.GetCharPos();
+                }
+            } else if (node->SeveralRecords) {
+                for (const TKeywordRecord &record : FNodes[size_t(node->Source)].Records) {
+                    if (recordFits(record, activeStates, following)) {
+                        best = &record;
+                        bestEnd = cursor.GetCharPos();
+                        break;
+                    }
+                }
+            }
+            if (!more)
+                break;
+            c = keyOf(following);
+        }
+    }
+    if (best) {
+        cursor.SetCharPos(bestEnd);
+        return best;
+    }
+    cursor.SetCharPos(start);
+    cursor.NextChar();
+    return nullptr;
+}
+
 const TKeywordRecord *TKeywords::matchBackward(TStreamCursor &cursor, bool caseSensitive,
                                               const TByteSet &activeStates, qint64 &length) const
 {
@@ -314,6 +412,7 @@ void TKeywords::Clear()
         for (const TKeywordNode &node : FNodes)
             for (const TKeywordRecord &record : node.Records)
                 OnFreeData(record.Data);
+    ++FChanges;
     FNodes.clear();
     FFirstChar.fill(-1);
     FRoot = -1;

@@ -50,6 +50,32 @@ struct TKeywordNode {
     std::vector<int> Children;
 };
 
+// The words of a trie that are valid in one set of active states, laid out for
+// the forward match of a scan that meets the set again and again: the children
+// of a node stand together, found by rank with no walk along a level, and each
+// node names the one record valid there when there is one. Made by
+// TKeywords::BuildMatcher; it holds until the trie changes.
+struct TKeywordMatcher {
+    struct TNode {
+        // The characters of the children that lead to a valid word.
+        TByteSet Children;
+        qint32 ChildBase = 0;
+        // The one record valid here, or null.
+        const TKeywordRecord *Record = nullptr;
+        // The trie's node, whose records are all tested when several are valid.
+        qint32 Source = -1;
+        bool SeveralRecords = false;
+        // Any character may follow Record; else Follows[Follow] holds those that may.
+        bool FollowAll = false;
+        quint8 Follow = 0;
+    };
+    // Nodes[0] stands before the first character.
+    std::vector<TNode> Nodes;
+    std::vector<TByteSet> Follows;
+    // The trie's change count when built.
+    quint64 Changes = ~quint64(0);
+};
+
 // A trie of byte strings (characters above U+00FF count as 0xFF). Case folding
 // touches A to Z only.
 class TKeywords : public TSM_Base {
@@ -88,6 +114,11 @@ public:
     // set again and again: whether any word valid there passes through the node,
     // and which of its records are valid there.
     void StateFilter(const TByteSet &activeStates, std::vector<quint8> &filter) const;
+    // The words valid in activeStates as a matcher, and the match with it; a
+    // matcher made before the trie last changed is not used.
+    void BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matcher) const;
+    const TKeywordRecord *MatchForward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
+                                       const TKeywordMatcher &matcher) const;
 
     // Frees every node and record (calling OnFreeData with each record's Data) and
     // every group but the empty one, which stays id 0.
@@ -139,6 +170,8 @@ private:
 
     std::vector<TKeywordNode> FNodes;
     std::array<int, 256> FFirstChar;
+    // Counts the changes of the nodes, so that a matcher knows when it is stale.
+    quint64 FChanges = 0;
     int FRoot = -1;
     bool FCaseSensitive = false;
     TSM_CharGroupManager FGroups;

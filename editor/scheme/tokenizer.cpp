@@ -109,12 +109,25 @@ TByteSet groupSet(const TSM_CharGroupManager &groups, quint16 id)
 
 void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &scheme)
 {
-    const TSM_CharGroupManager &groups = scheme.Tables.Keywords.Groups();
+    const TSyntaxKeywords &words = scheme.Tables.Keywords;
+    const TSM_CharGroupManager &groups = words.Groups();
     for (int b = 0; b < 256; ++b) {
         quint8 &kind = context.FastKind[size_t(b)];
         kind = TStateContext::fkGeneral;
-        if (context.WordStarts.Has(quint8(b)))
+        if (context.WordStarts.Has(quint8(b))) {
+            const TKeywordMatcher &matcher = context.WordMatcher;
+            const char16_t key = CharByte(words.CaseSensitive() ? char16_t(b) : LowerCaseAZ(char16_t(b)));
+            if (matcher.Nodes.empty() || !matcher.Nodes[0].Children.Has(quint8(key)))
+                continue;
+            const TKeywordMatcher::TNode &node =
+                matcher.Nodes[size_t(matcher.Nodes[0].ChildBase + matcher.Nodes[0].Children.Rank(quint8(key)))];
+            if (node.Children.IsEmpty() && node.Record && node.FollowAll && node.Record->Data >= 0
+                && node.Record->Data <= 255) {
+                kind = TStateContext::fkWord1;
+                context.WordToken[size_t(b)] = quint8(node.Record->Data);
+            }
             continue;
+        }
         const TTokenDefinition *definition = context.Definitions[size_t(b)];
         if (!definition) {
             kind = TStateContext::fkNone;
@@ -160,7 +173,7 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
     const TTokenizerTables &tables = scheme.Tables;
     const TStateTable *table = context->Table >= 0 ? tables.StateTables[size_t(context->Table)].get() : nullptr;
     const TSyntaxKeywords &words = tables.Keywords;
-    words.StateFilter(states, context->WordFilter);
+    words.BuildMatcher(states, context->WordMatcher);
     for (int b = 0; b < 256; ++b) {
         if (words.MayStart(char16_t(b), words.CaseSensitive(), states))
             context->WordStarts.Include(quint8(b));
@@ -327,7 +340,7 @@ bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
     if (context ? context->WordStarts.Has(CharByte(run.FirstChar))
                 : words.MayStart(run.FirstChar, words.CaseSensitive(), scan.FActiveStates)) {
         record = context ? words.MatchForward(run.Stream, words.CaseSensitive(), scan.FActiveStates,
-                                              context->WordFilter)
+                                              context->WordMatcher)
                          : words.MatchForward(run.Stream, words.CaseSensitive(), scan.FActiveStates);
         atStart = false;
     }
@@ -614,16 +627,25 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     quint8 fast = TStateContext::fkGeneral;
     if (run.Context && run.GroupSets) {
         fast = run.Context->FastKind[CharByte(run.FirstChar)];
-        if (fast != TStateContext::fkGeneral) {
+        if (fast != TStateContext::fkGeneral && fast != TStateContext::fkWord1) {
             const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
             if (tableTrie && tableTrie->MayStart(run.FirstChar, Tables.LanguageCase != 0, scan.FActiveStates))
                 fast = TStateContext::fkGeneral;
         }
     }
-    if (fast != TStateContext::fkGeneral) {
+    if (fast != TStateContext::fkGeneral && fast != TStateContext::fkWord1) {
         readFast(run, fast);
     } else {
-        bool keyword = readKeyword(run, scan);
+        bool keyword;
+        if (fast == TStateContext::fkWord1) {
+            // What the trie's match gives: the word, whatever follows.
+            cursor.NextChar();
+            run.Length = 1;
+            run.Token = run.Context->WordToken[CharByte(run.FirstChar)];
+            keyword = true;
+        } else {
+            keyword = readKeyword(run, scan);
+        }
         if (keyword) {
             const std::optional<THandlerEntry> &handler = Tables.HandlerTable[size_t(run.Token)];
             if (handler && !runKeywordHandler(run, *handler)) {

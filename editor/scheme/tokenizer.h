@@ -42,8 +42,8 @@ struct TStateContext {
     // A word of the scheme's trie valid here may start with the character, by
     // the character's table byte.
     TByteSet WordStarts;
-    // The trie's StateFilter of the set.
-    std::vector<quint8> WordFilter;
+    // The trie's words valid in the set.
+    TKeywordMatcher WordMatcher;
     // Tokens read from the tables that may stand here: those without a record and
     // those whose record is valid here.
     TByteSet TokensAllowed;
@@ -53,16 +53,19 @@ struct TStateContext {
     // until met.
     std::array<TStateContext *, 256> After{};
 
-    // How a token is read that starts with a character (by its table byte) no
-    // word of the scheme's trie may start with here, when none of the keyword
-    // tables' words may either: the common shapes straight, without the general
-    // walk through words and table parts.
+    // How a token is read that starts with a character (by its table byte): the
+    // common shapes straight, without the general walk through words and table
+    // parts. All but fkWord1 stand for characters no word of the scheme's trie
+    // may start with here, and hold only when none of the keyword tables' words
+    // may either.
     enum : quint8 {
         fkGeneral = 0, // the general walk
         fkNone,        // no definition: token 0 of the one character
         fkRun,         // a plain group body up to a one-character end, Runs[RunOf]
         fkIdentifier,  // the built-in identifier
         fkBuiltIn,     // another built-in start part
+        fkWord1,       // a word of one character that any character may follow
+                       // and no longer word valid here begins with: WordToken
     };
     struct TFastRun {
         TByteSet Takes; // the body group
@@ -71,6 +74,7 @@ struct TStateContext {
     };
     std::array<quint8, 256> FastKind{};
     std::array<quint8, 256> RunOf{};
+    std::array<quint8, 256> WordToken{};
     std::vector<TFastRun> Runs;
 };
 

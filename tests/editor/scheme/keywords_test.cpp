@@ -385,6 +385,12 @@ TEST(Keywords, ForwardMatchAgreesWithAPlainSearchOfEveryWord)
                 cursor.SetCharPos(0);
                 EXPECT_EQ(trie.MatchForward(cursor, caseSensitive, active, filter), record) << context.toStdString();
                 EXPECT_EQ(cursor.GetCharPos(), length) << context.toStdString();
+                // And with the states' matcher.
+                TKeywordMatcher matcher;
+                trie.BuildMatcher(active, matcher);
+                cursor.SetCharPos(0);
+                EXPECT_EQ(trie.MatchForward(cursor, caseSensitive, active, matcher), record) << context.toStdString();
+                EXPECT_EQ(cursor.GetCharPos(), length) << context.toStdString();
             }
             EXPECT_EQ(trie.MayStart(text[0].unicode(), caseSensitive, active),
                       std::any_of(entries.begin(), entries.end(), [&](const Entry &e) {
