@@ -80,12 +80,10 @@ public:
     // values in ascending order.
     int Rank(quint8 v) const
     {
-        quint64 a[4];
-        std::memcpy(a, FBits.data(), 32);
         const int word = v >> 6;
-        int count = bitCount(a[word] & ((quint64(1) << (v & 63)) - 1));
+        int count = bitCount(wordAt(word) & ((quint64(1) << (v & 63)) - 1));
         for (int i = 0; i < word; ++i)
-            count += bitCount(a[i]);
+            count += bitCount(wordAt(i));
         return count;
     }
     bool IsEmpty() const
@@ -100,6 +98,12 @@ public:
 private:
     // Without a popcount instruction in the target, std::popcount is a library
     // call: the bit trick is cheaper.
+    quint64 wordAt(int i) const
+    {
+        quint64 w;
+        std::memcpy(&w, FBits.data() + 8 * i, 8);
+        return w;
+    }
     static int bitCount(quint64 x)
     {
         x = x - ((x >> 1) & 0x5555555555555555ull);

@@ -625,7 +625,7 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
 
     // Most tokens start with a character no word may start with: read straight.
     quint8 fast = TStateContext::fkGeneral;
-    if (run.Context && run.GroupSets) {
+    if (run.Context && run.GroupSets && scan.FShortcuts) {
         fast = run.Context->FastKind[CharByte(run.FirstChar)];
         if (fast != TStateContext::fkGeneral && fast != TStateContext::fkWord1) {
             const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
@@ -664,10 +664,21 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
                          || (run.Context ? run.Context->TokensAllowed.Has(quint8(run.Token))
                                          : !record || record->ValidIn.Meets(scan.FActiveStates));
     const bool rejected = run.Position() <= run.Start || !allowed;
-    if (rejected)
+    if (rejected) {
         run.ResetToFirstChar();
-    else if (record)
-        changeStates(scan, *record, quint8(run.Token));
+    } else if (record) {
+        // A change met before in this set: its context at once.
+        TStateContext *after = run.Context && record->StackFlags == 0 && !record->NoStateChange
+                                   ? run.Context->After[quint8(run.Token)]
+                                   : nullptr;
+        if (after && scan.FContext == run.Context) {
+            scan.FActiveStates = after->States;
+            scan.FCurrentTable = after->Table;
+            scan.FContext = after;
+        } else {
+            changeStates(scan, *record, quint8(run.Token));
+        }
+    }
 
     if (scan.FInBound || !scan.FContexts || scan.FContexts->Containers.Has(quint8(run.Token)))
         trackContainer(scan, run.Stream, run.Token);

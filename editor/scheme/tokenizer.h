@@ -116,6 +116,11 @@ public:
     // not stop here.
     bool InBoundState() const { return FActiveStates.Meets(FBoundStates); }
 
+    // Off, every token is read by the general walk through words and table parts,
+    // never straight by the shape its state set found: the two must read alike,
+    // which tests and the fuzz target check. On by default.
+    void SetShortcuts(bool on) { FShortcuts = on; }
+
 private:
     friend class TSchemeTokenizer;
 
@@ -135,6 +140,7 @@ private:
     TCustomSyntaxEditor *FAttached = nullptr;
     bool FInBound = false;
     bool FBusy = false;
+    bool FShortcuts = true;
 };
 
 // A custom token handler. Sender is the scheme; ParseID the part's number; the
