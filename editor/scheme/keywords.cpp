@@ -7,6 +7,8 @@
 #include "editor/scheme/scheme_strings.h"
 #include "platform/delphi_format.h"
 
+#include <bit>
+
 namespace {
 
 QString foldWord(const QString &word, bool caseSensitive)
@@ -305,7 +307,52 @@ void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matc
             matcher.Nodes.push_back(child);
         }
     }
+    for (TKeywordMatcher::TNode &node : matcher.Nodes) {
+        std::vector<quint8> chars;
+        for (int c = 0; c < 256; ++c)
+            if (node.Children.Has(quint8(c)))
+                chars.push_back(quint8(c));
+        if (chars.size() > 16) {
+            node.ChildCount = 0xFF;
+            continue;
+        }
+        node.ChildCount = quint8(chars.size());
+        for (size_t lane = 0; lane < 16 && !chars.empty(); ++lane) {
+            const quint64 c = lane < chars.size() ? chars[lane] : chars.back();
+            node.Packed[lane / 8] |= c << (8 * (lane % 8));
+        }
+    }
+    matcher.First.fill(-1);
+    const TKeywordMatcher::TNode &root = matcher.Nodes[0];
+    for (int c = 0; c < 256; ++c)
+        if (root.Children.Has(quint8(c)))
+            matcher.First[size_t(c)] = root.ChildBase + root.Children.Rank(quint8(c));
 }
+
+namespace {
+
+// The child of the character, or -1.
+[[gnu::always_inline]] inline qint32 childOf(const TKeywordMatcher::TNode &node, quint8 c)
+{
+    if (node.ChildCount > 16)
+        return node.Children.Has(c) ? node.ChildBase + node.Children.Rank(c) : -1;
+    if (node.ChildCount == 0)
+        return -1;
+    // A lane equal to c comes out as a high bit: the exact form of the zero-byte test.
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    const quint64 pattern = 0x0101010101010101ull * c;
+    const quint64 x0 = node.Packed[0] ^ pattern;
+    const quint64 x1 = node.Packed[1] ^ pattern;
+    const quint64 z0 = ~(((x0 & low7) + low7) | x0 | low7);
+    const quint64 z1 = ~(((x1 & low7) + low7) | x1 | low7);
+    if (z0)
+        return node.ChildBase + (std::countr_zero(z0) >> 3);
+    if (z1)
+        return node.ChildBase + 8 + (std::countr_zero(z1) >> 3);
+    return -1;
+}
+
+} // namespace
 
 const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
                                              const TKeywordMatcher &matcher) const
@@ -319,10 +366,9 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
     qint64 bestEnd = start;
     char16_t ch = 0;
     if (cursor.ReadCurrent(ch)) {
-        const TKeywordMatcher::TNode *node = nodes;
-        quint8 c = keyOf(ch);
-        while (node->Children.Has(c)) {
-            node = nodes + node->ChildBase + node->Children.Rank(c);
+        qint32 index = matcher.First[keyOf(ch)];
+        while (index >= 0) {
+            const TKeywordMatcher::TNode *node = nodes + index;
             cursor.NextChar();
             // 0 after the end of the text.
             char16_t following = 0;
@@ -343,7 +389,7 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
             }
             if (!more)
                 break;
-            c = keyOf(following);
+            index = childOf(*node, keyOf(following));
         }
     }
     if (best) {

@@ -68,9 +68,16 @@ struct TKeywordMatcher {
         // Any character may follow Record; else Follows[Follow] holds those that may.
         bool FollowAll = false;
         quint8 Follow = 0;
+        // Up to 16 children: their characters a byte each in ascending order, the
+        // lanes past the last one holding the last one again, so that a child is
+        // found by comparing all lanes at once rather than by counting bits.
+        quint8 ChildCount = 0;
+        std::array<quint64, 2> Packed{};
     };
     // Nodes[0] stands before the first character.
     std::vector<TNode> Nodes;
+    // The child of Nodes[0] by character; -1 for none.
+    std::array<qint32, 256> First{};
     std::vector<TByteSet> Follows;
     // The trie's change count when built.
     quint64 Changes = ~quint64(0);

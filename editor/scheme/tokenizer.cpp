@@ -597,6 +597,63 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
 int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
                                 qint64 &length) const
 {
+    // Most tokens: in a state set met before, outside a container region, and
+    // starting with a character whose shape the set's context knows. They are
+    // read here, in a call light enough for once a token; the rest take the
+    // general walk.
+    TStateContext *context = scan.FContext;
+    char16_t first = 0;
+    if (context && !scan.FInBound && scan.FShortcuts && scan.FGroupSets
+        && (!editor || !OnAttachEditor || editor == scan.FAttached) && cursor.ReadCurrent(first)) {
+        const quint8 kind = context->FastKind[CharByte(first)];
+        bool straight = kind != TStateContext::fkGeneral;
+        if (kind == TStateContext::fkWord1) {
+            straight = !Tables.HandlerTable[context->WordToken[CharByte(first)]];
+        } else if (straight) {
+            const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
+            straight = !tableTrie || !tableTrie->MayStart(first, Tables.LanguageCase != 0, scan.FActiveStates);
+        }
+        if (straight) {
+            TokenRun run{cursor, cursor.GetCharPos()};
+            run.FirstChar = first;
+            run.GroupSets = scan.FGroupSets.get();
+            run.Context = context;
+            if (kind == TStateContext::fkWord1) {
+                cursor.NextChar();
+                run.Length = 1;
+                run.Token = context->WordToken[CharByte(first)];
+            } else {
+                readFast(run, kind);
+            }
+            scan.FSavedStates = scan.FActiveStates;
+            const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(run.Token)];
+            if (run.Position() <= run.Start || !context->TokensAllowed.Has(quint8(run.Token))) {
+                run.ResetToFirstChar();
+            } else if (record) {
+                TStateContext *after = record->StackFlags == 0 && !record->NoStateChange
+                                           ? context->After[quint8(run.Token)]
+                                           : nullptr;
+                if (after) {
+                    scan.FActiveStates = after->States;
+                    scan.FCurrentTable = after->Table;
+                    scan.FContext = after;
+                } else {
+                    changeStates(scan, *record, quint8(run.Token));
+                }
+            }
+            if (scan.FContexts->Containers.Has(quint8(run.Token)))
+                trackContainer(scan, cursor, run.Token);
+            scan.FBusy = scan.FInBound;
+            length = run.Position() - run.Start;
+            return run.Token;
+        }
+    }
+    return generalToken(scan, editor, cursor, length);
+}
+
+int TSchemeTokenizer::generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
+                                   qint64 &length) const
+{
     // The busy flag follows the container region on every way out, exceptions included.
     struct BusyUpdate {
         TTokenScan &Scan;

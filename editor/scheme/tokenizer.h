@@ -215,6 +215,9 @@ private:
     bool runKeywordHandler(TokenRun &run, const THandlerEntry &handler) const;
     void readCharacterTable(TokenRun &run, const TTokenScan &scan) const;
     void readFast(TokenRun &run, quint8 kind) const;
+    // NextToken the long way: every token can go here.
+    [[gnu::noinline]] int generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
+                                       qint64 &length) const;
     void changeStates(TTokenScan &scan, const TTokenRecord &record, quint8 token) const;
     void trackContainer(TTokenScan &scan, TStreamCursor &stream, int token) const;
 };

@@ -614,6 +614,36 @@ TEST(ShippedSchemes, RescansAfterTypingAgreeWithAFullScan)
     }
 }
 
+// Edits that open or close what runs over many rows (comments, script and style
+// elements, strings, line ends, indentation), made anywhere in a page and undone
+// by the reverse edit: the rows come out as a scan of the whole new text from
+// nothing colours them, and as they were once the edit is taken back.
+TEST(ShippedSchemes, RunOnEditsAgreeWithAFullScan)
+{
+    const QString page = QStringLiteral(
+        "<html>\r  <head><title>T</title>\r  <script type=\"text/javascript\">\r  <!--\r"
+        "    var s = \"a\"; // c\r    /* b */ f(1);\r  //-->\r  </script>\r"
+        "  <style>\r    p.x { color: #336; } /* s */\r  </style>\r</head>\r"
+        "<body>\r  <!-- note -->\r    <p class=\"i\">one &amp; <a href=\"x\">two</a></p>\r"
+        "\t<table><tr><td>3</td></tr></table>\r</body>\r");
+    const QString edits[] = {QStringLiteral("<!--"), QStringLiteral("-->"), QStringLiteral("</script>"),
+                             QStringLiteral("<script>"), QStringLiteral("/*"), QStringLiteral("\""),
+                             QStringLiteral("\r    "), QStringLiteral("<style>")};
+    const TShipped scheme(QStringLiteral("HTMLParser"));
+    TScannedText scanned(scheme, page);
+    const auto original = scanned.Styles();
+    for (const QString &edit : edits) {
+        for (qint64 at = 0; at <= page.size(); at += 3) {
+            SCOPED_TRACE(testing::Message() << "at " << at << " typed " << edit.toStdString());
+            scanned.Replace(at, at, edit);
+            ASSERT_EQ(scanned.Styles(), TScannedText(scheme, textOf(scanned.Core)).Styles());
+            scanned.Replace(at, at + edit.size(), u"");
+            ASSERT_EQ(textOf(scanned.Core), page);
+            ASSERT_EQ(scanned.Styles(), original);
+        }
+    }
+}
+
 // The tokenizer reads most tokens straight by the shape its state set found;
 // the general walk through words and table parts must read every token alike:
 // value, length, states and stack. Texts with every kind of construct, odd
