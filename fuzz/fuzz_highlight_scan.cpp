@@ -7,6 +7,8 @@
 
 #include "editor/scheme/compiled_scheme.h"
 #include "editor/scheme/scheme_settings.h"
+#include "editor/text/edit_streams.h"
+#include "editor/text/syntax_editor_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +113,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         }
         if (orvfuzz::StoredStyles(s.Core) != orvfuzz::FreshStyles(scheme, s.Core.Text()))
+            __builtin_trap();
+    }
+    // The tokens read straight by their shape are those of the general walk.
+    const QString text = s.Core.Text();
+    TFastMemoryStream straight(text), general(text);
+    TStreamCursor straightCursor(straight), generalCursor(general);
+    TTokenScan a = scheme.StartFromToken(0);
+    TTokenScan b = scheme.StartFromToken(0);
+    b.SetShortcuts(false);
+    while (!straightCursor.AtEnd()) {
+        qint64 la = 0, lb = 0;
+        int va = -1, vb = -2;
+        bool ta = false, tb = false;
+        try {
+            va = scheme.NextToken(a, nullptr, straightCursor, la);
+        } catch (const ESyntaxEditor &) {
+            ta = true;
+        }
+        try {
+            vb = scheme.NextToken(b, nullptr, generalCursor, lb);
+        } catch (const ESyntaxEditor &) {
+            tb = true;
+        }
+        if (ta != tb)
+            __builtin_trap();
+        if (ta)
+            break;
+        if (va != vb || la != lb || straightCursor.GetCharPos() != generalCursor.GetCharPos()
+            || a.ActiveStates() != b.ActiveStates() || a.StateStack().Items() != b.StateStack().Items()
+            || a.InBound() != b.InBound())
             __builtin_trap();
     }
     return 0;

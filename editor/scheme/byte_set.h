@@ -76,6 +76,16 @@ public:
         std::memcpy(b, other.FBits.data(), 32);
         return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
     }
+    // How many values of the set lie below v: a value's place among the set's
+    // values in ascending order.
+    int Rank(quint8 v) const
+    {
+        const int word = v >> 6;
+        int count = bitCount(wordAt(word) & ((quint64(1) << (v & 63)) - 1));
+        for (int i = 0; i < word; ++i)
+            count += bitCount(wordAt(i));
+        return count;
+    }
     bool IsEmpty() const
     {
         quint64 a[4];
@@ -86,5 +96,21 @@ public:
     bool operator==(const TByteSet &other) const = default;
 
 private:
+    // Without a popcount instruction in the target, std::popcount is a library
+    // call: the bit trick is cheaper.
+    quint64 wordAt(int i) const
+    {
+        quint64 w;
+        std::memcpy(&w, FBits.data() + 8 * i, 8);
+        return w;
+    }
+    static int bitCount(quint64 x)
+    {
+        x = x - ((x >> 1) & 0x5555555555555555ull);
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return int((x * 0x0101010101010101ull) >> 56);
+    }
+
     Bytes FBits{};
 };

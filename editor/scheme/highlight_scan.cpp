@@ -79,7 +79,17 @@ struct TRowFill {
             if (fill > FreshEnd)
                 std::memset(Bytes + FreshEnd, 0, size_t(fill - FreshEnd));
             FreshEnd = std::max(FreshEnd, fill + n);
-            FillBytes(to, n, keep ? 0 : byte);
+            const quint8 value = keep ? 0 : byte;
+            if (n <= 16 && fill + 16 <= Length) {
+                // Sixteen at once, with no test of the length: the bytes past the
+                // token are the row's own, and are written again by the tokens
+                // that follow or zeroed when the row is stored.
+                const quint64 pattern = 0x0101010101010101ull * value;
+                std::memcpy(to, &pattern, 8);
+                std::memcpy(to + 8, &pattern, 8);
+                return;
+            }
+            FillBytes(to, n, value);
             return;
         }
         if (keep)

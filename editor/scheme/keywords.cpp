@@ -7,6 +7,8 @@
 #include "editor/scheme/scheme_strings.h"
 #include "platform/delphi_format.h"
 
+#include <bit>
+
 namespace {
 
 QString foldWord(const QString &word, bool caseSensitive)
@@ -58,6 +60,7 @@ void TKeywords::CopyTrie(const TKeywords &source)
     if (&source == this)
         return;
     Clear();
+    ++FChanges;
     FNodes = source.FNodes;
     FFirstChar = source.FFirstChar;
     FRoot = source.FRoot;
@@ -97,6 +100,7 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
             if (record.States.Meets(states))
                 throw EKeywords(orv::Format(SchemeString(SDuplicateKeyword), {folded}));
 
+    ++FChanges;
     int parent = -1;
     for (qsizetype i = 0; i < folded.size(); ++i) {
         const quint8 b = CharByte(folded[i].unicode());
@@ -118,8 +122,11 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
                 (parent < 0 ? FRoot : FNodes[size_t(parent)].Child) = current;
             else
                 FNodes[size_t(previous)].Next = current;
-            if (parent >= 0)
-                FNodes[size_t(parent)].ChildChars.Include(b);
+            if (parent >= 0) {
+                TKeywordNode &up = FNodes[size_t(parent)];
+                up.ChildChars.Include(b);
+                up.Children.insert(up.Children.begin() + up.ChildChars.Rank(b), current);
+            }
         }
         FNodes[size_t(current)].Reach.Unite(states);
         if (i == 0 && FFirstChar[b] < 0)
@@ -207,7 +214,7 @@ const TKeywordRecord *TKeywords::matchForward(TStreamCursor &cursor, bool caseSe
             c = keyOf(following);
             if (!current.ChildChars.Has(c))
                 break;
-            node = findOnLevel(current.Child, c);
+            node = current.Children[size_t(current.ChildChars.Rank(c))];
         }
     }
     if (best) {
@@ -252,6 +259,146 @@ void TKeywords::StateFilter(const TByteSet &activeStates, std::vector<quint8> &f
         else
             filter[n] = kSeveralRecords;
     }
+}
+
+void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matcher) const
+{
+    matcher = TKeywordMatcher();
+    matcher.Changes = FChanges;
+    matcher.Nodes.emplace_back();
+    // Level by level: the children of each node are appended together.
+    for (size_t i = 0; i < matcher.Nodes.size(); ++i) {
+        const int source = matcher.Nodes[i].Source;
+        const int first = source < 0 ? FRoot : FNodes[size_t(source)].Child;
+        matcher.Nodes[i].ChildBase = qint32(matcher.Nodes.size());
+        for (int n = first; n >= 0; n = FNodes[size_t(n)].Next) {
+            const TKeywordNode &node = FNodes[size_t(n)];
+            if (!node.Reach.Meets(activeStates))
+                continue;
+            matcher.Nodes[i].Children.Include(node.Char);
+            TKeywordMatcher::TNode child;
+            child.Source = n;
+            int valid = 0;
+            for (const TKeywordRecord &record : node.Records)
+                if (record.States.Meets(activeStates) && valid++ == 0)
+                    child.Record = &record;
+            if (valid > 1) {
+                child.Record = nullptr;
+                child.SeveralRecords = true;
+            } else if (child.Record) {
+                const TByteSet &follow = child.Record->Follow;
+                child.FollowAll = follow == TByteSet::Full();
+                size_t f = 0;
+                while (f < matcher.Follows.size() && !(matcher.Follows[f] == follow))
+                    ++f;
+                if (!child.FollowAll) {
+                    if (f == matcher.Follows.size()) {
+                        if (f > 255) {
+                            // Too many kinds to name by a byte: test the records.
+                            child.Record = nullptr;
+                            child.SeveralRecords = true;
+                        } else {
+                            matcher.Follows.push_back(follow);
+                        }
+                    }
+                    child.Follow = quint8(f);
+                }
+            }
+            matcher.Nodes.push_back(child);
+        }
+    }
+    for (TKeywordMatcher::TNode &node : matcher.Nodes) {
+        std::vector<quint8> chars;
+        for (int c = 0; c < 256; ++c)
+            if (node.Children.Has(quint8(c)))
+                chars.push_back(quint8(c));
+        if (chars.size() > 16) {
+            node.ChildCount = 0xFF;
+            continue;
+        }
+        node.ChildCount = quint8(chars.size());
+        for (size_t lane = 0; lane < 16 && !chars.empty(); ++lane) {
+            const quint64 c = lane < chars.size() ? chars[lane] : chars.back();
+            node.Packed[lane / 8] |= c << (8 * (lane % 8));
+        }
+    }
+    matcher.First.fill(-1);
+    const TKeywordMatcher::TNode &root = matcher.Nodes[0];
+    for (int c = 0; c < 256; ++c)
+        if (root.Children.Has(quint8(c)))
+            matcher.First[size_t(c)] = root.ChildBase + root.Children.Rank(quint8(c));
+}
+
+namespace {
+
+// The child of the character, or -1.
+[[gnu::always_inline]] inline qint32 childOf(const TKeywordMatcher::TNode &node, quint8 c)
+{
+    if (node.ChildCount > 16)
+        return node.Children.Has(c) ? node.ChildBase + node.Children.Rank(c) : -1;
+    if (node.ChildCount == 0)
+        return -1;
+    // A lane equal to c comes out as a high bit: the exact form of the zero-byte test.
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    const quint64 pattern = 0x0101010101010101ull * c;
+    const quint64 x0 = node.Packed[0] ^ pattern;
+    const quint64 x1 = node.Packed[1] ^ pattern;
+    const quint64 z0 = ~(((x0 & low7) + low7) | x0 | low7);
+    const quint64 z1 = ~(((x1 & low7) + low7) | x1 | low7);
+    if (z0)
+        return node.ChildBase + (std::countr_zero(z0) >> 3);
+    if (z1)
+        return node.ChildBase + 8 + (std::countr_zero(z1) >> 3);
+    return -1;
+}
+
+} // namespace
+
+const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
+                                             const TKeywordMatcher &matcher) const
+{
+    if (matcher.Changes != FChanges || matcher.Nodes.empty())
+        return matchForward<false>(cursor, caseSensitive, activeStates, nullptr);
+    const qint64 start = cursor.GetCharPos();
+    auto keyOf = [caseSensitive](char16_t ch) -> quint8 { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
+    const TKeywordMatcher::TNode *nodes = matcher.Nodes.data();
+    const TKeywordRecord *best = nullptr;
+    qint64 bestEnd = start;
+    char16_t ch = 0;
+    if (cursor.ReadCurrent(ch)) {
+        qint32 index = matcher.First[keyOf(ch)];
+        while (index >= 0) {
+            const TKeywordMatcher::TNode *node = nodes + index;
+            cursor.NextChar();
+            // 0 after the end of the text.
+            char16_t following = 0;
+            const bool more = cursor.ReadCurrent(following);
+            if (node->Record) {
+                if (node->FollowAll || matcher.Follows[node->Follow].Has(CharByte(following))) {
+                    best = node->Record;
+                    bestEnd = cursor.GetCharPos();
+                }
+            } else if (node->SeveralRecords) {
+                for (const TKeywordRecord &record : FNodes[size_t(node->Source)].Records) {
+                    if (recordFits(record, activeStates, following)) {
+                        best = &record;
+                        bestEnd = cursor.GetCharPos();
+                        break;
+                    }
+                }
+            }
+            if (!more)
+                break;
+            index = childOf(*node, keyOf(following));
+        }
+    }
+    if (best) {
+        cursor.SetCharPos(bestEnd);
+        return best;
+    }
+    cursor.SetCharPos(start);
+    cursor.NextChar();
+    return nullptr;
 }
 
 const TKeywordRecord *TKeywords::matchBackward(TStreamCursor &cursor, bool caseSensitive,
@@ -311,6 +458,7 @@ void TKeywords::Clear()
         for (const TKeywordNode &node : FNodes)
             for (const TKeywordRecord &record : node.Records)
                 OnFreeData(record.Data);
+    ++FChanges;
     FNodes.clear();
     FFirstChar.fill(-1);
     FRoot = -1;

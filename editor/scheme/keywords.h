@@ -45,6 +45,42 @@ struct TKeywordNode {
     // The Char of every node on the Child level, so that most walks stop without
     // a look along the level.
     TByteSet ChildChars;
+    // The nodes of the Child level in ascending Char order: the child of a
+    // character is Children[ChildChars.Rank(c)], with no walk along the level.
+    std::vector<int> Children;
+};
+
+// The words of a trie that are valid in one set of active states, laid out for
+// the forward match of a scan that meets the set again and again: the children
+// of a node stand together, found by rank with no walk along a level, and each
+// node names the one record valid there when there is one. Made by
+// TKeywords::BuildMatcher; it holds until the trie changes.
+struct TKeywordMatcher {
+    struct TNode {
+        // The characters of the children that lead to a valid word.
+        TByteSet Children;
+        qint32 ChildBase = 0;
+        // The one record valid here, or null.
+        const TKeywordRecord *Record = nullptr;
+        // The trie's node, whose records are all tested when several are valid.
+        qint32 Source = -1;
+        bool SeveralRecords = false;
+        // Any character may follow Record; else Follows[Follow] holds those that may.
+        bool FollowAll = false;
+        quint8 Follow = 0;
+        // Up to 16 children: their characters a byte each in ascending order, the
+        // lanes past the last one holding the last one again, so that a child is
+        // found by comparing all lanes at once rather than by counting bits.
+        quint8 ChildCount = 0;
+        std::array<quint64, 2> Packed{};
+    };
+    // Nodes[0] stands before the first character.
+    std::vector<TNode> Nodes;
+    // The child of Nodes[0] by character; -1 for none.
+    std::array<qint32, 256> First{};
+    std::vector<TByteSet> Follows;
+    // The trie's change count when built.
+    quint64 Changes = ~quint64(0);
 };
 
 // A trie of byte strings (characters above U+00FF count as 0xFF). Case folding
@@ -85,6 +121,11 @@ public:
     // set again and again: whether any word valid there passes through the node,
     // and which of its records are valid there.
     void StateFilter(const TByteSet &activeStates, std::vector<quint8> &filter) const;
+    // The words valid in activeStates as a matcher, and the match with it; a
+    // matcher made before the trie last changed is not used.
+    void BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matcher) const;
+    const TKeywordRecord *MatchForward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
+                                       const TKeywordMatcher &matcher) const;
 
     // Frees every node and record (calling OnFreeData with each record's Data) and
     // every group but the empty one, which stays id 0.
@@ -136,6 +177,8 @@ private:
 
     std::vector<TKeywordNode> FNodes;
     std::array<int, 256> FFirstChar;
+    // Counts the changes of the nodes, so that a matcher knows when it is stale.
+    quint64 FChanges = 0;
     int FRoot = -1;
     bool FCaseSensitive = false;
     TSM_CharGroupManager FGroups;

@@ -9,13 +9,8 @@ constexpr char16_t LineEnd = u'\r';
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool isIdentifierStart(char16_t c) { return isLetter(c) || c == u'_'; }
-// One test per character of the longest runs: a bit mask over ASCII.
-bool isIdentifierChar(char16_t c)
-{
-    constexpr quint64 masks[2] = {0x03FF000000000000ull, 0x07FFFFFE87FFFFFEull};
-    return c < 128 && ((masks[c >> 6] >> (c & 63)) & 1);
-}
+bool isIdentifierStart(char16_t c) { return IsIdentifierStartChar(c); }
+bool isIdentifierChar(char16_t c) { return IsIdentifierChar(c); }
 
 bool isWebChar(char16_t c)
 {

@@ -43,6 +43,18 @@ constexpr bool IsStartBuiltIn(int number)
     return number >= STD_IDENTIFIER && number <= STD_C_STRING_SQ;
 }
 
+// What STD_IDENTIFIER reads: a letter or "_", then letters, digits and "_".
+constexpr bool IsIdentifierStartChar(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+}
+// One test per character of the longest runs: a bit mask over ASCII.
+constexpr bool IsIdentifierChar(char16_t c)
+{
+    constexpr quint64 masks[2] = {0x03FF000000000000ull, 0x07FFFFFE87FFFFFEull};
+    return c < 128 && ((masks[c >> 6] >> (c & 63)) & 1);
+}
+
 // Runs built-in handler number with the stream at the character where it starts.
 // Every character stepped over adds 1 to length; tokenStart is where the token
 // began, which the line-start handler looks before. A handler that fails, and any

@@ -92,6 +92,74 @@ void TSchemeTokenizer::selectTable(TTokenScan &scan) const
     scan.FContext = nullptr;
 }
 
+namespace {
+
+// A group as the scan's group sets hold it, negation applied.
+TByteSet groupSet(const TSM_CharGroupManager &groups, quint16 id)
+{
+    const TSM_CharGroup &group = groups.GetGroup(id);
+    if (!group.Negate)
+        return group.Chars;
+    TByteSet set = TByteSet::Full();
+    set.Subtract(group.Chars);
+    return set;
+}
+
+} // namespace
+
+void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &scheme)
+{
+    const TSyntaxKeywords &words = scheme.Tables.Keywords;
+    const TSM_CharGroupManager &groups = words.Groups();
+    for (int b = 0; b < 256; ++b) {
+        quint8 &kind = context.FastKind[size_t(b)];
+        kind = TStateContext::fkGeneral;
+        if (context.WordStarts.Has(quint8(b))) {
+            const TKeywordMatcher &matcher = context.WordMatcher;
+            const char16_t key = CharByte(words.CaseSensitive() ? char16_t(b) : LowerCaseAZ(char16_t(b)));
+            if (matcher.Nodes.empty() || !matcher.Nodes[0].Children.Has(quint8(key)))
+                continue;
+            const TKeywordMatcher::TNode &node =
+                matcher.Nodes[size_t(matcher.Nodes[0].ChildBase + matcher.Nodes[0].Children.Rank(quint8(key)))];
+            if (node.Children.IsEmpty() && node.Record && node.FollowAll && node.Record->Data >= 0
+                && node.Record->Data <= 255) {
+                kind = TStateContext::fkWord1;
+                context.WordToken[size_t(b)] = quint8(node.Record->Data);
+            }
+            continue;
+        }
+        const TTokenDefinition *definition = context.Definitions[size_t(b)];
+        if (!definition) {
+            kind = TStateContext::fkNone;
+            continue;
+        }
+        const TParserPart &start = definition->StartPart;
+        if (start.Kind) {
+            if (IsStartBuiltIn(start.Number))
+                kind = start.Number == STD_IDENTIFIER ? TStateContext::fkIdentifier : TStateContext::fkBuiltIn;
+            continue;
+        }
+        const TParserPart &body = definition->BodyPart;
+        const TParserEndPart &end = definition->EndPart;
+        if (body.Kind || body.Custom || end.Kind || end.Include || end.Count != 1
+            || body.Group >= groups.Count() || end.Groups[0] >= groups.Count())
+            continue;
+        TStateContext::TFastRun run;
+        run.Takes = groupSet(groups, body.Group);
+        run.Ends = groupSet(groups, end.Groups[0]);
+        run.EndFirst = body.EndFirst != 0;
+        size_t index = 0;
+        while (index < context.Runs.size()
+               && !(context.Runs[index].Takes == run.Takes && context.Runs[index].Ends == run.Ends
+                    && context.Runs[index].EndFirst == run.EndFirst))
+            ++index;
+        if (index == context.Runs.size())
+            context.Runs.push_back(run);
+        context.RunOf[size_t(b)] = quint8(index);
+        kind = TStateContext::fkRun;
+    }
+}
+
 TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokenizer &scheme)
 {
     for (const std::unique_ptr<TStateContext> &item : FItems)
@@ -105,7 +173,7 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
     const TTokenizerTables &tables = scheme.Tables;
     const TStateTable *table = context->Table >= 0 ? tables.StateTables[size_t(context->Table)].get() : nullptr;
     const TSyntaxKeywords &words = tables.Keywords;
-    words.StateFilter(states, context->WordFilter);
+    words.BuildMatcher(states, context->WordMatcher);
     for (int b = 0; b < 256; ++b) {
         if (words.MayStart(char16_t(b), words.CaseSensitive(), states))
             context->WordStarts.Include(quint8(b));
@@ -117,6 +185,7 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
         if (!record || record->ValidIn.Meets(states))
             context->TokensAllowed.Include(quint8(b));
     }
+    fastKinds(*context, scheme);
     FItems.push_back(std::move(context));
     return FItems.back().get();
 }
@@ -271,7 +340,7 @@ bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
     if (context ? context->WordStarts.Has(CharByte(run.FirstChar))
                 : words.MayStart(run.FirstChar, words.CaseSensitive(), scan.FActiveStates)) {
         record = context ? words.MatchForward(run.Stream, words.CaseSensitive(), scan.FActiveStates,
-                                              context->WordFilter)
+                                              context->WordMatcher)
                          : words.MatchForward(run.Stream, words.CaseSensitive(), scan.FActiveStates);
         atStart = false;
     }
@@ -406,6 +475,58 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
     }
 }
 
+// What readKeyword and readCharacterTable make of a token whose first character
+// starts no word, for the shapes the context found; the stream is at the start.
+[[gnu::always_inline]] inline void TSchemeTokenizer::readFast(TokenRun &run, quint8 kind) const
+{
+    const quint8 first = CharByte(run.FirstChar);
+    const TTokenDefinition *definition = run.Context->Definitions[first];
+    TStreamCursor &stream = run.Stream;
+    switch (kind) {
+    case TStateContext::fkNone:
+        break;
+    case TStateContext::fkIdentifier:
+        if (!IsIdentifierStartChar(run.FirstChar))
+            break;
+        stream.NextChar();
+        for (char16_t c = 0; stream.ReadCurrent(c) && IsIdentifierChar(c);)
+            stream.NextChar();
+        run.Token = definition->Token;
+        return;
+    case TStateContext::fkBuiltIn:
+        run.Length = 0;
+        if (RunBuiltInHandler(definition->StartPart.Number, stream, run.Start, run.Length)) {
+            run.Token = definition->Token;
+            return;
+        }
+        stream.SetCharPos(run.Start);
+        break;
+    case TStateContext::fkRun: {
+        const TStateContext::TFastRun &shape = run.Context->Runs[run.Context->RunOf[first]];
+        stream.NextChar();
+        bool canEnd = shape.EndFirst;
+        for (char16_t c = 0; stream.ReadCurrent(c);) {
+            const quint8 b = CharByte(c);
+            if (canEnd && shape.Ends.Has(b))
+                break;
+            canEnd = true;
+            if (!shape.Takes.Has(b)) {
+                // A body step that fails fails the token.
+                run.ResetToFirstChar();
+                return;
+            }
+            stream.NextChar();
+        }
+        run.Token = definition->Token;
+        return;
+    }
+    }
+    // No token: token 0 of the one character.
+    stream.NextChar();
+    run.Length = 1;
+    run.Token = 0;
+}
+
 void TSchemeTokenizer::changeStates(TTokenScan &scan, const TTokenRecord &record, quint8 token) const
 {
     if (record.StackFlags == 0) {
@@ -476,17 +597,75 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
 int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
                                 qint64 &length) const
 {
+    // Most tokens: in a state set met before, outside a container region, and
+    // starting with a character whose shape the set's context knows. They are
+    // read here, in a call light enough for once a token; the rest take the
+    // general walk.
+    TStateContext *context = scan.FContext;
+    char16_t first = 0;
+    if (context && !scan.FInBound && scan.FShortcuts && scan.FGroupSets
+        && (!editor || !OnAttachEditor || editor == scan.FAttached) && cursor.ReadCurrent(first)) {
+        const quint8 kind = context->FastKind[CharByte(first)];
+        bool straight = kind != TStateContext::fkGeneral;
+        if (kind == TStateContext::fkWord1) {
+            straight = !Tables.HandlerTable[context->WordToken[CharByte(first)]];
+        } else if (straight) {
+            const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
+            straight = !tableTrie || !tableTrie->MayStart(first, Tables.LanguageCase != 0, scan.FActiveStates);
+        }
+        if (straight) {
+            TokenRun run{cursor, cursor.GetCharPos()};
+            run.FirstChar = first;
+            run.GroupSets = scan.FGroupSets.get();
+            run.Context = context;
+            if (kind == TStateContext::fkWord1) {
+                cursor.NextChar();
+                run.Length = 1;
+                run.Token = context->WordToken[CharByte(first)];
+            } else {
+                readFast(run, kind);
+            }
+            scan.FSavedStates = scan.FActiveStates;
+            const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(run.Token)];
+            if (run.Position() <= run.Start || !context->TokensAllowed.Has(quint8(run.Token))) {
+                run.ResetToFirstChar();
+            } else if (record) {
+                TStateContext *after = record->StackFlags == 0 && !record->NoStateChange
+                                           ? context->After[quint8(run.Token)]
+                                           : nullptr;
+                if (after) {
+                    scan.FActiveStates = after->States;
+                    scan.FCurrentTable = after->Table;
+                    scan.FContext = after;
+                } else {
+                    changeStates(scan, *record, quint8(run.Token));
+                }
+            }
+            if (scan.FContexts->Containers.Has(quint8(run.Token)))
+                trackContainer(scan, cursor, run.Token);
+            scan.FBusy = scan.FInBound;
+            length = run.Position() - run.Start;
+            return run.Token;
+        }
+    }
+    return generalToken(scan, editor, cursor, length);
+}
+
+int TSchemeTokenizer::generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
+                                   qint64 &length) const
+{
     // The busy flag follows the container region on every way out, exceptions included.
     struct BusyUpdate {
         TTokenScan &Scan;
         ~BusyUpdate() { Scan.FBusy = Scan.FInBound; }
     } busyUpdate{scan};
 
-    if (editor && OnAttachEditor) {
+    if (editor && OnAttachEditor && editor != scan.FAttached) {
         // The editor's handler may read or move the stream.
         cursor.Sync();
         OnAttachEditor(editor);
         cursor.Reload();
+        scan.FAttached = editor;
     }
 
     TokenRun run{cursor, cursor.GetCharPos()};
@@ -501,16 +680,39 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     run.GroupSets = scan.FGroupSets.get();
     run.Context = contextOf(scan);
 
-    bool keyword = readKeyword(run, scan);
-    if (keyword) {
-        const std::optional<THandlerEntry> &handler = Tables.HandlerTable[size_t(run.Token)];
-        if (handler && !runKeywordHandler(run, *handler)) {
-            run.ResetToFirstChar();
-            keyword = false;
+    // Most tokens start with a character no word may start with: read straight.
+    quint8 fast = TStateContext::fkGeneral;
+    if (run.Context && run.GroupSets && scan.FShortcuts) {
+        fast = run.Context->FastKind[CharByte(run.FirstChar)];
+        if (fast != TStateContext::fkGeneral && fast != TStateContext::fkWord1) {
+            const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
+            if (tableTrie && tableTrie->MayStart(run.FirstChar, Tables.LanguageCase != 0, scan.FActiveStates))
+                fast = TStateContext::fkGeneral;
         }
     }
-    if (!keyword)
-        readCharacterTable(run, scan);
+    if (fast != TStateContext::fkGeneral && fast != TStateContext::fkWord1) {
+        readFast(run, fast);
+    } else {
+        bool keyword;
+        if (fast == TStateContext::fkWord1) {
+            // What the trie's match gives: the word, whatever follows.
+            cursor.NextChar();
+            run.Length = 1;
+            run.Token = run.Context->WordToken[CharByte(run.FirstChar)];
+            keyword = true;
+        } else {
+            keyword = readKeyword(run, scan);
+        }
+        if (keyword) {
+            const std::optional<THandlerEntry> &handler = Tables.HandlerTable[size_t(run.Token)];
+            if (handler && !runKeywordHandler(run, *handler)) {
+                run.ResetToFirstChar();
+                keyword = false;
+            }
+        }
+        if (!keyword)
+            readCharacterTable(run, scan);
+    }
 
     if (!scan.FInBound)
         scan.FSavedStates = scan.FActiveStates;
@@ -519,10 +721,21 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
                          || (run.Context ? run.Context->TokensAllowed.Has(quint8(run.Token))
                                          : !record || record->ValidIn.Meets(scan.FActiveStates));
     const bool rejected = run.Position() <= run.Start || !allowed;
-    if (rejected)
+    if (rejected) {
         run.ResetToFirstChar();
-    else if (record)
-        changeStates(scan, *record, quint8(run.Token));
+    } else if (record) {
+        // A change met before in this set: its context at once.
+        TStateContext *after = run.Context && record->StackFlags == 0 && !record->NoStateChange
+                                   ? run.Context->After[quint8(run.Token)]
+                                   : nullptr;
+        if (after && scan.FContext == run.Context) {
+            scan.FActiveStates = after->States;
+            scan.FCurrentTable = after->Table;
+            scan.FContext = after;
+        } else {
+            changeStates(scan, *record, quint8(run.Token));
+        }
+    }
 
     if (scan.FInBound || !scan.FContexts || scan.FContexts->Containers.Has(quint8(run.Token)))
         trackContainer(scan, run.Stream, run.Token);

@@ -42,8 +42,8 @@ struct TStateContext {
     // A word of the scheme's trie valid here may start with the character, by
     // the character's table byte.
     TByteSet WordStarts;
-    // The trie's StateFilter of the set.
-    std::vector<quint8> WordFilter;
+    // The trie's words valid in the set.
+    TKeywordMatcher WordMatcher;
     // Tokens read from the tables that may stand here: those without a record and
     // those whose record is valid here.
     TByteSet TokensAllowed;
@@ -52,6 +52,30 @@ struct TStateContext {
     // The context a state change without stack steps leads to, by token; null
     // until met.
     std::array<TStateContext *, 256> After{};
+
+    // How a token is read that starts with a character (by its table byte): the
+    // common shapes straight, without the general walk through words and table
+    // parts. All but fkWord1 stand for characters no word of the scheme's trie
+    // may start with here, and hold only when none of the keyword tables' words
+    // may either.
+    enum : quint8 {
+        fkGeneral = 0, // the general walk
+        fkNone,        // no definition: token 0 of the one character
+        fkRun,         // a plain group body up to a one-character end, Runs[RunOf]
+        fkIdentifier,  // the built-in identifier
+        fkBuiltIn,     // another built-in start part
+        fkWord1,       // a word of one character that any character may follow
+                       // and no longer word valid here begins with: WordToken
+    };
+    struct TFastRun {
+        TByteSet Takes; // the body group
+        TByteSet Ends;  // the end group, not part of the token
+        bool EndFirst = false;
+    };
+    std::array<quint8, 256> FastKind{};
+    std::array<quint8, 256> RunOf{};
+    std::array<quint8, 256> WordToken{};
+    std::vector<TFastRun> Runs;
 };
 
 // The contexts of one scan and of its copies: they hold for the tables as they
@@ -67,6 +91,7 @@ public:
 
 private:
     static constexpr size_t kMaxContexts = 256;
+    static void fastKinds(TStateContext &context, const TSchemeTokenizer &scheme);
     std::vector<std::unique_ptr<TStateContext>> FItems;
 };
 
@@ -91,6 +116,11 @@ public:
     // not stop here.
     bool InBoundState() const { return FActiveStates.Meets(FBoundStates); }
 
+    // Off, every token is read by the general walk through words and table parts,
+    // never straight by the shape its state set found: the two must read alike,
+    // which tests and the fuzz target check. On by default.
+    void SetShortcuts(bool on) { FShortcuts = on; }
+
 private:
     friend class TSchemeTokenizer;
 
@@ -106,8 +136,11 @@ private:
     int FCurrentTable = -1;
     TRTStack FStateStack;
     qint64 FBoundEnd = 0;
+    // The editor this scan has had attached; a scan asks once per editor.
+    TCustomSyntaxEditor *FAttached = nullptr;
     bool FInBound = false;
     bool FBusy = false;
+    bool FShortcuts = true;
 };
 
 // A custom token handler. Sender is the scheme; ParseID the part's number; the
@@ -181,6 +214,10 @@ private:
     void skipBody(TokenRun &run, const TParserPart &body, const TParserEndPart &end) const;
     bool runKeywordHandler(TokenRun &run, const THandlerEntry &handler) const;
     void readCharacterTable(TokenRun &run, const TTokenScan &scan) const;
+    void readFast(TokenRun &run, quint8 kind) const;
+    // NextToken the long way: every token can go here.
+    [[gnu::noinline]] int generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
+                                       qint64 &length) const;
     void changeStates(TTokenScan &scan, const TTokenRecord &record, quint8 token) const;
     void trackContainer(TTokenScan &scan, TStreamCursor &stream, int token) const;
 };

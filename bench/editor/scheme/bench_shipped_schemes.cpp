@@ -1,8 +1,12 @@
 // Full highlighting of a 50 MB HTML page with embedded scripts and style blocks by
 // the shipped HTML scheme: once with ordinary lines, once with lines of a megabyte
 // (minified pages). Next to it, in the same run, a loop that only counts the "<" of
-// the same text gives the floor to compare with.
+// the same text gives the floor to compare with. With ORV_BENCH_OTHER_SCHEME set
+// to a compiled scheme file (orv_schemec's output), the same two runs colour with
+// that scheme too, so that two versions of a script can be set side by side.
 #include "editor/text/edit_core.h"
+#include "editor/scheme/compiled_scheme.h"
+#include "editor/text/edit_streams.h"
 #include "editor/scheme/highlight_scan.h"
 #include "editor/scheme/scheme_settings.h"
 #include "editor/scheme/shipped/shipped_schemes.h"
@@ -10,6 +14,8 @@
 #include "editor/scheme/tokenizer.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
 
 #include <chrono>
 #include <memory>
@@ -88,9 +94,19 @@ struct TLoadedPage {
     THighlightScan Scan{Core};
     THighlightHooks Hooks{Scan};
 
-    explicit TLoadedPage(bool longLines) : Text(pageText(longLines))
+    // schemeFile: a compiled scheme to colour with instead of the shipped one.
+    explicit TLoadedPage(bool longLines, const QString &schemeFile = QString()) : Text(pageText(longLines))
     {
-        LoadShippedScheme(QStringLiteral("HTMLParser"), Scheme.Tables, Settings);
+        if (schemeFile.isEmpty()) {
+            LoadShippedScheme(QStringLiteral("HTMLParser"), Scheme.Tables, Settings);
+        } else {
+            QFile f(schemeFile);
+            if (!f.open(QIODevice::ReadOnly))
+                std::abort();
+            TParserDataContext context;
+            context.Name = schemeFile;
+            ReadParserData(f, Scheme.Tables, Settings, context);
+        }
         Core.SetSelection(-1, 0, true);
         Core.InsertText(Text);
         Core.SetSelection(0, 0, true);
@@ -129,9 +145,9 @@ struct TLoadedPage {
     }
 };
 
-void highlightPage(benchmark::State &state, bool longLines)
+void highlightPage(benchmark::State &state, bool longLines, const QString &schemeFile = QString())
 {
-    TLoadedPage page(longLines);
+    TLoadedPage page(longLines, schemeFile);
     const double megabytes = double(kSize) / (1024 * 1024);
     double countSeconds = 0;
     qsizetype openers = 0;
@@ -162,6 +178,57 @@ BENCHMARK(BM_HtmlFullHighlightOrdinaryLines)->Unit(benchmark::kMillisecond)->Ite
 
 void BM_HtmlFullHighlightMegabyteLines(benchmark::State &state) { highlightPage(state, true); }
 BENCHMARK(BM_HtmlFullHighlightMegabyteLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The tokenizer alone over the same text, read through one cursor as the scan
+// reads it: what the scan adds on top is the difference.
+void BM_HtmlTokensOnlyOrdinaryLines(benchmark::State &state)
+{
+    TSchemeTokenizer scheme;
+    TSM_Settings settings;
+    LoadShippedScheme(QStringLiteral("HTMLParser"), scheme.Tables, settings);
+    const QString text = pageText(false);
+    qint64 tokens = 0;
+    for (auto _ : state) {
+        TFastMemoryStream stream(text);
+        TStreamCursor cursor(stream);
+        TTokenScan scan = scheme.StartFromToken(0);
+        qint64 length = 0;
+        tokens = 0;
+        while (!cursor.AtEnd()) {
+            benchmark::DoNotOptimize(scheme.NextToken(scan, nullptr, cursor, length));
+            ++tokens;
+        }
+    }
+    state.counters["MB/s"] = benchmark::Counter(double(kSize) / (1024 * 1024) * double(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+    state.counters["tokens"] = double(tokens);
+}
+BENCHMARK(BM_HtmlTokensOnlyOrdinaryLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QString otherScheme()
+{
+    return qEnvironmentVariable("ORV_BENCH_OTHER_SCHEME");
+}
+
+void BM_OtherSchemeOrdinaryLines(benchmark::State &state)
+{
+    if (otherScheme().isEmpty()) {
+        state.SkipWithError("set ORV_BENCH_OTHER_SCHEME to a compiled scheme file to run");
+        return;
+    }
+    highlightPage(state, false, otherScheme());
+}
+BENCHMARK(BM_OtherSchemeOrdinaryLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OtherSchemeMegabyteLines(benchmark::State &state)
+{
+    if (otherScheme().isEmpty()) {
+        state.SkipWithError("set ORV_BENCH_OTHER_SCHEME to a compiled scheme file to run");
+        return;
+    }
+    highlightPage(state, true, otherScheme());
+}
+BENCHMARK(BM_OtherSchemeMegabyteLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -309,6 +309,27 @@ TEST(SyntaxKeywords, DamagedStreamsFail)
     EXPECT_THROW(copy.LoadFromStream(in), EKeywords);
 }
 
+// A matcher holds for the trie it was made from: once the trie changes, the
+// match reads the trie itself, so new words count and cleared ones do not.
+TEST(Keywords, AMatcherMadeBeforeAChangeIsNotUsed)
+{
+    TKeywords trie;
+    trie.AddKeyword("ab", false, 1, {0}, groupOf(""));
+    TKeywordMatcher matcher;
+    trie.BuildMatcher({0}, matcher);
+    auto match = [&](const QString &text) {
+        TFastMemoryStream stream(text);
+        TStreamCursor cursor(stream);
+        const TKeywordRecord *record = trie.MatchForward(cursor, false, {0}, matcher);
+        return std::make_pair(record ? int(record->Data) : 0, cursor.GetCharPos());
+    };
+    EXPECT_EQ(match("abc"), std::make_pair(1, qint64(2)));
+    trie.AddKeyword("abc", false, 2, {0}, groupOf(""));
+    EXPECT_EQ(match("abc"), std::make_pair(2, qint64(3)));
+    trie.Clear();
+    EXPECT_EQ(match("abc"), std::make_pair(0, qint64(1)));
+}
+
 // The trie's quick tests (the first-character test, the child sets, the resolved end
 // groups) against a plain search of every word, over random words and texts.
 TEST(Keywords, ForwardMatchAgreesWithAPlainSearchOfEveryWord)
@@ -384,6 +405,12 @@ TEST(Keywords, ForwardMatchAgreesWithAPlainSearchOfEveryWord)
                 trie.StateFilter(active, filter);
                 cursor.SetCharPos(0);
                 EXPECT_EQ(trie.MatchForward(cursor, caseSensitive, active, filter), record) << context.toStdString();
+                EXPECT_EQ(cursor.GetCharPos(), length) << context.toStdString();
+                // And with the states' matcher.
+                TKeywordMatcher matcher;
+                trie.BuildMatcher(active, matcher);
+                cursor.SetCharPos(0);
+                EXPECT_EQ(trie.MatchForward(cursor, caseSensitive, active, matcher), record) << context.toStdString();
                 EXPECT_EQ(cursor.GetCharPos(), length) << context.toStdString();
             }
             EXPECT_EQ(trie.MayStart(text[0].unicode(), caseSensitive, active),

@@ -2,6 +2,8 @@
 
 #include "editor/scheme/compiled_scheme.h"
 #include "editor/text/edit_core.h"
+#include "editor/text/edit_streams.h"
+#include "editor/text/syntax_editor_error.h"
 #include "editor/scheme/highlight_scan.h"
 #include "editor/scheme/scheme_settings.h"
 #include "editor/scheme/tokenizer.h"
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -606,6 +609,102 @@ TEST(ShippedSchemes, RescansAfterTypingAgreeWithAFullScan)
                 scanned.Replace(at, at + 1, u"");
                 ASSERT_EQ(textOf(scanned.Core), text);
                 EXPECT_EQ(scanned.Styles(), original);
+            }
+        }
+    }
+}
+
+// Edits that open or close what runs over many rows (comments, script and style
+// elements, strings, line ends, indentation), made anywhere in a page and undone
+// by the reverse edit: the rows come out as a scan of the whole new text from
+// nothing colours them, and as they were once the edit is taken back.
+TEST(ShippedSchemes, RunOnEditsAgreeWithAFullScan)
+{
+    const QString page = QStringLiteral(
+        "<html>\r  <head><title>T</title>\r  <script type=\"text/javascript\">\r  <!--\r"
+        "    var s = \"a\"; // c\r    /* b */ f(1);\r  //-->\r  </script>\r"
+        "  <style>\r    p.x { color: #336; } /* s */\r  </style>\r</head>\r"
+        "<body>\r  <!-- note -->\r    <p class=\"i\">one &amp; <a href=\"x\">two</a></p>\r"
+        "\t<table><tr><td>3</td></tr></table>\r</body>\r");
+    const QString edits[] = {QStringLiteral("<!--"), QStringLiteral("-->"), QStringLiteral("</script>"),
+                             QStringLiteral("<script>"), QStringLiteral("/*"), QStringLiteral("\""),
+                             QStringLiteral("\r    "), QStringLiteral("<style>")};
+    const TShipped scheme(QStringLiteral("HTMLParser"));
+    TScannedText scanned(scheme, page);
+    const auto original = scanned.Styles();
+    for (const QString &edit : edits) {
+        for (qint64 at = 0; at <= page.size(); at += 3) {
+            SCOPED_TRACE(testing::Message() << "at " << at << " typed " << edit.toStdString());
+            scanned.Replace(at, at, edit);
+            ASSERT_EQ(scanned.Styles(), TScannedText(scheme, textOf(scanned.Core)).Styles());
+            scanned.Replace(at, at + edit.size(), u"");
+            ASSERT_EQ(textOf(scanned.Core), page);
+            ASSERT_EQ(scanned.Styles(), original);
+        }
+    }
+}
+
+// The tokenizer reads most tokens straight by the shape its state set found;
+// the general walk through words and table parts must read every token alike:
+// value, length, states and stack. Texts with every kind of construct, odd
+// characters (NUL, characters above U+00FF, a lone LF) and the text's end inside
+// a token.
+TEST(ShippedSchemes, StraightReadsAgreeWithTheGeneralWalk)
+{
+    using namespace std::string_view_literals;
+    const std::u16string_view texts[] = {
+        u"<p class=\"a\">Text &amp; <a href=\"x.html\">link</a></p>\r  <td>1</td>\r\r\t<tr>"sv,
+        u"<script>\r<!--\rvar s = \"<b>\"; // note\r  if (a >= 0x1F) { b.c(d, 'e'); }\r//-->\r</script>\r"sv,
+        u"<style>\r  h1.t, h2 { color: #0F0; margin: 0 } /* c */\r</style>\r<img src=y.gif width=12>"sv,
+        u"<!-- end --> <% x %> <!--#include x --> <cfoutput>#a#</cfoutput> <esi:x> <!--- cf --->"sv,
+        u"\u00e9t\u00e9 \u0100\u4e2d <\u00ff \0<a\0> _x9 9x \n\r\n <tab\tle"sv,
+        u"function f(a) {\r  return a + 0x1F; // add\r}\r/* block\r comment */ var s = \"x\" + 'y';"sv,
+        u"my $x = \"a $b\\n\";\rprint 'c', `d`; # e\rmy @l = (1, 0x2);\r$h{k} = \"q\\\"r\";\r__END__\rdata"sv,
+        u"one /// two\rthree\r/// four"sv,
+        u"<p>   "sv,
+        u"<script>var"sv,
+        u"<style>h1 {"sv,
+    };
+    for (const QString &name : ShippedSchemeNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const TShipped scheme(name);
+        for (const std::u16string_view text : texts) {
+            const QString t = QString::fromUtf16(text.data(), qsizetype(text.size()));
+            SCOPED_TRACE(t.toStdString());
+            // From the start and from every token value a scan restarts after.
+            for (int from = 0; from < 256; ++from) {
+                if (from != 0 && !scheme.Tokenizer.GetAnchorSet().Has(quint8(from)))
+                    continue;
+                TFastMemoryStream straight(t), general(t);
+                TStreamCursor straightCursor(straight), generalCursor(general);
+                TTokenScan a = scheme.Tokenizer.StartFromToken(quint8(from));
+                TTokenScan b = scheme.Tokenizer.StartFromToken(quint8(from));
+                b.SetShortcuts(false);
+                while (!straightCursor.AtEnd()) {
+                    qint64 la = 0, lb = 0;
+                    bool ta = false, tb = false;
+                    int va = -1, vb = -1;
+                    try {
+                        va = scheme.Tokenizer.NextToken(a, nullptr, straightCursor, la);
+                    } catch (const ESyntaxEditor &) {
+                        ta = true;
+                    }
+                    try {
+                        vb = scheme.Tokenizer.NextToken(b, nullptr, generalCursor, lb);
+                    } catch (const ESyntaxEditor &) {
+                        tb = true;
+                    }
+                    const qint64 at = straightCursor.GetCharPos();
+                    ASSERT_EQ(ta, tb) << at;
+                    if (ta)
+                        break;
+                    ASSERT_EQ(va, vb) << at;
+                    ASSERT_EQ(la, lb) << at;
+                    ASSERT_EQ(at, generalCursor.GetCharPos());
+                    ASSERT_EQ(a.ActiveStates(), b.ActiveStates()) << at;
+                    ASSERT_EQ(a.StateStack().Items(), b.StateStack().Items()) << at;
+                    ASSERT_EQ(a.InBound(), b.InBound()) << at;
+                }
             }
         }
     }
