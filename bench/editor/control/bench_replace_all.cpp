@@ -90,7 +90,31 @@ struct TReplaceTimes {
         state.counters["replace_x"] = Plain > 0 ? Replace / Plain : 0;
         state.counters["undo_x"] = Plain > 0 ? Undo / Plain : 0;
     }
+    // One iteration: replaceAll as the iteration's time, then the editor's undo,
+    // then QString::replace of source.
+    template <class F>
+    void Time(benchmark::State &state, TSyntaxEditor &editor, const QString &source, F replaceAll)
+    {
+        auto start = TClock::now();
+        replaceAll();
+        const double replace = SecondsSince(start);
+        state.SetIterationTime(replace);
+        Replace += replace;
+        start = TClock::now();
+        editor.Core().Undo();
+        Undo += SecondsSince(start);
+        Plain += TimeQStringReplace(source);
+    }
 };
+
+// Replace-all of the literal, from the top.
+void ReplaceLiteral(TSyntaxEditor &editor)
+{
+    TEdStream stream(&editor.Core());
+    stream.SetLinePos(0, 0, 0);
+    editor.ReplaceAll(0, int(editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("<found/>"),
+                      QStringLiteral("QXZW"));
+}
 
 void BM_ReplaceAllPlain(benchmark::State &state)
 {
@@ -100,18 +124,7 @@ void BM_ReplaceAllPlain(benchmark::State &state)
     TReplaceTimes times;
     for (auto _ : state) {
         LoadText(editor, hits);
-        TEdStream stream(&editor.Core());
-        stream.SetLinePos(0, 0, 0);
-        auto start = TClock::now();
-        editor.ReplaceAll(0, int(editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("<found/>"),
-                          QStringLiteral("QXZW"));
-        const double replace = SecondsSince(start);
-        state.SetIterationTime(replace);
-        times.Replace += replace;
-        start = TClock::now();
-        editor.Core().Undo();
-        times.Undo += SecondsSince(start);
-        times.Plain += TimeQStringReplace(Text(hits));
+        times.Time(state, editor, Text(hits), [&] { ReplaceLiteral(editor); });
     }
     times.Report(state, hits);
 }
@@ -128,15 +141,7 @@ void BM_ReplaceAllRegex(benchmark::State &state)
         TReplaceDialog &dialog = *editor.ReplaceDialogWindow();
         dialog.SetFindText(QStringLiteral("QX(Z)W"));
         dialog.SetReplaceText(QStringLiteral("<found %2/>"));
-        auto start = TClock::now();
-        dialog.ReplaceAllButton()->click();
-        const double replace = SecondsSince(start);
-        state.SetIterationTime(replace);
-        times.Replace += replace;
-        start = TClock::now();
-        editor.Core().Undo();
-        times.Undo += SecondsSince(start);
-        times.Plain += TimeQStringReplace(Text(hits));
+        times.Time(state, editor, Text(hits), [&] { dialog.ReplaceAllButton()->click(); });
     }
     times.Report(state, hits);
 }
@@ -206,18 +211,7 @@ void BM_ReplaceAllColouredPage(benchmark::State &state)
     for (auto _ : state) {
         editor.SetTextMessage(&Page());
         editor.SetSelection(0, 0);
-        TEdStream stream(&editor.Core());
-        stream.SetLinePos(0, 0, 0);
-        auto start = TClock::now();
-        editor.ReplaceAll(0, int(editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("<found/>"),
-                          QStringLiteral("QXZW"));
-        const double replace = SecondsSince(start);
-        state.SetIterationTime(replace);
-        times.Replace += replace;
-        start = TClock::now();
-        editor.Core().Undo();
-        times.Undo += SecondsSince(start);
-        times.Plain += TimeQStringReplace(Page());
+        times.Time(state, editor, Page(), [&] { ReplaceLiteral(editor); });
     }
     times.Report(state, kPageHits);
 }

@@ -720,6 +720,24 @@ TEST(EditCore, ReplacingRangesTogetherLeavesWhatOneByOneLeaves)
             core.EndBatch();
             core.UndoBracket(ubRecordingOn);
         };
+        // After a step back or forward, the core that undid as a run against the replays.
+        const auto expectSameAsReplayed = [&] {
+            EXPECT_EQ(made.Core.Text(), reference.Core.Text());
+            EXPECT_TRUE(made.Rows() == reference.Rows());
+            EXPECT_EQ(made.Calls, reference.Calls);
+            EXPECT_EQ(made.Events, reference.Events);
+            EXPECT_EQ(made.Core.SelAnchor(), reference.Core.SelAnchor());
+            EXPECT_EQ(made.Core.SelCaret(), reference.Core.SelCaret());
+            EXPECT_EQ(made.Core.Store().LongestRow(), reference.Core.Store().LongestRow());
+            EXPECT_EQ(made.Core.Store().TopRowCache.Row, reference.Core.Store().TopRowCache.Row);
+            EXPECT_TRUE(made.Core.Store().CheckConsistency());
+            made.Calls.clear();
+            made.Events.clear();
+            reference.Calls.clear();
+            reference.Events.clear();
+            reference.ClearRowFlags();
+            made.ClearRowFlags();
+        };
         const QString replaced = made.Core.Text();
         reference.ClearRowFlags();
         made.ClearRowFlags();
@@ -730,31 +748,10 @@ TEST(EditCore, ReplacingRangesTogetherLeavesWhatOneByOneLeaves)
         EXPECT_EQ(made.Core.GetUndoStack()->Depth(), 0);
         EXPECT_EQ(made.Core.GetUndoStack()->Size(), qsizetype(log.size()));
         // The log itself is the same one; its cursor moved in the core that undid.
-        EXPECT_EQ(made.Core.Text(), reference.Core.Text());
-        EXPECT_TRUE(made.Rows() == reference.Rows());
-        EXPECT_EQ(made.Calls, reference.Calls);
-        EXPECT_EQ(made.Events, reference.Events);
-        EXPECT_EQ(made.Core.SelAnchor(), reference.Core.SelAnchor());
-        EXPECT_EQ(made.Core.SelCaret(), reference.Core.SelCaret());
-        EXPECT_EQ(made.Core.Store().LongestRow(), reference.Core.Store().LongestRow());
-        EXPECT_EQ(made.Core.Store().TopRowCache.Row, reference.Core.Store().TopRowCache.Row);
-        EXPECT_TRUE(made.Core.Store().CheckConsistency());
-        made.Calls.clear();
-        made.Events.clear();
-        reference.Calls.clear();
-        reference.Events.clear();
-        reference.ClearRowFlags();
-        made.ClearRowFlags();
+        expectSameAsReplayed();
         replay(false);
         made.Core.Redo();
         EXPECT_EQ(made.Core.Text(), replaced);
-        EXPECT_EQ(made.Core.Text(), reference.Core.Text());
-        EXPECT_TRUE(made.Rows() == reference.Rows());
-        EXPECT_EQ(made.Calls, reference.Calls);
-        EXPECT_EQ(made.Events, reference.Events);
-        EXPECT_EQ(made.Core.SelAnchor(), reference.Core.SelAnchor());
-        EXPECT_EQ(made.Core.SelCaret(), reference.Core.SelCaret());
-        EXPECT_EQ(made.Core.Store().TopRowCache.Row, reference.Core.Store().TopRowCache.Row);
-        EXPECT_TRUE(made.Core.Store().CheckConsistency());
+        expectSameAsReplayed();
     }
 }
