@@ -2,6 +2,7 @@
 
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_messages.h"
+#include "editor/text/edit_core.h"
 #include "platform/ini_file.h"
 #include "platform/ini_lists.h"
 #include "platform/message_dlg.h"
@@ -22,8 +23,9 @@ constexpr int HistoryLimit = 20;
 // Beyond the end of any text: a backward search from the start starts at the end.
 constexpr qint64 BeyondText = 2147483646;
 
-// Painting held back, the shell's undo group and the hourglass, for a Yes to all;
-// released on every way out of the run.
+// Painting held back, the shell's undo group, one batch of changes and the
+// hourglass, for a Yes to all; released on every way out of the run. The batch
+// colours the changed rows once at its end, not after every replacement.
 class TReplaceLock {
 public:
     explicit TReplaceLock(TSyntaxEditor &editor) : FEditor(editor)
@@ -32,11 +34,19 @@ public:
         const TUndoStack *log = FEditor.Core().GetUndoStack();
         if (log && !log->GroupOpen)
             FGroup.emplace(FEditor.Core(), ShellUndoGroup);
+        FBatch.emplace(FEditor.Core());
     }
     ~TReplaceLock()
     {
+        FBatch.reset();
         FGroup.reset();
         FEditor.Lines().EndUpdate();
+    }
+    // The normal way out: the batch's colouring pass may raise to the caller here.
+    void End()
+    {
+        if (FBatch)
+            FBatch->End();
     }
     TReplaceLock(const TReplaceLock &) = delete;
     TReplaceLock &operator=(const TReplaceLock &) = delete;
@@ -44,6 +54,7 @@ public:
 private:
     TSyntaxEditor &FEditor;
     std::optional<TUndoGroupScope> FGroup;
+    std::optional<TEditBatchScope> FBatch;
     TWaitCursor FCursor;
 };
 
@@ -202,8 +213,9 @@ TFindOutcome TFindEngine::Replace(TFindOptions &options, bool all)
             cancelled = true;
             break;
         }
+        if (visible)
+            FHost.Status(QString());
         visible = false;
-        FHost.Status(QString());
         QString replacement = options.ReplaceText;
         if (options.RegExp)
             replacement = ExpandReplaceTemplate(FEditor, options.ReplaceText);
@@ -237,6 +249,8 @@ TFindOutcome TFindEngine::Replace(TFindOptions &options, bool all)
         if (!all)
             break;
     }
+    if (lock)
+        lock->End();
     lock.reset();
     dropTrack();
     FEmptyAt = -1;

@@ -1,3 +1,4 @@
+#include "../../shell/html_editor.h"
 #include "../../shell/modal_answer.h"
 #include "editor/control/syntax_editor.h"
 #include "editor/text/edit_core.h"
@@ -213,6 +214,56 @@ TEST_F(FindEngine, BadPatternChangesNothingAndReleasesTheLock)
     EXPECT_EQ(editor.Core().Text(), QStringLiteral("a(b"));
     EXPECT_FALSE(editor.UpdateLock());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The style byte of every character, row by row.
+std::vector<int> StylesOf(const TTextStore &store)
+{
+    std::vector<int> bytes;
+    for (int r = 0; r < store.RowCount(); ++r) {
+        const quint8 *styles = store.RowStyles(r);
+        for (int k = 0; k < store.RowLength(r); ++k)
+            bytes.push_back(styles ? styles[k] : 0xFFFF);
+    }
+    return bytes;
+}
+
+// Replace-all colours the changed rows once, at its end: the page then has the
+// colours of a fresh load of its text, and one undo gives back both.
+TEST(FindEngineColours, ReplaceAllOverScriptsAndCommentsColoursAsAFreshLoad)
+{
+    orv::testing::THtmlEditor page;
+    QByteArray html = "<html><body>\r";
+    for (int i = 0; i < 400; ++i) {
+        html += "<p class=\"x\">word qq " + QByteArray::number(i) + "</p>\r";
+        if (i % 40 == 0)
+            html += "<!-- qq in a\rcomment qq -->\r<script>\rvar s = \"qq\"; // qq\r</script>\r";
+    }
+    html += "</body></html>\r";
+    page.Load(html);
+    const QString before = page.Text();
+    const std::vector<int> stylesBefore = StylesOf(page.Editor.Store());
+    QStringList status;
+    TFindEngine engine{page.Editor,
+                       {[&](const QString &s) { status << s; }, [] {}, [](const QString &) { return mrCancel; }}};
+    TFindOptions o;
+    o.FindText = QStringLiteral("qq");
+    o.ReplaceText = QStringLiteral("<b>\"x\"</b>");
+    o.Confirm = false;
+    o.Origin = foFromStart;
+    engine.Replace(o, true);
+    EXPECT_EQ(status.last(), QStringLiteral("440 replacements"));
+    QString expected = before;
+    expected.replace(QStringLiteral("qq"), o.ReplaceText);
+    ASSERT_EQ(page.Text(), expected);
+    orv::testing::THtmlEditor fresh;
+    fresh.Load(page.Text().toUtf8());
+    EXPECT_TRUE(StylesOf(page.Editor.Store()) == StylesOf(fresh.Editor.Store()));
+    EXPECT_FALSE(page.Editor.UpdateLock());
+
+    page.Editor.Core().Undo();
+    EXPECT_EQ(page.Text(), before);
+    EXPECT_TRUE(StylesOf(page.Editor.Store()) == stylesBefore);
 }
 
 TEST(FindHistory, KeepsTwentyNewestFirstAndOneEmptyEntry)
