@@ -182,8 +182,11 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
         if (found && found->ValidStates.Meets(states))
             context->Definitions[size_t(b)] = &*found;
         const std::optional<TTokenRecord> &record = tables.TokenRecords[size_t(b)];
-        if (!record || record->ValidIn.Meets(states))
+        if (!record || record->ValidIn.Meets(states)) {
             context->TokensAllowed.Include(quint8(b));
+            if (!record || (record->StackFlags == 0 && record->NoStateChange && !record->Container))
+                context->TokensPlain.Include(quint8(b));
+        }
     }
     fastKinds(*context, scheme);
     FItems.push_back(std::move(context));
@@ -626,6 +629,11 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
                 readFast(run, kind);
             }
             scan.FSavedStates = scan.FActiveStates;
+            length = run.Position() - run.Start;
+            if (length > 0 && context->TokensPlain.Has(quint8(run.Token))) {
+                scan.FBusy = false;
+                return run.Token;
+            }
             const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(run.Token)];
             if (run.Position() <= run.Start || !context->TokensAllowed.Has(quint8(run.Token))) {
                 run.ResetToFirstChar();
