@@ -362,6 +362,44 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
     const qint64 start = cursor.GetCharPos();
     auto keyOf = [caseSensitive](char16_t ch) -> quint8 { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
     const TKeywordMatcher::TNode *nodes = matcher.Nodes.data();
+    // By pointer over the cursor's window while the character after each step
+    // lies in it; a walk that reaches the window's end is done again below.
+    qint64 count = 0;
+    if (const char16_t *chars = cursor.WindowChars(count)) {
+        const TKeywordRecord *found = nullptr;
+        qint64 foundLength = 0;
+        qint64 i = 0;
+        qint32 index = matcher.First[keyOf(chars[0])];
+        while (index >= 0) {
+            const TKeywordMatcher::TNode *node = nodes + index;
+            if (++i >= count)
+                break;
+            const char16_t following = chars[i];
+            if (node->Record) {
+                if (node->FollowAll || matcher.Follows[node->Follow].Has(CharByte(following))) {
+                    found = node->Record;
+                    foundLength = i;
+                }
+            } else if (node->SeveralRecords) {
+                for (const TKeywordRecord &record : FNodes[size_t(node->Source)].Records) {
+                    if (recordFits(record, activeStates, following)) {
+                        found = &record;
+                        foundLength = i;
+                        break;
+                    }
+                }
+            }
+            index = childOf(*node, keyOf(following));
+        }
+        if (i < count) {
+            if (found) {
+                cursor.Skip(foundLength);
+                return found;
+            }
+            cursor.NextChar();
+            return nullptr;
+        }
+    }
     const TKeywordRecord *best = nullptr;
     qint64 bestEnd = start;
     char16_t ch = 0;
