@@ -117,11 +117,11 @@ void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &s
         if (context.WordStarts.Has(quint8(b))) {
             const TKeywordMatcher &matcher = context.WordMatcher;
             const char16_t key = CharByte(words.CaseSensitive() ? char16_t(b) : LowerCaseAZ(char16_t(b)));
-            if (matcher.Nodes.empty() || !matcher.Nodes[0].Children.Has(quint8(key)))
+            if (matcher.Nodes.empty() || !matcher.ChildSets[0].Has(quint8(key)))
                 continue;
-            const TKeywordMatcher::TNode &node =
-                matcher.Nodes[size_t(matcher.Nodes[0].ChildBase + matcher.Nodes[0].Children.Rank(quint8(key)))];
-            if (node.Children.IsEmpty() && node.Record && node.FollowAll && node.Record->Data >= 0
+            const size_t index = size_t(matcher.Nodes[0].ChildBase + matcher.ChildSets[0].Rank(quint8(key)));
+            const TKeywordMatcher::TNode &node = matcher.Nodes[index];
+            if (matcher.ChildSets[index].IsEmpty() && node.Record && node.FollowAll && node.Record->Data >= 0
                 && node.Record->Data <= 255) {
                 kind = TStateContext::fkWord1;
                 context.WordToken[size_t(b)] = quint8(node.Record->Data);
