@@ -465,13 +465,65 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         done = advanceFullRows(0, -1, 0) || done;
 
     while (!done && !cursor.AtEnd()) {
-        const qint64 tokenStart = cursor.GetCharPos();
-        const bool wasInBound = scan.InBound();
+        qint64 tokenStart = 0;
+        qint64 length = 0;
+        int value = 0;
+        bool read = false;
+        if (!OnTokenSeen && !scan.InBound() && (out.Bytes ? out.Fresh : !walk.Styled())) {
+            // Most tokens: outside a container region, ending inside a row that had
+            // no bytes, with no handler to see them. Their bytes go in here, with
+            // the row's place kept in locals; the first token that is not one of
+            // them is left read for the general steps below.
+            quint8 *bytes = out.Bytes;
+            const int rowLength = out.Length;
+            int at = fill;
+            int freshEnd = out.FreshEnd;
+            int tokens = 0;
+            for (;;) {
+                if (cursor.AtEnd())
+                    break;
+                tokenStart = cursor.GetCharPos();
+                length = 0;
+                value = scheme.NextToken(scan, Editor, cursor, length);
+                ++tokens;
+                if (length <= 0 || length >= rowLength - at || scan.InBound() || store.Version() != version) {
+                    read = true;
+                    break;
+                }
+                if (!bytes) {
+                    out.Prepare();
+                    bytes = out.Bytes;
+                }
+                if (at > freshEnd)
+                    std::memset(bytes + freshEnd, 0, size_t(at - freshEnd));
+                const quint8 byte = quint8(std::clamp(value, 0, 255));
+                const int n = int(length);
+                if (n <= 16 && at + 16 <= rowLength) {
+                    // As TRowFill::Put: the bytes past the token are the row's own.
+                    const quint64 pattern = 0x0101010101010101ull * byte;
+                    std::memcpy(bytes + at, &pattern, 8);
+                    std::memcpy(bytes + at + 8, &pattern, 8);
+                } else {
+                    FillBytes(bytes + at, n, byte);
+                }
+                at += n;
+                freshEnd = std::max(freshEnd, at);
+                out.Written = true;
+            }
+            FTokensRead += tokens;
+            fill = at;
+            out.FreshEnd = freshEnd;
+            if (!read)
+                break;
+        }
+        const bool wasInBound = scan.InBound() && !read;
         const TSpot tokenSpot{row, fill};
         const int tokenCounter = counter;
-        qint64 length = 0;
-        int value = scheme.NextToken(scan, Editor, cursor, length);
-        ++FTokensRead;
+        if (!read) {
+            tokenStart = cursor.GetCharPos();
+            value = scheme.NextToken(scan, Editor, cursor, length);
+            ++FTokensRead;
+        }
         if (length <= 0) {
             length = 1;
             cursor.SetCharPos(tokenStart + 1);

@@ -266,6 +266,7 @@ void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matc
     matcher = TKeywordMatcher();
     matcher.Changes = FChanges;
     matcher.Nodes.emplace_back();
+    matcher.ChildSets.emplace_back();
     // Level by level: the children of each node are appended together.
     for (size_t i = 0; i < matcher.Nodes.size(); ++i) {
         const int source = matcher.Nodes[i].Source;
@@ -275,7 +276,7 @@ void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matc
             const TKeywordNode &node = FNodes[size_t(n)];
             if (!node.Reach.Meets(activeStates))
                 continue;
-            matcher.Nodes[i].Children.Include(node.Char);
+            matcher.ChildSets[i].Include(node.Char);
             TKeywordMatcher::TNode child;
             child.Source = n;
             int valid = 0;
@@ -305,12 +306,14 @@ void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matc
                 }
             }
             matcher.Nodes.push_back(child);
+            matcher.ChildSets.emplace_back();
         }
     }
-    for (TKeywordMatcher::TNode &node : matcher.Nodes) {
+    for (size_t i = 0; i < matcher.Nodes.size(); ++i) {
+        TKeywordMatcher::TNode &node = matcher.Nodes[i];
         std::vector<quint8> chars;
         for (int c = 0; c < 256; ++c)
-            if (node.Children.Has(quint8(c)))
+            if (matcher.ChildSets[i].Has(quint8(c)))
                 chars.push_back(quint8(c));
         if (chars.size() > 16) {
             node.ChildCount = 0xFF;
@@ -324,18 +327,22 @@ void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matc
     }
     matcher.First.fill(-1);
     const TKeywordMatcher::TNode &root = matcher.Nodes[0];
+    const TByteSet &rootChildren = matcher.ChildSets[0];
     for (int c = 0; c < 256; ++c)
-        if (root.Children.Has(quint8(c)))
-            matcher.First[size_t(c)] = root.ChildBase + root.Children.Rank(quint8(c));
+        if (rootChildren.Has(quint8(c)))
+            matcher.First[size_t(c)] = root.ChildBase + rootChildren.Rank(quint8(c));
 }
 
 namespace {
 
 // The child of the character, or -1.
-[[gnu::always_inline]] inline qint32 childOf(const TKeywordMatcher::TNode &node, quint8 c)
+[[gnu::always_inline]] inline qint32 childOf(const TKeywordMatcher &matcher, qint32 index, quint8 c)
 {
-    if (node.ChildCount > 16)
-        return node.Children.Has(c) ? node.ChildBase + node.Children.Rank(c) : -1;
+    const TKeywordMatcher::TNode &node = matcher.Nodes[size_t(index)];
+    if (node.ChildCount > 16) {
+        const TByteSet &children = matcher.ChildSets[size_t(index)];
+        return children.Has(c) ? node.ChildBase + children.Rank(c) : -1;
+    }
     if (node.ChildCount == 0)
         return -1;
     // A lane equal to c comes out as a high bit: the exact form of the zero-byte test.
@@ -362,6 +369,44 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
     const qint64 start = cursor.GetCharPos();
     auto keyOf = [caseSensitive](char16_t ch) -> quint8 { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
     const TKeywordMatcher::TNode *nodes = matcher.Nodes.data();
+    // By pointer over the cursor's window while the character after each step
+    // lies in it; a walk that reaches the window's end is done again below.
+    qint64 count = 0;
+    if (const char16_t *chars = cursor.WindowChars(count)) {
+        const TKeywordRecord *found = nullptr;
+        qint64 foundLength = 0;
+        qint64 i = 0;
+        qint32 index = matcher.First[keyOf(chars[0])];
+        while (index >= 0) {
+            const TKeywordMatcher::TNode *node = nodes + index;
+            if (++i >= count)
+                break;
+            const char16_t following = chars[i];
+            if (node->Record) {
+                if (node->FollowAll || matcher.Follows[node->Follow].Has(CharByte(following))) {
+                    found = node->Record;
+                    foundLength = i;
+                }
+            } else if (node->SeveralRecords) {
+                for (const TKeywordRecord &record : FNodes[size_t(node->Source)].Records) {
+                    if (recordFits(record, activeStates, following)) {
+                        found = &record;
+                        foundLength = i;
+                        break;
+                    }
+                }
+            }
+            index = childOf(matcher, index, keyOf(following));
+        }
+        if (i < count) {
+            if (found) {
+                cursor.Skip(foundLength);
+                return found;
+            }
+            cursor.NextChar();
+            return nullptr;
+        }
+    }
     const TKeywordRecord *best = nullptr;
     qint64 bestEnd = start;
     char16_t ch = 0;
@@ -389,7 +434,7 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
             }
             if (!more)
                 break;
-            index = childOf(*node, keyOf(following));
+            index = childOf(matcher, index, keyOf(following));
         }
     }
     if (best) {

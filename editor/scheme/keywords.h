@@ -56,26 +56,27 @@ struct TKeywordNode {
 // node names the one record valid there when there is one. Made by
 // TKeywords::BuildMatcher; it holds until the trie changes.
 struct TKeywordMatcher {
+    // What the match reads on every step comes first and fits in 40 bytes.
     struct TNode {
-        // The characters of the children that lead to a valid word.
-        TByteSet Children;
-        qint32 ChildBase = 0;
         // The one record valid here, or null.
         const TKeywordRecord *Record = nullptr;
-        // The trie's node, whose records are all tested when several are valid.
-        qint32 Source = -1;
-        bool SeveralRecords = false;
-        // Any character may follow Record; else Follows[Follow] holds those that may.
-        bool FollowAll = false;
-        quint8 Follow = 0;
         // Up to 16 children: their characters a byte each in ascending order, the
         // lanes past the last one holding the last one again, so that a child is
         // found by comparing all lanes at once rather than by counting bits.
-        quint8 ChildCount = 0;
         std::array<quint64, 2> Packed{};
+        qint32 ChildBase = 0;
+        // The trie's node, whose records are all tested when several are valid.
+        qint32 Source = -1;
+        quint8 ChildCount = 0;
+        // Any character may follow Record; else Follows[Follow] holds those that may.
+        quint8 Follow = 0;
+        bool FollowAll = false;
+        bool SeveralRecords = false;
     };
     // Nodes[0] stands before the first character.
     std::vector<TNode> Nodes;
+    // By node: the characters of the children that lead to a valid word.
+    std::vector<TByteSet> ChildSets;
     // The child of Nodes[0] by character; -1 for none.
     std::array<qint32, 256> First{};
     std::vector<TByteSet> Follows;

@@ -117,11 +117,11 @@ void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &s
         if (context.WordStarts.Has(quint8(b))) {
             const TKeywordMatcher &matcher = context.WordMatcher;
             const char16_t key = CharByte(words.CaseSensitive() ? char16_t(b) : LowerCaseAZ(char16_t(b)));
-            if (matcher.Nodes.empty() || !matcher.Nodes[0].Children.Has(quint8(key)))
+            if (matcher.Nodes.empty() || !matcher.ChildSets[0].Has(quint8(key)))
                 continue;
-            const TKeywordMatcher::TNode &node =
-                matcher.Nodes[size_t(matcher.Nodes[0].ChildBase + matcher.Nodes[0].Children.Rank(quint8(key)))];
-            if (node.Children.IsEmpty() && node.Record && node.FollowAll && node.Record->Data >= 0
+            const size_t index = size_t(matcher.Nodes[0].ChildBase + matcher.ChildSets[0].Rank(quint8(key)));
+            const TKeywordMatcher::TNode &node = matcher.Nodes[index];
+            if (matcher.ChildSets[index].IsEmpty() && node.Record && node.FollowAll && node.Record->Data >= 0
                 && node.Record->Data <= 255) {
                 kind = TStateContext::fkWord1;
                 context.WordToken[size_t(b)] = quint8(node.Record->Data);
@@ -182,8 +182,11 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
         if (found && found->ValidStates.Meets(states))
             context->Definitions[size_t(b)] = &*found;
         const std::optional<TTokenRecord> &record = tables.TokenRecords[size_t(b)];
-        if (!record || record->ValidIn.Meets(states))
+        if (!record || record->ValidIn.Meets(states)) {
             context->TokensAllowed.Include(quint8(b));
+            if (!record || (record->StackFlags == 0 && record->NoStateChange && !record->Container))
+                context->TokensPlain.Include(quint8(b));
+        }
     }
     fastKinds(*context, scheme);
     FItems.push_back(std::move(context));
@@ -626,6 +629,11 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
                 readFast(run, kind);
             }
             scan.FSavedStates = scan.FActiveStates;
+            length = run.Position() - run.Start;
+            if (length > 0 && context->TokensPlain.Has(quint8(run.Token))) {
+                scan.FBusy = false;
+                return run.Token;
+            }
             const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(run.Token)];
             if (run.Position() <= run.Start || !context->TokensAllowed.Has(quint8(run.Token))) {
                 run.ResetToFirstChar();

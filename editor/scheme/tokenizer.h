@@ -47,6 +47,9 @@ struct TStateContext {
     // Tokens read from the tables that may stand here: those without a record and
     // those whose record is valid here.
     TByteSet TokensAllowed;
+    // Allowed tokens that change nothing else here: no state change, no stack
+    // step, no container region. A straight read of one is done at once.
+    TByteSet TokensPlain;
     // The definition that applies here for each first character; null for none.
     std::array<const TTokenDefinition *, 256> Definitions{};
     // The context a state change without stack steps leads to, by token; null

@@ -45,6 +45,24 @@ void fill(TKeywords &trie, std::initializer_list<Word> words, bool caseSensitive
                         groupOf(QString::fromUtf8(w.endGroup)));
 }
 
+// Lends its characters two at a time, so that a match walks over the ends of
+// the windows as a scan does over the text store's blocks.
+class PairWindowStream : public TFastMemoryStream {
+public:
+    explicit PairWindowStream(const QString &text) : TFastMemoryStream(text), FText(text) {}
+    bool GetWindow(TTextWindow &window) override
+    {
+        const qint64 start = GetCharPos() / 2 * 2;
+        if (start >= FText.size())
+            return false;
+        window = TTextWindow{reinterpret_cast<const char16_t *>(FText.utf16()) + start, start, std::min<qint64>(2, FText.size() - start)};
+        return true;
+    }
+
+private:
+    QString FText;
+};
+
 } // namespace
 
 TEST(Keywords, ForwardMatchTakesTheLongestValidWord)
@@ -393,11 +411,15 @@ TEST(Keywords, ForwardMatchAgreesWithAPlainSearchOfEveryWord)
             EXPECT_EQ(length, expected ? expected->word.size() : 1) << context.toStdString();
             EXPECT_EQ(stream.GetCharPos(), length) << context.toStdString();
             // The tokenizer's walk, through a cursor over a stream that lends its
-            // characters and over one that does not.
-            for (const bool lends : {true, false}) {
+            // characters, over one that lends them in short windows and over one
+            // that does not.
+            for (const int lends : {0, 1, 2}) {
                 TFastMemoryStream memory(text);
+                PairWindowStream pairs(text);
                 StringEdStream plain(text);
-                TStreamCursor cursor(lends ? static_cast<TCustomEdStream &>(memory) : plain);
+                TStreamCursor cursor(lends == 0   ? static_cast<TCustomEdStream &>(memory)
+                                     : lends == 1 ? static_cast<TCustomEdStream &>(pairs)
+                                                  : plain);
                 EXPECT_EQ(trie.MatchForward(cursor, caseSensitive, active), record) << context.toStdString();
                 EXPECT_EQ(cursor.GetCharPos(), length) << context.toStdString();
                 // And with the states' filter worked out beforehand.

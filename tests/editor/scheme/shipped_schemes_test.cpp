@@ -644,6 +644,52 @@ TEST(ShippedSchemes, RunOnEditsAgreeWithAFullScan)
     }
 }
 
+// A scan writes the tokens that end inside a row without bytes by a loop of its
+// own; with a handler that sees every token it takes the general steps for each.
+// Both must colour alike and read as many tokens and rows: long tokens, tokens
+// that end at a row's end or run on, container regions, blank rows, the text's
+// end inside a token, and a page over several of the store's blocks.
+TEST(ShippedSchemes, TheScanLoopForFreshRowsAgreesWithTheGeneralSteps)
+{
+    QString page;
+    while (page.size() < 3 * 8192)
+        page += QStringLiteral("<tr><td align=\"left\">Garden chair</td><td>4</td></tr>\r"
+                               "<script>var cell = document.getElementById(id); // c\r</script>\r");
+    const QString texts[] = {
+        QStringLiteral("<p class=\"a\">Text &amp; <a href=\"x.html\">link</a></p>\r  <td>1</td>\r\r\t<tr>"),
+        QStringLiteral("<script>\r<!--\rvar s = \"<b>\"; // note\r  if (a >= 0x1F) { b.c(d, 'e'); }\r//-->\r</script>"),
+        QStringLiteral("<style>\r  h1.t, h2 { color: #0F0; margin: 0 } /* c */\r</style>\r<img src=y.gif width=12>"),
+        QStringLiteral("<!-- end --> <% x %> <!--#include x --> <cfoutput>#a#</cfoutput> <!--- cf\r --->"),
+        QStringLiteral("averyveryverylongwordofmorethansixteencharacters                     x\r\r\r"),
+        QStringLiteral("<!-- a comment that runs\r over\r three rows --> \"a string\rthat runs on\" <p"),
+        QStringLiteral("my $x = \"a $b\\n\";\rprint 'c', `d`; # e\r__END__\rdata"),
+        QStringLiteral("one /// two\rthree\r/// four"),
+        QStringLiteral("<p>   "),
+        page,
+    };
+    for (const QString &name : ShippedSchemeNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const TShipped scheme(name);
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.left(80).toStdString());
+            TScannedText own(scheme, text);
+            TScannedText general(scheme, text);
+            // Both again from rows without bytes, one with a handler.
+            for (TScannedText *scanned : {&own, &general})
+                for (int r = 0; r < scanned->Core.Store().RowCount(); ++r)
+                    scanned->Core.Store().DropRowStyles(r);
+            int seen = 0;
+            general.Scan.OnTokenSeen = [&seen](int &, qint64, qint64) { ++seen; };
+            own.Scan.RescanAll();
+            general.Scan.RescanAll();
+            EXPECT_EQ(own.Styles(), general.Styles());
+            EXPECT_EQ(own.Scan.TokensRead(), general.Scan.TokensRead());
+            EXPECT_EQ(own.Scan.RowsTokenized(), general.Scan.RowsTokenized());
+            EXPECT_GT(seen, 0);
+        }
+    }
+}
+
 // The tokenizer reads most tokens straight by the shape its state set found;
 // the general walk through words and table parts must read every token alike:
 // value, length, states and stack. Texts with every kind of construct, odd
