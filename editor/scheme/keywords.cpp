@@ -37,6 +37,20 @@ qint64 lineOffset(TCustomEdStream &stream)
     return column;
 }
 
+
+// A forward match ends after its best word, or with no word one character on.
+const TKeywordRecord *endForwardMatch(TStreamCursor &cursor, const TKeywordRecord *best, qint64 bestEnd,
+                                      qint64 start)
+{
+    if (best) {
+        cursor.SetCharPos(bestEnd);
+        return best;
+    }
+    cursor.SetCharPos(start);
+    cursor.NextChar();
+    return nullptr;
+}
+
 } // namespace
 
 TKeywords::TKeywords()
@@ -217,13 +231,7 @@ const TKeywordRecord *TKeywords::matchForward(TStreamCursor &cursor, bool caseSe
             node = current.Children[size_t(current.ChildChars.Rank(c))];
         }
     }
-    if (best) {
-        cursor.SetCharPos(bestEnd);
-        return best;
-    }
-    cursor.SetCharPos(start);
-    cursor.NextChar();
-    return nullptr;
+    return endForwardMatch(cursor, best, bestEnd, start);
 }
 
 const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSensitive,
@@ -437,13 +445,7 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
             index = childOf(matcher, index, keyOf(following));
         }
     }
-    if (best) {
-        cursor.SetCharPos(bestEnd);
-        return best;
-    }
-    cursor.SetCharPos(start);
-    cursor.NextChar();
-    return nullptr;
+    return endForwardMatch(cursor, best, bestEnd, start);
 }
 
 const TKeywordRecord *TKeywords::matchBackward(TStreamCursor &cursor, bool caseSensitive,

@@ -2,6 +2,7 @@
 #include "../../shell/modal_answer.h"
 #include "editor/control/syntax_editor.h"
 #include "editor/text/edit_core.h"
+#include "tests/editor/row_styles.h"
 #include "platform/ini_file.h"
 #include "platform/ini_lists.h"
 #include "platform/message_dlg.h"
@@ -216,18 +217,6 @@ TEST_F(FindEngine, BadPatternChangesNothingAndReleasesTheLock)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-// The style byte of every character, row by row.
-std::vector<int> StylesOf(const TTextStore &store)
-{
-    std::vector<int> bytes;
-    for (int r = 0; r < store.RowCount(); ++r) {
-        const quint8 *styles = store.RowStyles(r);
-        for (int k = 0; k < store.RowLength(r); ++k)
-            bytes.push_back(styles ? styles[k] : 0xFFFF);
-    }
-    return bytes;
-}
-
 // Replace-all colours the changed rows once, at its end: the page then has the
 // colours of a fresh load of its text, and one undo gives back both.
 TEST(FindEngineColours, ReplaceAllOverScriptsAndCommentsColoursAsAFreshLoad)
@@ -242,7 +231,7 @@ TEST(FindEngineColours, ReplaceAllOverScriptsAndCommentsColoursAsAFreshLoad)
     html += "</body></html>\r";
     page.Load(html);
     const QString before = page.Text();
-    const std::vector<int> stylesBefore = StylesOf(page.Editor.Store());
+    const auto stylesBefore = StoredStyles(page.Editor.Core());
     QStringList status;
     TFindEngine engine{page.Editor,
                        {[&](const QString &s) { status << s; }, [] {}, [](const QString &) { return mrCancel; }}};
@@ -258,12 +247,12 @@ TEST(FindEngineColours, ReplaceAllOverScriptsAndCommentsColoursAsAFreshLoad)
     ASSERT_EQ(page.Text(), expected);
     orv::testing::THtmlEditor fresh;
     fresh.Load(page.Text().toUtf8());
-    EXPECT_TRUE(StylesOf(page.Editor.Store()) == StylesOf(fresh.Editor.Store()));
+    EXPECT_TRUE(StoredStyles(page.Editor.Core()) == StoredStyles(fresh.Editor.Core()));
     EXPECT_FALSE(page.Editor.UpdateLock());
 
     page.Editor.Core().Undo();
     EXPECT_EQ(page.Text(), before);
-    EXPECT_TRUE(StylesOf(page.Editor.Store()) == stylesBefore);
+    EXPECT_TRUE(StoredStyles(page.Editor.Core()) == stylesBefore);
 }
 
 TEST(FindHistory, KeepsTwentyNewestFirstAndOneEmptyEntry)
