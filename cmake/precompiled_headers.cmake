@@ -4,7 +4,7 @@
 set(orv_pch_core
   <algorithm> <functional> <map> <memory> <optional> <set> <string> <utility> <vector>
   <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject>
-  <QPointer> <QSet> <QString> <QStringList> <QTextStream> <QVariant>)
+  <QPointer> <QSet> <QString> <QStringList> <QTextStream> <QTimer> <QVariant>)
 set(orv_pch_gui <QColor> <QFont> <QFontMetrics> <QImage> <QPainter> <QPixmap>)
 set(orv_pch_widgets
   <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit>
