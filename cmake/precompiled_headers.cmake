@@ -24,6 +24,9 @@ function(orv_precompile_headers target kind)
     list(APPEND headers ${orv_pch_test})
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
+  # A header the compiler refuses (one made with other macros, say from a compiler
+  # cache) only costs its time: the sources then read the headers themselves.
+  target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
 endfunction()
 
 orv_precompile_headers(orv_platform widgets)
