@@ -157,28 +157,44 @@ inline QByteArray WithPngCanvas(QByteArray png, quint32 width, quint32 height)
     return png;
 }
 
+// A little-endian word of a GIF.
+inline void AppendGifWord(QByteArray &gif, quint16 v)
+{
+    gif.append(char(v & 0xff));
+    gif.append(char(v >> 8));
+}
+
+// The GIF89a header and logical screen of width x height with the given flags.
+inline QByteArray GifScreen(quint16 width, quint16 height, quint8 flags)
+{
+    QByteArray gif("GIF89a");
+    AppendGifWord(gif, width);
+    AppendGifWord(gif, height);
+    gif.append(char(flags));
+    gif.append(char(0));
+    gif.append(char(0));
+    return gif;
+}
+
+// An image descriptor covering the whole screen, without a local table.
+inline void AppendGifImage(QByteArray &gif, quint16 width, quint16 height)
+{
+    gif.append(',');
+    AppendGifWord(gif, 0);
+    AppendGifWord(gif, 0);
+    AppendGifWord(gif, width);
+    AppendGifWord(gif, height);
+    gif.append(char(0));
+}
+
 // A one-colour GIF whose screen and picture are width x height, with one pixel of
 // data: enough for a header reader, and a bomb when the size is large.
 inline QByteArray MinimalGif(quint16 width, quint16 height, QRgb colour)
 {
-    QByteArray gif("GIF89a");
-    auto word = [&gif](quint16 v) {
-        gif.append(char(v & 0xff));
-        gif.append(char(v >> 8));
-    };
-    word(width);
-    word(height);
-    gif.append(char(0x80)); // a global table of two colours
-    gif.append(char(0));
-    gif.append(char(0));
+    QByteArray gif = GifScreen(width, height, 0x80); // a global table of two colours
     gif.append(char(qRed(colour))).append(char(qGreen(colour))).append(char(qBlue(colour)));
     gif.append(char(0)).append(char(0)).append(char(0));
-    gif.append(',');
-    word(0);
-    word(0);
-    word(width);
-    word(height);
-    gif.append(char(0));
+    AppendGifImage(gif, width, height);
     // LZW, minimum code size 2: clear, index 0, end.
     gif.append(char(2)).append(char(2)).append(char(0x44)).append(char(0x01)).append(char(0));
     gif.append(';');
@@ -190,16 +206,7 @@ inline QByteArray MinimalGif(quint16 width, quint16 height, QRgb colour)
 // before the code table would grow, which every decoder reads.
 inline QByteArray AnimatedGif(quint16 width, quint16 height, const QList<QRgb> &frames, quint16 delay = 10)
 {
-    QByteArray gif("GIF89a");
-    auto word = [&gif](quint16 v) {
-        gif.append(char(v & 0xff));
-        gif.append(char(v >> 8));
-    };
-    word(width);
-    word(height);
-    gif.append(char(0xF7)); // a global table of 256 colours
-    gif.append(char(0));
-    gif.append(char(0));
+    QByteArray gif = GifScreen(width, height, 0xF7); // a global table of 256 colours
     for (int i = 0; i < 256; ++i) {
         const QRgb c = i < frames.size() ? frames[i] : qRgb(0, 0, 0);
         gif.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
@@ -207,14 +214,9 @@ inline QByteArray AnimatedGif(quint16 width, quint16 height, const QList<QRgb> &
     gif.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
     for (int frame = 0; frame < frames.size(); ++frame) {
         gif.append("\x21\xF9\x04\x00", 4);
-        word(delay);
+        AppendGifWord(gif, delay);
         gif.append("\x00\x00", 2);
-        gif.append(',');
-        word(0);
-        word(0);
-        word(width);
-        word(height);
-        gif.append(char(0));
+        AppendGifImage(gif, width, height);
         gif.append(char(8));
         QByteArray data;
         quint32 bits = 0;

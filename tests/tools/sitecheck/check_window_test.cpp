@@ -35,6 +35,7 @@ TEST(CheckWindow, StaysTransparentUntilItsRunCentresIt)
 // ---- the link check as the program runs it, against pages on 127.0.0.1
 
 #include "../../shell/main_form_fixture.h"
+#include "check_window_watch.h"
 #include "platform/secret_store.h"
 #include "shell/common/link_check_options.h"
 #include "shell/common/message_lists.h"
@@ -108,15 +109,7 @@ protected:
             dialog.RecLevel->setValue(choices.RecLevel);
             dialog.close();
         });
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *window = qobject_cast<Tvalidateform *>(widget); window && window->isVisible() && during)
-                    during(*window);
-        });
-        watch.start();
-        form->ExecuteCommand(command);
+        ExecuteWatchingCheckWindow(*form, command, during);
         EXPECT_EQ(options.Count, 1);
     }
     QStringList lines() const { return form->MessageLists().LinkCheckResults; }

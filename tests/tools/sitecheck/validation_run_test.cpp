@@ -42,6 +42,7 @@ TEST(ValidatorOutput, ALineEndsAtItsLineFeedAndNamesTheDocument)
 
 #include "../../shell/main_form_fixture.h"
 #include "../../shell/modal_answer.h"
+#include "check_window_watch.h"
 #include "platform/ini_file.h"
 #include "shell/common/message_lists.h"
 #include "shell/common/named_marks.h"
@@ -94,15 +95,7 @@ protected:
     // The command; during sees the check window every few milliseconds while it is shown.
     void run(int command, const std::function<void(Tvalidateform &)> &during = {})
     {
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *window = qobject_cast<Tvalidateform *>(widget); window && window->isVisible() && during)
-                    during(*window);
-        });
-        watch.start();
-        form->ExecuteCommand(command);
+        ExecuteWatchingCheckWindow(*form, command, during);
     }
     static qint64 offsetOf(TEditorEntry &entry, const char *text)
     {
