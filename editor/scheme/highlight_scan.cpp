@@ -3,6 +3,7 @@
 #include "editor/text/edit_core.h"
 #include "editor/text/edit_streams.h"
 #include "editor/text/row_blocks.h"
+#include "editor/scheme/style_bytes.h"
 #include "editor/scheme/tokenizer.h"
 
 #include <algorithm>
@@ -15,28 +16,6 @@ struct TSpot {
     int Row = 0;
     int Index = 0;
 };
-
-// Most tokens are a few characters long: a call to memset would cost more than
-// the stores.
-inline void FillBytes(quint8 *to, int n, quint8 byte)
-{
-    if (n > 16) {
-        std::memset(to, byte, size_t(n));
-        return;
-    }
-    const quint64 pattern = 0x0101010101010101ull * byte;
-    if (n >= 8) {
-        std::memcpy(to, &pattern, 8);
-        std::memcpy(to + n - 8, &pattern, 8);
-    } else if (n >= 4) {
-        std::memcpy(to, &pattern, 4);
-        std::memcpy(to + n - 4, &pattern, 4);
-    } else {
-        to[0] = byte;
-        to[n / 2] = byte;
-        to[n - 1] = byte;
-    }
-}
 
 // The style bytes of the row being scanned, written in place. A row that had
 // bytes comes out as stored when no write changed one; one that had none holds
@@ -79,17 +58,7 @@ struct TRowFill {
             if (fill > FreshEnd)
                 std::memset(Bytes + FreshEnd, 0, size_t(fill - FreshEnd));
             FreshEnd = std::max(FreshEnd, fill + n);
-            const quint8 value = keep ? 0 : byte;
-            if (n <= 16 && fill + 16 <= Length) {
-                // Sixteen at once, with no test of the length: the bytes past the
-                // token are the row's own, and are written again by the tokens
-                // that follow or zeroed when the row is stored.
-                const quint64 pattern = 0x0101010101010101ull * value;
-                std::memcpy(to, &pattern, 8);
-                std::memcpy(to + 8, &pattern, 8);
-                return;
-            }
-            FillBytes(to, n, value);
+            FillStyleBytes(to, n, Length - fill, keep ? 0 : byte);
             return;
         }
         if (keep)
@@ -470,49 +439,71 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         int value = 0;
         bool read = false;
         if (!OnTokenSeen && !scan.InBound() && (out.Bytes ? out.Fresh : !walk.Styled())) {
-            // Most tokens: outside a container region, ending inside a row that had
-            // no bytes, with no handler to see them. Their bytes go in here, with
-            // the row's place kept in locals; the first token that is not one of
-            // them is left read for the general steps below.
+            // Most tokens: outside a container region, ending inside or with a row
+            // that had no bytes, with no handler to see them. Their bytes go in
+            // here, with the row's place kept in locals; the first token that is
+            // not one of them is left read for the general steps below.
+            out.Prepare();
             quint8 *bytes = out.Bytes;
-            const int rowLength = out.Length;
+            int rowLength = out.Length;
             int at = fill;
-            int freshEnd = out.FreshEnd;
+            if (at > out.FreshEnd)
+                std::memset(bytes + out.FreshEnd, 0, size_t(at - out.FreshEnd));
             int tokens = 0;
+            // Left for the steps below: the row just begun had bytes, or the scan is done.
+            bool leftRow = false;
             for (;;) {
-                if (cursor.AtEnd())
-                    break;
-                tokenStart = cursor.GetCharPos();
-                length = 0;
-                value = scheme.NextToken(scan, Editor, cursor, length);
-                ++tokens;
-                if (length <= 0 || length >= rowLength - at || scan.InBound() || store.Version() != version) {
+                // The run of tokens read straight first, then one by the general
+                // walk, and so on.
+                int straight = -1;
+                qint64 straightLength = 0;
+                at += scheme.ReadStraight(scan, Editor, cursor, bytes + at, rowLength - at, straight, straightLength,
+                                          tokens);
+                if (straight >= 0) {
+                    tokenStart = cursor.GetCharPos() - straightLength;
+                    value = straight;
+                    length = straightLength;
+                } else {
+                    if (cursor.AtEnd())
+                        break;
+                    tokenStart = cursor.GetCharPos();
+                    length = 0;
+                    value = scheme.NextToken(scan, Editor, cursor, length);
+                    ++tokens;
+                }
+                if (length <= 0 || length > rowLength - at || scan.InBound() || store.Version() != version) {
                     read = true;
                     break;
                 }
-                if (!bytes) {
-                    out.Prepare();
-                    bytes = out.Bytes;
-                }
-                if (at > freshEnd)
-                    std::memset(bytes + freshEnd, 0, size_t(at - freshEnd));
-                const quint8 byte = quint8(std::clamp(value, 0, 255));
                 const int n = int(length);
-                if (n <= 16 && at + 16 <= rowLength) {
-                    // As TRowFill::Put: the bytes past the token are the row's own.
-                    const quint64 pattern = 0x0101010101010101ull * byte;
-                    std::memcpy(bytes + at, &pattern, 8);
-                    std::memcpy(bytes + at + 8, &pattern, 8);
-                } else {
-                    FillBytes(bytes + at, n, byte);
-                }
+                const quint8 byte = quint8(std::clamp(value, 0, 255));
+                FillStyleBytes(bytes + at, n, rowLength - at, byte);
                 at += n;
-                freshEnd = std::max(freshEnd, at);
+                if (at < rowLength)
+                    continue;
+                // The token ends its row, as most rows' line ends do: the row is
+                // stored and the next one begun here, as the steps below would.
                 out.Written = true;
+                fill = at;
+                out.FreshEnd = at;
+                if (advanceFullRows(n, 0, byte))
+                    done = true;
+                at = fill;
+                if (done || cursor.AtEnd() || walk.Styled()) {
+                    leftRow = true;
+                    break;
+                }
+                out.Prepare();
+                bytes = out.Bytes;
+                rowLength = out.Length;
             }
             FTokensRead += tokens;
+            if (at > fill)
+                out.Written = true;
             fill = at;
-            out.FreshEnd = freshEnd;
+            out.FreshEnd = std::max(out.FreshEnd, at);
+            if (leftRow)
+                continue;
             if (!read)
                 break;
         }

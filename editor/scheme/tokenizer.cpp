@@ -5,6 +5,7 @@
 #include "editor/scheme/keywords.h"
 #include "editor/scheme/scheme_strings.h"
 #include "editor/text/syntax_editor_error.h"
+#include "editor/scheme/style_bytes.h"
 #include "editor/scheme/token_handlers.h"
 
 #include <bit>
@@ -54,6 +55,25 @@ namespace {
 constexpr bool isTokenValue(qint64 value)
 {
     return value >= 0 && value <= 255;
+}
+
+// The rest of an identifier whose first from characters the cursor stands
+// before: by pointer over the cursor's window, then, where it reaches the
+// window's end, by the cursor, which knows about the text's end.
+[[gnu::always_inline]] inline void readIdentifier(TStreamCursor &cursor, qint64 from)
+{
+    qint64 count = 0;
+    const char16_t *chars = cursor.WindowChars(count);
+    qint64 i = from;
+    while (i < count && IsIdentifierChar(chars[i]))
+        ++i;
+    if (i < count) {
+        cursor.Skip(i);
+        return;
+    }
+    cursor.Skip(count);
+    for (char16_t c = 0; cursor.ReadCurrent(c) && IsIdentifierChar(c);)
+        cursor.NextChar();
 }
 
 // The lowest value in both sets that also passes the test; -1 for none.
@@ -114,7 +134,16 @@ void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &s
     for (int b = 0; b < 256; ++b) {
         quint8 &kind = context.FastKind[size_t(b)];
         kind = TStateContext::fkGeneral;
+        const TTokenDefinition *definition = context.Definitions[size_t(b)];
         if (context.WordStarts.Has(quint8(b))) {
+            kind = TStateContext::fkWords;
+            quint8 &miss = context.MissKind[size_t(b)];
+            if (!definition)
+                miss = TStateContext::fkNone;
+            else if (definition->StartPart.Kind && definition->StartPart.Number == STD_IDENTIFIER)
+                miss = TStateContext::fkIdentifier;
+            else
+                miss = TStateContext::fkGeneral;
             const TKeywordMatcher &matcher = context.WordMatcher;
             const char16_t key = CharByte(words.CaseSensitive() ? char16_t(b) : LowerCaseAZ(char16_t(b)));
             if (matcher.Nodes.empty() || !matcher.ChildSets[0].Has(quint8(key)))
@@ -122,13 +151,12 @@ void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &s
             const size_t index = size_t(matcher.Nodes[0].ChildBase + matcher.ChildSets[0].Rank(quint8(key)));
             const TKeywordMatcher::TNode &node = matcher.Nodes[index];
             if (matcher.ChildSets[index].IsEmpty() && node.Record && node.FollowAll && node.Record->Data >= 0
-                && node.Record->Data <= 255) {
+                && node.Record->Data <= 255 && !scheme.Tables.HandlerTable[size_t(node.Record->Data)]) {
                 kind = TStateContext::fkWord1;
                 context.WordToken[size_t(b)] = quint8(node.Record->Data);
             }
             continue;
         }
-        const TTokenDefinition *definition = context.Definitions[size_t(b)];
         if (!definition) {
             kind = TStateContext::fkNone;
             continue;
@@ -479,55 +507,83 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
 }
 
 // What readKeyword and readCharacterTable make of a token whose first character
-// starts no word, for the shapes the context found; the stream is at the start.
-[[gnu::always_inline]] inline void TSchemeTokenizer::readFast(TokenRun &run, quint8 kind) const
+// starts no word, for the shapes the context found: the token's value, with the
+// stream, which stood at the start, after it.
+[[gnu::always_inline]] inline int TSchemeTokenizer::readShape(const TStateContext &context, quint8 kind,
+                                                             char16_t first, TStreamCursor &cursor,
+                                                             qint64 start)
 {
-    const quint8 first = CharByte(run.FirstChar);
-    const TTokenDefinition *definition = run.Context->Definitions[first];
-    TStreamCursor &stream = run.Stream;
+    const quint8 b = CharByte(first);
     switch (kind) {
-    case TStateContext::fkNone:
-        break;
+    case TStateContext::fkWord1:
+        cursor.NextChar();
+        return context.WordToken[b];
     case TStateContext::fkIdentifier:
-        if (!IsIdentifierStartChar(run.FirstChar))
+        if (!IsIdentifierStartChar(first))
             break;
-        stream.NextChar();
-        for (char16_t c = 0; stream.ReadCurrent(c) && IsIdentifierChar(c);)
-            stream.NextChar();
-        run.Token = definition->Token;
-        return;
-    case TStateContext::fkBuiltIn:
-        run.Length = 0;
-        if (RunBuiltInHandler(definition->StartPart.Number, stream, run.Start, run.Length)) {
-            run.Token = definition->Token;
-            return;
-        }
-        stream.SetCharPos(run.Start);
+        readIdentifier(cursor, 1);
+        return context.Definitions[b]->Token;
+    case TStateContext::fkBuiltIn: {
+        const TTokenDefinition *definition = context.Definitions[b];
+        qint64 handled = 0;
+        if (RunBuiltInHandler(definition->StartPart.Number, cursor, start, handled))
+            return definition->Token;
+        cursor.SetCharPos(start);
         break;
+    }
     case TStateContext::fkRun: {
-        const TStateContext::TFastRun &shape = run.Context->Runs[run.Context->RunOf[first]];
-        stream.NextChar();
+        const TStateContext::TFastRun &shape = context.Runs[context.RunOf[b]];
+        qint64 count = 0;
+        const char16_t *chars = cursor.WindowChars(count);
         bool canEnd = shape.EndFirst;
-        for (char16_t c = 0; stream.ReadCurrent(c);) {
-            const quint8 b = CharByte(c);
-            if (canEnd && shape.Ends.Has(b))
+        bool failed = false;
+        qint64 i = 1;
+        for (; i < count; ++i) {
+            const quint8 c = CharByte(chars[i]);
+            if (canEnd && shape.Ends.Has(c))
                 break;
             canEnd = true;
-            if (!shape.Takes.Has(b)) {
-                // A body step that fails fails the token.
-                run.ResetToFirstChar();
-                return;
+            if (!shape.Takes.Has(c)) {
+                failed = true;
+                break;
             }
-            stream.NextChar();
         }
-        run.Token = definition->Token;
-        return;
+        if (i >= count) {
+            // The token reaches the window's end: on by the cursor.
+            if (count > 0)
+                cursor.Skip(count);
+            else
+                cursor.NextChar();
+            for (char16_t c = 0; !failed && cursor.ReadCurrent(c);) {
+                const quint8 cb = CharByte(c);
+                if (canEnd && shape.Ends.Has(cb))
+                    break;
+                canEnd = true;
+                failed = !shape.Takes.Has(cb);
+                if (!failed)
+                    cursor.NextChar();
+            }
+        } else if (!failed) {
+            cursor.Skip(i);
+        }
+        if (!failed)
+            return context.Definitions[b]->Token;
+        // A body step that fails fails the token.
+        cursor.SetCharPos(start);
+        break;
     }
+    default:
+        break;
     }
     // No token: token 0 of the one character.
-    stream.NextChar();
-    run.Length = 1;
-    run.Token = 0;
+    cursor.NextChar();
+    return 0;
+}
+
+[[gnu::always_inline]] inline void TSchemeTokenizer::readFast(TokenRun &run, quint8 kind) const
+{
+    run.Token = readShape(*run.Context, kind, run.FirstChar, run.Stream, run.Start);
+    run.Length = run.Position() - run.Start;
 }
 
 void TSchemeTokenizer::changeStates(TTokenScan &scan, const TTokenRecord &record, quint8 token) const
@@ -597,66 +653,121 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     return NextToken(scan, editor, cursor, length);
 }
 
+// Most tokens: in a state set met before, outside a container region, and
+// starting with a character whose shape the set's context knows. They are read
+// here, in code light enough for once a token; the rest take the general walk.
+[[gnu::always_inline]] inline int TSchemeTokenizer::straightToken(TTokenScan &scan, TStreamCursor &cursor,
+                                                                 const TKeywords *tableTrie, qint64 &length) const
+{
+    TStateContext *context = scan.FContext;
+    char16_t first = 0;
+    if (!context || !cursor.ReadCurrent(first))
+        return -1;
+    const quint8 b = CharByte(first);
+    const quint8 kind = context->FastKind[b];
+    if (kind == TStateContext::fkGeneral)
+        return -1;
+    if (kind != TStateContext::fkWord1 && tableTrie
+        && tableTrie->MayStart(first, Tables.LanguageCase != 0, scan.FActiveStates))
+        return -1;
+    const qint64 start = cursor.GetCharPos();
+    int token = 0;
+    switch (kind) {
+    case TStateContext::fkWords: {
+        const TSyntaxKeywords &words = Tables.Keywords;
+        const TKeywordRecord *record =
+            words.MatchForward(cursor, words.CaseSensitive(), scan.FActiveStates, context->WordMatcher);
+        if (record) {
+            if (!isTokenValue(record->Data) || Tables.HandlerTable[size_t(record->Data)]) {
+                cursor.SetCharPos(start);
+                return -1;
+            }
+            token = int(record->Data);
+            break;
+        }
+        // No word after all: the stream stands after the first character.
+        const quint8 miss = context->MissKind[b];
+        if (miss == TStateContext::fkIdentifier) {
+            if (IsIdentifierStartChar(first)) {
+                cursor.SetCharPos(start);
+                readIdentifier(cursor, 1);
+                token = context->Definitions[b]->Token;
+            }
+        } else if (miss != TStateContext::fkNone) {
+            cursor.SetCharPos(start);
+            return -1;
+        }
+        break;
+    }
+    default:
+        token = readShape(*context, kind, first, cursor, start);
+        break;
+    }
+
+    scan.FSavedStates = scan.FActiveStates;
+    length = cursor.GetCharPos() - start;
+    if (length > 0 && context->TokensPlain.Has(quint8(token))) {
+        scan.FBusy = false;
+        return token;
+    }
+    const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(token)];
+    if (length <= 0 || !context->TokensAllowed.Has(quint8(token))) {
+        cursor.SetCharPos(start);
+        cursor.NextChar();
+        token = 0;
+    } else if (record) {
+        TStateContext *after =
+            record->StackFlags == 0 && !record->NoStateChange ? context->After[quint8(token)] : nullptr;
+        if (after) {
+            scan.FActiveStates = after->States;
+            scan.FCurrentTable = after->Table;
+            scan.FContext = after;
+        } else {
+            changeStates(scan, *record, quint8(token));
+        }
+    }
+    if (scan.FContexts->Containers.Has(quint8(token)))
+        trackContainer(scan, cursor, token);
+    scan.FBusy = scan.FInBound;
+    length = cursor.GetCharPos() - start;
+    return token;
+}
+
 int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
                                 qint64 &length) const
 {
-    // Most tokens: in a state set met before, outside a container region, and
-    // starting with a character whose shape the set's context knows. They are
-    // read here, in a call light enough for once a token; the rest take the
-    // general walk.
-    TStateContext *context = scan.FContext;
-    char16_t first = 0;
-    if (context && !scan.FInBound && scan.FShortcuts && scan.FGroupSets
-        && (!editor || !OnAttachEditor || editor == scan.FAttached) && cursor.ReadCurrent(first)) {
-        const quint8 kind = context->FastKind[CharByte(first)];
-        bool straight = kind != TStateContext::fkGeneral;
-        if (kind == TStateContext::fkWord1) {
-            straight = !Tables.HandlerTable[context->WordToken[CharByte(first)]];
-        } else if (straight) {
-            const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
-            straight = !tableTrie || !tableTrie->MayStart(first, Tables.LanguageCase != 0, scan.FActiveStates);
-        }
-        if (straight) {
-            TokenRun run{cursor, cursor.GetCharPos()};
-            run.FirstChar = first;
-            run.GroupSets = scan.FGroupSets.get();
-            run.Context = context;
-            if (kind == TStateContext::fkWord1) {
-                cursor.NextChar();
-                run.Length = 1;
-                run.Token = context->WordToken[CharByte(first)];
-            } else {
-                readFast(run, kind);
-            }
-            scan.FSavedStates = scan.FActiveStates;
-            length = run.Position() - run.Start;
-            if (length > 0 && context->TokensPlain.Has(quint8(run.Token))) {
-                scan.FBusy = false;
-                return run.Token;
-            }
-            const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(run.Token)];
-            if (run.Position() <= run.Start || !context->TokensAllowed.Has(quint8(run.Token))) {
-                run.ResetToFirstChar();
-            } else if (record) {
-                TStateContext *after = record->StackFlags == 0 && !record->NoStateChange
-                                           ? context->After[quint8(run.Token)]
-                                           : nullptr;
-                if (after) {
-                    scan.FActiveStates = after->States;
-                    scan.FCurrentTable = after->Table;
-                    scan.FContext = after;
-                } else {
-                    changeStates(scan, *record, quint8(run.Token));
-                }
-            }
-            if (scan.FContexts->Containers.Has(quint8(run.Token)))
-                trackContainer(scan, cursor, run.Token);
-            scan.FBusy = scan.FInBound;
-            length = run.Position() - run.Start;
-            return run.Token;
-        }
+    if (mayReadStraight(scan, editor)) {
+        const int token = straightToken(scan, cursor, KeywordTableTrie ? KeywordTableTrie() : nullptr, length);
+        if (token >= 0)
+            return token;
     }
     return generalToken(scan, editor, cursor, length);
+}
+
+int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
+                                   quint8 *bytes, int room, int &token, qint64 &length, int &tokens) const
+{
+    token = -1;
+    length = 0;
+    if (!mayReadStraight(scan, editor))
+        return 0;
+    // The tables cannot change while the run goes on.
+    const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
+    int written = 0;
+    for (;;) {
+        qint64 n = 0;
+        const int value = straightToken(scan, cursor, tableTrie, n);
+        if (value < 0)
+            return written;
+        ++tokens;
+        if (n >= room - written || scan.FInBound) {
+            token = value;
+            length = n;
+            return written;
+        }
+        FillStyleBytes(bytes + written, int(n), room - written, quint8(value));
+        written += int(n);
+    }
 }
 
 int TSchemeTokenizer::generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
@@ -692,6 +803,8 @@ int TSchemeTokenizer::generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor
     quint8 fast = TStateContext::fkGeneral;
     if (run.Context && run.GroupSets && scan.FShortcuts) {
         fast = run.Context->FastKind[CharByte(run.FirstChar)];
+        if (fast == TStateContext::fkWords)
+            fast = TStateContext::fkGeneral;
         if (fast != TStateContext::fkGeneral && fast != TStateContext::fkWord1) {
             const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
             if (tableTrie && tableTrie->MayStart(run.FirstChar, Tables.LanguageCase != 0, scan.FActiveStates))

@@ -67,8 +67,12 @@ struct TStateContext {
         fkRun,         // a plain group body up to a one-character end, Runs[RunOf]
         fkIdentifier,  // the built-in identifier
         fkBuiltIn,     // another built-in start part
-        fkWord1,       // a word of one character that any character may follow
-                       // and no longer word valid here begins with: WordToken
+        fkWord1,       // a word of one character that any character may follow,
+                       // no longer word valid here begins with and no handler
+                       // reads on after: WordToken
+        fkWords,       // a word may start here: the trie's match, and on no match
+                       // what MissKind says; a word with a handler takes the
+                       // general walk
     };
     struct TFastRun {
         TByteSet Takes; // the body group
@@ -78,6 +82,9 @@ struct TStateContext {
     std::array<quint8, 256> FastKind{};
     std::array<quint8, 256> RunOf{};
     std::array<quint8, 256> WordToken{};
+    // For fkWords, how a character that starts no word after all is read: fkNone,
+    // fkIdentifier, or fkGeneral for the general walk.
+    std::array<quint8, 256> MissKind{};
     std::vector<TFastRun> Runs;
 };
 
@@ -185,6 +192,19 @@ public:
     int NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
                   qint64 &length) const;
 
+    // For a scan that colours a row as it reads: tokens read straight one after
+    // another, each by the shape its state set found, while each ends before the
+    // row does; their values are written over their characters. bytes stands for
+    // the characters from the stream's position on, room of which are the row's:
+    // any of those may be written, the bytes past a token being written again by
+    // the tokens after it. Returns the characters written. The run ends before a
+    // token that needs the general walk (token is -1 then), or after one that
+    // reaches the row's end or opens a container region, which is left to the
+    // caller unwritten: its value in token, its length in length. tokens counts
+    // the tokens read.
+    int ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor, quint8 *bytes,
+                     int room, int &token, qint64 &length, int &tokens) const;
+
     TByteSet GetAnchorSet() const { return Tables.AnchorSet; }
 
     // OnCustomParse with the handler number; no match when it is not assigned.
@@ -217,7 +237,21 @@ private:
     void skipBody(TokenRun &run, const TParserPart &body, const TParserEndPart &end) const;
     bool runKeywordHandler(TokenRun &run, const THandlerEntry &handler) const;
     void readCharacterTable(TokenRun &run, const TTokenScan &scan) const;
+    static int readShape(const TStateContext &context, quint8 kind, char16_t first, TStreamCursor &cursor,
+                         qint64 start);
     void readFast(TokenRun &run, quint8 kind) const;
+    // Whether a scan may read its next token straight: in a state set met before,
+    // outside a container region, with the editor attached.
+    bool mayReadStraight(const TTokenScan &scan, TCustomSyntaxEditor *editor) const
+    {
+        return scan.FContext && !scan.FInBound && scan.FShortcuts && scan.FGroupSets
+               && (!editor || !OnAttachEditor || editor == scan.FAttached);
+    }
+    // The next token read straight, for a scan that mayReadStraight: its value,
+    // with its length and the stream after it; -1, the stream unmoved, when it
+    // needs the general walk. tableTrie is the keyword tables' trie, or null.
+    int straightToken(TTokenScan &scan, TStreamCursor &cursor, const TKeywords *tableTrie,
+                      qint64 &length) const;
     // NextToken the long way: every token can go here.
     [[gnu::noinline]] int generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
                                        qint64 &length) const;
