@@ -241,8 +241,12 @@ quint16 THighlightScan::endStateOf(const TTokenScan &scan, qint64 overhang, quin
         return 0;
     const std::vector<TByteSet> &stack = scan.StateStack().Items();
     // Most rows end at a token's end in the state the one before ended in.
-    if (overhang == 0 && stack.empty() && FLastEndState && FLastEndStates == scan.ActiveStates())
-        return FLastEndState;
+    const bool plain = overhang == 0 && stack.empty();
+    if (plain) {
+        for (const TRecentEnd &recent : FRecentEnds)
+            if (recent.Number && recent.States == scan.ActiveStates())
+                return recent.Number;
+    }
     QByteArray key;
     key.reserve(qsizetype(32 * (1 + stack.size()) + 3));
     // A token that runs on into the next rows: how far, and its value, which the
@@ -262,9 +266,9 @@ quint16 THighlightScan::endStateOf(const TTokenScan &scan, qint64 overhang, quin
         FEndStates.insert(key, number);
         FEndsAtTokenEnd.push_back(overhang == 0);
     }
-    if (overhang == 0 && stack.empty()) {
-        FLastEndStates = scan.ActiveStates();
-        FLastEndState = number;
+    if (plain) {
+        std::move_backward(FRecentEnds.begin(), FRecentEnds.end() - 1, FRecentEnds.end());
+        FRecentEnds[0] = {scan.ActiveStates(), number};
     }
     return number;
 }
@@ -293,7 +297,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         store.ClearEndStates();
         FEndStates.clear();
         FEndsAtTokenEnd.assign(1, false);
-        FLastEndState = 0;
+        FRecentEnds = {};
         FEndScheme = &scheme;
     }
 

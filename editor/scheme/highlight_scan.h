@@ -105,8 +105,14 @@ private:
     struct TPassStarts;
     std::unique_ptr<TPassStarts> FPassStarts;
     const TSchemeTokenizer *FEndScheme = nullptr;
-    TByteSet FLastEndStates;
-    quint16 FLastEndState = 0;
+    // The numbers of the plain row ends met last (at a token's end, with an empty
+    // stack), by their active states: pages go back and forth between a few,
+    // such as markup and its scripts.
+    struct TRecentEnd {
+        TByteSet States;
+        quint16 Number = 0;
+    };
+    std::array<TRecentEnd, 4> FRecentEnds{};
 };
 
 // Hooks that send the core's highlighting requests to a scan.

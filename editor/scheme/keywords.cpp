@@ -339,6 +339,43 @@ void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matc
     for (int c = 0; c < 256; ++c)
         if (rootChildren.Has(quint8(c)))
             matcher.First[size_t(c)] = root.ChildBase + rootChildren.Rank(quint8(c));
+
+    // The step table, when it stays within a size that the caches hold.
+    constexpr size_t kMaxSteps = 64 * 1024;
+    TByteSet used;
+    for (const TByteSet &children : matcher.ChildSets)
+        used.Unite(children);
+    int classes = 1;
+    for (int c = 0; c < 256; ++c)
+        if (used.Has(quint8(c)))
+            matcher.Class[size_t(c)] = quint8(classes++);
+    int shift = 0;
+    while ((1 << shift) < classes)
+        ++shift;
+    if (classes > 255 || matcher.Nodes.size() > 0x7FFF || (matcher.Nodes.size() << shift) > kMaxSteps
+        || matcher.Follows.size() + 2 >= TKeywordMatcher::kSeveral) {
+        matcher.Class.fill(0);
+        return;
+    }
+    matcher.AcceptSets = {TByteSet(), TByteSet::Full()};
+    matcher.AcceptSets.insert(matcher.AcceptSets.end(), matcher.Follows.begin(), matcher.Follows.end());
+    matcher.Accept.resize(matcher.Nodes.size());
+    for (size_t i = 0; i < matcher.Nodes.size(); ++i) {
+        const TKeywordMatcher::TNode &node = matcher.Nodes[i];
+        matcher.Accept[i] = node.SeveralRecords ? TKeywordMatcher::kSeveral
+                            : !node.Record      ? 0
+                            : node.FollowAll    ? 1
+                                                : quint8(2 + node.Follow);
+    }
+    matcher.ClassShift = shift;
+    matcher.Steps.assign(matcher.Nodes.size() << shift, -1);
+    for (size_t i = 0; i < matcher.Nodes.size(); ++i) {
+        const TByteSet &children = matcher.ChildSets[i];
+        for (int c = 0; c < 256; ++c)
+            if (children.Has(quint8(c)))
+                matcher.Steps[(i << shift) + matcher.Class[size_t(c)]] =
+                    qint16(matcher.Nodes[i].ChildBase + children.Rank(quint8(c)));
+    }
 }
 
 namespace {
@@ -346,6 +383,8 @@ namespace {
 // The child of the character, or -1.
 [[gnu::always_inline]] inline qint32 childOf(const TKeywordMatcher &matcher, qint32 index, quint8 c)
 {
+    if (!matcher.Steps.empty())
+        return matcher.Steps[(size_t(index) << matcher.ClassShift) + matcher.Class[c]];
     const TKeywordMatcher::TNode &node = matcher.Nodes[size_t(index)];
     if (node.ChildCount > 16) {
         const TByteSet &children = matcher.ChildSets[size_t(index)];
@@ -380,7 +419,49 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
     // By pointer over the cursor's window while the character after each step
     // lies in it; a walk that reaches the window's end is done again below.
     qint64 count = 0;
-    if (const char16_t *chars = cursor.WindowChars(count)) {
+    const char16_t *chars = cursor.WindowChars(count);
+    if (chars && !matcher.Steps.empty()) {
+        // One load a step, and whether a word ends here taken without a branch:
+        // which words a walk passes differs from token to token.
+        const quint8 *accept = matcher.Accept.data();
+        const TByteSet *sets = matcher.AcceptSets.data();
+        const qint16 *steps = matcher.Steps.data();
+        const int shift = matcher.ClassShift;
+        const TKeywordRecord *several = nullptr;
+        qint32 foundNode = -1;
+        qint64 foundLength = 0;
+        qint64 i = 0;
+        qint32 index = matcher.First[keyOf(chars[0])];
+        while (index >= 0) {
+            if (++i >= count)
+                break;
+            const char16_t following = chars[i];
+            const quint8 a = accept[index];
+            if (a == TKeywordMatcher::kSeveral) [[unlikely]] {
+                for (const TKeywordRecord &record : FNodes[size_t(nodes[index].Source)].Records) {
+                    if (recordFits(record, activeStates, following)) {
+                        several = &record;
+                        foundNode = -2;
+                        foundLength = i;
+                        break;
+                    }
+                }
+            } else {
+                const bool ends = sets[a].Has(CharByte(following));
+                foundNode = ends ? index : foundNode;
+                foundLength = ends ? i : foundLength;
+            }
+            index = steps[(size_t(index) << shift) + matcher.Class[keyOf(following)]];
+        }
+        if (i < count) {
+            if (foundNode != -1) {
+                cursor.Skip(foundLength);
+                return foundNode >= 0 ? nodes[foundNode].Record : several;
+            }
+            cursor.NextChar();
+            return nullptr;
+        }
+    } else if (chars) {
         const TKeywordRecord *found = nullptr;
         qint64 foundLength = 0;
         qint64 i = 0;

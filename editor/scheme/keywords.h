@@ -80,6 +80,19 @@ struct TKeywordMatcher {
     // The child of Nodes[0] by character; -1 for none.
     std::array<qint32, 256> First{};
     std::vector<TByteSet> Follows;
+    // Where the matcher is small enough, each node's children in a row of their
+    // own, by the class of the character: a step is one load, with nothing to
+    // compare. Class 0 stands for every character no child holds; a row has
+    // 1 << ClassShift entries, each the child's index or -1. Empty otherwise.
+    std::array<quint8, 256> Class{};
+    int ClassShift = 0;
+    std::vector<qint16> Steps;
+    // With the step table, by node: which of AcceptSets holds the characters that
+    // may follow the node's record (the empty set for a node without one), or
+    // kSeveral for a node whose records are all tested.
+    static constexpr quint8 kSeveral = 0xFF;
+    std::vector<quint8> Accept;
+    std::vector<TByteSet> AcceptSets;
     // The trie's change count when built.
     quint64 Changes = ~quint64(0);
 };

@@ -255,6 +255,8 @@ TTokenScan TSchemeTokenizer::StartFromToken(quint8 token) const
         const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(token)];
         if (record && record->Container)
             scan.FContexts->Containers.Include(quint8(token));
+        if (Tables.HandlerTable[size_t(token)])
+            scan.FContexts->Handled.Include(quint8(token));
     }
     return scan;
 }
@@ -678,7 +680,7 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
         const TKeywordRecord *record =
             words.MatchForward(cursor, words.CaseSensitive(), scan.FActiveStates, context->WordMatcher);
         if (record) {
-            if (!isTokenValue(record->Data) || Tables.HandlerTable[size_t(record->Data)]) {
+            if (!isTokenValue(record->Data) || scan.FContexts->Handled.Has(quint8(record->Data))) {
                 cursor.SetCharPos(start);
                 return -1;
             }
@@ -745,7 +747,8 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
 }
 
 int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
-                                   quint8 *bytes, int room, int &token, qint64 &length, int &tokens) const
+                                   quint8 *__restrict bytes, int room, int &token, qint64 &length,
+                                   int &tokens) const
 {
     token = -1;
     length = 0;
@@ -753,21 +756,27 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
         return 0;
     // The tables cannot change while the run goes on.
     const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
+    // Counted here and handed back once: the bytes written (restrict says they
+    // are nobody else's) would otherwise make the compiler store and read the
+    // count again on every token.
+    int count = 0;
     int written = 0;
     for (;;) {
         qint64 n = 0;
         const int value = straightToken(scan, cursor, tableTrie, n);
         if (value < 0)
-            return written;
-        ++tokens;
+            break;
+        ++count;
         if (n >= room - written || scan.FInBound) {
             token = value;
             length = n;
-            return written;
+            break;
         }
         FillStyleBytes(bytes + written, int(n), room - written, quint8(value));
         written += int(n);
     }
+    tokens += count;
+    return written;
 }
 
 int TSchemeTokenizer::generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,

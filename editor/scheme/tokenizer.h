@@ -94,6 +94,8 @@ class TStateContexts {
 public:
     // The tokens that open a container region.
     TByteSet Containers;
+    // The tokens after whose keyword a handler reads on.
+    TByteSet Handled;
 
     // The context of the set, made when first asked for; null once the scan has
     // met too many sets to keep.

@@ -671,30 +671,57 @@ TEST(ShippedSchemes, TheScanLoopForFreshRowsAgreesWithTheGeneralSteps)
         SCOPED_TRACE(name.toStdString());
         const TShipped scheme(name);
         for (const QString &text : texts) {
-            SCOPED_TRACE(text.left(80).toStdString());
-            TScannedText own(scheme, text);
-            TScannedText general(scheme, text);
-            // Both again from rows without bytes, one with a handler.
-            for (TScannedText *scanned : {&own, &general})
-                for (int r = 0; r < scanned->Core.Store().RowCount(); ++r)
-                    scanned->Core.Store().DropRowStyles(r);
-            int seen = 0;
-            general.Scan.OnTokenSeen = [&seen](int &, qint64, qint64) { ++seen; };
-            own.Scan.RescanAll();
-            general.Scan.RescanAll();
-            EXPECT_EQ(own.Styles(), general.Styles());
-            EXPECT_EQ(own.Scan.TokensRead(), general.Scan.TokensRead());
-            EXPECT_EQ(own.Scan.RowsTokenized(), general.Scan.RowsTokenized());
-            EXPECT_GT(seen, 0);
+            // Every row without bytes, and rows with bytes between them, which
+            // the loop leaves to the general steps.
+            for (const int keepEvery : {0, 3}) {
+                SCOPED_TRACE(testing::Message() << text.left(80).toStdString() << " keeping every " << keepEvery);
+                TScannedText own(scheme, text);
+                TScannedText general(scheme, text);
+                // Both again from rows without bytes, one with a handler.
+                for (TScannedText *scanned : {&own, &general})
+                    for (int r = 0; r < scanned->Core.Store().RowCount(); ++r)
+                        if (keepEvery == 0 || r % keepEvery != 0)
+                            scanned->Core.Store().DropRowStyles(r);
+                int seen = 0;
+                general.Scan.OnTokenSeen = [&seen](int &, qint64, qint64) { ++seen; };
+                own.Scan.RescanAll();
+                general.Scan.RescanAll();
+                EXPECT_EQ(own.Styles(), general.Styles());
+                EXPECT_EQ(own.Styles(), TScannedText(scheme, text).Styles());
+                EXPECT_EQ(own.Scan.TokensRead(), general.Scan.TokensRead());
+                EXPECT_EQ(own.Scan.RowsTokenized(), general.Scan.RowsTokenized());
+                EXPECT_GT(seen, 0);
+            }
         }
     }
 }
+
+// Lends the characters a few at a time, so that tokens cross the ends of the
+// windows a straight read runs through by pointer.
+class TNarrowWindowStream : public TFastMemoryStream {
+public:
+    TNarrowWindowStream(QStringView text, qint64 width) : TFastMemoryStream(text), FText(text), FWidth(width) {}
+    bool GetWindow(TTextWindow &window) override
+    {
+        const qint64 position = GetCharPos();
+        if (position >= FText.size())
+            return false;
+        const qint64 start = position - position % FWidth;
+        window = TTextWindow{FText.utf16() + start, start, std::min(FWidth, FText.size() - start)};
+        return true;
+    }
+
+private:
+    QStringView FText;
+    qint64 FWidth;
+};
 
 // The tokenizer reads most tokens straight by the shape its state set found;
 // the general walk through words and table parts must read every token alike:
 // value, length, states and stack. Texts with every kind of construct, odd
 // characters (NUL, characters above U+00FF, a lone LF) and the text's end inside
-// a token.
+// a token, read through the whole text at once and through windows of a few
+// characters.
 TEST(ShippedSchemes, StraightReadsAgreeWithTheGeneralWalk)
 {
     using namespace std::string_view_literals;
@@ -721,35 +748,40 @@ TEST(ShippedSchemes, StraightReadsAgreeWithTheGeneralWalk)
             for (int from = 0; from < 256; ++from) {
                 if (from != 0 && !scheme.Tokenizer.GetAnchorSet().Has(quint8(from)))
                     continue;
-                TFastMemoryStream straight(t), general(t);
-                TStreamCursor straightCursor(straight), generalCursor(general);
-                TTokenScan a = scheme.Tokenizer.StartFromToken(quint8(from));
-                TTokenScan b = scheme.Tokenizer.StartFromToken(quint8(from));
-                b.SetShortcuts(false);
-                while (!straightCursor.AtEnd()) {
-                    qint64 la = 0, lb = 0;
-                    bool ta = false, tb = false;
-                    int va = -1, vb = -1;
-                    try {
-                        va = scheme.Tokenizer.NextToken(a, nullptr, straightCursor, la);
-                    } catch (const ESyntaxEditor &) {
-                        ta = true;
+                for (const qint64 width : {qint64(0), qint64(1), qint64(2), qint64(3), qint64(7)}) {
+                    SCOPED_TRACE(testing::Message() << "from " << from << " windows of " << width);
+                    TFastMemoryStream whole(t), general(t);
+                    TNarrowWindowStream narrow(t, std::max<qint64>(width, 1));
+                    TStreamCursor straightCursor(width ? static_cast<TCustomEdStream &>(narrow) : whole);
+                    TStreamCursor generalCursor(general);
+                    TTokenScan a = scheme.Tokenizer.StartFromToken(quint8(from));
+                    TTokenScan b = scheme.Tokenizer.StartFromToken(quint8(from));
+                    b.SetShortcuts(false);
+                    while (!straightCursor.AtEnd()) {
+                        qint64 la = 0, lb = 0;
+                        bool ta = false, tb = false;
+                        int va = -1, vb = -1;
+                        try {
+                            va = scheme.Tokenizer.NextToken(a, nullptr, straightCursor, la);
+                        } catch (const ESyntaxEditor &) {
+                            ta = true;
+                        }
+                        try {
+                            vb = scheme.Tokenizer.NextToken(b, nullptr, generalCursor, lb);
+                        } catch (const ESyntaxEditor &) {
+                            tb = true;
+                        }
+                        const qint64 at = straightCursor.GetCharPos();
+                        ASSERT_EQ(ta, tb) << at;
+                        if (ta)
+                            break;
+                        ASSERT_EQ(va, vb) << at;
+                        ASSERT_EQ(la, lb) << at;
+                        ASSERT_EQ(at, generalCursor.GetCharPos());
+                        ASSERT_EQ(a.ActiveStates(), b.ActiveStates()) << at;
+                        ASSERT_EQ(a.StateStack().Items(), b.StateStack().Items()) << at;
+                        ASSERT_EQ(a.InBound(), b.InBound()) << at;
                     }
-                    try {
-                        vb = scheme.Tokenizer.NextToken(b, nullptr, generalCursor, lb);
-                    } catch (const ESyntaxEditor &) {
-                        tb = true;
-                    }
-                    const qint64 at = straightCursor.GetCharPos();
-                    ASSERT_EQ(ta, tb) << at;
-                    if (ta)
-                        break;
-                    ASSERT_EQ(va, vb) << at;
-                    ASSERT_EQ(la, lb) << at;
-                    ASSERT_EQ(at, generalCursor.GetCharPos());
-                    ASSERT_EQ(a.ActiveStates(), b.ActiveStates()) << at;
-                    ASSERT_EQ(a.StateStack().Items(), b.StateStack().Items()) << at;
-                    ASSERT_EQ(a.InBound(), b.InBound()) << at;
                 }
             }
         }
