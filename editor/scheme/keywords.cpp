@@ -163,6 +163,14 @@ void TKeywords::AddKeyword(const QString &word, bool caseSensitive, qintptr data
     FNodes[size_t(parent)].Records.push_back(record);
 }
 
+const TKeywordRecord *TKeywords::severalFit(int source, const TByteSet &activeStates, char16_t following) const
+{
+    for (const TKeywordRecord &record : FNodes[size_t(source)].Records)
+        if (recordFits(record, activeStates, following))
+            return &record;
+    return nullptr;
+}
+
 [[gnu::always_inline]] inline bool TKeywords::recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
                                                           char16_t following)
 {
@@ -421,42 +429,12 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
     qint64 count = 0;
     const char16_t *chars = cursor.WindowChars(count);
     if (chars && !matcher.Steps.empty()) {
-        // One load a step, and whether a word ends here taken without a branch:
-        // which words a walk passes differs from token to token.
-        const quint8 *accept = matcher.Accept.data();
-        const TByteSet *sets = matcher.AcceptSets.data();
-        const qint16 *steps = matcher.Steps.data();
-        const int shift = matcher.ClassShift;
-        const TKeywordRecord *several = nullptr;
-        qint32 foundNode = -1;
-        qint64 foundLength = 0;
-        qint64 i = 0;
-        qint32 index = matcher.First[keyOf(chars[0])];
-        while (index >= 0) {
-            if (++i >= count)
-                break;
-            const char16_t following = chars[i];
-            const quint8 a = accept[index];
-            if (a == TKeywordMatcher::kSeveral) [[unlikely]] {
-                for (const TKeywordRecord &record : FNodes[size_t(nodes[index].Source)].Records) {
-                    if (recordFits(record, activeStates, following)) {
-                        several = &record;
-                        foundNode = -2;
-                        foundLength = i;
-                        break;
-                    }
-                }
-            } else {
-                const bool ends = sets[a].Has(CharByte(following));
-                foundNode = ends ? index : foundNode;
-                foundLength = ends ? i : foundLength;
-            }
-            index = steps[(size_t(index) << shift) + matcher.Class[keyOf(following)]];
-        }
-        if (i < count) {
-            if (foundNode != -1) {
-                cursor.Skip(foundLength);
-                return foundNode >= 0 ? nodes[foundNode].Record : several;
+        const TKeywordRecord *record = nullptr;
+        qint64 length = 0;
+        if (MatchSteps(chars, chars + count, caseSensitive, activeStates, matcher, record, length)) {
+            if (record) {
+                cursor.Skip(length);
+                return record;
             }
             cursor.NextChar();
             return nullptr;

@@ -141,6 +141,55 @@ public:
     const TKeywordRecord *MatchForward(TStreamCursor &cursor, bool caseSensitive, const TByteSet &activeStates,
                                        const TKeywordMatcher &matcher) const;
 
+    // The forward match over characters lent by pointer, by the matcher's step
+    // table: whether it could tell from the characters from chars to end, which
+    // it cannot for a matcher without the table or made before the trie last
+    // changed, nor for a walk that reaches end. Then record is the longest word
+    // valid at chars, null for none, and length its length.
+    bool MatchSteps(const char16_t *chars, const char16_t *end, bool caseSensitive, const TByteSet &activeStates,
+                    const TKeywordMatcher &matcher, const TKeywordRecord *&record, qint64 &length) const
+    {
+        if (matcher.Steps.empty() || matcher.Changes != FChanges || chars >= end)
+            return false;
+        auto keyOf = [caseSensitive](char16_t ch) -> quint8 {
+            return CharByte(caseSensitive ? ch : LowerCaseAZ(ch));
+        };
+        // One load a step, and whether a word ends here taken without a branch:
+        // which words a walk passes differs from token to token.
+        const quint8 *accept = matcher.Accept.data();
+        const TByteSet *sets = matcher.AcceptSets.data();
+        const qint16 *steps = matcher.Steps.data();
+        const int shift = matcher.ClassShift;
+        const qint64 count = end - chars;
+        const TKeywordRecord *several = nullptr;
+        qint32 foundNode = -1;
+        qint64 foundLength = 0;
+        qint64 i = 0;
+        qint32 index = matcher.First[keyOf(chars[0])];
+        while (index >= 0) {
+            if (++i >= count)
+                return false;
+            const char16_t following = chars[i];
+            const quint8 a = accept[index];
+            if (a == TKeywordMatcher::kSeveral) [[unlikely]] {
+                if (const TKeywordRecord *fit = severalFit(matcher.Nodes[size_t(index)].Source, activeStates,
+                                                           following)) {
+                    several = fit;
+                    foundNode = -2;
+                    foundLength = i;
+                }
+            } else {
+                const bool ends = sets[a].Has(CharByte(following));
+                foundNode = ends ? index : foundNode;
+                foundLength = ends ? i : foundLength;
+            }
+            index = steps[(size_t(index) << shift) + matcher.Class[keyOf(following)]];
+        }
+        record = foundNode >= 0 ? matcher.Nodes[size_t(foundNode)].Record : foundNode == -2 ? several : nullptr;
+        length = foundLength;
+        return true;
+    }
+
     // Frees every node and record (calling OnFreeData with each record's Data) and
     // every group but the empty one, which stays id 0.
     virtual void Clear();
@@ -188,6 +237,8 @@ private:
     int findOnLevel(int first, quint8 c) const;
     static bool recordFits(const TKeywordRecord &record, const TByteSet &activeStates,
                            char16_t following);
+    // The first record of the trie's node that fits.
+    const TKeywordRecord *severalFit(int source, const TByteSet &activeStates, char16_t following) const;
 
     std::vector<TKeywordNode> FNodes;
     std::array<int, 256> FFirstChar;

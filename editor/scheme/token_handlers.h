@@ -51,8 +51,8 @@ constexpr bool IsIdentifierStartChar(char16_t c)
 // One test per character of the longest runs: a bit mask over ASCII.
 constexpr bool IsIdentifierChar(char16_t c)
 {
-    constexpr quint64 masks[2] = {0x03FF000000000000ull, 0x07FFFFFE87FFFFFEull};
-    return c < 128 && ((masks[c >> 6] >> (c & 63)) & 1);
+    constexpr quint64 low = 0x03FF000000000000ull, high = 0x07FFFFFE87FFFFFEull;
+    return c < 128 && (((c < 64 ? low : high) >> (c & 63)) & 1);
 }
 
 // Runs built-in handler number with the stream at the character where it starts.

@@ -57,21 +57,55 @@ constexpr bool isTokenValue(qint64 value)
     return value >= 0 && value <= 255;
 }
 
-// The rest of an identifier whose first from characters the cursor stands
-// before: by pointer over the cursor's window, then, where it reaches the
-// window's end, by the cursor, which knows about the text's end.
-[[gnu::always_inline]] inline void readIdentifier(TStreamCursor &cursor, qint64 from)
+// Straight reads by pointer over the characters from a token's first one to
+// the end of the cursor's window: where the token ends, or null where it reaches
+// the window's end, which the cursor, knowing about the text's end, reads past.
+
+// An identifier's end.
+[[gnu::always_inline]] inline const char16_t *identifierEnd(const char16_t *p, const char16_t *end)
+{
+    const char16_t *q = p + 1;
+    while (q < end && IsIdentifierChar(*q))
+        ++q;
+    return q < end ? q : nullptr;
+}
+
+// A plain-group body's end; failed when a body step fails, which fails the token.
+[[gnu::always_inline]] inline const char16_t *runEnd(const TStateContext::TFastRun &shape, const char16_t *p,
+                                                     const char16_t *end, bool &failed)
+{
+    const char16_t *q = p + 1;
+    failed = false;
+    if (!shape.EndFirst) {
+        // The first body step cannot end the token.
+        if (q >= end)
+            return nullptr;
+        if (!shape.Takes.Has(CharByte(*q))) {
+            failed = true;
+            return q;
+        }
+        ++q;
+    }
+    // One test a character until something stops the body.
+    while (q < end && !shape.Stops.Has(CharByte(*q)))
+        ++q;
+    if (q >= end)
+        return nullptr;
+    failed = !shape.Ends.Has(CharByte(*q));
+    return q;
+}
+
+// The rest of an identifier whose first character the cursor stands at.
+[[gnu::always_inline]] inline void readIdentifier(TStreamCursor &cursor)
 {
     qint64 count = 0;
-    const char16_t *chars = cursor.WindowChars(count);
-    qint64 i = from;
-    while (i < count && IsIdentifierChar(chars[i]))
-        ++i;
-    if (i < count) {
-        cursor.Skip(i);
-        return;
+    if (const char16_t *chars = cursor.WindowChars(count)) {
+        if (const char16_t *q = identifierEnd(chars, chars + count)) {
+            cursor.Skip(q - chars);
+            return;
+        }
     }
-    cursor.Skip(count);
+    cursor.NextChar();
     for (char16_t c = 0; cursor.ReadCurrent(c) && IsIdentifierChar(c);)
         cursor.NextChar();
 }
@@ -132,12 +166,15 @@ void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &s
     const TSyntaxKeywords &words = scheme.Tables.Keywords;
     const TSM_CharGroupManager &groups = words.Groups();
     for (int b = 0; b < 256; ++b) {
-        quint8 &kind = context.FastKind[size_t(b)];
+        TStateContext::TFirst &first = context.First[size_t(b)];
+        quint8 &kind = first.Kind;
         kind = TStateContext::fkGeneral;
         const TTokenDefinition *definition = context.Definitions[size_t(b)];
+        if (definition)
+            first.Token = definition->Token;
         if (context.WordStarts.Has(quint8(b))) {
             kind = TStateContext::fkWords;
-            quint8 &miss = context.MissKind[size_t(b)];
+            quint8 &miss = first.Miss;
             if (!definition)
                 miss = TStateContext::fkNone;
             else if (definition->StartPart.Kind && definition->StartPart.Number == STD_IDENTIFIER)
@@ -153,7 +190,7 @@ void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &s
             if (matcher.ChildSets[index].IsEmpty() && node.Record && node.FollowAll && node.Record->Data >= 0
                 && node.Record->Data <= 255 && !scheme.Tables.HandlerTable[size_t(node.Record->Data)]) {
                 kind = TStateContext::fkWord1;
-                context.WordToken[size_t(b)] = quint8(node.Record->Data);
+                first.Token = quint8(node.Record->Data);
             }
             continue;
         }
@@ -176,6 +213,9 @@ void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &s
         run.Takes = groupSet(groups, body.Group);
         run.Ends = groupSet(groups, end.Groups[0]);
         run.EndFirst = body.EndFirst != 0;
+        run.Stops = TByteSet::Full();
+        run.Stops.Subtract(run.Takes);
+        run.Stops.Unite(run.Ends);
         size_t index = 0;
         while (index < context.Runs.size()
                && !(context.Runs[index].Takes == run.Takes && context.Runs[index].Ends == run.Ends
@@ -183,7 +223,7 @@ void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &s
             ++index;
         if (index == context.Runs.size())
             context.Runs.push_back(run);
-        context.RunOf[size_t(b)] = quint8(index);
+        first.Run = quint8(index);
         kind = TStateContext::fkRun;
     }
 }
@@ -209,6 +249,8 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
                                                              : tables.DefaultTable[size_t(b)];
         if (found && found->ValidStates.Meets(states))
             context->Definitions[size_t(b)] = &*found;
+        if (tables.HandlerTable[size_t(b)])
+            context->Handled.Include(quint8(b));
         const std::optional<TTokenRecord> &record = tables.TokenRecords[size_t(b)];
         if (!record || record->ValidIn.Meets(states)) {
             context->TokensAllowed.Include(quint8(b));
@@ -255,8 +297,6 @@ TTokenScan TSchemeTokenizer::StartFromToken(quint8 token) const
         const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(token)];
         if (record && record->Container)
             scan.FContexts->Containers.Include(quint8(token));
-        if (Tables.HandlerTable[size_t(token)])
-            scan.FContexts->Handled.Include(quint8(token));
     }
     return scan;
 }
@@ -516,15 +556,16 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
                                                              qint64 start)
 {
     const quint8 b = CharByte(first);
+    const TStateContext::TFirst &entry = context.First[b];
     switch (kind) {
     case TStateContext::fkWord1:
         cursor.NextChar();
-        return context.WordToken[b];
+        return entry.Token;
     case TStateContext::fkIdentifier:
         if (!IsIdentifierStartChar(first))
             break;
-        readIdentifier(cursor, 1);
-        return context.Definitions[b]->Token;
+        readIdentifier(cursor);
+        return entry.Token;
     case TStateContext::fkBuiltIn: {
         const TTokenDefinition *definition = context.Definitions[b];
         qint64 handled = 0;
@@ -534,42 +575,31 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
         break;
     }
     case TStateContext::fkRun: {
-        const TStateContext::TFastRun &shape = context.Runs[context.RunOf[b]];
+        const TStateContext::TFastRun &shape = context.Runs[entry.Run];
         qint64 count = 0;
-        const char16_t *chars = cursor.WindowChars(count);
-        bool canEnd = shape.EndFirst;
         bool failed = false;
-        qint64 i = 1;
-        for (; i < count; ++i) {
-            const quint8 c = CharByte(chars[i]);
-            if (canEnd && shape.Ends.Has(c))
+        if (const char16_t *chars = cursor.WindowChars(count)) {
+            if (const char16_t *q = runEnd(shape, chars, chars + count, failed)) {
+                if (failed)
+                    break;
+                cursor.Skip(q - chars);
+                return entry.Token;
+            }
+        }
+        // The token reaches the window's end: by the cursor.
+        cursor.NextChar();
+        bool canEnd = shape.EndFirst;
+        for (char16_t c = 0; !failed && cursor.ReadCurrent(c);) {
+            const quint8 cb = CharByte(c);
+            if (canEnd && shape.Ends.Has(cb))
                 break;
             canEnd = true;
-            if (!shape.Takes.Has(c)) {
-                failed = true;
-                break;
-            }
-        }
-        if (i >= count) {
-            // The token reaches the window's end: on by the cursor.
-            if (count > 0)
-                cursor.Skip(count);
-            else
+            failed = !shape.Takes.Has(cb);
+            if (!failed)
                 cursor.NextChar();
-            for (char16_t c = 0; !failed && cursor.ReadCurrent(c);) {
-                const quint8 cb = CharByte(c);
-                if (canEnd && shape.Ends.Has(cb))
-                    break;
-                canEnd = true;
-                failed = !shape.Takes.Has(cb);
-                if (!failed)
-                    cursor.NextChar();
-            }
-        } else if (!failed) {
-            cursor.Skip(i);
         }
         if (!failed)
-            return context.Definitions[b]->Token;
+            return entry.Token;
         // A body step that fails fails the token.
         cursor.SetCharPos(start);
         break;
@@ -666,7 +696,7 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     if (!context || !cursor.ReadCurrent(first))
         return -1;
     const quint8 b = CharByte(first);
-    const quint8 kind = context->FastKind[b];
+    const quint8 kind = context->First[b].Kind;
     if (kind == TStateContext::fkGeneral)
         return -1;
     if (kind != TStateContext::fkWord1 && tableTrie
@@ -680,7 +710,7 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
         const TKeywordRecord *record =
             words.MatchForward(cursor, words.CaseSensitive(), scan.FActiveStates, context->WordMatcher);
         if (record) {
-            if (!isTokenValue(record->Data) || scan.FContexts->Handled.Has(quint8(record->Data))) {
+            if (!isTokenValue(record->Data) || context->Handled.Has(quint8(record->Data))) {
                 cursor.SetCharPos(start);
                 return -1;
             }
@@ -688,12 +718,12 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
             break;
         }
         // No word after all: the stream stands after the first character.
-        const quint8 miss = context->MissKind[b];
+        const quint8 miss = context->First[b].Miss;
         if (miss == TStateContext::fkIdentifier) {
             if (IsIdentifierStartChar(first)) {
                 cursor.SetCharPos(start);
-                readIdentifier(cursor, 1);
-                token = context->Definitions[b]->Token;
+                readIdentifier(cursor);
+                token = context->First[b].Token;
             }
         } else if (miss != TStateContext::fkNone) {
             cursor.SetCharPos(start);
@@ -706,27 +736,32 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
         break;
     }
 
-    scan.FSavedStates = scan.FActiveStates;
     length = cursor.GetCharPos() - start;
-    if (length > 0 && context->TokensPlain.Has(quint8(token))) {
+    return finishStraight(scan, *context, cursor, start, token, length);
+}
+
+// What a straight read does after its token's characters: the scan's states,
+// a container region; a token not allowed here is token 0 of one character.
+[[gnu::always_inline]] inline int TSchemeTokenizer::finishStraight(TTokenScan &scan, TStateContext &context,
+                                                                  TStreamCursor &cursor, qint64 start, int token,
+                                                                  qint64 &length) const
+{
+    scan.FSavedStates = scan.FActiveStates;
+    if (length > 0 && context.TokensPlain.Has(quint8(token))) {
         scan.FBusy = false;
         return token;
     }
-    const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(token)];
-    if (length <= 0 || !context->TokensAllowed.Has(quint8(token))) {
+    if (length <= 0 || !context.TokensAllowed.Has(quint8(token))) {
         cursor.SetCharPos(start);
         cursor.NextChar();
         token = 0;
-    } else if (record) {
-        TStateContext *after =
-            record->StackFlags == 0 && !record->NoStateChange ? context->After[quint8(token)] : nullptr;
-        if (after) {
-            scan.FActiveStates = after->States;
-            scan.FCurrentTable = after->Table;
-            scan.FContext = after;
-        } else {
-            changeStates(scan, *record, quint8(token));
-        }
+    } else if (TStateContext *after = context.After[quint8(token)]) {
+        // Only a change of states without stack steps is ever met and kept.
+        scan.FActiveStates = after->States;
+        scan.FCurrentTable = after->Table;
+        scan.FContext = after;
+    } else if (const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(token)]) {
+        changeStates(scan, *record, quint8(token));
     }
     if (scan.FContexts->Containers.Has(quint8(token)))
         trackContainer(scan, cursor, token);
@@ -756,12 +791,114 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
         return 0;
     // The tables cannot change while the run goes on.
     const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
+    const bool tableCase = Tables.LanguageCase != 0;
     // Counted here and handed back once: the bytes written (restrict says they
     // are nobody else's) would otherwise make the compiler store and read the
     // count again on every token.
     int count = 0;
     int written = 0;
     for (;;) {
+        // The common shapes by pointer while they lie inside the cursor's window,
+        // with the cursor moved only for the tokens that need it.
+        qint64 windowCount = 0;
+        const char16_t *const base = cursor.WindowChars(windowCount);
+        const char16_t *const end = base ? base + windowCount : nullptr;
+        const char16_t *p = base;
+        bool moved = false;
+        while (p && p < end) {
+            TStateContext *context = scan.FContext;
+            if (!context)
+                break;
+            const char16_t first = *p;
+            const TStateContext::TFirst entry = context->First[CharByte(first)];
+            const char16_t *q = p + 1;
+            int value = 0;
+            switch (entry.Kind) {
+            case TStateContext::fkNone:
+                break;
+            case TStateContext::fkWord1:
+                value = entry.Token;
+                break;
+            case TStateContext::fkIdentifier:
+                if (IsIdentifierStartChar(first)) {
+                    q = identifierEnd(p, end);
+                    value = entry.Token;
+                }
+                break;
+            case TStateContext::fkRun: {
+                bool failed = false;
+                q = runEnd(context->Runs[entry.Run], p, end, failed);
+                if (failed)
+                    q = p + 1;
+                else
+                    value = entry.Token;
+                break;
+            }
+            case TStateContext::fkWords: {
+                const TSyntaxKeywords &words = Tables.Keywords;
+                const TKeywordRecord *record = nullptr;
+                qint64 wordLength = 0;
+                if (!words.MatchSteps(p, end, words.CaseSensitive(), scan.FActiveStates, context->WordMatcher,
+                                      record, wordLength)) {
+                    q = nullptr;
+                } else if (record) {
+                    if (isTokenValue(record->Data) && !context->Handled.Has(quint8(record->Data))) {
+                        q = p + wordLength;
+                        value = int(record->Data);
+                    } else {
+                        q = nullptr;
+                    }
+                } else if (entry.Miss == TStateContext::fkIdentifier) {
+                    // No word after all.
+                    if (IsIdentifierStartChar(first)) {
+                        q = identifierEnd(p, end);
+                        value = entry.Token;
+                    }
+                } else if (entry.Miss != TStateContext::fkNone) {
+                    q = nullptr;
+                }
+                break;
+            }
+            default:
+                q = nullptr;
+                break;
+            }
+            if (!q || (entry.Kind != TStateContext::fkWord1 && tableTrie
+                       && tableTrie->MayStart(first, tableCase, scan.FActiveStates)))
+                break;
+            qint64 n = q - p;
+            if (context->TokensPlain.Has(quint8(value))) {
+                scan.FSavedStates = scan.FActiveStates;
+                scan.FBusy = false;
+            } else {
+                // States to change, perhaps a region: through the cursor, which
+                // then stands after the token.
+                cursor.Skip(p - base);
+                const qint64 start = cursor.GetCharPos();
+                cursor.Skip(n);
+                value = finishStraight(scan, *context, cursor, start, value, n);
+                moved = true;
+            }
+            ++count;
+            if (n >= room - written || scan.FInBound) {
+                if (!moved)
+                    cursor.Skip(q - base);
+                token = value;
+                length = n;
+                tokens += count;
+                return written;
+            }
+            FillStyleBytes(bytes + written, int(n), room - written, quint8(value));
+            written += int(n);
+            if (moved)
+                break;
+            p = q;
+        }
+        if (moved)
+            continue;
+        if (p)
+            cursor.Skip(p - base);
+        // A token the pointer loop leaves: the cursor's own straight read.
         qint64 n = 0;
         const int value = straightToken(scan, cursor, tableTrie, n);
         if (value < 0)
@@ -811,7 +948,7 @@ int TSchemeTokenizer::generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor
     // Most tokens start with a character no word may start with: read straight.
     quint8 fast = TStateContext::fkGeneral;
     if (run.Context && run.GroupSets && scan.FShortcuts) {
-        fast = run.Context->FastKind[CharByte(run.FirstChar)];
+        fast = run.Context->First[CharByte(run.FirstChar)].Kind;
         if (fast == TStateContext::fkWords)
             fast = TStateContext::fkGeneral;
         if (fast != TStateContext::fkGeneral && fast != TStateContext::fkWord1) {
@@ -828,7 +965,7 @@ int TSchemeTokenizer::generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor
             // What the trie's match gives: the word, whatever follows.
             cursor.NextChar();
             run.Length = 1;
-            run.Token = run.Context->WordToken[CharByte(run.FirstChar)];
+            run.Token = run.Context->First[CharByte(run.FirstChar)].Token;
             keyword = true;
         } else {
             keyword = readKeyword(run, scan);

@@ -50,6 +50,8 @@ struct TStateContext {
     // Allowed tokens that change nothing else here: no state change, no stack
     // step, no container region. A straight read of one is done at once.
     TByteSet TokensPlain;
+    // The tokens after whose keyword a handler reads on.
+    TByteSet Handled;
     // The definition that applies here for each first character; null for none.
     std::array<const TTokenDefinition *, 256> Definitions{};
     // The context a state change without stack steps leads to, by token; null
@@ -77,14 +79,23 @@ struct TStateContext {
     struct TFastRun {
         TByteSet Takes; // the body group
         TByteSet Ends;  // the end group, not part of the token
+        // What stops the body after its first step: an end, or what it does not take.
+        TByteSet Stops;
         bool EndFirst = false;
     };
-    std::array<quint8, 256> FastKind{};
-    std::array<quint8, 256> RunOf{};
-    std::array<quint8, 256> WordToken{};
-    // For fkWords, how a character that starts no word after all is read: fkNone,
-    // fkIdentifier, or fkGeneral for the general walk.
-    std::array<quint8, 256> MissKind{};
+    // What a straight read needs of a first character, in one load.
+    struct TFirst {
+        quint8 Kind = fkGeneral;
+        // fkWord1: the word's token; else the value of the definition that
+        // applies, when there is one.
+        quint8 Token = 0;
+        // fkRun: Runs[Run].
+        quint8 Run = 0;
+        // fkWords: how a character that starts no word after all is read:
+        // fkNone, fkIdentifier, or fkGeneral for the general walk.
+        quint8 Miss = fkGeneral;
+    };
+    std::array<TFirst, 256> First{};
     std::vector<TFastRun> Runs;
 };
 
@@ -94,8 +105,6 @@ class TStateContexts {
 public:
     // The tokens that open a container region.
     TByteSet Containers;
-    // The tokens after whose keyword a handler reads on.
-    TByteSet Handled;
 
     // The context of the set, made when first asked for; null once the scan has
     // met too many sets to keep.
@@ -254,6 +263,8 @@ private:
     // needs the general walk. tableTrie is the keyword tables' trie, or null.
     int straightToken(TTokenScan &scan, TStreamCursor &cursor, const TKeywords *tableTrie,
                       qint64 &length) const;
+    int finishStraight(TTokenScan &scan, TStateContext &context, TStreamCursor &cursor, qint64 start, int token,
+                       qint64 &length) const;
     // NextToken the long way: every token can go here.
     [[gnu::noinline]] int generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
                                        qint64 &length) const;
