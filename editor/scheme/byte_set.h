@@ -93,7 +93,14 @@ public:
         return (a[0] | a[1] | a[2] | a[3]) == 0;
     }
 
-    bool operator==(const TByteSet &other) const = default;
+    // Word by word, without a call: scans compare state sets at every row end.
+    bool operator==(const TByteSet &other) const
+    {
+        quint64 a[4], b[4];
+        std::memcpy(a, FBits.data(), 32);
+        std::memcpy(b, other.FBits.data(), 32);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
+    }
 
 private:
     // Without a popcount instruction in the target, std::popcount is a library

@@ -472,7 +472,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
                         break;
                     tokenStart = cursor.GetCharPos();
                     length = 0;
-                    value = scheme.NextToken(scan, Editor, cursor, length);
+                    value = scheme.GeneralToken(scan, Editor, cursor, length);
                     ++tokens;
                 }
                 if (length <= 0 || length > rowLength - at || scan.InBound() || store.Version() != version) {

@@ -805,6 +805,7 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
         const char16_t *const end = base ? base + windowCount : nullptr;
         const char16_t *p = base;
         bool moved = false;
+        bool general = false;
         while (p && p < end) {
             TStateContext *context = scan.FContext;
             if (!context)
@@ -846,7 +847,10 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                         q = p + wordLength;
                         value = int(record->Data);
                     } else {
+                        // A handler reads on: the cursor's straight read would only
+                        // find the same.
                         q = nullptr;
+                        general = true;
                     }
                 } else if (entry.Miss == TStateContext::fkIdentifier) {
                     // No word after all.
@@ -898,6 +902,8 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
             continue;
         if (p)
             cursor.Skip(p - base);
+        if (general)
+            break;
         // A token the pointer loop leaves: the cursor's own straight read.
         qint64 n = 0;
         const int value = straightToken(scan, cursor, tableTrie, n);

@@ -209,12 +209,17 @@ public:
     // the characters from the stream's position on, room of which are the row's:
     // any of those may be written, the bytes past a token being written again by
     // the tokens after it. Returns the characters written. The run ends before a
-    // token that needs the general walk (token is -1 then), or after one that
-    // reaches the row's end or opens a container region, which is left to the
-    // caller unwritten: its value in token, its length in length. tokens counts
-    // the tokens read.
+    // token that needs the general walk (token is -1 then: GeneralToken reads
+    // it), at the end of the text, or after a token that reaches the row's end or
+    // opens a container region, which is left to the caller unwritten: its value
+    // in token, its length in length. tokens counts the tokens read.
     int ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor, quint8 *bytes,
                      int room, int &token, qint64 &length, int &tokens) const;
+    // NextToken by the general walk alone, for a token ReadStraight left.
+    int GeneralToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor, qint64 &length) const
+    {
+        return generalToken(scan, editor, cursor, length);
+    }
 
     TByteSet GetAnchorSet() const { return Tables.AnchorSet; }
 
