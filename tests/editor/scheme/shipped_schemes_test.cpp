@@ -716,13 +716,9 @@ private:
     qint64 FWidth;
 };
 
-// The tokenizer reads most tokens straight by the shape its state set found;
-// the general walk through words and table parts must read every token alike:
-// value, length, states and stack. Texts with every kind of construct, odd
-// characters (NUL, characters above U+00FF, a lone LF) and the text's end inside
-// a token, read through the whole text at once and through windows of a few
-// characters.
-TEST(ShippedSchemes, StraightReadsAgreeWithTheGeneralWalk)
+// Texts with every kind of construct, odd characters (NUL, characters above
+// U+00FF, a lone LF) and the text's end inside a token.
+std::vector<QString> StraightReadTexts()
 {
     using namespace std::string_view_literals;
     const std::u16string_view texts[] = {
@@ -738,11 +734,25 @@ TEST(ShippedSchemes, StraightReadsAgreeWithTheGeneralWalk)
         u"<script>var"sv,
         u"<style>h1 {"sv,
     };
+    std::vector<QString> result;
+    for (const std::u16string_view text : texts)
+        result.push_back(QString::fromUtf16(text.data(), qsizetype(text.size())));
+    return result;
+}
+
+// The tokenizer reads most tokens straight by the shape its state set found;
+// the general walk through words and table parts must read every token alike:
+// value, length, states and stack. Texts with every kind of construct, odd
+// characters (NUL, characters above U+00FF, a lone LF) and the text's end inside
+// a token, read through the whole text at once and through windows of a few
+// characters.
+TEST(ShippedSchemes, StraightReadsAgreeWithTheGeneralWalk)
+{
+    const std::vector<QString> texts = StraightReadTexts();
     for (const QString &name : ShippedSchemeNames()) {
         SCOPED_TRACE(name.toStdString());
         const TShipped scheme(name);
-        for (const std::u16string_view text : texts) {
-            const QString t = QString::fromUtf16(text.data(), qsizetype(text.size()));
+        for (const QString &t : texts) {
             SCOPED_TRACE(t.toStdString());
             // From the start and from every token value a scan restarts after.
             for (int from = 0; from < 256; ++from) {
@@ -783,6 +793,79 @@ TEST(ShippedSchemes, StraightReadsAgreeWithTheGeneralWalk)
                         ASSERT_EQ(a.InBound(), b.InBound()) << at;
                     }
                 }
+            }
+        }
+    }
+}
+
+// A scan colouring fresh rows reads runs of tokens straight, by pointer over the
+// stream's windows, and leaves the rest to the general walk: together they
+// must write each character the value the general walk gives its token, and
+// leave the same states, read through the whole text at once and through
+// windows of a few characters.
+TEST(ShippedSchemes, RunsOfStraightReadsAgreeWithTheGeneralWalk)
+{
+    const std::vector<QString> texts = StraightReadTexts();
+    for (const QString &name : ShippedSchemeNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const TShipped scheme(name);
+        for (const QString &t : texts) {
+            SCOPED_TRACE(t.toStdString());
+            // The general walk's values, character by character.
+            std::vector<int> expected;
+            TFastMemoryStream general(t);
+            TStreamCursor generalCursor(general);
+            TTokenScan b = scheme.Tokenizer.StartFromToken(0);
+            b.SetShortcuts(false);
+            bool raised = false;
+            try {
+                while (!generalCursor.AtEnd()) {
+                    qint64 length = 0;
+                    const int value = scheme.Tokenizer.NextToken(b, nullptr, generalCursor, length);
+                    expected.insert(expected.end(), size_t(length), value);
+                }
+            } catch (const ESyntaxEditor &) {
+                raised = true;
+            }
+            for (const qint64 width : {qint64(0), qint64(1), qint64(2), qint64(3), qint64(7)}) {
+                SCOPED_TRACE(testing::Message() << "windows of " << width);
+                TFastMemoryStream whole(t);
+                TNarrowWindowStream narrow(t, std::max<qint64>(width, 1));
+                TStreamCursor cursor(width ? static_cast<TCustomEdStream &>(narrow) : whole);
+                TTokenScan a = scheme.Tokenizer.StartFromToken(0);
+                // One more than the text, so that no token reaches the "row's" end.
+                std::vector<quint8> bytes(size_t(t.size()) + 1, 0xEE);
+                std::vector<int> got;
+                bool straightRaised = false;
+                try {
+                    while (!cursor.AtEnd()) {
+                        const qint64 at = cursor.GetCharPos();
+                        int token = -1, tokens = 0;
+                        qint64 length = 0;
+                        const int written = scheme.Tokenizer.ReadStraight(
+                            a, nullptr, cursor, bytes.data() + at, int(bytes.size() - size_t(at)), token, length,
+                            tokens);
+                        ASSERT_EQ(cursor.GetCharPos(), at + written + (token >= 0 ? length : 0));
+                        for (int k = 0; k < written; ++k)
+                            got.push_back(bytes[size_t(at + k)]);
+                        if (token >= 0) {
+                            got.insert(got.end(), size_t(length), token);
+                        } else if (!cursor.AtEnd()) {
+                            length = 0;
+                            const int value = scheme.Tokenizer.GeneralToken(a, nullptr, cursor, length);
+                            got.insert(got.end(), size_t(length), value);
+                        }
+                    }
+                } catch (const ESyntaxEditor &) {
+                    straightRaised = true;
+                }
+                ASSERT_EQ(straightRaised, raised);
+                if (raised)
+                    continue;
+                EXPECT_EQ(got, expected);
+                EXPECT_EQ(a.ActiveStates(), b.ActiveStates());
+                EXPECT_EQ(a.StateStack().Items(), b.StateStack().Items());
+                EXPECT_EQ(a.InBound(), b.InBound());
             }
         }
     }
