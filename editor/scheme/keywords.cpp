@@ -431,7 +431,8 @@ const TKeywordRecord *TKeywords::MatchForward(TStreamCursor &cursor, bool caseSe
     if (chars && !matcher.Steps.empty()) {
         const TKeywordRecord *record = nullptr;
         qint64 length = 0;
-        if (MatchSteps(chars, chars + count, caseSensitive, activeStates, matcher, record, length)) {
+        qint32 node = -1;
+        if (MatchSteps(chars, chars + count, caseSensitive, activeStates, matcher, record, length, node)) {
             if (record) {
                 cursor.Skip(length);
                 return record;

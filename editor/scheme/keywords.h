@@ -146,8 +146,11 @@ public:
     // it cannot for a matcher without the table or made before the trie last
     // changed, nor for a walk that reaches end. Then record is the longest word
     // valid at chars, null for none, and length its length.
+    // node is the matcher's node whose one valid record it is, -1 for a record
+    // found among several.
     bool MatchSteps(const char16_t *chars, const char16_t *end, bool caseSensitive, const TByteSet &activeStates,
-                    const TKeywordMatcher &matcher, const TKeywordRecord *&record, qint64 &length) const
+                    const TKeywordMatcher &matcher, const TKeywordRecord *&record, qint64 &length,
+                    qint32 &node) const
     {
         if (matcher.Steps.empty() || matcher.Changes != FChanges || chars >= end)
             return false;
@@ -186,6 +189,7 @@ public:
             index = steps[(size_t(index) << shift) + matcher.Class[keyOf(following)]];
         }
         record = foundNode >= 0 ? matcher.Nodes[size_t(foundNode)].Record : foundNode == -2 ? several : nullptr;
+        node = foundNode >= 0 ? foundNode : -1;
         length = foundLength;
         return true;
     }

@@ -258,6 +258,11 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
                 context->TokensPlain.Include(quint8(b));
         }
     }
+    context->WordTokens.assign(context->WordMatcher.Nodes.size(), -1);
+    for (size_t i = 0; i < context->WordMatcher.Nodes.size(); ++i)
+        if (const TKeywordRecord *record = context->WordMatcher.Nodes[i].Record)
+            if (isTokenValue(record->Data) && !context->Handled.Has(quint8(record->Data)))
+                context->WordTokens[i] = qint16(record->Data);
     fastKinds(*context, scheme);
     FItems.push_back(std::move(context));
     return FItems.back().get();
@@ -839,13 +844,18 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                 const TSyntaxKeywords &words = Tables.Keywords;
                 const TKeywordRecord *record = nullptr;
                 qint64 wordLength = 0;
+                qint32 node = -1;
                 if (!words.MatchSteps(p, end, words.CaseSensitive(), scan.FActiveStates, context->WordMatcher,
-                                      record, wordLength)) {
+                                      record, wordLength, node)) {
                     q = nullptr;
                 } else if (record) {
-                    if (isTokenValue(record->Data) && !context->Handled.Has(quint8(record->Data))) {
+                    const int word = node >= 0 ? context->WordTokens[size_t(node)]
+                                     : isTokenValue(record->Data) && !context->Handled.Has(quint8(record->Data))
+                                         ? int(record->Data)
+                                         : -1;
+                    if (word >= 0) {
                         q = p + wordLength;
-                        value = int(record->Data);
+                        value = word;
                     } else {
                         // A handler reads on: the cursor's straight read would only
                         // find the same.

@@ -44,6 +44,10 @@ struct TStateContext {
     TByteSet WordStarts;
     // The trie's words valid in the set.
     TKeywordMatcher WordMatcher;
+    // By node of WordMatcher: the token of the word that ends there when a
+    // straight read may take it (a value of 0 to 255 that no handler reads on
+    // after); -1 otherwise.
+    std::vector<qint16> WordTokens;
     // Tokens read from the tables that may stand here: those without a record and
     // those whose record is valid here.
     TByteSet TokensAllowed;
