@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 
@@ -85,6 +86,15 @@ public:
         for (int i = 0; i < word; ++i)
             count += bitCount(wordAt(i));
         return count;
+    }
+    // Calls fn with each value of the set in ascending order, stepping from one
+    // to the next rather than testing all 256.
+    template <class Fn>
+    void ForEach(Fn fn) const
+    {
+        for (int i = 0; i < 4; ++i)
+            for (quint64 w = wordAt(i); w; w &= w - 1)
+                fn(quint8(i * 64 + std::countr_zero(w)));
     }
     bool IsEmpty() const
     {

@@ -328,9 +328,7 @@ void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matc
     for (size_t i = 0; i < matcher.Nodes.size(); ++i) {
         TKeywordMatcher::TNode &node = matcher.Nodes[i];
         std::vector<quint8> chars;
-        for (int c = 0; c < 256; ++c)
-            if (matcher.ChildSets[i].Has(quint8(c)))
-                chars.push_back(quint8(c));
+        matcher.ChildSets[i].ForEach([&chars](quint8 c) { chars.push_back(c); });
         if (chars.size() > 16) {
             node.ChildCount = 0xFF;
             continue;
@@ -344,9 +342,8 @@ void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matc
     matcher.First.fill(-1);
     const TKeywordMatcher::TNode &root = matcher.Nodes[0];
     const TByteSet &rootChildren = matcher.ChildSets[0];
-    for (int c = 0; c < 256; ++c)
-        if (rootChildren.Has(quint8(c)))
-            matcher.First[size_t(c)] = root.ChildBase + rootChildren.Rank(quint8(c));
+    qint32 firstChild = root.ChildBase;
+    rootChildren.ForEach([&](quint8 c) { matcher.First[c] = firstChild++; });
 
     // The step table, when it stays within a size that the caches hold.
     constexpr size_t kMaxSteps = 64 * 1024;
@@ -354,9 +351,7 @@ void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matc
     for (const TByteSet &children : matcher.ChildSets)
         used.Unite(children);
     int classes = 1;
-    for (int c = 0; c < 256; ++c)
-        if (used.Has(quint8(c)))
-            matcher.Class[size_t(c)] = quint8(classes++);
+    used.ForEach([&](quint8 c) { matcher.Class[c] = quint8(classes++); });
     int shift = 0;
     while ((1 << shift) < classes)
         ++shift;
@@ -378,11 +373,10 @@ void TKeywords::BuildMatcher(const TByteSet &activeStates, TKeywordMatcher &matc
     matcher.ClassShift = shift;
     matcher.Steps.assign(matcher.Nodes.size() << shift, -1);
     for (size_t i = 0; i < matcher.Nodes.size(); ++i) {
-        const TByteSet &children = matcher.ChildSets[i];
-        for (int c = 0; c < 256; ++c)
-            if (children.Has(quint8(c)))
-                matcher.Steps[(i << shift) + matcher.Class[size_t(c)]] =
-                    qint16(matcher.Nodes[i].ChildBase + children.Rank(quint8(c)));
+        // The children stand in ascending order from ChildBase.
+        qint16 child = qint16(matcher.Nodes[i].ChildBase);
+        matcher.ChildSets[i].ForEach(
+            [&](quint8 c) { matcher.Steps[(i << shift) + matcher.Class[c]] = child++; });
     }
 }
 
