@@ -70,14 +70,14 @@ struct TStateContext {
     enum : quint8 {
         fkGeneral = 0, // the general walk
         fkNone,        // no definition: token 0 of the one character
-        fkRun,         // a plain group body up to a one-character end, Runs[RunOf]
+        fkRun,         // a plain group body up to a one-character end, Runs[First.Run]
         fkIdentifier,  // the built-in identifier
         fkBuiltIn,     // another built-in start part
         fkWord1,       // a word of one character that any character may follow,
                        // no longer word valid here begins with and no handler
-                       // reads on after: WordToken
+                       // reads on after: First.Token
         fkWords,       // a word may start here: the trie's match, and on no match
-                       // what MissKind says; a word with a handler takes the
+                       // what First.Miss says; a word with a handler takes the
                        // general walk
     };
     struct TFastRun {
@@ -216,7 +216,7 @@ public:
     // token that needs the general walk (token is -1 then: GeneralToken reads
     // it), at the end of the text, or after a token that reaches the row's end or
     // opens a container region, which is left to the caller unwritten: its value
-    // in token, its length in length. tokens counts the tokens read.
+    // in token, its length in length. The tokens read are added to tokens.
     int ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor, quint8 *bytes,
                      int room, int &token, qint64 &length, int &tokens) const;
     // NextToken by the general walk alone, for a token ReadStraight left.
