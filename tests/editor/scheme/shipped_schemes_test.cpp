@@ -740,6 +740,36 @@ std::vector<QString> StraightReadTexts()
     return result;
 }
 
+// Calls fn with each shipped scheme and each of the texts above.
+template <class Fn>
+void ForEachSchemeAndText(Fn fn)
+{
+    const std::vector<QString> texts = StraightReadTexts();
+    for (const QString &name : ShippedSchemeNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const TShipped scheme(name);
+        for (const QString &t : texts) {
+            SCOPED_TRACE(t.toStdString());
+            fn(scheme, t);
+        }
+    }
+}
+
+// The widths of the windows the text is read through; 0 for the whole text at once.
+constexpr qint64 kWindowWidths[] = {0, 1, 2, 3, 7};
+
+// A cursor over the text through windows of the width.
+struct TWindowedCursor {
+    TFastMemoryStream Whole;
+    TNarrowWindowStream Narrow;
+    TStreamCursor Cursor;
+    TWindowedCursor(const QString &text, qint64 width)
+        : Whole(text), Narrow(text, std::max<qint64>(width, 1)),
+          Cursor(width ? static_cast<TCustomEdStream &>(Narrow) : Whole)
+    {
+    }
+};
+
 // The tokenizer reads most tokens straight by the shape its state set found;
 // the general walk through words and table parts must read every token alike:
 // value, length, states and stack. Texts with every kind of construct, odd
@@ -748,54 +778,48 @@ std::vector<QString> StraightReadTexts()
 // characters.
 TEST(ShippedSchemes, StraightReadsAgreeWithTheGeneralWalk)
 {
-    const std::vector<QString> texts = StraightReadTexts();
-    for (const QString &name : ShippedSchemeNames()) {
-        SCOPED_TRACE(name.toStdString());
-        const TShipped scheme(name);
-        for (const QString &t : texts) {
-            SCOPED_TRACE(t.toStdString());
-            // From the start and from every token value a scan restarts after.
-            for (int from = 0; from < 256; ++from) {
-                if (from != 0 && !scheme.Tokenizer.GetAnchorSet().Has(quint8(from)))
-                    continue;
-                for (const qint64 width : {qint64(0), qint64(1), qint64(2), qint64(3), qint64(7)}) {
-                    SCOPED_TRACE(testing::Message() << "from " << from << " windows of " << width);
-                    TFastMemoryStream whole(t), general(t);
-                    TNarrowWindowStream narrow(t, std::max<qint64>(width, 1));
-                    TStreamCursor straightCursor(width ? static_cast<TCustomEdStream &>(narrow) : whole);
-                    TStreamCursor generalCursor(general);
-                    TTokenScan a = scheme.Tokenizer.StartFromToken(quint8(from));
-                    TTokenScan b = scheme.Tokenizer.StartFromToken(quint8(from));
-                    b.SetShortcuts(false);
-                    while (!straightCursor.AtEnd()) {
-                        qint64 la = 0, lb = 0;
-                        bool ta = false, tb = false;
-                        int va = -1, vb = -1;
-                        try {
-                            va = scheme.Tokenizer.NextToken(a, nullptr, straightCursor, la);
-                        } catch (const ESyntaxEditor &) {
-                            ta = true;
-                        }
-                        try {
-                            vb = scheme.Tokenizer.NextToken(b, nullptr, generalCursor, lb);
-                        } catch (const ESyntaxEditor &) {
-                            tb = true;
-                        }
-                        const qint64 at = straightCursor.GetCharPos();
-                        ASSERT_EQ(ta, tb) << at;
-                        if (ta)
-                            break;
-                        ASSERT_EQ(va, vb) << at;
-                        ASSERT_EQ(la, lb) << at;
-                        ASSERT_EQ(at, generalCursor.GetCharPos());
-                        ASSERT_EQ(a.ActiveStates(), b.ActiveStates()) << at;
-                        ASSERT_EQ(a.StateStack().Items(), b.StateStack().Items()) << at;
-                        ASSERT_EQ(a.InBound(), b.InBound()) << at;
+    ForEachSchemeAndText([](const TShipped &scheme, const QString &t) {
+        // From the start and from every token value a scan restarts after.
+        for (int from = 0; from < 256; ++from) {
+            if (from != 0 && !scheme.Tokenizer.GetAnchorSet().Has(quint8(from)))
+                continue;
+            for (const qint64 width : kWindowWidths) {
+                SCOPED_TRACE(testing::Message() << "from " << from << " windows of " << width);
+                TFastMemoryStream general(t);
+                TWindowedCursor windowed(t, width);
+                TStreamCursor &straightCursor = windowed.Cursor;
+                TStreamCursor generalCursor(general);
+                TTokenScan a = scheme.Tokenizer.StartFromToken(quint8(from));
+                TTokenScan b = scheme.Tokenizer.StartFromToken(quint8(from));
+                b.SetShortcuts(false);
+                while (!straightCursor.AtEnd()) {
+                    qint64 la = 0, lb = 0;
+                    bool ta = false, tb = false;
+                    int va = -1, vb = -1;
+                    try {
+                        va = scheme.Tokenizer.NextToken(a, nullptr, straightCursor, la);
+                    } catch (const ESyntaxEditor &) {
+                        ta = true;
                     }
+                    try {
+                        vb = scheme.Tokenizer.NextToken(b, nullptr, generalCursor, lb);
+                    } catch (const ESyntaxEditor &) {
+                        tb = true;
+                    }
+                    const qint64 at = straightCursor.GetCharPos();
+                    ASSERT_EQ(ta, tb) << at;
+                    if (ta)
+                        break;
+                    ASSERT_EQ(va, vb) << at;
+                    ASSERT_EQ(la, lb) << at;
+                    ASSERT_EQ(at, generalCursor.GetCharPos());
+                    ASSERT_EQ(a.ActiveStates(), b.ActiveStates()) << at;
+                    ASSERT_EQ(a.StateStack().Items(), b.StateStack().Items()) << at;
+                    ASSERT_EQ(a.InBound(), b.InBound()) << at;
                 }
             }
         }
-    }
+    });
 }
 
 // A scan colouring fresh rows reads runs of tokens straight, by pointer over the
@@ -805,70 +829,63 @@ TEST(ShippedSchemes, StraightReadsAgreeWithTheGeneralWalk)
 // windows of a few characters.
 TEST(ShippedSchemes, RunsOfStraightReadsAgreeWithTheGeneralWalk)
 {
-    const std::vector<QString> texts = StraightReadTexts();
-    for (const QString &name : ShippedSchemeNames()) {
-        SCOPED_TRACE(name.toStdString());
-        const TShipped scheme(name);
-        for (const QString &t : texts) {
-            SCOPED_TRACE(t.toStdString());
-            // The general walk's values, character by character.
-            std::vector<int> expected;
-            TFastMemoryStream general(t);
-            TStreamCursor generalCursor(general);
-            TTokenScan b = scheme.Tokenizer.StartFromToken(0);
-            b.SetShortcuts(false);
-            bool raised = false;
+    ForEachSchemeAndText([](const TShipped &scheme, const QString &t) {
+        // The general walk's values, character by character.
+        std::vector<int> expected;
+        TFastMemoryStream general(t);
+        TStreamCursor generalCursor(general);
+        TTokenScan b = scheme.Tokenizer.StartFromToken(0);
+        b.SetShortcuts(false);
+        bool raised = false;
+        try {
+            while (!generalCursor.AtEnd()) {
+                qint64 length = 0;
+                const int value = scheme.Tokenizer.NextToken(b, nullptr, generalCursor, length);
+                expected.insert(expected.end(), size_t(length), value);
+            }
+        } catch (const ESyntaxEditor &) {
+            raised = true;
+        }
+        for (const qint64 width : kWindowWidths) {
+            SCOPED_TRACE(testing::Message() << "windows of " << width);
+            TWindowedCursor windowed(t, width);
+            TStreamCursor &cursor = windowed.Cursor;
+            TTokenScan a = scheme.Tokenizer.StartFromToken(0);
+            // One more than the text, so that no token reaches the "row's" end.
+            std::vector<quint8> bytes(size_t(t.size()) + 1, 0xEE);
+            std::vector<int> got;
+            bool straightRaised = false;
             try {
-                while (!generalCursor.AtEnd()) {
+                while (!cursor.AtEnd()) {
+                    const qint64 at = cursor.GetCharPos();
+                    int token = -1, tokens = 0;
                     qint64 length = 0;
-                    const int value = scheme.Tokenizer.NextToken(b, nullptr, generalCursor, length);
-                    expected.insert(expected.end(), size_t(length), value);
+                    const int written = scheme.Tokenizer.ReadStraight(
+                        a, nullptr, cursor, bytes.data() + at, int(bytes.size() - size_t(at)), token, length,
+                        tokens);
+                    ASSERT_EQ(cursor.GetCharPos(), at + written + (token >= 0 ? length : 0));
+                    for (int k = 0; k < written; ++k)
+                        got.push_back(bytes[size_t(at + k)]);
+                    if (token >= 0) {
+                        got.insert(got.end(), size_t(length), token);
+                    } else if (!cursor.AtEnd()) {
+                        length = 0;
+                        const int value = scheme.Tokenizer.GeneralToken(a, nullptr, cursor, length);
+                        got.insert(got.end(), size_t(length), value);
+                    }
                 }
             } catch (const ESyntaxEditor &) {
-                raised = true;
+                straightRaised = true;
             }
-            for (const qint64 width : {qint64(0), qint64(1), qint64(2), qint64(3), qint64(7)}) {
-                SCOPED_TRACE(testing::Message() << "windows of " << width);
-                TFastMemoryStream whole(t);
-                TNarrowWindowStream narrow(t, std::max<qint64>(width, 1));
-                TStreamCursor cursor(width ? static_cast<TCustomEdStream &>(narrow) : whole);
-                TTokenScan a = scheme.Tokenizer.StartFromToken(0);
-                // One more than the text, so that no token reaches the "row's" end.
-                std::vector<quint8> bytes(size_t(t.size()) + 1, 0xEE);
-                std::vector<int> got;
-                bool straightRaised = false;
-                try {
-                    while (!cursor.AtEnd()) {
-                        const qint64 at = cursor.GetCharPos();
-                        int token = -1, tokens = 0;
-                        qint64 length = 0;
-                        const int written = scheme.Tokenizer.ReadStraight(
-                            a, nullptr, cursor, bytes.data() + at, int(bytes.size() - size_t(at)), token, length,
-                            tokens);
-                        ASSERT_EQ(cursor.GetCharPos(), at + written + (token >= 0 ? length : 0));
-                        for (int k = 0; k < written; ++k)
-                            got.push_back(bytes[size_t(at + k)]);
-                        if (token >= 0) {
-                            got.insert(got.end(), size_t(length), token);
-                        } else if (!cursor.AtEnd()) {
-                            length = 0;
-                            const int value = scheme.Tokenizer.GeneralToken(a, nullptr, cursor, length);
-                            got.insert(got.end(), size_t(length), value);
-                        }
-                    }
-                } catch (const ESyntaxEditor &) {
-                    straightRaised = true;
-                }
-                ASSERT_EQ(straightRaised, raised);
-                if (raised)
-                    continue;
-                EXPECT_EQ(got, expected);
-                EXPECT_EQ(a.ActiveStates(), b.ActiveStates());
-                EXPECT_EQ(a.StateStack().Items(), b.StateStack().Items());
-                EXPECT_EQ(a.InBound(), b.InBound());
-            }
+            ASSERT_EQ(straightRaised, raised);
+            if (raised)
+                continue;
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(a.ActiveStates(), b.ActiveStates());
+            EXPECT_EQ(a.StateStack().Items(), b.StateStack().Items());
+            EXPECT_EQ(a.InBound(), b.InBound());
         }
-    }
+    });
 }
 
 } // namespace
