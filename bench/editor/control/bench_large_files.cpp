@@ -5,7 +5,10 @@
 //   load:        LoadFromFile with the HTML scheme in a slot but not active
 //   colour:      LoadFromFile with the scheme active, so the full colouring runs
 // Counters: x_read_decode (time over the raw read and decode of the same file),
-// colour_only_ms and _cpu_ms (the full colouring of the loaded text again, alone),
+// colour_only_ms and _cpu_ms (the full colouring of the loaded text again, alone,
+// into the style arrays its rows have by then), colour_fresh_ms and _cpu_ms (the
+// same text coloured alone after a load without colouring, so that its rows get
+// their style arrays as a first colouring gives them),
 // growth_per_byte (resident growth after load and colouring, per file byte) and
 // peak_per_byte (resident peak during the step above its start, per file byte).
 // Targets: load at most 2 x the read and decode; growth at most 3.2, peak at
@@ -199,7 +202,7 @@ void LoadStep(benchmark::State &state, bool colour)
 {
     const QString &name = PageFile(int(state.range(0)), int(state.range(1)));
     const double bytes = double(QFile(name).size());
-    double wall = 0, cpu = 0, growth = 0, peak = 0, recolour = 0, recolourCpu = 0;
+    double wall = 0, cpu = 0, growth = 0, peak = 0, recolour = 0, recolourCpu = 0, fresh = 0, freshCpu = 0;
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -227,6 +230,18 @@ void LoadStep(benchmark::State &state, bool colour)
             recolourCpu = scan.CpuSeconds();
         }
         editor.reset();
+        if (colour) {
+            auto plain = NewEditor(false);
+            plain->LoadFromFile(name);
+            const TStepTime scan;
+            plain->SetActiveParser(1);
+            plain->HighlightScan().RescanAll();
+            fresh = scan.WallSeconds();
+            freshCpu = scan.CpuSeconds();
+            const TTextStore &coloured = plain->Store();
+            if (!coloured.RowStyles(coloured.RowCount() - 1))
+                state.SkipWithError("the last row was not coloured after the load without colouring");
+        }
         state.ResumeTiming();
     }
     const auto base = BaselineSeconds().find(name);
@@ -242,6 +257,8 @@ void LoadStep(benchmark::State &state, bool colour)
     if (colour) {
         state.counters["colour_only_ms"] = recolour * 1e3;
         state.counters["colour_only_cpu_ms"] = recolourCpu * 1e3;
+        state.counters["colour_fresh_ms"] = fresh * 1e3;
+        state.counters["colour_fresh_cpu_ms"] = freshCpu * 1e3;
     }
     SetLabel(state, name);
 }
