@@ -261,8 +261,7 @@ TStateContext *TStateContexts::Find(const TByteSet &states, const TSchemeTokeniz
     context->WordTokens.assign(context->WordMatcher.Nodes.size(), -1);
     for (size_t i = 0; i < context->WordMatcher.Nodes.size(); ++i)
         if (const TKeywordRecord *record = context->WordMatcher.Nodes[i].Record)
-            if (isTokenValue(record->Data) && !context->Handled.Has(quint8(record->Data)))
-                context->WordTokens[i] = qint16(record->Data);
+            context->WordTokens[i] = qint16(context->StraightWord(*record, -1));
     fastKinds(*context, scheme);
     FItems.push_back(std::move(context));
     return FItems.back().get();
@@ -715,11 +714,11 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
         const TKeywordRecord *record =
             words.MatchForward(cursor, words.CaseSensitive(), scan.FActiveStates, context->WordMatcher);
         if (record) {
-            if (!isTokenValue(record->Data) || context->Handled.Has(quint8(record->Data))) {
+            token = context->StraightWord(*record, -1);
+            if (token < 0) {
                 cursor.SetCharPos(start);
                 return -1;
             }
-            token = int(record->Data);
             break;
         }
         // No word after all: the stream stands after the first character.
@@ -849,10 +848,7 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                                       record, wordLength, node)) {
                     q = nullptr;
                 } else if (record) {
-                    const int word = node >= 0 ? context->WordTokens[size_t(node)]
-                                     : isTokenValue(record->Data) && !context->Handled.Has(quint8(record->Data))
-                                         ? int(record->Data)
-                                         : -1;
+                    const int word = context->StraightWord(*record, node);
                     if (word >= 0) {
                         q = p + wordLength;
                         value = word;

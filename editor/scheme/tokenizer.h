@@ -48,6 +48,14 @@ struct TStateContext {
     // straight read may take it (a value of 0 to 255 that no handler reads on
     // after); -1 otherwise.
     std::vector<qint16> WordTokens;
+    // The token a straight read takes for a word the matcher found, at its node
+    // (-1 for a record found among several); -1 when the general walk must read it.
+    int StraightWord(const TKeywordRecord &record, qint32 node) const
+    {
+        if (node >= 0)
+            return WordTokens[size_t(node)];
+        return record.Data >= 0 && record.Data <= 255 && !Handled.Has(quint8(record.Data)) ? int(record.Data) : -1;
+    }
     // Tokens read from the tables that may stand here: those without a record and
     // those whose record is valid here.
     TByteSet TokensAllowed;
