@@ -57,6 +57,53 @@ QRect PlacementRect(const TStoredPlacement &stored, const QList<QRect> &screens,
     return placed;
 }
 
+QRect KeptInside(const QRect &rect, const QRect &area)
+{
+    const auto axis = [](int at, int length, int start, int areaLength) {
+        if (length >= areaLength)
+            return start;
+        return qBound(start, at, start + areaLength - length);
+    };
+    QRect kept = rect;
+    kept.moveTo(axis(rect.x(), rect.width(), area.x(), area.width()),
+                axis(rect.y(), rect.height(), area.y(), area.height()));
+    return kept;
+}
+
+QRect AvailableScreenArea(const QWidget *window)
+{
+    const QScreen *best = nullptr;
+    if (window) {
+        const QRect frame = window->frameGeometry();
+        qint64 bestArea = -1;
+        for (const QScreen *screen : QGuiApplication::screens()) {
+            const QRect on = screen->geometry().intersected(frame);
+            const qint64 area = on.isEmpty() ? 0 : qint64(on.width()) * on.height();
+            if (area > bestArea && area > 0) {
+                bestArea = area;
+                best = screen;
+            }
+        }
+        if (!best)
+            best = window->screen();
+    }
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
+void CentreOnScreen(QWidget &dialog, const QWidget *anchor)
+{
+    const QRect area = AvailableScreenArea(anchor);
+    if (area.isEmpty())
+        return;
+    // The frame is what must fit (before the first show it is the client size);
+    // a window's move() places its frame.
+    QRect placed(QPoint(0, 0), dialog.frameGeometry().size());
+    placed.moveCenter(area.center());
+    dialog.move(KeptInside(placed, area).topLeft());
+}
+
 void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix)
 {
     const bool special = window.isMaximized() || window.isMinimized() || window.isFullScreen();

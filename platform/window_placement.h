@@ -31,6 +31,18 @@ TStoredPlacement ReadWindowPlacement(const TIniFile &ini, const QString &section
 QRect PlacementRect(const TStoredPlacement &stored, const QList<QRect> &screens, QSize defaultSize,
                     const QRect &centreOn);
 
+// rect moved so that it lies wholly inside area; a side longer than the area's
+// starts at the area's left or top edge.
+QRect KeptInside(const QRect &rect, const QRect &area);
+
+// The available geometry (without panels) of the screen that holds most of
+// window, else of the primary screen; empty when there is no screen at all.
+QRect AvailableScreenArea(const QWidget *window);
+
+// Centres dialog's frame on the available area of the screen that holds
+// anchor (the primary screen without one), kept wholly on that area.
+void CentreOnScreen(QWidget &dialog, const QWidget *anchor);
+
 void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix);
 // owner null: the window is centred on the primary screen. True when the stored
 // placement was used.

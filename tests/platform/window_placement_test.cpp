@@ -44,6 +44,47 @@ TEST(WindowPlacement, StoredRectanglesThatCannotBeShownGiveTheDefaultCentred)
     }
 }
 
+TEST(WindowPlacement, KeptInsideMovesARectangleWhollyOntoTheArea)
+{
+    const QRect area(0, 30, 1280, 870); // a panel above
+    struct Case {
+        const char *what;
+        QRect rect;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"inside", QRect(100, 100, 400, 300), QPoint(100, 100)},
+        {"left of the area", QRect(-144, 100, 400, 300), QPoint(0, 100)},
+        {"above the panel", QRect(100, -5000, 400, 300), QPoint(100, 30)},
+        {"past the right and bottom", QRect(1100, 800, 400, 300), QPoint(880, 600)},
+        {"wider than the area", QRect(-50, 100, 2000, 300), QPoint(0, 100)},
+        {"taller than the area", QRect(100, 300, 400, 900), QPoint(100, 30)},
+    };
+    for (const Case &c : cases) {
+        const QRect kept = KeptInside(c.rect, area);
+        EXPECT_EQ(kept.topLeft(), c.expected) << c.what;
+        EXPECT_EQ(kept.size(), c.rect.size()) << c.what;
+    }
+}
+
+TEST(WindowPlacement, CentreOnScreenPutsADialogOnTheAvailableArea)
+{
+    QWidget owner;
+    const QRect area = AvailableScreenArea(nullptr);
+    ASSERT_FALSE(area.isEmpty());
+    owner.setGeometry(area.x(), area.y(), 200, 150);
+    QWidget dialog;
+    dialog.resize(300, 200);
+    CentreOnScreen(dialog, &owner);
+    EXPECT_TRUE(area.contains(dialog.frameGeometry())) << "at " << dialog.x() << "," << dialog.y();
+    EXPECT_LE(qAbs(dialog.frameGeometry().center().x() - area.center().x()), 1);
+
+    QWidget huge;
+    huge.resize(area.width() + 500, area.height() + 500);
+    CentreOnScreen(huge, &owner);
+    EXPECT_EQ(huge.frameGeometry().topLeft(), area.topLeft());
+}
+
 TEST(WindowPlacement, IsSavedUnderItsPrefixAndRestored)
 {
     QTemporaryDir dir;
