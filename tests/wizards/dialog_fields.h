@@ -1,6 +1,7 @@
 // A wizard dialog's fields by object name, read and typed into as the user would.
 #pragma once
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,26 @@ inline void type(QWidget &dialog, const char *name, const QString &text)
         QTest::keyClick(edit, Qt::Key_Delete);
     else
         QTest::keyClicks(edit, text);
+}
+
+// Typed as the user types it after clicking into the field, then Tab: the
+// field loses the focus, as it does before the user clicks Ok.
+inline void typeThenTab(QWidget &dialog, const char *name, const QString &text)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.window()));
+    QWidget *w = child(dialog, name);
+    ASSERT_NE(w, nullptr);
+    QLineEdit *edit = qobject_cast<QLineEdit *>(w);
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        edit = c->lineEdit();
+    if (!edit)
+        edit = w->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr) << name;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 5000)) << name;
+    type(dialog, name, text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }, 5000)) << name << " kept the focus";
 }
 
 } // namespace orv::testing

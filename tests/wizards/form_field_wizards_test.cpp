@@ -1,5 +1,6 @@
 // The Quick list and the form-field wizards: their outputs from field texts, and
 // each dialog as the program calls it.
+#include "dialog_fields.h"
 #include "wizard_harness.h"
 
 #include "platform/ini_file.h"
@@ -183,8 +184,10 @@ TEST_F(FormFieldWizards, QuickListOfTheSelectedLines)
         EXPECT_EQ(entries(*type), QStringList({"A", "a", "I", "i", "1"}));
         EXPECT_EQ(type->currentIndex(), -1);
         EXPECT_EQ(type->currentText(), "");
-        type->setEditText("i");
-        start->SetText("3");
+        // Typed, the field left: lower-case Roman numbering stays lower case.
+        typeThenTab(dialog, "ComboBox1", "i");
+        EXPECT_EQ(type->currentText(), "i");
+        typeThenTab(dialog, "SpinEdit2", "3");
         field<QCheckBox>(dialog, "CheckBox1")->setChecked(true);
         Click(dialog, "OkBtn");
     });
@@ -239,6 +242,14 @@ TEST_F(FormFieldWizards, FormEditsTheOpeningTagOnly)
         runExpert(pelkor("FORM"), Named("TForm14"), [](QWidget &dialog) { Click(dialog, "OkBtn"); });
     EXPECT_EQ(fresh.Opening, "<FORM>");
     EXPECT_EQ(fresh.Closing, "</FORM>");
+
+    // A method typed in lower case is not respelled as the entry "Post".
+    const TWizardOutcome typed = runExpert(pelkor("FORM"), Named("TForm14"), [](QWidget &dialog) {
+        typeThenTab(dialog, "ComboBox1", "post");
+        EXPECT_EQ(textOf(dialog, "ComboBox1"), "post");
+        Click(dialog, "OkBtn");
+    });
+    EXPECT_EQ(typed.Opening, "<FORM METHOD=\"post\">");
 }
 
 // The fields' texts on show, the single radio option, the Textarea's own place.
