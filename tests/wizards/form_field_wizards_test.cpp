@@ -252,6 +252,36 @@ TEST_F(FormFieldWizards, FormEditsTheOpeningTagOnly)
     EXPECT_EQ(typed.Opening, "<FORM METHOD=\"post\">");
 }
 
+// Each opens with the focus in its first field, so that what the user types at
+// once lands there and Enter then writes it.
+TEST_F(FormFieldWizards, EachOpensWithTheFocusOnItsFirstField)
+{
+    const struct {
+        const char *entry, *dialog, *first, *typed, *opening;
+    } cases[] = {
+        {"QLIST", "TForm25", "RadioButton1", nullptr, "<UL>\r\t<LI></li>\r</UL>\r"},
+        {"CHECKBOX", "TForm17", "edit1", "agree", "<INPUT TYPE=\"checkbox\" NAME=\"agree\" CHECKED>"},
+        {"RADIOBUTTON", "TForm18", "Edit1", "r", "<INPUT TYPE=\"radio\" NAME=\"r\">"},
+        {"FORM", "TForm14", "Edit1", "go.cgi", "<FORM ACTION=\"go.cgi\">"},
+        {"TEXTINPUT", "TForm15", "RadioButton1", nullptr, "<INPUT TYPE=\"text\" SIZE=\"0\">"},
+        {"TEXTAREA", "TForm16", "Edit1", "t", "<TEXTAREA NAME=\"t\" ROWS=\"0\" COLS=\"0\">"},
+        {"DROPDOWN", "TForm19", "Edit1", "d", "<SELECT NAME=\"d\">\r   <OPTION SELECTED>\r</SELECT>"},
+    };
+    for (const auto &c : cases) {
+        const TWizardOutcome outcome =
+            runExpert(pelkor(c.entry), Named(QString::fromLatin1(c.dialog)), [&c](QWidget &dialog) {
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                QWidget *focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr) << c.entry;
+                EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.first)) << c.entry;
+                if (c.typed)
+                    QTest::keyClicks(focused, QString::fromLatin1(c.typed));
+                QTest::keyClick(focused, Qt::Key_Return);
+            });
+        EXPECT_EQ(outcome.Opening, QString::fromUtf8(c.opening)) << c.entry;
+    }
+}
+
 // The fields' texts on show, the single radio option, the Textarea's own place.
 TEST_F(FormFieldWizards, TheSmallDialogsAsShown)
 {
