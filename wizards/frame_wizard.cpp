@@ -431,8 +431,7 @@ private:
         Edit1->setText(QString::number(FModel.Current().number));
     }
 
-    // The current frame into the fields. Only the size fields run their rules
-    // when their text changes; the rest store nothing while loading.
+    // The current frame into the fields, storing nothing.
     void loadFrame()
     {
         const TFrameProperties frame = FModel.Current();
@@ -450,8 +449,15 @@ private:
             FnpComboColor1->setCurrentIndex(FnpComboColor1->IndexOfName(frame.bordercolor));
             Edit8->setText(frame.framespacing);
         }
-        Edit2->SetText(FModel.WidthText());
-        Edit3->SetText(FModel.HeightText());
+        // Showing a frame's size stores nothing: only the user's own edits move
+        // size between neighbours.
+        FWidthShown = FModel.WidthText();
+        FHeightShown = FModel.HeightText();
+        {
+            const QSignalBlocker b2(editOf(Edit2)), b3(editOf(Edit3));
+            Edit2->SetText(FWidthShown);
+            Edit3->SetText(FHeightShown);
+        }
         Preview->update();
     }
 
