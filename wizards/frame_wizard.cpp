@@ -23,9 +23,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -225,6 +225,9 @@ private:
         });
 
         PageControl2 = named(new QTabWidget(page), "PageControl2");
+        // Both captions whole: the tabs' width counts for the step's size, with no scroll arrows.
+        PageControl2->tabBar()->setUsesScrollButtons(false);
+        PageControl2->setElideMode(Qt::ElideNone);
         PageControl2->addTab(buildCellPage(), QStringLiteral("Cell attributes"));
         PageControl2->addTab(buildFramesetPage(), QStringLiteral("Frameset attributes"));
         grid->addWidget(PageControl2, 0, 1, 2, 1);

@@ -13,6 +13,9 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 
 using namespace orv;
 using namespace orv::testing;
@@ -293,6 +296,26 @@ TEST_F(FrameWizard, ShowingAFrameMovesNoWidth)
         Click(dialog, "Button7");
     });
     EXPECT_TRUE(outcome.Opening.startsWith("<FRAMESET COLS=\"33%,33%,*\">\r")) << outcome.Opening.toStdString();
+}
+
+// Step 3 at the size it opens with shows both tab captions whole, with no
+// scroll arrows beside them.
+TEST_F(FrameWizard, BothTabsOfStepThreeShowInFull)
+{
+    runExpert(pelkor("FRAME"), Named("TForm4"), [](QWidget &dialog) {
+        Click(dialog, "Button1");
+        Click(dialog, "Button4");
+        QTabBar *bar = child<QTabWidget>(dialog, "PageControl2")->tabBar();
+        ASSERT_EQ(bar->count(), 2);
+        for (int i = 0; i < bar->count(); ++i) {
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(i)))
+                << bar->tabText(i).toStdString() << " at " << bar->tabRect(i).right() << " in " << bar->width();
+            EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+        }
+        for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+            EXPECT_FALSE(arrow->isVisible());
+        ClickCancel(dialog);
+    });
 }
 
 TEST_F(FrameWizard, CancelOnEachStepAndABadCount)
