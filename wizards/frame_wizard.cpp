@@ -4,6 +4,7 @@
 #include "platform/file_filters.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
+#include "platform/window_placement.h"
 #include "wizards/frame_model.h"
 #include "wizards/wizard_routines.h"
 #include "wizards/wizard_widgets.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,7 +340,7 @@ private:
         ShowMessageDlg(TranslateFormat(QStringLiteral("'%s' is not a valid integer value"), {text}), mtError, mbOK);
     }
 
-    // Each step has its own size, centred on the desktop.
+    // Each step has its own size, centred on the screen that holds the program's window.
     void enterStep(int step)
     {
         PageControl1->setCurrentIndex(step);
@@ -363,10 +363,7 @@ private:
         const QSize wanted = step == 2 ? QSize(612, 370) : QSize(316, 110);
         layout()->activate();
         resize(wanted.expandedTo(minimumSizeHint()));
-        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-        }
+        CentreOnScreen(*this, parentWidget() ? parentWidget()->window() : nullptr);
     }
 
     // Step 2's fields are held within their ranges before anything is stored.
