@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
+#include <QTextDocument>
 #include <QUrl>
 
 using namespace orv;
@@ -124,6 +125,22 @@ TEST_F(WizardHarness, OnTheScreenCentredAndTheQuickTableAtTheMouse)
                     EXPECT_LE(a.at + a.length, a.start + a.areaLength) << entry;
                     EXPECT_LE(std::abs(a.centre - a.areaCentre), 3) << entry;
                 }
+            }
+            ClickCancel(dialog);
+        });
+    }
+}
+
+// Captions and notes read as plain text: "IE <TABLE> attributes:" is not
+// taken for markup and cut down to "IE".
+TEST_F(WizardHarness, NoLabelReadsItsTextAsMarkup)
+{
+    for (const char *entry : kWizardEntryNames) {
+        runExpert(pelkor(entry), [](QWidget &) { return true; }, [entry](QWidget &dialog) {
+            for (QLabel *label : dialog.findChildren<QLabel *>()) {
+                const bool markup = label->textFormat() == Qt::RichText ||
+                                    (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+                EXPECT_FALSE(markup) << entry << ": " << label->text().toStdString();
             }
             ClickCancel(dialog);
         });
