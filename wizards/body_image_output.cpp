@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kRecentLimit = 50;
 
-// The program reads a CR LF of the output back as CR: written so, the split
-// counts the characters it will get.
-QString asReadBack(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-}
-
 void appendColor(QString &text, const char *name, const QString &value)
 {
     if (!value.isEmpty() && value != QLatin1String("default"))
@@ -60,7 +53,7 @@ TWizardText BodyTagOutput(const TBodyTagValues &values)
         closing = QStringLiteral("</BODY>");
     else
         opening += RemainingAttributes(values.Remaining);
-    opening = asReadBack(opening + u'>');
+    opening = AsReadBack(opening + u'>');
     return {opening + closing, int(opening.size())};
 }
 
@@ -80,7 +73,7 @@ TWizardText ImageTagOutput(const TImageTagValues &values)
     appendChecked(text, "VSPACE", values.VSpace);
     appendChecked(text, "HSPACE", values.HSpace);
     appendChecked(text, "USEMAP", values.UseMap);
-    text = asReadBack(text + RemainingAttributes(values.Remaining) + u'>');
+    text = AsReadBack(text + RemainingAttributes(values.Remaining) + u'>');
     return {text, int(text.size())};
 }
 

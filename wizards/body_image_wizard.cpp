@@ -348,6 +348,7 @@ QWidget *TForm2::buildImageSheet()
         field->SetValue(0);
     }
     grid->addWidget(CheckBox1, 2, 0);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { FSizeUnticked = false; });
     grid->addWidget(SpinEdit1, 2, 1);
     grid->addWidget(label(left, "&Height:", SpinEdit2), 2, 2);
     grid->addWidget(SpinEdit2, 2, 3);
@@ -512,6 +513,7 @@ void TForm2::setUpImageSheet()
         if (!height.isEmpty())
             SpinEdit2->SetText(height);
         CheckBox1->setChecked(SizeFieldSet(SpinEdit1->Text()) || SizeFieldSet(SpinEdit2->Text()));
+        FSizeUnticked = false;
         ComboBox3->setEditText(TakeAttribute(FAttributes, QStringLiteral("align")));
         const QString border = TakeAttribute(FAttributes, QStringLiteral("border"));
         if (!border.isEmpty())
@@ -560,9 +562,12 @@ void TForm2::UpdateBodyPreview()
     }
 }
 
-bool TForm2::namesPicture(const QString &name)
+QString TForm2::pictureFile(const QString &name) const
 {
-    return !name.isEmpty() && !IsUrl(name) && QFileInfo(name).isFile() && IsImageFile(name);
+    if (name.isEmpty() || IsUrl(name))
+        return QString();
+    const QString file = ResolveDocumentPath(name, Call.DocumentFileName);
+    return QFileInfo(file).isFile() && IsImageFile(file) ? file : QString();
 }
 
 void TForm2::updateimg()
@@ -577,9 +582,9 @@ void TForm2::updateimg()
         return;
     FLastPreviewed = name;
     QImage picture;
-    if (namesPicture(name)) {
+    if (const QString file = pictureFile(name); !file.isEmpty()) {
         TWaitCursor hourglass;
-        picture = PictureLoader(name, QSize()).Picture;
+        picture = PictureLoader(file, QSize()).Picture;
     }
     // A name that is no picture shows the colour alone, not the last picture.
     if (picture.isNull()) {
@@ -608,9 +613,10 @@ void TForm2::updateimg2()
     FLastPreviewed = name;
     stopMovie();
     TLoadedPicture loaded;
-    if (namesPicture(name)) {
+    const QString file = pictureFile(name);
+    if (!file.isEmpty()) {
         TWaitCursor hourglass;
-        loaded = PictureLoader(name, QSize());
+        loaded = PictureLoader(file, QSize());
     }
     const QSize size = loaded.OriginalSize;
     // Too big to preview: its size is still the picture's.
@@ -621,14 +627,23 @@ void TForm2::updateimg2()
         Image2->adjustSize();
         FPictureSize = QSize();
         FLastPreviewed.clear();
+        // No size to write: a WIDTH and HEIGHT of 0 would hide the picture.
+        if (CheckBox1->isChecked()) {
+            CheckBox1->setChecked(false);
+            FSizeUnticked = true;
+        }
         checkSizes();
         return;
     }
     FPictureSize = size.isValid() ? size : loaded.Picture.size();
+    if (FSizeUnticked) {
+        CheckBox1->setChecked(true);
+        FSizeUnticked = false;
+    }
     if (tooBig) {
         Image2->clear();
-    } else if (IsGifFile(name)) {
-        FMovie = new QMovie(name, QByteArray("gif"));
+    } else if (IsGifFile(file)) {
+        FMovie = new QMovie(file, QByteArray("gif"));
         FMovie->setCacheMode(QMovie::CacheNone);
         Image2->setMovie(FMovie);
         FMovie->start();

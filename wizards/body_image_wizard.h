@@ -97,14 +97,17 @@ private:
     void OkBtnClick();
     void bodyOk(TWizardText &output);
     void imageOk(TWizardText &output);
-    // A file the previews can show: a local, existing file of a picture kind.
-    static bool namesPicture(const QString &name);
+    // The local, existing picture file a typed name stands for (a relative name
+    // lies beside the document, as its link does); empty for any other name.
+    QString pictureFile(const QString &name) const;
 
     bool FUseColorName = true, FDrawImages = true;
     TAttributeList FAttributes;
     QString FLastPreviewed;
     // The previewed picture's size; empty when no picture is previewed.
     QSize FPictureSize;
+    // "Width:" was unticked because no size could be read, not by the user.
+    bool FSizeUnticked = false;
     bool FSyncing = false;
 
     QStackedWidget *pc;

@@ -14,17 +14,10 @@ constexpr int kLinkSeeds = 2; // "http://" and "ftp://" head the target list
 const QString kMailto = QStringLiteral("mailto:");
 const QString kSubject = QStringLiteral("?subject=");
 
-// The program reads a CR LF of the output back as CR: written so, the split
-// counts the characters it will get.
-QString asReadBack(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-}
-
 // "...>" + description, split after the description, then "</A>".
 TWizardText closedLink(const QString &opening, const QString &description)
 {
-    const QString before = asReadBack(opening + u'>' + description);
+    const QString before = AsReadBack(opening + u'>' + description);
     return {before + QStringLiteral("</A>"), int(before.size())};
 }
 
@@ -61,7 +54,7 @@ TWizardText FontTagOutput(const TFontTagValues &values)
         opening += RemainingAttributes(values.Remaining);
     else if (!values.Basefont)
         closing = QStringLiteral("</") + values.Caption + u'>';
-    opening = asReadBack(opening + u'>');
+    opening = AsReadBack(opening + u'>');
     return {opening + closing, int(opening.size())};
 }
 

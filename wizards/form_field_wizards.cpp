@@ -182,6 +182,18 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // The buttons come first in the focus chain: without this the dialog
+        // would open on Ok, and what the user types at once would be lost.
+        if (!FFocusPlaced) {
+            FFocusPlaced = true;
+            if (QWidget *first = firstField())
+                first->setFocus(Qt::OtherFocusReason);
+        }
+        TWizardDialog::showEvent(event);
+    }
+
     virtual TWizardOutput Output() const = 0;
 
     template <typename T>
@@ -212,6 +224,27 @@ protected:
     }
 
     QFormLayout *Fields;
+
+private:
+    // The first field that takes the focus, in the order the rows show.
+    QWidget *firstField() const
+    {
+        for (int row = 0; row < Fields->rowCount(); ++row)
+            for (const QFormLayout::ItemRole role : {QFormLayout::FieldRole, QFormLayout::SpanningRole}) {
+                QLayoutItem *item = Fields->itemAt(row, role);
+                QWidget *field = item ? item->widget() : nullptr;
+                if (!field)
+                    continue;
+                if (field->focusPolicy() & Qt::TabFocus)
+                    return field;
+                for (QWidget *part : field->findChildren<QWidget *>())
+                    if (part->focusPolicy() & Qt::TabFocus)
+                        return part;
+            }
+        return nullptr;
+    }
+
+    bool FFocusPlaced = false;
 };
 
 const QStringList kBulletTypes = {QStringLiteral("disc"), QStringLiteral("circle"), QStringLiteral("square")};

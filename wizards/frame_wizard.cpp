@@ -4,6 +4,7 @@
 #include "platform/file_filters.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
+#include "platform/window_placement.h"
 #include "wizards/frame_model.h"
 #include "wizards/wizard_routines.h"
 #include "wizards/wizard_widgets.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,9 +23,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -225,6 +225,9 @@ private:
         });
 
         PageControl2 = named(new QTabWidget(page), "PageControl2");
+        // Both captions whole: the tabs' width counts for the step's size, with no scroll arrows.
+        PageControl2->tabBar()->setUsesScrollButtons(false);
+        PageControl2->setElideMode(Qt::ElideNone);
         PageControl2->addTab(buildCellPage(), QStringLiteral("Cell attributes"));
         PageControl2->addTab(buildFramesetPage(), QStringLiteral("Frameset attributes"));
         grid->addWidget(PageControl2, 0, 1, 2, 1);
@@ -337,7 +340,7 @@ private:
         ShowMessageDlg(TranslateFormat(QStringLiteral("'%s' is not a valid integer value"), {text}), mtError, mbOK);
     }
 
-    // Each step has its own size, centred on the desktop.
+    // Each step has its own size, centred on the screen that holds the program's window.
     void enterStep(int step)
     {
         PageControl1->setCurrentIndex(step);
@@ -360,10 +363,7 @@ private:
         const QSize wanted = step == 2 ? QSize(612, 370) : QSize(316, 110);
         layout()->activate();
         resize(wanted.expandedTo(minimumSizeHint()));
-        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-        }
+        CentreOnScreen(*this, parentWidget() ? parentWidget()->window() : nullptr);
     }
 
     // Step 2's fields are held within their ranges before anything is stored.
@@ -431,8 +431,7 @@ private:
         Edit1->setText(QString::number(FModel.Current().number));
     }
 
-    // The current frame into the fields. Only the size fields run their rules
-    // when their text changes; the rest store nothing while loading.
+    // The current frame into the fields, storing nothing.
     void loadFrame()
     {
         const TFrameProperties frame = FModel.Current();
@@ -450,8 +449,15 @@ private:
             FnpComboColor1->setCurrentIndex(FnpComboColor1->IndexOfName(frame.bordercolor));
             Edit8->setText(frame.framespacing);
         }
-        Edit2->SetText(FModel.WidthText());
-        Edit3->SetText(FModel.HeightText());
+        // Showing a frame's size stores nothing: only the user's own edits move
+        // size between neighbours.
+        FWidthShown = FModel.WidthText();
+        FHeightShown = FModel.HeightText();
+        {
+            const QSignalBlocker b2(editOf(Edit2)), b3(editOf(Edit3));
+            Edit2->SetText(FWidthShown);
+            Edit3->SetText(FHeightShown);
+        }
         Preview->update();
     }
 

@@ -373,7 +373,9 @@ private:
     {
         auto *page = named(new QWidget, "IE");
         auto *form = new QFormLayout(page);
-        form->addRow(new QLabel(QStringLiteral("IE <TABLE> attributes:"), page));
+        auto *heading = new QLabel(QStringLiteral("IE <TABLE> attributes:"), page);
+        heading->setTextFormat(Qt::PlainText); // the tag name is text, not markup
+        form->addRow(heading);
         ComboBox4 = list(form, "Valign:", "ComboBox4", {"Top", "Center", "Bottom"});
         TableColors[0] = colorList(form, "BGColor:", "FnpComboColor5", "Button15");
         TableColors[1] = colorList(form, "Bordercolor:", "FnpComboColor6", "Button14");

@@ -6,6 +6,7 @@
 #include "platform/message_dlg.h"
 #include "platform/scope_exit.h"
 #include "platform/translate_window.h"
+#include "platform/window_placement.h"
 #include "platform/wizard_exchange.h"
 #include "wizards/wizard_routines.h"
 
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QStackedWidget>
 
 #include <exception>
@@ -28,19 +28,12 @@ QString argument(const char *text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
-// The dialog's frame centred over the program's window, or the screen without one.
+// The dialog centred on the screen that holds the program's window, and wholly
+// on it: over the window itself it could hang off the screen's edge.
 void centre(QWidget &dialog, QWidget *owner)
 {
     dialog.adjustSize();
-    QRect area;
-    if (owner && owner->window()->isVisible())
-        area = owner->window()->frameGeometry();
-    else if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isEmpty())
-        return;
-    const QSize size = dialog.frameGeometry().size();
-    dialog.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    CentreOnScreen(dialog, owner ? owner->window() : nullptr);
 }
 
 bool prepareWizard(const TWizardArguments &arguments, const TWizardKind &kind, TWizardDialog &dialog)

@@ -190,6 +190,17 @@ void SaveColorHistory(const QList<TColorListItem> &items, const QString &iniFile
     ini.WriteValues(kColorSection, values);
 }
 
+QString AsReadBack(const QString &text)
+{
+    // Collapsing one CR LF at a time would leave a new pair where LFs follow.
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if (c != u'\n' || !kept.endsWith(u'\r'))
+            kept += c;
+    return kept;
+}
+
 QString ResolveDocumentPath(const QString &path, const QString &documentFileName)
 {
     if (path.isEmpty() || IsUrl(path) || IsAbsolutePath(path))

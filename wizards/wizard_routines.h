@@ -69,6 +69,12 @@ QList<TColorListItem> LoadColorHistory(const QString &iniFileName);
 // rewrite. Throws EIniFileError when the file refuses the write.
 void SaveColorHistory(const QList<TColorListItem> &items, const QString &iniFileName);
 
+// The output text as the program reads it back from the exchange file, where
+// CR LF is one line end: a CR and the LFs right after it become one CR. The
+// result reads back as itself, so a split position in it counts what the
+// program gets.
+QString AsReadBack(const QString &text);
+
 // An address stays as it is; a relative path is joined to the document's
 // folder and made a full name; an empty or absolute path is kept.
 QString ResolveDocumentPath(const QString &path, const QString &documentFileName);

@@ -6,6 +6,7 @@
 #include "wizards/wizard_routines.h"
 
 #include <QColorDialog>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPixmap>
 
@@ -71,6 +72,10 @@ void MakeEditableCombo(QComboBox &combo)
 {
     combo.setEditable(true);
     combo.setInsertPolicy(QComboBox::NoInsert);
+    // Leaving the field picks the entry the completer matches: matched
+    // without regard to case it would respell "i" as "I" and "post" as "Post".
+    if (QCompleter *completer = combo.completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
 }
 
 void PromoteComboEntry(QComboBox &combo, int index, Qt::CaseSensitivity cs)

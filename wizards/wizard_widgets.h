@@ -20,7 +20,8 @@ namespace orv {
 void SetComboEntries(QComboBox &combo, const QStringList &entries);
 // No entry current; an editable box keeps its text.
 void ClearComboSelection(QComboBox &combo);
-// An editable box whose typed text never becomes an entry by itself (Enter adds none).
+// An editable box whose typed text never becomes an entry by itself (Enter
+// adds none) and keeps its letter case when the field loses the focus.
 void MakeEditableCombo(QComboBox &combo);
 
 // Recent lists (newest first): the box's text moves to index, or is inserted

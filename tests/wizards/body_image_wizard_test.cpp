@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -306,6 +307,39 @@ TEST_F(BodyImageWizard, APictureFillsTheSizesAndTheAlternativeText)
     EXPECT_EQ(joined(unsized), "<IMG SRC=\"logo.gif\" BORDER=\"0\">|");
 }
 
+// A relative source names the file beside the document, wherever the program
+// runs; where no size can be read, none is written.
+TEST_F(BodyImageWizard, ARelativeSourceIsLookedUpBesideTheDocument)
+{
+    ASSERT_NE(QDir::currentPath(), dir.path());
+    const TWizardOutcome outcome = ok("IMAGE", std::nullopt, [&](QWidget &d) {
+        type(d, "ComboBox4", "logo.gif");
+        EXPECT_EQ(textOf(d, "SpinEdit1"), "88");
+        EXPECT_EQ(textOf(d, "SpinEdit2"), "31");
+        EXPECT_TRUE(box(d, "CheckBox1")->isChecked());
+        EXPECT_NE(child<QLabel>(d, "Image2")->movie(), nullptr);
+    });
+    EXPECT_EQ(joined(outcome), "<IMG SRC=\"logo.gif\" WIDTH=\"88\" HEIGHT=\"31\" ALT=\"logo.gif 88x31\" BORDER=\"0\">|");
+
+    const TWizardOutcome missing = ok("IMAGE", std::nullopt, [&](QWidget &d) {
+        type(d, "ComboBox4", "missing.gif");
+        EXPECT_FALSE(box(d, "CheckBox1")->isChecked());
+    });
+    EXPECT_EQ(joined(missing), "<IMG SRC=\"missing.gif\" BORDER=\"0\">|");
+
+    // A picture found after all gets its sizes again; a choice the user made stays.
+    const TWizardOutcome found = ok("IMAGE", std::nullopt, [&](QWidget &d) {
+        type(d, "ComboBox4", "missing.gif");
+        type(d, "ComboBox4", "logo.gif");
+        EXPECT_TRUE(box(d, "CheckBox1")->isChecked());
+        box(d, "CheckBox1")->click(); // as a click does
+        EXPECT_FALSE(box(d, "CheckBox1")->isChecked());
+        type(d, "ComboBox4", "tile.png");
+        EXPECT_FALSE(box(d, "CheckBox1")->isChecked());
+    });
+    EXPECT_EQ(joined(found), "<IMG SRC=\"tile.png\" ALT=\"tile.png 10x10\" BORDER=\"0\">|");
+}
+
 TEST_F(BodyImageWizard, AnEditedImageKeepsItsOwnAltAndSizes)
 {
     struct Row {
@@ -419,7 +453,7 @@ TEST_F(BodyImageWizard, RecentPicturesTakeFullNamesOnly)
     for (int i = 1; i <= 50; ++i)
         fifty << QStringLiteral("/pictures/%1.png").arg(i);
     WriteFile(ini, lastImages(fifty));
-    // A relative source: linked, not kept.
+    // A relative source: linked, not kept; no picture there, so no size either.
     const TWizardOutcome relative = ok("IMAGE", std::nullopt, [](QWidget &d) {
         QComboBox *sources = combo(d, "ComboBox4");
         EXPECT_EQ(sources->count(), 50);
@@ -429,8 +463,7 @@ TEST_F(BodyImageWizard, RecentPicturesTakeFullNamesOnly)
         type(d, "Edit11", "img/a.gif");
         QTest::keyClick(child(d, "Edit11"), Qt::Key_Return);
     });
-    EXPECT_EQ(relative.Opening, "<IMG SRC=\"" + MakeLinkPath(ini, document, "img/a.gif") +
-                                    "\" WIDTH=\"0\" HEIGHT=\"0\" BORDER=\"0\">");
+    EXPECT_EQ(relative.Opening, "<IMG SRC=\"" + MakeLinkPath(ini, document, "img/a.gif") + "\" BORDER=\"0\">");
     EXPECT_EQ(setting("Lastimages", "1"), "/pictures/1.png");
     EXPECT_EQ(setting("Lastimages", "num"), "50");
 

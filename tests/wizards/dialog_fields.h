@@ -1,6 +1,7 @@
 // A wizard dialog's fields by object name, read and typed into as the user would.
 #pragma once
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,21 +37,43 @@ inline QString textOf(QWidget &dialog, const char *name)
     return QString();
 }
 
+// The edit a field types into: a line edit, a combo box's edit or a spin field's.
+inline QLineEdit *editOf(QWidget &dialog, const char *name)
+{
+    QWidget *w = child(dialog, name);
+    if (!w)
+        return nullptr;
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->lineEdit();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e;
+    return w->findChild<QLineEdit *>();
+}
+
 // As the user types it, into a line edit, a combo box's edit or a spin field's.
 inline void type(QWidget &dialog, const char *name, const QString &text)
 {
-    QWidget *w = child(dialog, name);
-    QLineEdit *edit = qobject_cast<QLineEdit *>(w);
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        edit = c->lineEdit();
-    if (!edit)
-        edit = w->findChild<QLineEdit *>();
+    QLineEdit *edit = editOf(dialog, name);
     ASSERT_NE(edit, nullptr) << name;
     edit->selectAll();
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Delete);
     else
         QTest::keyClicks(edit, text);
+}
+
+// Typed as the user types it after clicking into the field, then Tab: the
+// field loses the focus, as it does before the user clicks Ok.
+inline void typeThenTab(QWidget &dialog, const char *name, const QString &text)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.window()));
+    QLineEdit *edit = editOf(dialog, name);
+    ASSERT_NE(edit, nullptr) << name;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 5000)) << name;
+    type(dialog, name, text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }, 5000)) << name << " kept the focus";
 }
 
 } // namespace orv::testing

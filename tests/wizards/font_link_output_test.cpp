@@ -49,6 +49,8 @@ TEST(FontTagOutput, OpeningAndClosingParts)
          "</Font>"},
         // Written as typed; a value with a double quote in single quotes.
         {font(true, false, "x\"y", "", {}), "<Font SIZE='x\"y'>", "</Font>"},
+        // Line ends of kept attributes as the program reads them back, so the result is the length it gets.
+        {font(false, false, "", "", {}, {"title=\"a\r\n\n\nb\""}), "<Font title=\"a\rb\">", ""},
     };
     for (const Case &c : cases) {
         const TWizardText out = FontTagOutput(c.values);
@@ -102,6 +104,9 @@ TEST(LinkOutputs, AnchorEmailAndLink)
         // Line breaks as the program reads them back, so the split holds; a bare LF is text.
         {AnchorOutput("n", {}, "a\r\nb\rc\nd"), "<A NAME=\"n\">a\rb\rc\nd", "</A>"},
         {EmailLinkOutput("a@b", "", {}, "x\r\n"), "<A HREF=\"mailto:a@b\">x\r", "</A>"},
+        // A CR LF that the first one's CR leaves behind reads back as one CR too.
+        {EmailLinkOutput("a@b", "", {}, "\r\n\n"), "<A HREF=\"mailto:a@b\">\r", "</A>"},
+        {AnchorOutput("n", {}, "a\r\n\n\nb\n\r"), "<A NAME=\"n\">a\rb\n\r", "</A>"},
         {LinkOutput("x.htm", {{"onMouseOver", "a(\"x\")"}}, {}, ""), "<A HREF=\"x.htm\" onMouseOver='a(\"x\")'>",
          "</A>"},
     };

@@ -1,5 +1,6 @@
 // The Quick list and the form-field wizards: their outputs from field texts, and
 // each dialog as the program calls it.
+#include "dialog_fields.h"
 #include "wizard_harness.h"
 
 #include "platform/ini_file.h"
@@ -183,8 +184,10 @@ TEST_F(FormFieldWizards, QuickListOfTheSelectedLines)
         EXPECT_EQ(entries(*type), QStringList({"A", "a", "I", "i", "1"}));
         EXPECT_EQ(type->currentIndex(), -1);
         EXPECT_EQ(type->currentText(), "");
-        type->setEditText("i");
-        start->SetText("3");
+        // Typed, the field left: lower-case Roman numbering stays lower case.
+        typeThenTab(dialog, "ComboBox1", "i");
+        EXPECT_EQ(type->currentText(), "i");
+        typeThenTab(dialog, "SpinEdit2", "3");
         field<QCheckBox>(dialog, "CheckBox1")->setChecked(true);
         Click(dialog, "OkBtn");
     });
@@ -239,6 +242,44 @@ TEST_F(FormFieldWizards, FormEditsTheOpeningTagOnly)
         runExpert(pelkor("FORM"), Named("TForm14"), [](QWidget &dialog) { Click(dialog, "OkBtn"); });
     EXPECT_EQ(fresh.Opening, "<FORM>");
     EXPECT_EQ(fresh.Closing, "</FORM>");
+
+    // A method typed in lower case is not respelled as the entry "Post".
+    const TWizardOutcome typed = runExpert(pelkor("FORM"), Named("TForm14"), [](QWidget &dialog) {
+        typeThenTab(dialog, "ComboBox1", "post");
+        EXPECT_EQ(textOf(dialog, "ComboBox1"), "post");
+        Click(dialog, "OkBtn");
+    });
+    EXPECT_EQ(typed.Opening, "<FORM METHOD=\"post\">");
+}
+
+// Each opens with the focus in its first field, so that what the user types at
+// once lands there and Enter then writes it.
+TEST_F(FormFieldWizards, EachOpensWithTheFocusOnItsFirstField)
+{
+    const struct {
+        const char *entry, *dialog, *first, *typed, *opening;
+    } cases[] = {
+        {"QLIST", "TForm25", "RadioButton1", nullptr, "<UL>\r\t<LI></li>\r</UL>\r"},
+        {"CHECKBOX", "TForm17", "edit1", "agree", "<INPUT TYPE=\"checkbox\" NAME=\"agree\" CHECKED>"},
+        {"RADIOBUTTON", "TForm18", "Edit1", "r", "<INPUT TYPE=\"radio\" NAME=\"r\">"},
+        {"FORM", "TForm14", "Edit1", "go.cgi", "<FORM ACTION=\"go.cgi\">"},
+        {"TEXTINPUT", "TForm15", "RadioButton1", nullptr, "<INPUT TYPE=\"text\" SIZE=\"0\">"},
+        {"TEXTAREA", "TForm16", "Edit1", "t", "<TEXTAREA NAME=\"t\" ROWS=\"0\" COLS=\"0\">"},
+        {"DROPDOWN", "TForm19", "Edit1", "d", "<SELECT NAME=\"d\">\r   <OPTION SELECTED>\r</SELECT>"},
+    };
+    for (const auto &c : cases) {
+        const TWizardOutcome outcome =
+            runExpert(pelkor(c.entry), Named(QString::fromLatin1(c.dialog)), [&c](QWidget &dialog) {
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                QWidget *focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr) << c.entry;
+                EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.first)) << c.entry;
+                if (c.typed)
+                    QTest::keyClicks(focused, QString::fromLatin1(c.typed));
+                QTest::keyClick(focused, Qt::Key_Return);
+            });
+        EXPECT_EQ(outcome.Opening, QString::fromUtf8(c.opening)) << c.entry;
+    }
 }
 
 // The fields' texts on show, the single radio option, the Textarea's own place.

@@ -1,5 +1,6 @@
 // The Frame wizard: its layout model and rules, and the three steps as the
 // program calls them.
+#include "dialog_fields.h"
 #include "wizard_harness.h"
 
 #include "wizards/frame_model.h"
@@ -12,6 +13,9 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 
 using namespace orv;
 using namespace orv::testing;
@@ -118,17 +122,15 @@ TEST(FrameModel, FrameAndFramesetAttributes)
 TEST(FrameModel, WidthAndHeightRulesInRows)
 {
     TFrameModel m = model(TFrameLayout::Rows, 2, {{1, 3}});
-    QString field;
-    m.TypeWidth(field, m.WidthText()); // loading the first frame: 100 shows as 33
-    EXPECT_EQ(widths(m, 1, 3), QList<int>({99, 101, 100}));
+    QString field = m.WidthText(); // the first frame shown: 100 reads 33, nothing moves
+    EXPECT_EQ(widths(m, 1, 3), QList<int>({100, 100, 100}));
     m.TypeWidth(field, QStringLiteral("50"));
     EXPECT_EQ(widths(m, 1, 3), QList<int>({150, 50, 100}));
     EXPECT_EQ(field, "50");
     EXPECT_EQ(m.CellPosition(3, 1), QPoint(200, 0));
 
     m = model(TFrameLayout::Rows, 2, {{1, 3}});
-    field.clear();
-    m.TypeWidth(field, m.WidthText());
+    field = m.WidthText();
     m.TypeWidth(field, QStringLiteral("99"));
     EXPECT_EQ(field, "33");
     EXPECT_EQ(widths(m, 1, 3), QList<int>({99, 101, 100}));
@@ -255,7 +257,7 @@ TEST_F(FrameWizard, ThreeStepsToAFrameset)
         auto *preview = dialog.findChild<QWidget *>("FramePreview");
         QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(150, 50)); // the second frame of the first row
         EXPECT_EQ(current->text(), "2");
-        EXPECT_EQ(width->Text(), "34"); // 101 of 300, left so by loading the first frame
+        EXPECT_EQ(width->Text(), "33");
         EXPECT_EQ(preview->grab().toImage().pixelColor(150, 50), QColor(0, 0, 128));
         EXPECT_EQ(preview->grab().toImage().pixelColor(50, 50), QColor(Qt::white));
         width->SetText("50");
@@ -272,6 +274,48 @@ TEST_F(FrameWizard, ThreeStepsToAFrameset)
                              "\t<FRAME NAME=\"FRAME4\" SRC=\"\" SCROLLING=\"AUTO\">\r</FRAMESET>\r";
     EXPECT_EQ(outcome.Opening, expected);
     EXPECT_EQ(outcome.Closing, "");
+}
+
+// Showing a frame stores nothing: only the user's own edits move size
+// between neighbours.
+TEST_F(FrameWizard, ShowingAFrameMovesNoWidth)
+{
+    const TWizardOutcome outcome = runExpert(pelkor("FRAME"), Named("TForm4"), [](QWidget &dialog) {
+        QTest::mouseClick(child<QRadioButton>(dialog, "Columns"), Qt::LeftButton);
+        typeThenTab(dialog, "Edit1a", "3");
+        Click(dialog, "Button1");
+        Click(dialog, "Button4");
+        EXPECT_EQ(textOf(dialog, "Edit1"), "1");
+        EXPECT_EQ(textOf(dialog, "Edit2"), "33");
+        QWidget *preview = child(dialog, "FramePreview");
+        for (const int x : {150, 250, 50}) { // the second column, the third, the first again
+            QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(x, 100));
+            EXPECT_EQ(textOf(dialog, "Edit1"), QString::number(x / 100 + 1));
+            EXPECT_EQ(textOf(dialog, "Edit2"), "33") << x;
+        }
+        Click(dialog, "Button7");
+    });
+    EXPECT_TRUE(outcome.Opening.startsWith("<FRAMESET COLS=\"33%,33%,*\">\r")) << outcome.Opening.toStdString();
+}
+
+// Step 3 at the size it opens with shows both tab captions whole, with no
+// scroll arrows beside them.
+TEST_F(FrameWizard, BothTabsOfStepThreeShowInFull)
+{
+    runExpert(pelkor("FRAME"), Named("TForm4"), [](QWidget &dialog) {
+        Click(dialog, "Button1");
+        Click(dialog, "Button4");
+        QTabBar *bar = child<QTabWidget>(dialog, "PageControl2")->tabBar();
+        ASSERT_EQ(bar->count(), 2);
+        for (int i = 0; i < bar->count(); ++i) {
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(i)))
+                << bar->tabText(i).toStdString() << " at " << bar->tabRect(i).right() << " in " << bar->width();
+            EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+        }
+        for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+            EXPECT_FALSE(arrow->isVisible());
+        ClickCancel(dialog);
+    });
 }
 
 TEST_F(FrameWizard, CancelOnEachStepAndABadCount)

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
+#include <QTextDocument>
 #include <QUrl>
 
 using namespace orv;
@@ -67,17 +69,22 @@ TEST_F(WizardHarness, EveryEntryPointShowsItsDialogAndCancelKeepsTheFile)
         }
 }
 
-TEST_F(WizardHarness, OverTheWindowCentredAndTheQuickTableAtTheMouse)
+// Centred on the screen that holds the program's window and wholly on it; a
+// dialog larger than the screen's area starts at its top-left corner.
+TEST_F(WizardHarness, OnTheScreenCentredAndTheQuickTableAtTheMouse)
 {
     QWidget window;
     window.setGeometry(200, 150, 800, 600);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
     TWizardCallSpec spec = pelkor("FONT");
     spec.Owner = &window;
     runExpert(spec, Named("TForm1"), [&](QWidget &dialog) {
         EXPECT_EQ(dialog.parentWidget(), &window);
-        EXPECT_LE((dialog.frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
+        EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+        // Within a few pixels: the dialog settles its size as it shows.
+        EXPECT_LE((dialog.frameGeometry().center() - area.center()).manhattanLength(), 6);
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor) << "the arrow over the hourglass";
         QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -97,6 +104,47 @@ TEST_F(WizardHarness, OverTheWindowCentredAndTheQuickTableAtTheMouse)
         EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(391, 276));
         EXPECT_EQ(dialog.size(), size) << "placed, not resized";
     });
+
+    // A small window at the screen's left edge: every dialog still opens on the screen.
+    window.setGeometry(area.left(), area.top(), 560, 400);
+    for (const char *entry : {"BODY", "IMAGE", "TABLE", "FRAME", "QLIST"}) {
+        spec = pelkor(entry);
+        spec.Owner = &window;
+        runExpert(spec, [](QWidget &) { return true; }, [&](QWidget &dialog) {
+            const QRect frame = dialog.frameGeometry();
+            // Each way: centred and inside, or from the area's edge where longer than the area.
+            const struct {
+                int at, length, start, areaLength, centre, areaCentre;
+            } axes[] = {{frame.x(), frame.width(), area.x(), area.width(), frame.center().x(), area.center().x()},
+                        {frame.y(), frame.height(), area.y(), area.height(), frame.center().y(), area.center().y()}};
+            for (const auto &a : axes) {
+                if (a.length > a.areaLength) {
+                    EXPECT_EQ(a.at, a.start) << entry;
+                } else {
+                    EXPECT_GE(a.at, a.start) << entry;
+                    EXPECT_LE(a.at + a.length, a.start + a.areaLength) << entry;
+                    EXPECT_LE(std::abs(a.centre - a.areaCentre), 3) << entry;
+                }
+            }
+            ClickCancel(dialog);
+        });
+    }
+}
+
+// Captions and notes read as plain text: "IE <TABLE> attributes:" is not
+// taken for markup and cut down to "IE".
+TEST_F(WizardHarness, NoLabelReadsItsTextAsMarkup)
+{
+    for (const char *entry : kWizardEntryNames) {
+        runExpert(pelkor(entry), [](QWidget &) { return true; }, [entry](QWidget &dialog) {
+            for (QLabel *label : dialog.findChildren<QLabel *>()) {
+                const bool markup = label->textFormat() == Qt::RichText ||
+                                    (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+                EXPECT_FALSE(markup) << entry << ": " << label->text().toStdString();
+            }
+            ClickCancel(dialog);
+        });
+    }
 }
 
 TEST_F(WizardHarness, NewAndEditedTagsAsTheDialogReadsThem)

@@ -2,6 +2,7 @@
 #include "wizards/wizard_routines.h"
 
 #include "platform/ini_file.h"
+#include "platform/wizard_exchange.h"
 #include "tests/test_files.h"
 
 #include <QTemporaryDir>
@@ -86,6 +87,26 @@ TEST(WizardElementText, BetweenTheOpeningTagAndItsClosingTag)
     };
     for (const Case &c : cases)
         EXPECT_EQ(GetElementText(c.element), c.text) << c.element.toStdString();
+}
+
+// An output reads back from the exchange file as itself, so its split holds.
+TEST(WizardExchange, OutputsAsTheProgramReadsThemBack)
+{
+    const struct {
+        const char *text, *readBack;
+    } cases[] = {
+        {"", ""},
+        {"a\r\nb", "a\rb"},
+        {"\r\n\n\n", "\r"},
+        {"a\r\n\n\nb\n\r", "a\rb\n\r"},
+        {"\n\r\r\n", "\n\r\r"},
+        {"<A>x\ny</A>", "<A>x\ny</A>"},
+    };
+    for (const auto &c : cases) {
+        const QString kept = AsReadBack(QString::fromLatin1(c.text));
+        EXPECT_EQ(kept, QString::fromLatin1(c.readBack)) << c.text;
+        EXPECT_EQ(ReadExchangeText((kept + QStringLiteral("\r\n")).toUtf8()), kept) << c.text;
+    }
 }
 
 TEST_F(SettingsFile, LinkPathsWithTheSettingsOfTheCall)
