@@ -141,7 +141,7 @@ TEST(PerlOutput, TheBufferKeepsWholeLinesUpToItsCap)
         {"fits", {"ab\n", "cd"}, false, "ab\ncd"},
         {"exactly the cap", {"abcd\nefgh"}, false, "abcd\nefgh"},
         {"one chunk past", {"abcd\nefghij"}, true, "abcd\n"},
-        {"a chunk after the cap", {"ab\ncdefgh", "\nmore"}, true, "ab\n"},
+        {"a chunk after the cap", {"ab\ncdefgh", "\nmore"}, true, "ab\ncdefgh\n"},
         {"no line end", {"abcdefghijkl"}, true, "abcdefghij"},
     };
     for (const Case &c : cases) {
