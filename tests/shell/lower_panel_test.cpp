@@ -81,6 +81,8 @@ TEST_F(LowerPanel, TheTabsShowTheirListsAndANewLineAtOnce)
 
     // Delete removes the selected line and selects the one before it.
     lists().AddMarker(QStringLiteral("1~b.htm(3): five"), mkLinkCheckResults);
+    while (form->Messages->ItemCount() != 3 && clock.elapsed() < 20000)
+        QApplication::processEvents();
     form->Messages->setFocus();
     form->Messages->SetItemIndex(2);
     QTest::keyClick(form->Messages, Qt::Key_Delete);
