@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!line.startsWith(QStringLiteral("2~") + document) || line.contains(u'\n'))
             __builtin_trap();
         const QString head = QStringLiteral("2~") + document + u'(' + QString::number(numbers[i]) + QStringLiteral("): ");
-        if (numbers[i] < -1 || (numbers[i] >= 0) != line.startsWith(head))
+        if (numbers[i] == 0 || numbers[i] < -1 || (numbers[i] >= 0) != line.startsWith(head))
             __builtin_trap();
         if (numbers[i] >= 0 && orv::PerlMessageLine(line.mid(head.size())) != numbers[i])
             __builtin_trap();

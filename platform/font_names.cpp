@@ -178,6 +178,24 @@ QString ResolveFontFamily(const QString &storedName)
     return family;
 }
 
+QStringList PageFontNames(const QStringList &families)
+{
+    QStringList names;
+    for (QString family : families) {
+        const qsizetype foundry = family.indexOf(QStringLiteral(" ["));
+        if (foundry > 0 && family.endsWith(u']'))
+            family.truncate(foundry);
+        if (!names.contains(family))
+            names << family;
+    }
+    return names;
+}
+
+QStringList PageFontNames()
+{
+    return PageFontNames(QFontDatabase::families());
+}
+
 QChar SymbolFontCharacter(int code)
 {
     // The arrows of the font's upper half.

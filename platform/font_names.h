@@ -32,6 +32,13 @@ QString ResolveFontFamily(const QString &storedName);
 // Drops the cache, after fonts were added to the database.
 void ForgetResolvedFonts();
 
+// The installed families as a page names them: without the foundry Qt adds in
+// brackets ("C059 [urw]" is "C059"), a family that several foundries provide
+// once, in the given order.
+QStringList PageFontNames(const QStringList &families);
+// The same for the font database's families.
+QStringList PageFontNames();
+
 // The character that a code of the Windows "Symbol" font's own encoding stands
 // for (174 the right arrow, 191 the return arrow), for drawing in any Unicode
 // font; codes without a known picture come back as they are.

@@ -140,9 +140,18 @@ void TMapStream::openFile(qint64 size)
     const bool truncates = flags & O_TRUNC;
     flags |= ReadOnly && !truncates ? O_RDONLY : O_RDWR;
     const QByteArray path = QFile::encodeName(FFileName);
-    const int fd = ::open(path.constData(), flags, 0666);
+    // Without waiting for a writer, so a FIFO in the file's place is refused, not waited on.
+    const int fd = ::open(path.constData(), flags | O_NONBLOCK, 0666);
     if (fd < 0)
         throw EMemoryMappedFile(QStringLiteral("Could not open file %1").arg(FFileName));
+    struct stat kind = {};
+    if (fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+        ::close(fd);
+        const QString cause = S_ISDIR(kind.st_mode) ? QStringLiteral("it is a folder")
+                                                    : QStringLiteral("it is not a regular file (a device, pipe or socket)");
+        throw EMemoryMappedFile(QStringLiteral("Could not open file %1: %2").arg(FFileName, cause));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FMapHandle = fd;
     FMapName = canonicalPath(FFileName);
     FMutexName = FMapName;

@@ -3,6 +3,7 @@
 
 #include "platform/colour_text.h"
 #include "platform/file_filters.h"
+#include "platform/font_names.h"
 #include "platform/ini_file.h"
 #include "platform/tag_attributes.h"
 #include "wizards/font_link_output.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,21 +65,6 @@ QString oneLine(QString text)
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
-}
-
-// The installed families as a page names them: a family that several
-// foundries provide comes once, without the foundry Qt adds in brackets.
-QStringList faceNames()
-{
-    QStringList names;
-    for (QString family : QFontDatabase::families()) {
-        const qsizetype foundry = family.indexOf(QStringLiteral(" ["));
-        if (foundry > 0 && family.endsWith(u']'))
-            family.truncate(foundry);
-        if (!names.contains(family))
-            names << family;
-    }
-    return names;
 }
 
 // The installed family of that name (letter case aside), or empty.
@@ -335,7 +320,7 @@ void TForm1::setUpFontSheet()
     }
     Button3->setText(DictTranslate(Dictionary, QStringLiteral("Clear")));
     Button3->show();
-    const QStringList families = faceNames();
+    const QStringList families = PageFontNames();
     for (QComboBox *face : {ComboBox2, ComboBox3, ComboBox4})
         SetComboEntries(*face, families);
     QList<TColorListItem> colors = LoadColorHistory(Call.IniFileName);

@@ -1,11 +1,10 @@
 // Code Quick's analysis at the caret and its list.
 #include "aids/codequick/code_quick.h"
 
+#include "platform/font_names.h"
 #include "platform/ini_lists.h"
 #include "platform/translation.h"
 #include "shell/common/tag_lookup.h"
-
-#include <QFontDatabase>
 
 namespace orv {
 
@@ -165,7 +164,7 @@ void TCodeQuickList::addValueChild(const QString &text, bool &tall, const TIniFi
         for (qsizetype i = 1; i < colours.size(); ++i)
             Add(QStringLiteral("!COLOR") + colours[i].name, colours[i].color);
     } else if (text.startsWith(QLatin1String("!FONTS"))) {
-        for (const QString &family : QFontDatabase::families())
+        for (const QString &family : PageFontNames())
             Add(QStringLiteral("!FONT") + family);
     } else if (text.startsWith(kHintPrefix)) {
         Hints << FTags.GetTagInfo(text, QStringLiteral("name")).mid(5);

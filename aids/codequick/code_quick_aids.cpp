@@ -130,11 +130,14 @@ bool TCodeQuickAids::CQKeyDown(quint16 &key)
 {
     if (key != VK_RETURN)
         return true;
-    key = 0;
     const TVirtualListBox &list = *FForm->CQ;
     const int row = list.ItemIndex();
-    if (FList.CQItems.isEmpty() || row < 0 || row >= FList.CQItems.size() || !FVisible)
-        return true;
+    // Nothing to accept: the key goes on to the editor (a line break) and the list closes.
+    if (FList.CQItems.isEmpty() || row < 0 || row >= FList.CQItems.size() || !FVisible) {
+        hidecq();
+        return false;
+    }
+    key = 0;
     TSyntaxEditor *editor = MainForm.CurrentEditor();
     TCodeQuickAccepted accepted;
     if (editor && editor == FListEditor) {

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSet>
 #include <QTabBar>
 #include <QTimer>
 
@@ -152,10 +153,21 @@ void TPerlAids::RunPerl()
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     // Read all the time, so a script that prints much never blocks on a full pipe.
-    QByteArray bytes;
+    TPerlOutputBuffer bytes;
     bool ended = false;
     QProcess *p = process.get();
-    QObject::connect(p, &QProcess::readyReadStandardOutput, p, [p, &bytes] { bytes += p->readAllStandardOutput(); });
+    // Past the cap the output is skipped, never read into memory.
+    const auto take = [p, &bytes] {
+        const qsizetype available = p->bytesAvailable();
+        const qsizetype room = bytes.Room();
+        if (room > 0)
+            bytes.Append(p->read(qMin(available, room)));
+        if (p->bytesAvailable() > 0) {
+            p->skip(p->bytesAvailable());
+            bytes.Dropped();
+        }
+    };
+    QObject::connect(p, &QProcess::readyReadStandardOutput, p, take);
     QObject::connect(p, &QProcess::finished, p, [&ended] { ended = true; });
     QObject::connect(p, &QProcess::errorOccurred, p, [&ended](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -186,12 +198,17 @@ void TPerlAids::RunPerl()
         if (ended || answer != mrYes)
             break;
     }
-    bytes += p->readAllStandardOutput();
+    take();
     if (!ended)
         linger(std::move(process));
     QFile::remove(scriptPath);
 
-    QString output = CleanPerlOutput(DecodePerlOutput(bytes));
+    QString output = CleanPerlOutput(DecodePerlOutput(bytes.Bytes()));
+    if (bytes.Cut()) {
+        if (!output.endsWith(u'\n'))
+            output += u'\n';
+        output += PerlOutputCutLine();
+    }
     const bool aborted = IsPerlAbort(output);
     if (aborted)
         output = MapScriptName(output, scriptPath, documentName);
@@ -227,11 +244,14 @@ void TPerlAids::deliver(const QString &output, bool aborted, const QString &docu
         ClearMessages(MainForm, mkPerlMessages);
         QList<int> lines;
         const QStringList messages = PerlMessageLines(output, documentName, &lines);
-        for (qsizetype i = 0; i < messages.size(); ++i) {
-            if (lines[i] >= 0)
-                MarkErrorLine(MainForm, lines[i], documentName);
-            MainForm.MessageLists().AddMarker(messages[i], mkPerlMessages);
-        }
+        // One mark per line of the document, however many messages name it.
+        QSet<int> marked;
+        for (const int line : std::as_const(lines))
+            if (line >= 1 && !marked.contains(line)) {
+                marked.insert(line);
+                MarkErrorLine(MainForm, line, documentName);
+            }
+        MainForm.MessageLists().AddMarkers(messages, mkPerlMessages);
         MainForm.LowerPC().setCurrentIndex(mkPerlMessages);
         MainForm.LowerPCChange();
         MainForm.RestoreHorizontalSplitter();

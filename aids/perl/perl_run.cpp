@@ -7,6 +7,8 @@
 
 #include <QProcess>
 
+#include <algorithm>
+
 namespace orv {
 
 const QStringList &PerlCgiVariables()
@@ -135,6 +137,31 @@ QString DecodePerlOutput(const QByteArray &bytes)
     return text;
 }
 
+void TPerlOutputBuffer::Append(const QByteArray &chunk)
+{
+    const qsizetype room = Room();
+    if (chunk.size() > room) {
+        FBytes.append(chunk.constData(), room);
+        FCut = true;
+    } else {
+        FBytes.append(chunk);
+    }
+}
+
+QByteArray TPerlOutputBuffer::Bytes() const
+{
+    if (!FCut)
+        return FBytes;
+    const qsizetype lastEnd = FBytes.lastIndexOf('\n');
+    return lastEnd >= 0 ? FBytes.left(lastEnd + 1) : FBytes;
+}
+
+QString PerlOutputCutLine()
+{
+    return TranslateFormat(QStringLiteral("The rest of the output was cut: it passed %s MB."),
+                           {QString::number(kPerlOutputCap / (1024 * 1024))});
+}
+
 QString CleanPerlOutput(const QString &output)
 {
     QString text = output;
@@ -172,9 +199,13 @@ int PerlMessageLine(const QString &line)
         if (cut >= 0)
             number.truncate(cut);
     }
+    number = number.trimmed();
+    // Digits only: a sign or a line 0 names no line of the document.
+    if (number.isEmpty() || !std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; }))
+        return -1;
     bool ok = false;
-    const int n = number.trimmed().toInt(&ok, 10);
-    return ok ? n : -1;
+    const int n = number.toInt(&ok, 10);
+    return ok && n >= 1 ? n : -1;
 }
 
 QStringList PerlMessageLines(const QString &output, const QString &documentName, QList<int> *lineNumbers)

@@ -55,6 +55,31 @@ QString PerlScriptText(const QString &documentText, const QString &setupLine);
 // the script, then the parameters ("-" in front of them with the switch).
 QStringList PerlArguments(const TPerlOptions &options, const QString &scriptPath);
 
+// What the interpreter prints, kept up to a cap; beyond it the bytes are only
+// counted, so a script that prints without end cannot fill the memory.
+constexpr qsizetype kPerlOutputCap = 16 * 1024 * 1024;
+class TPerlOutputBuffer {
+public:
+    explicit TPerlOutputBuffer(qsizetype cap = kPerlOutputCap) : FCap(cap) {}
+    // Room left before the cap.
+    qsizetype Room() const { return FCap - FBytes.size(); }
+    // Keeps what fits of the chunk; the rest only marks the output cut.
+    void Append(const QByteArray &chunk);
+    // Marks the output cut (bytes were dropped unread).
+    void Dropped() { FCut = true; }
+    bool Cut() const { return FCut; }
+    // What was kept; once cut, it ends at its last line end when it holds one,
+    // so no line or character is shown half.
+    QByteArray Bytes() const;
+
+private:
+    qsizetype FCap;
+    QByteArray FBytes;
+    bool FCut = false;
+};
+// The line the Perl list ends with when the output was cut.
+QString PerlOutputCutLine();
+
 // Bytes the interpreter printed: UTF-8 when they form it, else Windows-1252.
 QString DecodePerlOutput(const QByteArray &bytes);
 // CR LF to LF, the TAB at the start and after every LF gone; nothing at all
@@ -64,7 +89,8 @@ QString CleanPerlOutput(const QString &output);
 bool IsPerlAbort(const QString &output);
 // Every occurrence of the script's path, letter case ignored, as the document's name.
 QString MapScriptName(QString output, const QString &scriptPath, const QString &documentName);
-// The number after " line " (cut at a blank, ",", ".", ";" or ":"), else -1.
+// The number after " line " (cut at a blank, ",", ".", ";" or ":") when it is
+// digits only and at least 1, else -1.
 int PerlMessageLine(const QString &line);
 // The lines of the Perl list for the output, each "2~" + the document name, its
 // "(n)" when it has one, ": " and the line; empty lines give none.

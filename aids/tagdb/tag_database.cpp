@@ -1,16 +1,16 @@
 // The tag database and its lookups.
 #include "aids/tagdb/tag_database.h"
 
-#include "platform/file_open_error.h"
 #include "platform/ini_file.h"
 #include "platform/map_stream.h"
 #include "platform/message_dlg.h"
 #include "platform/tag_file_codec.h"
 #include "platform/text_codec.h"
+#include "platform/whole_file.h"
 #include "shell/common/indented_lines.h"
 #include "shell/common/shell_context.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -30,6 +30,23 @@ int leadingTabs(const QString &line)
     return n;
 }
 
+// The map's own message, after the file's name and what is wrong with it when
+// the message does not say.
+QString mapFailure(const QString &fileName, const QString &message)
+{
+    if (message.contains(fileName))
+        return message;
+    const QFileInfo info(fileName);
+    QString cause;
+    if (info.isDir())
+        cause = QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName);
+    else if (info.exists() && info.size() == 0)
+        cause = QStringLiteral("\"%1\" is empty.").arg(fileName);
+    else
+        cause = QStringLiteral("\"%1\" cannot be read.").arg(fileName);
+    return cause + u'\n' + message;
+}
+
 } // namespace
 
 TTagDatabase::TTagDatabase(TShellContext &mainForm) : MainForm(mainForm), FTagTreeKey(kNoKey) {}
@@ -44,8 +61,9 @@ void TTagDatabase::Load()
     if (OnLoad)
         OnLoad();
     Clear();
+    const QString fileName = tagsFolder() + QStringLiteral("tag.dat");
     try {
-        TTextMap map(tagsFolder() + QStringLiteral("tag.dat"));
+        TTextMap map(fileName);
         map.ReadOnly = true;
         map.Inverted = true;
         map.SetActive(true);
@@ -54,7 +72,7 @@ void TTagDatabase::Load()
         FLines = DecodeTagText(std::move(plain));
     } catch (const EMemoryMappedFile &e) {
         // Code Quick still lists the tag names from tagonly.dat, with no attributes.
-        MainForm.MessageDlg(e.text, mtError, mbOK);
+        MainForm.MessageDlg(mapFailure(fileName, e.text), mtError, mbOK);
     }
     for (qsizetype i = 0; i < FLines.size(); ++i)
         if (leadingTabs(FLines[i]) == 1) {
@@ -120,16 +138,18 @@ bool TTagDatabase::passes(const QString &line, int mask) const
 
 QStringList TTagDatabase::readIndex()
 {
-    QFile file(tagsFolder() + QStringLiteral("tagonly.dat"));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file within the limit: a FIFO or a device in its place
+    // must not stall or fill the program at every lookup.
+    const TWholeFile file = ReadWholeFile(tagsFolder() + QStringLiteral("tagonly.dat"), kOwnFileReadLimit);
+    if (!file.ok()) {
         // Lookups run from the Code Quick timer at every pause: one message is enough.
         if (!FIndexFailureShown) {
             FIndexFailureShown = true;
-            MainForm.MessageDlg(EFOpenError(file.fileName(), file.errorString()).text, mtError, mbOK);
+            MainForm.MessageDlg(file.Error, mtError, mbOK);
         }
         return {};
     }
-    return SplitTagLines(DecodeText(file.readAll()).text);
+    return SplitTagLines(DecodeText(file.Bytes).text);
 }
 
 bool TTagDatabase::LoadTagDefinition(const QString &tag, bool checkOnly)

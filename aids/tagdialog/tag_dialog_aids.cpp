@@ -26,7 +26,6 @@
 #include <QScreen>
 #include <QUrl>
 
-
 namespace orv {
 
 namespace {
@@ -69,6 +68,13 @@ void TTagDialogAids::EditTagAtCaret(const TTagDialogSetup &setup)
     const int node = tree.FindChildNode(0, name.toLower());
     if (node < 0)
         return;
+    // The edits could not go back into the document: say so before they are made.
+    if (editor->ReadOnly) {
+        MainForm.MessageDlg(
+            TranslateFormat(QStringLiteral("\"%s\" is read-only: its tag was not changed."), {entry->FileName}),
+            mtError, mbOK);
+        return;
+    }
 
     TTagFormSetup formSetup;
     formSetup.Ini = &MainForm.Ini();
@@ -113,7 +119,8 @@ void TTagDialogAids::ShowTagHelp(int reference)
     });
 
     const QString relative = reference == 1 ? QStringLiteral("help/wdg.map") : QStringLiteral("help/selfhtml.map");
-    QString mapFile = MainForm.ConfigDir() + relative;
+    const QString ownMap = MainForm.ConfigDir() + relative;
+    QString mapFile = ownMap;
     if (!QFileInfo(mapFile).isFile())
         mapFile = DataFilePath(ProgramDir(), relative);
     QString folder;
@@ -143,6 +150,15 @@ void TTagDialogAids::ShowTagHelp(int reference)
         }
     }
 
+    if (!QFileInfo::exists(mapFile)) {
+        // No reference comes with the program: point to where its map goes.
+        MainForm.MessageDlg(
+            TranslateFormat(QStringLiteral("There is no help map \"%s\". Where help maps go and what they hold: "
+                                           "README.md, section \"What it does not do\", the paragraph on help maps."),
+                            {ownMap}),
+            mtError, mbOK);
+        return;
+    }
     const TWholeFile file = ReadWholeFile(mapFile, kOwnFileReadLimit);
     if (!file.ok()) {
         MainForm.MessageDlg(file.Error, mtError, mbOK);
@@ -160,6 +176,14 @@ void TTagDialogAids::ShowTagHelp(int reference)
     if (pageFile.isEmpty()) {
         MainForm.MessageDlg(
             TranslateFormat(QStringLiteral("The help map \"%s\" names the page \"%s\" outside the folder \"%s\"."),
+                            {mapFile, page, folder}),
+            mtError, mbOK);
+        return;
+    }
+    // A damaged map names pages that are not there; the browser gets only a page that is.
+    if (!QFileInfo(pageFile).isFile()) {
+        MainForm.MessageDlg(
+            TranslateFormat(QStringLiteral("The help map \"%s\" names the page \"%s\", which is not in the folder \"%s\"."),
                             {mapFile, page, folder}),
             mtError, mbOK);
         return;

@@ -6,6 +6,7 @@
 #include "platform/attribute_quotes.h"
 #include "platform/file_filters.h"
 #include "platform/file_names.h"
+#include "platform/font_names.h"
 #include "platform/html_colors.h"
 #include "platform/ini_file.h"
 #include "platform/ini_lists.h"
@@ -24,11 +25,11 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 
 #include <algorithm>
@@ -278,7 +279,7 @@ bool TTagForm::Build(const TTagLookup &tags, int tagNode, const QString &name)
             for (const int v : tree.Node(sources[i].Node).Children) {
                 const QString value = tags.GetTagInfo(tree.Node(v).Text, QStringLiteral("name"));
                 if (value.compare(QLatin1String("!FONTS"), Qt::CaseInsensitive) == 0) {
-                    box->addItems(QFontDatabase::families());
+                    box->addItems(PageFontNames());
                 } else if (value.compare(QLatin1String("!IMAGES"), Qt::CaseInsensitive) == 0
                            || value.compare(QLatin1String("!LINKS"), Qt::CaseInsensitive) == 0) {
                     QStringList recent;
@@ -410,11 +411,17 @@ void TTagForm::Fill(const QString &tagText)
     SplitTagAttributes(text, entries);
     entries.removeAll(QString());
     // Sorted, each entry once: the first of a repeated attribute fills its control.
+    // Only an entry equal character for character is a duplicate; one that
+    // differs in letter case alone stays and travels as written.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
-                  entries.end());
+    QSet<QString> seen;
+    entries.removeIf([&seen](const QString &entry) {
+        if (seen.contains(entry))
+            return true;
+        seen.insert(entry);
+        return false;
+    });
 
     QString rest;
     const auto keep = [&rest](const QString &entry) { rest += entry.trimmed() + u' '; };

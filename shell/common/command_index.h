@@ -192,7 +192,7 @@ inline constexpr TCommandInfo kBuiltInCommands[] = {
     {650, "New or change project..."},
     {651, "Help"},
     {652, "Help on tag (WDG)"},
-    {653, "Help on tag (Selfhtml)"},
+    {653, "Help on Tag (Selfhtml)"},
     {655, "Edit the style block"},
     {656, "Start the CSS editor"},
     {657, "Edit style in TopStyle..."},

@@ -10,7 +10,9 @@
 #include "platform/grep.h"
 #include "platform/translation.h"
 
+#include <QCoreApplication>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -102,6 +104,10 @@ int TMessageLists::KindOf(const QStringList *list) const
     return 0;
 }
 
+TMessageLists::TMessageLists(TGrep *grep) : Grep(grep) {}
+
+TMessageLists::~TMessageLists() = default;
+
 void TMessageLists::AddMarker(const QString &line, int kind)
 {
     QStringList *list = GetMessageList(kind);
@@ -109,13 +115,50 @@ void TMessageLists::AddMarker(const QString &line, int kind)
         return;
     MarkersChanged = true;
     list->append(line);
-    ListChanged(kind);
+    refreshLater(kind);
+}
+
+void TMessageLists::AddMarkers(const QStringList &lines, int kind)
+{
+    QStringList *list = GetMessageList(kind);
+    if (!list || lines.isEmpty())
+        return;
+    MarkersChanged = true;
+    list->append(lines);
+    refreshLater(kind);
 }
 
 void TMessageLists::ListChanged(int kind)
 {
+    if (kind >= kFirstKind && kind <= kLastKind)
+        FPendingKinds &= ~(1u << kind);
     if (OnListChanged)
         OnListChanged(kind);
+}
+
+void TMessageLists::FlushChanges()
+{
+    for (int kind = kFirstKind; kind <= kLastKind; ++kind)
+        if (FPendingKinds & (1u << kind))
+            ListChanged(kind);
+}
+
+void TMessageLists::refreshLater(int kind)
+{
+    // Without an event loop to wait for, the view hears at once.
+    if (!QCoreApplication::instance()) {
+        ListChanged(kind);
+        return;
+    }
+    FPendingKinds |= 1u << kind;
+    if (!FRefresh) {
+        FRefresh = std::make_unique<QTimer>();
+        FRefresh->setSingleShot(true);
+        FRefresh->setInterval(0);
+        QObject::connect(FRefresh.get(), &QTimer::timeout, FRefresh.get(), [this] { FlushChanges(); });
+    }
+    if (!FRefresh->isActive())
+        FRefresh->start();
 }
 
 QString MessageText(const QString &line)

@@ -14,7 +14,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QTimer;
 class TCustomSyntaxEditor;
 
 namespace orv {
@@ -29,13 +31,17 @@ enum : int { mkSearchResults = 2, mkLinkCheckResults = 3, mkValidateResults = 4,
 class TMessageLists {
 public:
     // grep: the main window's pattern component, which finds the lines' locations.
-    explicit TMessageLists(TGrep *grep = nullptr) : Grep(grep) {}
+    explicit TMessageLists(TGrep *grep = nullptr);
+    ~TMessageLists();
+    TMessageLists(const TMessageLists &) = delete;
+    TMessageLists &operator=(const TMessageLists &) = delete;
 
     TGrep *Grep = nullptr;
     QStringList SearchResults, LinkCheckResults, ValidateResults, EsiMessages, PerlMessages;
     // Set whenever a line is added; the tools that report "No messages" clear it.
     bool MarkersChanged = false;
-    // A list's lines changed (once per batch of changes), so its view can recount.
+    // A list's lines changed, so its view can recount: at once for a removal,
+    // once per turn of the event loop for lines added.
     std::function<void(int kind)> OnListChanged;
 
     // The list of that kind; null for any other number.
@@ -43,8 +49,20 @@ public:
     // The kind of one of our lists, else 0.
     int KindOf(const QStringList *list) const;
     // Appends the line to the kind's list and sets MarkersChanged; nothing for a kind without a list.
+    // The view hears of it on the next turn of the event loop, so a run of lines costs one refresh.
     void AddMarker(const QString &line, int kind);
+    // The same for a batch of lines, in order.
+    void AddMarkers(const QStringList &lines, int kind);
+    // Tells the view now; a refresh the kind's added lines were waiting for is then not needed.
     void ListChanged(int kind);
+    // Tells the views of every kind with lines added since they last heard.
+    void FlushChanges();
+
+private:
+    void refreshLater(int kind);
+
+    unsigned FPendingKinds = 0; // bit per kind
+    std::unique_ptr<QTimer> FRefresh;
 };
 
 // Everything after the first "~" (the whole line when it holds none).

@@ -83,7 +83,7 @@ void TDefaultWritingAids::RunPerl()
 
 void TDefaultWritingAids::ShowTagHelp(int reference)
 {
-    NotAvailable(reference == 1 ? "Help on tag (WDG)" : "Help on tag (Selfhtml)");
+    NotAvailable(reference == 1 ? "Help on tag (WDG)" : "Help on Tag (Selfhtml)");
 }
 
 int TDefaultWritingAids::ChooseHelpBrowser()

@@ -596,7 +596,7 @@ void TMainForm::createMenus()
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     addCommand(help, 651, QStringLiteral("&Help"));
     addCommand(help, 652, QStringLiteral("Help on tag (&WDG)"));
-    addCommand(help, 653, QStringLiteral("Help on tag (&Selfhtml)"));
+    addCommand(help, 653, QStringLiteral("Help on Tag (&Selfhtml)"));
     addCommand(help, 253, QStringLiteral("Orvane HTML on the &web"));
     createHelpItems(help);
     help->addSeparator();

@@ -130,3 +130,14 @@ TEST(FontNames, SymbolFontCodesBecomeTheirCharacters)
     for (const auto &c : cases)
         EXPECT_EQ(SymbolFontCharacter(c.Code), QChar(c.Unicode)) << c.Code;
 }
+
+// Pages name a family without the foundry Qt puts in brackets, and once.
+TEST(FontNames, PageFontNamesDropTheFoundry)
+{
+    const QStringList families = {"C059 [urw]", "DejaVu Sans", "Nimbus Sans [UKWN]", "Nimbus Sans [urw]",
+                                  "[bracketed]", "Odd [name] Face", "Tail [", "DejaVu Sans"};
+    EXPECT_EQ(PageFontNames(families),
+              (QStringList{"C059", "DejaVu Sans", "Nimbus Sans", "[bracketed]", "Odd [name] Face", "Tail ["}));
+    for (const QString &name : PageFontNames())
+        EXPECT_FALSE(name.endsWith(u']') && name.contains(QLatin1String(" ["))) << name.toStdString();
+}

@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orv;
@@ -81,6 +86,56 @@ TEST(MapStream, InvertedReadComplementsWhatItRead)
     QByteArray raw(10, '\0');
     EXPECT_EQ(plain.Read(raw.data(), 10), 10);
     EXPECT_EQ(raw, tenBytes);
+}
+
+// What is no regular file is refused at once, naming the file: a FIFO would
+// block the open until a writer came, a device has nothing to map.
+TEST(MapStream, WhatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("tag.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.dat");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString folder = dir.filePath("folder.dat");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString Name;
+        bool ReadOnly;
+        const char *Cause;
+    } cases[] = {
+        {fifo, true, "not a regular file"},
+        {fifo, false, "not a regular file"},
+        {zero, true, "not a regular file"},
+        {folder, true, "folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name.toStdString() + (c.ReadOnly ? " read-only" : " writable"));
+        auto opened = std::async(std::launch::async, [&] {
+            TTextMap map(c.Name);
+            map.ReadOnly = c.ReadOnly;
+            map.Inverted = true;
+            const QString message = messageOf([&] { map.SetActive(true); });
+            return std::make_pair(message, map.Active());
+        });
+        if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Lets a blocked open go on, so the test can end and say so.
+            const int writer = ::open(QFile::encodeName(c.Name).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            opened.wait();
+            ADD_FAILURE() << "the open waited";
+            continue;
+        }
+        const auto [message, active] = opened.get();
+        EXPECT_EQ(message, "Could not open file " + c.Name + ": it is " +
+                               (QString::fromLatin1(c.Cause) == "folder" ? QString("a folder")
+                                                                         : QString("not a regular file (a device, pipe or socket)")));
+        EXPECT_FALSE(active);
+    }
+    struct stat st = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(MapStream, PositionAndSeek)

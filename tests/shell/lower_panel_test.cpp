@@ -6,6 +6,7 @@
 #include "shell/window/pane_splitter.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -63,10 +64,16 @@ TEST_F(LowerPanel, TheTabsShowTheirListsAndANewLineAtOnce)
     EXPECT_TRUE(form->Messages->isVisible());
     EXPECT_TRUE(form->LowerPCScroll->isVisible());
     EXPECT_EQ(form->Messages->ItemCount(), 1);
-    // A line added to the current tab's list shows at once; another tab's does not count here.
+    // A line added to the current tab's list shows on the next turn of the event
+    // loop; another tab's does not count here.
     lists().AddMarker(QStringLiteral("1~a.htm(2): three"), mkSearchResults);
+    QElapsedTimer clock;
+    clock.start();
+    while (form->Messages->ItemCount() != 2 && clock.elapsed() < 10000)
+        QApplication::processEvents();
     EXPECT_EQ(form->Messages->ItemCount(), 2);
     lists().AddMarker(QStringLiteral("1~b.htm(2): four"), mkLinkCheckResults);
+    QApplication::processEvents();
     EXPECT_EQ(form->Messages->ItemCount(), 2);
     showTab(3);
     EXPECT_EQ(form->Messages->ItemCount(), 2);
@@ -74,6 +81,8 @@ TEST_F(LowerPanel, TheTabsShowTheirListsAndANewLineAtOnce)
 
     // Delete removes the selected line and selects the one before it.
     lists().AddMarker(QStringLiteral("1~b.htm(3): five"), mkLinkCheckResults);
+    while (form->Messages->ItemCount() != 3 && clock.elapsed() < 20000)
+        QApplication::processEvents();
     form->Messages->setFocus();
     form->Messages->SetItemIndex(2);
     QTest::keyClick(form->Messages, Qt::Key_Delete);

@@ -5,6 +5,9 @@
 
 #include "platform/grep.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -43,12 +46,45 @@ TEST(MessageLists, ListsByKind)
         EXPECT_EQ(lists.GetMessageList(other), nullptr);
 
     lists.AddMarker("3~x", 9);
+    lists.AddMarkers({"3~x"}, 9);
     EXPECT_FALSE(lists.MarkersChanged);
     lists.AddMarker("3~a(1): x", 3);
     lists.AddMarker("3~a(1): x", 3); // duplicates stay, in order of arrival
+    lists.AddMarkers({"3~b(2): y", "3~c(3): z"}, 3);
+    lists.AddMarkers({}, 4);
     EXPECT_TRUE(lists.MarkersChanged);
-    EXPECT_EQ(lists.LinkCheckResults, (QStringList{"3~a(1): x", "3~a(1): x"}));
-    EXPECT_EQ(changed, (QList<int>{3, 3}));
+    EXPECT_EQ(lists.LinkCheckResults, (QStringList{"3~a(1): x", "3~a(1): x", "3~b(2): y", "3~c(3): z"}));
+    EXPECT_TRUE(lists.ValidateResults.isEmpty());
+}
+
+TEST(MessageLists, AddedLinesReachTheViewOncePerTurnOfTheEventLoop)
+{
+    TMessageLists lists;
+    QList<int> changed;
+    lists.OnListChanged = [&changed](int kind) { changed << kind; };
+    for (int i = 0; i < 1000; ++i)
+        lists.AddMarker(QStringLiteral("6~line %1").arg(i), mkPerlMessages);
+    lists.AddMarkers({"2~a", "2~b"}, mkSearchResults);
+    EXPECT_TRUE(changed.isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    while (changed.size() < 2 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(changed, (QList<int>{mkSearchResults, mkPerlMessages}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.size(), 2);
+
+    // A removal tells the view at once, and the added lines it covers wait for nothing more.
+    changed.clear();
+    lists.AddMarker("3~a", mkLinkCheckResults);
+    lists.LinkCheckResults.clear();
+    lists.ListChanged(mkLinkCheckResults);
+    EXPECT_EQ(changed, QList<int>{mkLinkCheckResults});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed, QList<int>{mkLinkCheckResults});
+    lists.AddMarker("4~a", mkValidateResults);
+    lists.FlushChanges();
+    EXPECT_EQ(changed, (QList<int>{mkLinkCheckResults, mkValidateResults}));
 }
 
 TEST(MessageLists, ParseMessageLineFindsTheFirstLocation)

@@ -386,7 +386,7 @@ TEST_F(ServiceDefaults, EveryWindowAskedForNamesItselfAndNothingChanges)
         {241, "Snippet library"}, {242, "To-do list"}, {243, "Add to-do item"}, {301, "Validate"},
         {311, "Check links"}, {331, "Text conversion"}, {341, "Reassign image dimensions"}, {351, "Publish"},
         {361, "File information/dependencies"}, {650, "Change active project"},
-        {652, "Help on tag (WDG)"}, {653, "Help on tag (Selfhtml)"},
+        {652, "Help on tag (WDG)"}, {653, "Help on Tag (Selfhtml)"},
         {701, "Execute perl script"}, {702, "Execute perl script"}, {208, "Code Quick now"},
     };
     const int tabs = form->TabCount();

@@ -136,6 +136,23 @@ TEST_F(CodeQuickAccept, AWrapPutsTheTagAroundTheSelection)
 
 // Away from the tag the list was built for, Enter and command 94 do what they
 // do without the popup, and the popup goes.
+// The attribute list right after "<table " has no row selected: Enter is the
+// editor's line break, and the list closes.
+TEST_F(CodeQuickAccept, EnterWithNoRowSelectedIsALineBreak)
+{
+    TSyntaxEditor *editor = document("<p>\r\n\r\n");
+    ASSERT_TRUE(editor);
+    editor->SetSelection(4, 4);
+    type(editor, "<table ");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shown() && !form->CQTimer->Enabled() && popup->CQ->ItemCount() > 0 && popup->CQ->ItemIndex() < 0; },
+        5000));
+    enter(editor);
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(form->Aids().CQListVisible());
+    EXPECT_EQ(marked(editor), QStringLiteral("<p>\r<table \r|\r"));
+}
+
 TEST_F(CodeQuickAccept, OutsideTheTagEnterIsALineBreak)
 {
     for (const bool command : {false, true}) {

@@ -108,6 +108,10 @@ TEST(PerlOutput, CleaningAbortWordsAndLineNumbers)
         {"x line 9", 9},
         {"x line  9", -1},
         {"x line y", -1},
+        {" line -2", -1}, // only lines from 1 on mark a line
+        {"x line -2.", -1},
+        {"x line 0.", -1},
+        {"x line +4.", -1},
         {"Line 3", -1},
         {"no location", -1},
     };
@@ -124,6 +128,35 @@ TEST(PerlOutput, CleaningAbortWordsAndLineNumbers)
 
     EXPECT_EQ(DecodePerlOutput("caf\xc3\xa9"), QStringLiteral("caf\u00e9"));
     EXPECT_EQ(DecodePerlOutput("caf\xe9 \x80"), QStringLiteral("caf\u00e9 \u20ac"));
+}
+
+TEST(PerlOutput, TheBufferKeepsWholeLinesUpToItsCap)
+{
+    struct Case {
+        const char *name;
+        QList<QByteArray> chunks;
+        bool cut;
+        QByteArray kept;
+    } cases[] = {
+        {"fits", {"ab\n", "cd"}, false, "ab\ncd"},
+        {"exactly the cap", {"abcd\nefgh"}, false, "abcd\nefgh"},
+        {"one chunk past", {"abcd\nefghij"}, true, "abcd\n"},
+        {"a chunk after the cap", {"ab\ncdefgh", "\nmore"}, true, "ab\ncdefgh\n"},
+        {"no line end", {"abcdefghijkl"}, true, "abcdefghij"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPerlOutputBuffer buffer(10);
+        for (const QByteArray &chunk : c.chunks)
+            buffer.Append(chunk);
+        EXPECT_EQ(buffer.Cut(), c.cut);
+        EXPECT_EQ(buffer.Bytes(), c.kept);
+        EXPECT_GE(buffer.Room(), 0);
+    }
+    TPerlOutputBuffer skipped(10);
+    skipped.Append("a\n");
+    skipped.Dropped();
+    EXPECT_TRUE(skipped.Cut());
 }
 
 TEST(PerlOptions, TheQueryHistoryKeepsTwentyNewestFirst)
@@ -333,6 +366,33 @@ TEST_F(PerlRuns, ASlowScriptAsksAndNoShowsWhatCame)
     form->OnMessageDlg = [](const QString &, int, int) { return int(mrNo); };
     form.reset();
     EXPECT_NE(::kill(pid, 0), 0);
+}
+
+// A script that prints without end: what is kept stops at the cap while the
+// question is up, and the list ends saying the rest was cut.
+TEST_F(PerlRuns, EndlessOutputIsCutAtTheCap)
+{
+    perl->WaitStepMs = 300;
+    const QString marker = doc(QStringLiteral("past"));
+    TEditorEntry *entry = script(QStringLiteral("$| = 1; my $l = ('x' x 1023) . \"\\n\"; print $l for 1 .. 20480;"
+                                                " open(my $m, '>', '%1'); print $m 1; close $m; print $l while 1;\n")
+                                     .arg(marker)
+                                     .toUtf8());
+    ASSERT_TRUE(entry);
+    form->OnMessageDlg = [&](const QString &, int, int) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 60000));
+        return int(mrNo);
+    };
+    const QString F = entry->FileName;
+    runAgain();
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages().last(), QStringLiteral("2~") + F + QStringLiteral(": ") + PerlOutputCutLine());
+    const QString full = QStringLiteral("2~") + F + QStringLiteral(": ") + QString(1023, u'x');
+    EXPECT_EQ(messages().size(), kPerlOutputCap / 1024 + 1);
+    for (qsizetype i = 0; i + 1 < messages().size(); ++i)
+        ASSERT_EQ(messages()[i], full) << i;
+    form->OnMessageDlg = [](const QString &, int, int) { return int(mrNo); };
+    form.reset();
 }
 
 // A run left unwatched that ends by itself leaves nothing behind.

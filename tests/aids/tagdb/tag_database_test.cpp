@@ -8,10 +8,56 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+#include <functional>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace orv;
 using namespace orv::testing;
 
 namespace {
+
+// Opens the FIFO for writing once the deadline passes, so a reader blocked on
+// it goes on (and reads its end) and the test can fail instead of hanging.
+class TFifoDeadline {
+public:
+    TFifoDeadline(const QString &fifo, std::chrono::seconds after)
+        : FPath(QFile::encodeName(fifo)), FThread([this, after] {
+              std::unique_lock lock(FMutex);
+              if (FDone.wait_for(lock, after, [this] { return FFinished; }))
+                  return;
+              Fired = true;
+              const int writer = ::open(FPath.constData(), O_WRONLY | O_NONBLOCK);
+              if (writer >= 0)
+                  ::close(writer);
+          })
+    {
+    }
+    ~TFifoDeadline()
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FFinished = true;
+        }
+        FDone.notify_all();
+        FThread.join();
+    }
+    std::atomic<bool> Fired = false;
+
+private:
+    QByteArray FPath;
+    std::mutex FMutex;
+    std::condition_variable FDone;
+    bool FFinished = false;
+    std::thread FThread;
+};
 
 class TagDatabaseTest : public ::testing::Test {
 protected:
@@ -237,6 +283,66 @@ TEST_F(TagDatabaseTest, AMissingDatabaseIsToldOncePerLoadAndTheNamesStay)
         EXPECT_EQ(tagNames().size(), 4) << c.what;
         EXPECT_EQ(context.Dialogs.size(), c.dialogs) << c.what;
     }
+}
+
+// The message names tag.dat and says what is wrong with it; a FIFO in its place
+// is refused at once, and the window's start goes on.
+TEST_F(TagDatabaseTest, AnUnreadableDatabaseIsNamedWithItsCause)
+{
+    write(kFixture);
+    const QString file = tags(QStringLiteral("tag.dat"));
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        QStringList says;
+    } const cases[] = {
+        {"empty", [&] { WriteFile(file, QByteArray("")); },
+         {"\"" + file + "\" is empty.", "Couldn't create map"}},
+        {"folder", [&] { QDir().mkpath(file); }, {file, "folder"}},
+        {"fifo", [&] { ::mkfifo(QFile::encodeName(file).constData(), 0600); }, {file, "not a regular file"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        QDir().rmdir(file);
+        c.make();
+        context.Dialogs.clear();
+        {
+            TFifoDeadline deadline(file, std::chrono::seconds(20));
+            db.Load();
+            EXPECT_FALSE(deadline.Fired);
+        }
+        ASSERT_EQ(context.Dialogs.size(), 1);
+        for (const QString &part : c.says)
+            EXPECT_TRUE(context.Dialogs.front().contains(part)) << context.Dialogs.front().toStdString();
+        EXPECT_TRUE(db.Lines().isEmpty());
+        EXPECT_EQ(tagNames().size(), 4);
+    }
+}
+
+// A FIFO or a device in the index's place is refused at every lookup without
+// waiting for a writer or reading without end, and told once.
+TEST_F(TagDatabaseTest, AnIndexThatIsNoRegularFileIsRefusedAtOnce)
+{
+    write(kFixture);
+    const QString index = tags(QStringLiteral("tagonly.dat"));
+    QFile::remove(index);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(index).constData(), 0600), 0);
+    {
+        TFifoDeadline deadline(index, std::chrono::seconds(20));
+        EXPECT_TRUE(tagNames().isEmpty());
+        EXPECT_FALSE(db.LoadTagDefinition(QStringLiteral("table"), true));
+        EXPECT_FALSE(deadline.Fired);
+    }
+    ASSERT_EQ(context.Dialogs.size(), 1);
+    EXPECT_TRUE(context.Dialogs.front().contains(index)) << context.Dialogs.front().toStdString();
+    EXPECT_TRUE(context.Dialogs.front().contains(QStringLiteral("not a regular file")));
+
+    QFile::remove(index);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), index));
+    EXPECT_FALSE(db.LoadTagDefinition(QStringLiteral("table"), false));
+    EXPECT_TRUE(tagNames().isEmpty());
+    EXPECT_EQ(context.Dialogs.size(), 1);
 }
 
 TEST_F(TagDatabaseTest, AMissingIndexIsToldOncePerRunAndFindsNothing)

@@ -94,6 +94,9 @@ TEST_F(TagDialog, OkWithoutEditsGivesTheTagBack)
         {"<img src=\"img/A.gif\" alt='two words'>", "<img src=\"img/A.gif\" alt=\"two words\">", 0, true},
         {"<img\nsrc=\"a.gif\"\nalt=\"\">", "<img src=\"a.gif\" alt=\"\">"},
         {"<p class=\"a\" class=\"b\">", "<p class=\"a\" class=\"b\">"},
+        // Only an entry equal character for character is dropped as a repeat.
+        {"<p title=\"Ab\" TITLE=\"aB\">", "<p title=\"Ab\" title=\"aB\">"},
+        {"<p title=\"Ab\" TITLE=\"aB\" title=\"Ab\">", "<p title=\"Ab\" title=\"aB\">"},
         {"<br />", "<br />"},
         // A value for a check box travels with the unknown ones, its letters kept.
         {"<img ISMAP=Yes>", "<img ismap=Yes>"},
@@ -261,6 +264,25 @@ TEST_F(TagDialog, CancelStillSavesAPickedPathOnTopOfAtMostFiftyRecentImages)
     ASSERT_EQ(saved.size(), 50);
     EXPECT_EQ(saved.front(), picked);
     EXPECT_EQ(saved[1], QStringLiteral("/old/0.gif"));
+}
+
+// A read-only document is refused before the dialog opens, with a message,
+// so no edits are made that Ok could not write.
+TEST_F(TagDialog, AReadOnlyDocumentIsRefusedBeforeTheDialogOpens)
+{
+    TSyntaxEditor *editor = page("<p class=\"a\">", 1, 1, QStringLiteral("locked.htm"));
+    ASSERT_TRUE(editor);
+    const TTextStore &store = editor->Store();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.RowStyles(store.RowCount() - 1) != nullptr; }, 10000));
+    editor->ReadOnly = true;
+    editor->SetSelection(1, 1);
+    TModalAnswer<TTagForm> answer([](TTagForm &dialog) { dialog.Button2->click(); });
+    form->ExecuteCommand(200);
+    EXPECT_EQ(answer.Count, 0);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts.front().Text, QStringLiteral("\"") + doc(QStringLiteral("locked.htm")) +
+                                        QStringLiteral("\" is read-only: its tag was not changed."));
+    EXPECT_EQ(editor->Core().Text(), QStringLiteral("<p class=\"a\">"));
 }
 
 // No dialog where there is no whole, known opening tag with attributes.

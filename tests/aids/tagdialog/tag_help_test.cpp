@@ -98,6 +98,9 @@ protected:
         QDir().mkpath(configDir() + QStringLiteral("help"));
         WriteFile(configDir() + QStringLiteral("help/wdg.map"),
                   "index.html\np~p.html\np align~p.html#align\nhr~../x.htm\n");
+        QDir().mkpath(configDir() + QStringLiteral("help/wdg"));
+        for (const char *name : {"index.html", "p.html"})
+            WriteFile(configDir() + QStringLiteral("help/wdg/") + QLatin1String(name), "<p>help</p>");
     }
     // The address the browser got, after the command ran on the page with the caret at caret.
     QString helpFor(const QByteArray &text, qint64 anchor, qint64 caret, int command = 652)
@@ -150,9 +153,40 @@ TEST_F(TagHelp, MissingSettingsMapsAndPagesOutsideTheFolderAreToldAndOpenNothing
     WriteFile(configDir() + QStringLiteral("help/selfhtml.map"), "");
     EXPECT_TRUE(helpFor("<p>", 1, 1, 653).contains(QLatin1String("selfhtml.map"))); // empty
     WriteFile(configDir() + QStringLiteral("help/selfhtml.map"), "start.htm\n");
+    QDir().mkpath(doc(QStringLiteral("self")));
+    WriteFile(doc(QStringLiteral("self/start.htm")), "<p>start</p>");
     EXPECT_EQ(helpFor("<p>", 1, 1, 653),
               QUrl::fromLocalFile(doc(QStringLiteral("self/start.htm"))).toString());
-    EXPECT_NE(form->StatusPanelText(5), QStringLiteral(" Not available yet: Help on tag (Selfhtml)"));
+    EXPECT_NE(form->StatusPanelText(5), QStringLiteral(" Not available yet: Help on Tag (Selfhtml)"));
+}
+
+// A missing map points to the README; a damaged one names pages that are not
+// there, which are told with the map's name and reach no browser.
+TEST_F(TagHelp, AMissingMapOrPageIsToldAndOpensNothing)
+{
+    const QString map = configDir() + QStringLiteral("help/wdg.map");
+    struct Case {
+        const char *what;
+        QByteArray stored; // null: no map
+        QStringList says;
+    } const cases[] = {
+        {"no map", QByteArray(), {map, "README.md", "What it does not do"}},
+        {"binary", QByteArray("\x01\xfe\x00zz\x7f~\x02\n\xff~\xfe\x00", 14), {map, "names the page"}},
+        {"missing page", QByteArray("gone.html\np~p.html\n"), {map, "\"gone.html\"", "which is not in the folder"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(map);
+        if (!c.stored.isNull())
+            WriteFile(map, c.stored);
+        const QString got = helpFor("text", 1, 1);
+        ASSERT_TRUE(got.startsWith(QLatin1String("prompt: "))) << got.toStdString();
+        for (const QString &part : c.says)
+            EXPECT_TRUE(got.contains(part)) << got.toStdString();
+    }
+    // The map in place, the page there: the browser gets it.
+    WriteFile(map, "index.html\n");
+    EXPECT_EQ(helpFor("text", 1, 1), url("index.html"));
 }
 
 } // namespace
