@@ -29,7 +29,6 @@ class TEsiFileLines {
 public:
     // False when the file is not a regular file that can be read.
     bool Open(const QString &fileName);
-    int Count() const { return FCount; }
     // The lines the range takes; false when the file could not be read again.
     bool Read(int first, int last, TEsiLines &lines);
 

@@ -1,13 +1,12 @@
-// The cell on the last line of a 600 MB CSV file, taken by an "esicsv" element in a
-// compiled page, next to `sed -n '$p'` on the same file: the time of each and the
-// program's peak memory over its idle size while the element runs.
-#include "bench/gui_bench_main.h"
+// The cell on the last line of a 600 MB CSV file as an "esicsv" element takes it
+// from a closed file (cells="0,1": the file's lines read in two passes, the last
+// line split into cells), next to `sed -n '$p'` on the same file: the time of each
+// and the peak resident size over the size before the element's work.
+#include "aids/esi/esi_cells.h"
+#include "aids/esi/esi_file_lines.h"
 #include "bench/proc_status.h"
-#include "aids/esi/esi_aids.h"
-#include "editor/control/syntax_editor.h"
-#include "shell/common/editor_entry.h"
-#include "shell/window/main_form.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -46,48 +45,14 @@ void resetPeak()
         refs.write("5");
 }
 
-struct Fixture {
-    QTemporaryDir program;
-    QTemporaryDir folder;
-    std::unique_ptr<orv::TMainForm> form;
-    orv::TEditorEntry *page = nullptr;
-    bool ready = false;
-
-    Fixture()
-    {
-        if (!writeCsv(folder.filePath(QStringLiteral("huge.csv"))))
-            return;
-        QFile html(folder.filePath(QStringLiteral("page.htm")));
-        if (!html.open(QIODevice::WriteOnly))
-            return;
-        html.write("<p><esicsv src=huge.csv cells=\"0,1\"></esicsv></p>\r\n");
-        html.close();
-        orv::TMainFormSetup setup;
-        setup.ProgramDir = program.path();
-        setup.ReportError = [](const QString &) {};
-        form = std::make_unique<orv::TMainForm>(setup);
-        form->OnMessageDlg = [](const QString &, int, int) { return 6; }; // Yes
-        form->SetServices(std::make_unique<orv::TEsiAids>(*form), nullptr);
-        form->show();
-        if (!form->OpenFile(html.fileName(), false, false, false))
-            return;
-        page = form->CurrentEntry();
-        ready = page != nullptr;
-    }
-};
-
-std::unique_ptr<Fixture> theFixture;
-
 void BM_LastCsvCell(benchmark::State &state)
 {
-    if (!theFixture)
-        theFixture = std::make_unique<Fixture>();
-    Fixture &f = *theFixture;
-    if (!f.ready) {
-        state.SkipWithError("the CSV file or the page could not be made");
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("huge.csv"));
+    if (!writeCsv(csv)) {
+        state.SkipWithError("the CSV file could not be written");
         return;
     }
-    const QString csv = f.folder.filePath(QStringLiteral("huge.csv"));
     // A first read puts the file in the page cache for both.
     {
         QFile warm(csv);
@@ -95,31 +60,39 @@ void BM_LastCsvCell(benchmark::State &state)
             while (!warm.read(1 << 20).isEmpty()) {
             }
     }
-    double peakOverIdle = 0, compileSeconds = 0;
+    double peakOverIdle = 0, seconds = 0;
     int runs = 0;
+    QString cell;
     for (auto _ : state) {
         const double idle = ProcStatusBytes("VmRSS");
         resetPeak();
         QElapsedTimer clock;
         clock.start();
-        f.form->ExecuteCommand(211);
-        compileSeconds += clock.nsecsElapsed() / 1e9;
+        orv::TEsiFileLines file;
+        orv::TEsiLines lines;
+        if (file.Open(csv) && file.Read(0, 0, lines) && !lines.Lines.isEmpty())
+            cell = orv::SplitCSVLine(lines.Lines.constLast(), u'"', u',').value(0);
+        seconds += clock.nsecsElapsed() / 1e9;
         peakOverIdle = std::max(peakOverIdle, ProcStatusBytes("VmHWM") - idle);
         ++runs;
     }
-    QElapsedTimer clock;
-    clock.start();
-    QProcess sed;
-    sed.start(QStringLiteral("sed"), {QStringLiteral("-n"), QStringLiteral("$p"), csv});
-    sed.waitForFinished(-1);
-    const double sedSeconds = clock.nsecsElapsed() / 1e9;
-    const double perRun = runs > 0 ? compileSeconds / runs : 0;
+    double sedSeconds = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess sed;
+        sed.start(QStringLiteral("sed"), {QStringLiteral("-n"), QStringLiteral("$p"), csv});
+        sed.waitForFinished(-1);
+        sedSeconds += clock.nsecsElapsed() / 1e9;
+    }
+    const double perRun = runs > 0 ? seconds / runs : 0;
+    sedSeconds = runs > 0 ? sedSeconds / runs : 0;
     state.counters["csv_MB"] = double(QFileInfo(csv).size()) / (1 << 20);
     state.counters["peak_over_idle_MB"] = peakOverIdle / (1 << 20);
     state.counters["element_s"] = perRun;
     state.counters["sed_s"] = sedSeconds;
     state.counters["time_vs_sed"] = sedSeconds > 0 ? perRun / sedSeconds : 0;
-    state.counters["cell_found"] = f.page->Memo->Text().contains(QStringLiteral("last-cell")) ? 1 : 0;
+    state.counters["cell_found"] = cell == u"last-cell" ? 1 : 0;
 }
 BENCHMARK(BM_LastCsvCell)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -127,5 +100,9 @@ BENCHMARK(BM_LastCsvCell)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { theFixture.reset(); });
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -38,7 +38,6 @@ void expectSameLines(const QByteArray &bytes, const char *what)
     const TEsiLines all = EsiRangeOfText(text, 1, 0);
     TEsiFileLines file;
     ASSERT_TRUE(file.Open(name)) << what;
-    ASSERT_EQ(file.Count(), all.Count) << what;
     const int n = all.Count;
     const std::pair<int, int> ranges[] = {{1, 0},     {0, 0},         {n, n},     {1, 1},  {2, 3},
                                           {n / 2, 0}, {1025, 2049},   {1024, 1025}, {0, 1}, {n + 1, 0}};
@@ -71,7 +70,8 @@ TEST(EsiFileLines, ReadInPiecesGiveTheLinesOfTheWholeText)
         {"odd length after a UTF-16 mark", QByteArray("\xFF\xFE" "a", 3)},
         {"CR LF across the seam", around("\r\n", kSeam)},
         {"CR at the seam, LF after the next CR", around("\r\r\n", kSeam)},
-        {"UTF-8 across the seam", around("\xE2\x82\xAC\xF0\x9F\x98\x80", kSeam)},
+        {"three UTF-8 bytes across the seam", around("\xE2\x82\xAC", kSeam)},
+        {"four UTF-8 bytes across the seam", around("\xF0\x9F\x98\x80", kSeam)},
         {"a broken sequence at the seam", around("\xE2\x82", kSeam, 'x', "\n\xC3\xA4")},
         {"a long line past the seam", QByteArray(3 * kSeam, 'z') + "\r\nlast"},
         {"many short lines", QByteArray(5000, '\n') + "end"},
