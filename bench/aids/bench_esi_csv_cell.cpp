@@ -4,9 +4,9 @@
 // and the peak resident size over the size before the element's work.
 #include "aids/esi/esi_cells.h"
 #include "aids/esi/esi_file_lines.h"
+#include "bench/gui_bench_main.h"
 #include "bench/proc_status.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -100,9 +100,5 @@ BENCHMARK(BM_LastCsvCell)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv);
 }

@@ -458,7 +458,8 @@ TEST(SyntaxEditorParser, AnOwnFontLeavesTheSchemeAndItsOtherControlsAlone)
     EXPECT_EQ(scheme.Settings().FontSize, size);
     EXPECT_EQ(tab.Editor.font().family(), family);
     EXPECT_EQ(tab.Editor.LineHeight(), rows);
-    EXPECT_EQ(tab.Editor.StyleFont(0)->family(), scheme.Settings().StyleFont(0)->family());
+    ASSERT_NE(scheme.Settings().StyleFont(0), nullptr);
+    EXPECT_EQ(tab.Editor.StyleFont(0)->family(), family);
     EXPECT_EQ(dialog.Editor.font().family(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_LT(dialog.Editor.LineHeight(), rows);
     for (const int style : {0, 1, 3})
