@@ -462,9 +462,10 @@ TEST(SyntaxEditorParser, AnOwnFontLeavesTheSchemeAndItsOtherControlsAlone)
     EXPECT_EQ(tab.Editor.StyleFont(0)->family(), family);
     EXPECT_EQ(dialog.Editor.font().family(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_LT(dialog.Editor.LineHeight(), rows);
-    for (const int style : {0, 1, 3})
+    for (const int style : {0, 1, 3}) {
         if (scheme.Settings().StyleFont(style))
             EXPECT_EQ(dialog.Editor.StyleFont(style)->family(), QStringLiteral("DejaVu Sans Mono")) << style;
+    }
 
     // A later change to the scheme's settings leaves the own font in place.
     tab.Editor.SetRightMargin(scheme.Settings().RightMargin + 3);
