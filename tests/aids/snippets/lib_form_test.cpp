@@ -337,6 +337,7 @@ TEST_F(SnippetLibrary, EscapeInTheEditorClosesTheLibrary)
     form->show();
     select({"a"});
     form->CodeText->setFocus();
+    QTest::keyClick(form->CodeText, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClicks(form->CodeText, QStringLiteral("new "));
     QTest::keyClick(form->CodeText, Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
