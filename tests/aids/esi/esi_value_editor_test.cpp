@@ -160,7 +160,7 @@ TEST_F(EsiValueEditor, ItsFontLeavesTheHtmlFontAlone)
     TSyntaxEditor *tab = page("<esi var name=\"{b}a{/b}\">\r\n");
     ASSERT_TRUE(tab);
     tab->SetEditorFont(QFont(QStringLiteral("DejaVu Serif"), 14));
-    const TSM_Settings &html = form->HTMLParser.Settings();
+    const TSM_Settings &html = form->HTMLParser.Scheme().Settings();
     const QString family = html.FontName;
     const int size = html.FontSize;
     const int rows = tab->LineHeight();

@@ -463,8 +463,9 @@ TEST(SyntaxEditorParser, AnOwnFontLeavesTheSchemeAndItsOtherControlsAlone)
     EXPECT_EQ(dialog.Editor.font().family(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_LT(dialog.Editor.LineHeight(), rows);
     for (const int style : {0, 1, 3}) {
-        if (scheme.Settings().StyleFont(style))
-            EXPECT_EQ(dialog.Editor.StyleFont(style)->family(), QStringLiteral("DejaVu Sans Mono")) << style;
+        const QFont *font = dialog.Editor.StyleFont(style);
+        EXPECT_EQ(font ? font->family() : QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Sans Mono"))
+            << style;
     }
 
     // A later change to the scheme's settings leaves the own font in place.
