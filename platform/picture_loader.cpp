@@ -179,6 +179,11 @@ TLoadedPicture DecodeJpeg(const QByteArray &bytes, QSize wanted)
                         static_cast<unsigned long>(bytes.size())))
         return result;
     result.OriginalSize = QSize(int(info.image_width), int(info.image_height));
+    if (wanted.isValid() && !wanted.isEmpty()) {
+        const qint64 eighths = qint64((info.image_width + 7) / 8) * qint64((info.image_height + 7) / 8);
+        if (eighths > kJpegThumbnailMaxEighthPixels)
+            return result;
+    }
     const int denominator = JpegScaleDenominator(result.OriginalSize, wanted);
     if (!jpegPrepare(&info, &errors, denominator))
         return result;

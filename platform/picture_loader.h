@@ -12,6 +12,10 @@ namespace orv {
 // Above this many decoded pixels a picture is refused: a small file can claim a
 // huge canvas, and one such file must not take the program's memory.
 inline constexpr qint64 kPictureMaxPixels = 50'000'000;
+// A JPEG reduced for a thumbnail still costs the work of every block of its full
+// size: one whose smallest decode (an eighth each way) would pass this many
+// pixels is refused before decoding. A 100-megapixel photo gives 1.6 million.
+inline constexpr qint64 kJpegThumbnailMaxEighthPixels = 16'000'000;
 
 struct TLoadedPicture {
     // Null when the file is missing, damaged, of a kind not handled, or too big.

@@ -1,6 +1,8 @@
 // Thumbnails of ten 12-megapixel photos: through the picture loader (libjpeg
 // decoding at an eighth of the size, then the last step scaled) and through
-// QImage loading the whole picture and scaling it, in the same run.
+// QImage loading the whole picture and scaling it, in the same run; and the
+// refusal of a JPEG whose claimed size would cost too much.
+#include "platform/picture_decoders.h"
 #include "platform/picture_loader.h"
 
 #include "tests/picture_files.h"
@@ -57,6 +59,18 @@ void QImageScaledThumbnails(benchmark::State &state)
     }
 }
 BENCHMARK(QImageScaledThumbnails)->Unit(benchmark::kMillisecond);
+
+// A tiny JPEG claiming a canvas of 3 gigapixels is refused before decoding.
+void HugeClaimedJpegThumbnail(benchmark::State &state)
+{
+    const QByteArray bytes = orv::test_pictures::HugeClaimedJpeg();
+    for (auto _ : state) {
+        orv::TLoadedPicture loaded =
+            orv::picture_decoders::Decode(orv::picture_decoders::TKind::Jpeg, bytes, QSize(5, 5));
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(HugeClaimedJpegThumbnail)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -165,3 +165,12 @@ TEST(PictureLoader, TheCapCountsDecodedPixels)
         EXPECT_EQ(loaded.OriginalSize, QSize(20000, 20000));
     }
 }
+
+// A thumbnail of a JPEG costs the work of its full size: a tiny file whose
+// header claims 65298 x 45513 is refused before any decoding.
+TEST(PictureLoader, AThumbnailOfAHugeClaimedJpegIsRefusedUndecoded)
+{
+    const TLoadedPicture loaded = picture_decoders::Decode(picture_decoders::TKind::Jpeg, HugeClaimedJpeg(), QSize(5, 5));
+    EXPECT_TRUE(loaded.Picture.isNull());
+    EXPECT_EQ(loaded.OriginalSize, QSize(65298, 45513));
+}
