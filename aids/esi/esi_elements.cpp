@@ -3,6 +3,7 @@
 
 #include "aids/esi/esi_aids.h"
 #include "aids/esi/esi_date_format.h"
+#include "aids/esi/esi_file_lines.h"
 #include "aids/esi/esi_math.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/file_names.h"
@@ -275,17 +276,14 @@ void TEsiElements::esidate(TCall &call)
 // ---------------------------------------------------------------------------
 // Files and cells
 
-bool TEsiElements::fileLines(const QString &fileName, QStringList &lines)
+bool TEsiElements::fileLines(const QString &fileName, int first, int last, TEsiLines &lines)
 {
     if (TSyntaxEditor *editor = openEditor(MainForm, fileName)) {
-        lines = EsiTextLines(editor->Core().Text());
+        lines = EsiRangeOfText(editor->Core().Text(), first, last);
         return true;
     }
-    const TWholeFile read = ReadWholeFile(fileName, kDocumentReadLimit);
-    if (!read.ok())
-        return false;
-    lines = EsiTextLines(DecodeText(read.Bytes).text);
-    return true;
+    TEsiFileLines file;
+    return file.Open(fileName) && file.Read(first, last, lines);
 }
 
 bool TEsiElements::beingCompiled(TCall &call, const QString &fileName, bool wholeStack)
@@ -341,18 +339,14 @@ void TEsiElements::esifile(TCall &call)
         }
     }
     call.Engine.Host.CompileESIFile(file, call.Clear);
-    QStringList text;
-    if (!fileLines(file, text)) {
+    TEsiLines text;
+    if (!fileLines(file, first, last, text)) {
         call.warn("Warning: I/O file error while accessing \"%s\"", {file});
         return;
     }
     QString output;
     bool taken = false;
-    const int count = int(text.size());
-    for (int w = 1; w <= count; ++w) {
-        if (!EsiLineTaken(w, count, first, last))
-            continue;
-        QString line = text[w - 1];
+    for (QString line : std::as_const(text.Lines)) {
         if (explines)
             line = call.expand(line);
         const QString piece = preline + line + postline + CrLf;
@@ -435,17 +429,13 @@ void TEsiElements::esicells(TCall &call, bool workbook)
 void TEsiElements::csvRange(TCall &call, const QString &fileName, const TEsiCellRange &range,
                             const TCellLayout &layout)
 {
-    QStringList lines;
-    if (!fileLines(fileName, lines)) {
+    TEsiLines lines;
+    if (!fileLines(fileName, range.R1, range.R2, lines)) {
         call.warn("Warning: I/O file error while accessing \"%s\"", {fileName});
         return;
     }
     int c1 = range.C1;
-    const int count = int(lines.size());
-    for (int w = 1; w <= count; ++w) {
-        if (!EsiLineTaken(w, count, range.R1, range.R2))
-            continue;
-        const QString &line = lines[w - 1];
+    for (const QString &line : std::as_const(lines.Lines)) {
         QStringList cells = SplitCSVLine(line, layout.Quote, layout.Separator);
         if (!line.isEmpty() && line.endsWith(layout.Separator))
             cells << QString();

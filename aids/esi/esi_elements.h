@@ -17,6 +17,7 @@ class QMessageBox;
 namespace orv {
 
 class TEsiAids;
+struct TEsiLines;
 class TEsiMathParser;
 class TRunProcess;
 class TShellContext;
@@ -61,8 +62,9 @@ private:
 
     // The date a project's files give, or false when value names no project.
     bool projectDate(const QString &value, QDateTime &when);
-    // The lines of a file: its tab's text when open, else the file's; false when unreadable.
-    bool fileLines(const QString &fileName, QStringList &lines);
+    // The lines first..last of a file: from its tab's text when open, else read
+    // from the file without holding it whole; false when unreadable.
+    bool fileLines(const QString &fileName, int first, int last, TEsiLines &lines);
     // The element's "src" as a file that exists; else warned, rejected and false.
     bool sourceFile(TCall &call, QString &file);
     // The file is the document compiled or one the run is compiling further out.

@@ -12,6 +12,10 @@ namespace {
 
 // More than this many expansions in a row asks whether to go on.
 constexpr int LoopLimit = 50;
+// The count bounds how deep references nest, not how long the text gets: a value
+// that holds its own reference twice doubles at every level. Past this many
+// characters an expansion ends the compile.
+constexpr qsizetype ExpansionLimit = qsizetype(1) << 20;
 
 bool isSeparator(QChar c)
 {
@@ -220,13 +224,7 @@ QString TEsiEngine::substitute(int count, const QString &text, bool escapes, con
             continue;
         }
         if (const qsizetype length = referenceAt(text, i)) {
-            const QString reference = text.mid(i, length);
-            auto found = values.constFind(reference);
-            if (found == values.constEnd()) {
-                ++count;
-                found = values.insert(reference, GetESIVariable(count, reference.mid(1, length - 2), true, document));
-            }
-            result += *found;
+            putValue(count, text.mid(i, length), values, result, document);
             i += length;
             continue;
         }
@@ -244,6 +242,32 @@ QString TEsiEngine::substitute(int count, const QString &text, bool escapes, con
         ++i;
     }
     return result;
+}
+
+void TEsiEngine::putValue(int &count, const QString &reference, QHash<QString, QString> &values, QString &result,
+                          const QString &document)
+{
+    // Once the compile is aborted nothing more is looked up or put in, not even a
+    // value taken before the abort: the levels above would only double it.
+    if (Session.EsiAborted)
+        return;
+    auto found = values.constFind(reference);
+    if (found == values.constEnd()) {
+        ++count;
+        found = values.insert(reference, GetESIVariable(count, reference.mid(1, reference.size() - 2), true, document));
+        if (Session.EsiAborted)
+            return;
+    }
+    if (!found->isEmpty() && result.size() + found->size() > ExpansionLimit) {
+        AddESIMessage(TranslateFormat(QStringLiteral("Fatal error: Expanding variable \"%s\" gives more than 1 MiB "
+                                                     "of text"),
+                                      {reference}),
+                      document);
+        AddESIMessage(Translate(QString::fromLatin1(AbortedLine)), document);
+        Session.EsiAborted = true;
+        return;
+    }
+    result += *found;
 }
 
 QString TEsiEngine::GetESIVariable(int count, const QString &name, bool expand, const QString &document)

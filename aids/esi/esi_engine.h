@@ -165,6 +165,9 @@ public:
 
 private:
     QString substitute(int count, const QString &text, bool escapes, const QString &document);
+    // The reference's value, looked up once per text, appended to result.
+    void putValue(int &count, const QString &reference, QHash<QString, QString> &values, QString &result,
+                  const QString &document);
     void fatalAt(int line, const QString &text, const QString &document);
     void regexError(const QString &message, const QString &document);
 

@@ -1,6 +1,7 @@
 #include "aids/esi/esi_value_editor.h"
 
 #include "aids/esi/esi_value_escapes.h"
+#include "editor/control/dialog_escape.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/font_names.h"
 #include "platform/key_table.h"
@@ -36,9 +37,10 @@ TESIForm::TESIForm(TShellContext &mainForm)
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->SetParser(1, &MainForm.HTMLParser().Scheme());
     Editor->SetActiveParser(FileTypeHtml);
+    // The scheme's settings are shared by every HTML tab: the family is this window's own.
     QFont font = Editor->EditorFont();
     font.setFamily(ResolveFontFamily(QStringLiteral("Courier New")));
-    Editor->SetEditorFont(font);
+    Editor->SetOwnFont(font);
     Editor->HideSelection = false;
     // The copy and paste keys work here whatever the user's key map says.
     Editor->OnKeyDown = [](TCustomSyntaxEditor &sender, quint16 &key, TShiftState shift) {
@@ -64,6 +66,7 @@ TESIForm::TESIForm(TShellContext &mainForm)
     Button2->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    RejectOnEscape(*this, *Editor);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

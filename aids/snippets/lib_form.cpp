@@ -3,6 +3,7 @@
 #include "aids/snippets/generator_pages.h"
 #include "aids/snippets/script_generators.h"
 
+#include "editor/control/dialog_escape.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/folder_lister.h"
 #include "platform/ini_file.h"
@@ -154,6 +155,7 @@ TLibForm::TLibForm(TShellContext &mainForm, const QString &configRoot, const QSt
     CodeText->SetParser(1, &FPlainText.Scheme());
     CodeText->SetActiveParser(1);
     PageControl1->addWidget(CodeText);
+    RejectOnEscape(*this, *CodeText);
     PageControl1->setCurrentIndex(CustomPage);
 
     auto *popup = new QMenu(this);
@@ -522,13 +524,11 @@ void TLibForm::sbDeleteClick()
     bool gone = true;
     // A node whose file is found in neither root is only dropped from the tree.
     if (!path.isEmpty() && InsideRoots(path)) {
-        if (kind == nkSnippet) {
-            QFile::remove(path + QStringLiteral(".txt"));
-            gone = !QFileInfo::exists(path + QStringLiteral(".txt"));
-        } else {
-            QDir(path).removeRecursively();
-            gone = !QFileInfo::exists(path);
-        }
+        // To the trash, as every delete of the program: one Yes too many can be taken back.
+        const QString target = kind == nkSnippet ? path + QStringLiteral(".txt") : path;
+        gone = QFile::moveToTrash(target) || !QFileInfo::exists(target);
+        if (!gone)
+            error(TranslateFormat(QStringLiteral("Could not delete: %s"), {QFileInfo(target).fileName()}));
     }
     if (!gone)
         return;

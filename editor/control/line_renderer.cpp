@@ -814,7 +814,8 @@ const TRunFont &TRenderPass::runFont(int index)
     std::optional<TRunFont> &slot = FFonts[size_t(index)];
     if (slot)
         return *slot;
-    const QFont *styleFont = FSettings.StyleFont(index);
+    // A printer's fonts are the scheme's, made for the printer.
+    const QFont *styleFont = FPrinting ? FSettings.StyleFont(index) : FEditor.StyleFont(index);
     if (!styleFont && index != 0)
         return runFont(0);
     QFont font = styleFont ? *styleFont : FEditor.font();

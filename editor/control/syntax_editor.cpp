@@ -3,6 +3,7 @@
 #include "editor/control/hot_word_pick_list.h"
 #include "editor/control/syntax_editor_search.h"
 #include "editor/scheme/highlight_scan.h"
+#include "editor/scheme/style_fonts.h"
 #include "platform/delphi_format.h"
 #include "platform/win_colors.h"
 
@@ -231,6 +232,33 @@ void TCustomSyntaxEditor::SetEditorFont(const QFont &value)
     FSettings->FontSize = value.pointSize() > 0 ? value.pointSize() : FSettings->FontSize;
     FCore->ChangeFlags |= cfDisplay;
     ApplySettingsChange(true);
+}
+
+void TCustomSyntaxEditor::SetOwnFont(const QFont &value)
+{
+    FOwnFont = value;
+    FOwnStyleFonts.clear();
+    FInFontChange = true;
+    setFont(value);
+    FInFontChange = false;
+    FCore->ChangeFlags |= cfDisplay;
+    // This control alone: the others of the scheme see no change.
+    SettingsChanged();
+}
+
+const QFont *TCustomSyntaxEditor::StyleFont(int index) const
+{
+    const QFont *shared = FSettings->StyleFont(index);
+    if (!FOwnFont || !shared)
+        return shared;
+    const quint8 bits = FSettings->GetStyle(index).FontStyle;
+    auto found = FOwnStyleFonts.find(bits);
+    if (found == FOwnStyleFonts.end()) {
+        const int points = FOwnFont->pointSize() > 0 ? FOwnFont->pointSize() : FSettings->FontSize;
+        found = FOwnStyleFonts.insert(
+            bits, CreateStyleFont(FOwnFont->family(), points, bits, false, FSettings->FontCharSet));
+    }
+    return &*found;
 }
 
 void TCustomSyntaxEditor::SetGutter(int value)
@@ -477,7 +505,7 @@ void TCustomSyntaxEditor::SettingsChanged()
 {
     if (FDestroying)
         return;
-    if (!FInFontChange) {
+    if (!FInFontChange && !FOwnFont) {
         const bool differs = font().family() != FSettings->FontName
                              || (FSettings->FontSize > 0 && font().pointSize() != FSettings->FontSize);
         if (differs && !FSettings->FontName.isEmpty()) {

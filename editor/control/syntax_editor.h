@@ -28,6 +28,7 @@
 #include <QByteArray>
 #include <QCursor>
 #include <QFont>
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -36,6 +37,7 @@
 #include <bitset>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -175,7 +177,12 @@ public:
     void Setdef_FontStyle(quint8 value);
 
     QFont EditorFont() const;
+    // Sets the scheme's font, and so that of every control sharing its settings.
     void SetEditorFont(const QFont &font);
+    // A font of this control alone; the scheme's settings keep theirs.
+    void SetOwnFont(const QFont &font);
+    // The font a display style is drawn with on screen here; null where the style has none.
+    const QFont *StyleFont(int index) const;
     int Gutter() const { return FSettings->GutterWidth; }
     void SetGutter(int value);
     orv::TColor GutterColor() const { return FSettings->GutterColor; }
@@ -638,6 +645,9 @@ private:
     bool FNoHighlighting = false;
     bool FRescanOnSettingsChange = true;
     bool FInFontChange = false;
+    // Set by SetOwnFont; the style fonts made from it, by style bits.
+    std::optional<QFont> FOwnFont;
+    mutable QHash<quint8, QFont> FOwnStyleFonts;
     std::unique_ptr<TSyntaxEditorCore> FCore;
     std::unique_ptr<THighlightScan> FScan;
     // The scan takes the slots' schemes and the token event as they stand now.

@@ -158,8 +158,8 @@ namespace {
 // style, and for proportional fonts chunks of a few characters within them.
 class TRowMeasure {
 public:
-    TRowMeasure(TDisplayMetrics &metrics, const TSM_Settings &settings, const QFont &font)
-        : FMetrics(metrics), FSettings(settings), FFont(font)
+    TRowMeasure(TDisplayMetrics &metrics, const TCustomSyntaxEditor &editor, const QFont &font)
+        : FMetrics(metrics), FEditor(editor), FFont(font)
     {
     }
 
@@ -170,7 +170,7 @@ public:
         if (FMetrics.FixedPitch)
             return FMetrics.MeasureFixedRun(count);
         const quint8 style = FMetrics.DisplayStyles ? FMetrics.DisplayStyles[from] : 0;
-        const QFont *font = FSettings.StyleFont(style);
+        const QFont *font = FEditor.StyleFont(style);
         const QFontMetrics metrics(font ? *font : FFont);
         return metrics.horizontalAdvance(
             QString::fromRawData(reinterpret_cast<const QChar *>(FMetrics.DisplayText + from), count));
@@ -191,7 +191,7 @@ public:
 
 private:
     TDisplayMetrics &FMetrics;
-    const TSM_Settings &FSettings;
+    const TCustomSyntaxEditor &FEditor;
     const QFont &FFont;
 };
 
@@ -205,7 +205,7 @@ int TCustomSyntaxEditor::XToColumn(int x, int row)
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
     const QFont editorFont = font();
-    const TRowMeasure measure(FMetrics, *FSettings, editorFont);
+    const TRowMeasure measure(FMetrics, *this, editorFont);
     const int length = FMetrics.DisplayLength;
     int column = FLeftColumn;
     int pos = TextLeft();
@@ -242,7 +242,7 @@ int TCustomSyntaxEditor::ColumnToX(int column, int row)
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
     const QFont editorFont = font();
-    const TRowMeasure measure(FMetrics, *FSettings, editorFont);
+    const TRowMeasure measure(FMetrics, *this, editorFont);
     const int length = FMetrics.DisplayLength;
     int at = FLeftColumn;
     qint64 pos = TextLeft();

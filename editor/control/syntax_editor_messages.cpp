@@ -503,9 +503,14 @@ void TCustomSyntaxEditor::FontChangedMessage()
         ~TUnderWay() { Flag = false; }
     } underWay{FInFontChange};
     const QFont current = font();
-    FSettings->FontName = current.family();
-    if (current.pointSize() > 0)
-        FSettings->FontSize = current.pointSize();
+    if (FOwnFont) {
+        FOwnFont = current;
+        FOwnStyleFonts.clear();
+    } else {
+        FSettings->FontName = current.family();
+        if (current.pointSize() > 0)
+            FSettings->FontSize = current.pointSize();
+    }
     RecalcMetrics();
     MarkAllRows(rfRescan);
     FSettings->RefreshFonts();

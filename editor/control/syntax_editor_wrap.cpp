@@ -32,7 +32,7 @@ TWrapLayout TCustomSyntaxEditor::WrapLayout()
     layout.OverrideChars = CharSetFromString(FSettings->WrapOverride);
     layout.FixedPitch = FMetrics.FixedPitch;
     layout.CharWidth = std::max(1, CharWidth());
-    const QFont *styleFont = FSettings->StyleFont(0);
+    const QFont *styleFont = StyleFont(0);
     const QFontMetrics metrics(styleFont ? *styleFont : font());
     layout.BlankWidth = layout.FixedPitch ? layout.CharWidth : metrics.horizontalAdvance(QChar(u' '));
     if (!layout.FixedPitch) {
@@ -60,7 +60,7 @@ TCustomSyntaxEditor::TWrapKey TCustomSyntaxEditor::CurrentWrapKey() const
     key.Width = WrapWidth();
     key.FixedPitch = FMetrics.FixedPitch;
     key.CharWidth = CharWidth();
-    const QFont *styleFont = FSettings->StyleFont(0);
+    const QFont *styleFont = StyleFont(0);
     key.FontKey = (styleFont ? *styleFont : font()).key();
     for (int k = 0; k < int(key.TabColumns.size()); ++k)
         key.TabColumns[size_t(k)] = FSettings->GetTabColumn(k);

@@ -584,6 +584,8 @@ void TMainForm::createMenus()
     addCommand(tasks, 351, QStringLiteral("&Publish"));
     addCommand(tasks, 361, QStringLiteral("Document info/dependencies"));
     addCommand(tasks, 391, QStringLiteral("&Multi"));
+    addCommand(tasks, 211, QStringLiteral("Compile &ESIs"));
+    addCommand(tasks, 221, QStringLiteral("Clear &all ESIs"));
     tasks->addSeparator();
     addCommand(tasks, 701, QStringLiteral("Run &perl script..."));
     addCommand(tasks, 702, QStringLiteral("Run a&gain"));

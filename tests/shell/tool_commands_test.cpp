@@ -319,7 +319,8 @@ TEST_F(ToolCommands, TheMenusOfferTheCommandsWhereTheyBelong)
         if (top->menu() && top->text() == QLatin1String("T&asks"))
             tasks = top->menu();
     ASSERT_NE(tasks, nullptr);
-    EXPECT_TRUE(numbers(tasks).contains(701) && numbers(tasks).contains(702));
+    // The current document's tasks, the ESI runs among them, then Perl.
+    EXPECT_EQ(numbers(tasks).mid(0, 12), (QList<int>{301, 311, 321, 331, 341, 351, 361, 391, 211, 221, 701, 702}));
     const QMenu *actions = form->EPopup->findChild<QMenu *>(QStringLiteral("Actions1"));
     ASSERT_NE(actions, nullptr);
     EXPECT_TRUE(numbers(actions).contains(701) && numbers(actions).contains(702));

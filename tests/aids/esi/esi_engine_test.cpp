@@ -195,6 +195,42 @@ TEST(EsiExpand, SelfReferenceAsksEveryFiftyLevelsUntilNo)
     EXPECT_EQ(f.Expand(QStringLiteral("#x#")), QStringLiteral("#x#"));
 }
 
+// "x#v##v#" looks v up once per level and puts it in twice: fifty levels would
+// make 2^50 copies. After the abort no value goes in, so the text stays small.
+TEST(EsiExpand, AValueNamingItselfTwiceEndsSmallWhenAborted)
+{
+    for (const std::deque<bool> &answers : {std::deque<bool>{false}, std::deque<bool>{true, true, true, false}}) {
+        Fixture f;
+        f.Set("v", QStringLiteral("x\\#v\\#\\#V\\#\\#v\\#"));
+        ASSERT_EQ(f.Session.EsiVarValues.at(0), QStringLiteral("x#v##V##v#"));
+        f.Host.Answers = answers;
+        EXPECT_EQ(f.Expand(QStringLiteral("a#v#b")), QStringLiteral("ab"));
+        EXPECT_EQ(f.Host.Prompts.size(), qsizetype(answers.size()));
+        EXPECT_TRUE(f.Session.EsiAborted);
+    }
+}
+
+// Doubling a value element by element never asks (each expansion counts two),
+// so the size alone ends it: the aborted line, and nothing longer stored.
+TEST(EsiExpand, AnExpansionPastOneMebibyteEndsTheCompileWithoutAsking)
+{
+    Fixture f;
+    f.Set("a", QString(1000, u'x'));
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("<esiset name=a value=#a##a#></esiset>");
+    text += QStringLiteral("<esiget text=after>1</esiget>");
+    EXPECT_TRUE(f.Scan(text).endsWith(QStringLiteral("<esiget text=after>1</esiget>")));
+    EXPECT_TRUE(f.Session.EsiAborted);
+    EXPECT_TRUE(f.Host.Prompts.isEmpty());
+    ASSERT_EQ(f.Host.Markers.size(), 2);
+    EXPECT_EQ(f.Host.Markers[0],
+              QStringLiteral("2~doc.htm(1): Fatal error: Expanding variable \"#a#\" gives more than 1 MiB of text"));
+    EXPECT_EQ(f.Host.Markers[1], QStringLiteral("2~doc.htm(1): * ESI COMPILATION ABORTED! *"));
+    EXPECT_EQ(f.Session.EsiVarValues.at(0).size(), 1024 * 1000);
+    EXPECT_EQ(f.Host.Elements, 11);
+}
+
 TEST(EsiExpand, ManyReferencesAskAtEachOneAfterTheFiftieth)
 {
     Fixture f;

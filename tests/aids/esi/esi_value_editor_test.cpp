@@ -7,6 +7,7 @@
 #include "platform/ini_file.h"
 
 #include <QPushButton>
+#include <QTest>
 
 using namespace orv;
 using namespace orv::testing;
@@ -149,6 +150,53 @@ TEST_F(EsiValueEditor, ReopensWhereItWasLastClosed)
     edit(QStringLiteral("x"), true, nullptr, true, replacement);
     EXPECT_EQ(geometry.size(), moved.size());
     EXPECT_EQ(geometry.topLeft(), moved.topLeft());
+}
+
+// The window's monospace font is its own: the HTML scheme, which every HTML tab
+// shares and the settings file keeps, holds the user's font through open and Cancel.
+TEST_F(EsiValueEditor, ItsFontLeavesTheHtmlFontAlone)
+{
+    form->SetServices(std::make_unique<TEsiAids>(*form), nullptr);
+    TSyntaxEditor *tab = page("<esi var name=\"{b}a{/b}\">\r\n");
+    ASSERT_TRUE(tab);
+    tab->SetEditorFont(QFont(QStringLiteral("DejaVu Serif"), 14));
+    const TSM_Settings &html = form->HTMLParser.Scheme().Settings();
+    const QString family = html.FontName;
+    const int size = html.FontSize;
+    const int rows = tab->LineHeight();
+    QString shownFamily;
+    tab->SetSelStart(17);
+    TModalAnswer<TESIForm> cancel([&](TESIForm &f) {
+        shownFamily = f.Editor->font().family();
+        f.Button2->click();
+    });
+    form->ExecuteCommand(214);
+    EXPECT_EQ(cancel.Count, 1);
+    EXPECT_EQ(shownFamily, ResolveFontFamily(QStringLiteral("Courier New")));
+    EXPECT_EQ(html.FontName, family);
+    EXPECT_EQ(html.FontSize, size);
+    EXPECT_EQ(tab->font().family(), family);
+    EXPECT_EQ(tab->LineHeight(), rows);
+}
+
+// The control takes every key, so the window closes on Escape through its own
+// filter: as Cancel, the typing dropped.
+TEST_F(EsiValueEditor, EscapeInTheEditorClosesAsCancel)
+{
+    QString replacement = QStringLiteral("untouched");
+    bool closed = false;
+    TModalAnswer<TESIForm> answer([&](TESIForm &f) {
+        f.Editor->setFocus();
+        QTest::keyClicks(f.Editor, QStringLiteral("typed"));
+        QTest::keyClick(f.Editor, Qt::Key_Escape);
+        closed = !f.isVisible();
+        if (!closed)
+            f.Button2->click();
+    });
+    EXPECT_FALSE(EditEsiValue(*form, QStringLiteral("x"), true, replacement));
+    EXPECT_EQ(answer.Count, 1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(replacement, QStringLiteral("untouched"));
 }
 
 // Command 214 from the window: "Ok" untouched leaves the document and its undo

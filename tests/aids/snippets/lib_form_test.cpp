@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -33,6 +34,17 @@ class SnippetLibrary : public ::testing::Test {
 public:
     TFakeShellContext context;
     QTemporaryDir work;
+    // Deletes go to this trash, not the user's.
+    QTemporaryDir data;
+    QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    SnippetLibrary() { qputenv("XDG_DATA_HOME", data.path().toLocal8Bit()); }
+    ~SnippetLibrary() override
+    {
+        if (oldData.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldData);
+    }
     QString config = work.filePath(QStringLiteral("config/snippets/"));
     QString program = work.filePath(QStringLiteral("program/snippets/"));
     std::unique_ptr<TLibForm> form;
@@ -296,6 +308,41 @@ TEST_F(SnippetLibrary, TheSelectionTable)
         EXPECT_EQ(form->CodeText->ReadOnly, r.ReadOnly);
         EXPECT_EQ(form->PageControl1->currentIndex(), r.Page);
     }
+}
+
+TEST_F(SnippetLibrary, DeletedSnippetsAndFoldersGoToTheTrash)
+{
+    lay({"p:a.txt", "p:f/b.txt"});
+    open();
+    const QString trash = data.path() + QStringLiteral("/Trash/files/");
+    select({"a"});
+    context.Answers = {mrYes};
+    form->sbDeleteClick();
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("a.txt")));
+    EXPECT_EQ(read(trash + QStringLiteral("a.txt")), "text of p:a.txt");
+    select({"f"});
+    context.Answers = {mrYes};
+    form->sbDeleteClick();
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("f")));
+    EXPECT_EQ(read(trash + QStringLiteral("f/b.txt")), "text of p:f/b.txt");
+    EXPECT_EQ(tree(), QStringList{});
+}
+
+// Escape in the snippet's editor closes the library as its close button does:
+// the edit is kept.
+TEST_F(SnippetLibrary, EscapeInTheEditorClosesTheLibrary)
+{
+    lay({"p:a.txt"});
+    open();
+    form->show();
+    select({"a"});
+    form->CodeText->setFocus();
+    QTest::keyClick(form->CodeText, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(form->CodeText, QStringLiteral("new "));
+    QTest::keyClick(form->CodeText, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_EQ(read(program + QStringLiteral("a.txt")), "new text of p:a.txt");
 }
 
 TEST_F(SnippetLibrary, AVanishedSnippetIsOnlyDroppedFromTheTree)

@@ -433,6 +433,47 @@ TEST(SyntaxEditorParser, ShippedSchemeRefreshesBothControls)
     EXPECT_GT(second.SettingsChanges, 0);
 }
 
+// A control's own font (a dialog's look) is drawn in that control alone: the
+// scheme's settings and the other control of the scheme keep the scheme's font.
+TEST(SyntaxEditorParser, AnOwnFontLeavesTheSchemeAndItsOtherControlsAlone)
+{
+    const QByteArray stored = ShippedSchemeData(QStringLiteral("HTMLParser"));
+    ASSERT_FALSE(stored.isEmpty());
+    TSyntaxEditorParser scheme;
+    LoadStored(scheme, stored);
+    TWatched tab, dialog;
+    for (TWatched *w : {&tab, &dialog}) {
+        w->Editor.SetParser1(&scheme);
+        w->Editor.SetActiveParser(1);
+        w->Editor.SetSelText(u"<p class=\"a\">text</p>");
+    }
+    tab.Editor.SetEditorFont(QFont(QStringLiteral("DejaVu Serif"), 14));
+    const QString family = scheme.Settings().FontName;
+    const int size = scheme.Settings().FontSize;
+    const int rows = tab.Editor.LineHeight();
+    ASSERT_EQ(dialog.Editor.LineHeight(), rows);
+
+    dialog.Editor.SetOwnFont(QFont(QStringLiteral("DejaVu Sans Mono"), 8));
+    EXPECT_EQ(scheme.Settings().FontName, family);
+    EXPECT_EQ(scheme.Settings().FontSize, size);
+    EXPECT_EQ(tab.Editor.font().family(), family);
+    EXPECT_EQ(tab.Editor.LineHeight(), rows);
+    ASSERT_NE(scheme.Settings().StyleFont(0), nullptr);
+    EXPECT_EQ(tab.Editor.StyleFont(0)->family(), family);
+    EXPECT_EQ(dialog.Editor.font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_LT(dialog.Editor.LineHeight(), rows);
+    for (const int style : {0, 1, 3}) {
+        const QFont *font = dialog.Editor.StyleFont(style);
+        EXPECT_EQ(font ? font->family() : QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Sans Mono"))
+            << style;
+    }
+
+    // A later change to the scheme's settings leaves the own font in place.
+    tab.Editor.SetRightMargin(scheme.Settings().RightMargin + 3);
+    EXPECT_EQ(dialog.Editor.font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(scheme.Settings().FontName, family);
+}
+
 // Editors join through a slot or their first token request, once each, and leave
 // through DetachEditor or by being freed; the fonts go with the last of them.
 TEST(SyntaxEditorParser, EditorListAndSettingsCount)

@@ -1,0 +1,235 @@
+#include "aids/esi/esi_file_lines.h"
+
+#include "aids/esi/esi_cells.h"
+#include "platform/text_codec.h"
+#include "platform/whole_file.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <climits>
+
+namespace orv {
+
+namespace {
+
+constexpr qsizetype kChunk = qsizetype(1) << 20;
+constexpr int kCheckpointLines = 1024;
+
+bool startsWith(const QByteArray &bytes, std::initializer_list<unsigned char> prefix)
+{
+    if (bytes.size() < qsizetype(prefix.size()))
+        return false;
+    qsizetype i = 0;
+    for (const unsigned char c : prefix)
+        if (static_cast<unsigned char>(bytes[i++]) != c)
+            return false;
+    return true;
+}
+
+// Where the bytes stop being whole UTF-8 sequences: a lead byte near the end
+// whose sequence goes on in the next chunk is held back for it.
+qsizetype completeSequencesEnd(const char *data, qsizetype size)
+{
+    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(data[size - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+// Reads the next chunk after the held bytes; -1 on an error.
+qsizetype readChunk(QFile &file, QByteArray &buffer, qsizetype held)
+{
+    const qint64 got = file.read(buffer.data() + held, kChunk);
+    return got < 0 ? -1 : qsizetype(got);
+}
+
+} // namespace
+
+void EsiTakenRange(int count, int first, int last, int &from, int &to)
+{
+    from = first == 0 ? count : first;
+    to = last == 0 ? count : std::min(last, count);
+    if (from < 1)
+        from = 1;
+}
+
+TEsiLines EsiRangeOfText(const QString &text, int first, int last)
+{
+    const QStringList all = EsiTextLines(text);
+    TEsiLines lines;
+    lines.Count = int(all.size());
+    int to = 0;
+    EsiTakenRange(lines.Count, first, last, lines.First, to);
+    if (lines.First <= to)
+        lines.Lines = all.mid(lines.First - 1, to - lines.First + 1);
+    return lines;
+}
+
+bool TEsiFileLines::Open(const QString &fileName)
+{
+    FFileName = fileName;
+    FCount = 0;
+    FUtf16 = false;
+    FUtf8 = true;
+    FTextStart = 0;
+    FCheckpoints.assign(1, 0);
+    if (!WholeFileProblem(fileName, kDocumentReadLimit).isEmpty())
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+
+    QByteArray buffer(kChunk + 4, Qt::Uninitialized);
+    const QByteArray head = file.peek(3);
+    const bool utf8Bom = startsWith(head, {0xEF, 0xBB, 0xBF});
+    if (!utf8Bom && file.size() % 2 == 0 && (startsWith(head, {0xFF, 0xFE}) || startsWith(head, {0xFE, 0xFF}))) {
+        FUtf16 = true;
+        return true;
+    }
+    // Validity is checked from after the mark; line ends are counted over every byte.
+    qint64 offset = 0;
+    qsizetype held = 0;
+    qint64 lineEnds = 0, afterLastEnd = 0;
+    bool lastWasCr = false;
+    bool valid = true, skipBom = utf8Bom;
+    for (;;) {
+        const qsizetype got = readChunk(file, buffer, held);
+        if (got < 0)
+            return false;
+        const char *fresh = buffer.constData() + held;
+        for (qsizetype i = 0; i < got; ++i) {
+            const char c = fresh[i];
+            if (static_cast<unsigned char>(c) > '\r' || (c != '\r' && c != '\n'))
+                continue;
+            const qint64 next = offset + i + 1;
+            if (c == '\n' && (i > 0 ? fresh[i - 1] == '\r' : lastWasCr)) {
+                // The LF of a CR LF: the next line starts after it.
+                if (FCheckpoints.back() == next - 1 && (lineEnds % kCheckpointLines) == 0)
+                    FCheckpoints.back() = next;
+                afterLastEnd = next;
+                continue;
+            }
+            ++lineEnds;
+            afterLastEnd = next;
+            if (lineEnds % kCheckpointLines == 0)
+                FCheckpoints.push_back(next);
+        }
+        if (got > 0)
+            lastWasCr = fresh[got - 1] == '\r';
+        offset += got;
+        if (valid) {
+            const char *data = buffer.constData();
+            qsizetype size = held + got;
+            if (skipBom && size >= 3) {
+                data += 3;
+                size -= 3;
+                skipBom = false;
+            }
+            const qsizetype whole = got == 0 ? size : completeSequencesEnd(data, size);
+            valid = IsValidUtf8(data, whole);
+            held = valid ? size - whole : 0;
+            std::copy(data + whole, data + whole + held, buffer.data());
+        }
+        if (got == 0)
+            break;
+    }
+    FUtf8 = valid;
+    FTextStart = utf8Bom && valid ? 3 : 0;
+    FCheckpoints[0] = FTextStart;
+    const qint64 lines = lineEnds + (offset > std::max(afterLastEnd, FTextStart) ? 1 : 0);
+    if (lines > INT_MAX)
+        return false;
+    FCount = int(lines);
+    return true;
+}
+
+QString TEsiFileLines::decode(const QByteArray &bytes) const
+{
+    if (FUtf8)
+        return DecodeUtf8(bytes.constData(), bytes.size());
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char c : bytes)
+        *out++ = Windows1252Char(static_cast<unsigned char>(c));
+    return text;
+}
+
+bool TEsiFileLines::readWhole(int first, int last, TEsiLines &lines)
+{
+    const TWholeFile read = ReadWholeFile(FFileName, kDocumentReadLimit);
+    if (!read.ok())
+        return false;
+    lines = EsiRangeOfText(DecodeText(read.Bytes).text, first, last);
+    FCount = lines.Count;
+    return true;
+}
+
+bool TEsiFileLines::Read(int first, int last, TEsiLines &lines)
+{
+    if (FUtf16)
+        return readWhole(first, last, lines);
+    lines = TEsiLines();
+    lines.Count = FCount;
+    int to = 0;
+    EsiTakenRange(FCount, first, last, lines.First, to);
+    if (lines.First > to)
+        return true;
+    if (!WholeFileProblem(FFileName, kDocumentReadLimit).isEmpty())
+        return false;
+    QFile file(FFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const size_t checkpoint = std::min(size_t(lines.First - 1) / kCheckpointLines, FCheckpoints.size() - 1);
+    int line = int(checkpoint) * kCheckpointLines + 1;
+    if (!file.seek(FCheckpoints[checkpoint]))
+        return false;
+
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    QByteArray current;
+    bool lastWasCr = false, inLine = false;
+    const auto take = [&] {
+        if (line >= lines.First && line <= to)
+            lines.Lines << decode(current);
+        current.clear();
+        inLine = false;
+        ++line;
+    };
+    while (line <= to) {
+        const qsizetype got = readChunk(file, buffer, 0);
+        if (got < 0)
+            return false;
+        if (got == 0) {
+            if (inLine)
+                take();
+            break;
+        }
+        const char *data = buffer.constData();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < got && line <= to; ++i) {
+            const char c = data[i];
+            if (static_cast<unsigned char>(c) > '\r' || (c != '\r' && c != '\n')) {
+                inLine = true;
+                continue;
+            }
+            if (c == '\n' && (i > 0 ? data[i - 1] == '\r' : lastWasCr)) {
+                start = i + 1;
+                continue;
+            }
+            if (line >= lines.First)
+                current.append(data + start, i - start);
+            take();
+            start = i + 1;
+        }
+        if (line >= lines.First && line <= to && start < got)
+            current.append(data + start, got - start);
+        lastWasCr = data[got - 1] == '\r';
+    }
+    return true;
+}
+
+} // namespace orv
