@@ -51,6 +51,10 @@ QString HeadFailureReason(const THttpResult &result)
         return QStringLiteral("Connection aborted on request");
     if (IsResolveFailure(result))
         return QStringLiteral("can't resolve hostname to IP address");
+    if (IsNotHttpAnswer(result))
+        return Translate(QStringLiteral("The server did not answer in HTTP"));
+    if (IsAnswerTooLarge(result))
+        return Translate(QStringLiteral("The server's answer was too large"));
     return result.Error.isEmpty() ? QStringLiteral("No answer") : result.Error;
 }
 
