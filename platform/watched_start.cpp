@@ -3,6 +3,8 @@
 // to the system when it runs on, so closing this one never ends it.
 #include "platform/watched_start.h"
 
+#include "platform/argument_vector.h"
+
 #include <QDir>
 #include <QFile>
 #include <QObject>
@@ -12,7 +14,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -182,14 +183,7 @@ bool StartWatched(const QString &program, const QStringList &args, int watchMs, 
                   std::function<void(const TStartFailure &)> onFailure)
 {
     // Everything the children need is made before the fork: they may not allocate.
-    const QByteArray path = QFile::encodeName(program);
-    std::vector<QByteArray> strings{path};
-    for (const QString &arg : args)
-        strings.push_back(QFile::encodeName(arg));
-    std::vector<char *> argv;
-    for (QByteArray &s : strings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
+    const TArgumentVector argv(program, args);
 
     // The output goes to a file nobody else can open: no pipe can break behind
     // a program that runs on, and the file goes with the last descriptor.
@@ -208,7 +202,7 @@ bool StartWatched(const QString &program, const QStringList &args, int watchMs, 
     }
     const pid_t goBetween = ::fork();
     if (goBetween == 0)
-        runGoBetween(path.constData(), argv.data(), input, output, report[1], watchMs);
+        runGoBetween(argv.Program(), argv.Argv(), input, output, report[1], watchMs);
     ::close(input);
     ::close(report[1]);
     if (goBetween < 0) {

@@ -2,6 +2,7 @@
 // zlv-wl and once by tidy with the options zlv-wl passes, in turns, in the same
 // run (target: zlv-wl within 1.3 times tidy's time).
 #include "bench/site_pages.h"
+#include "platform/argument_vector.h"
 #include "platform/text_codec.h"
 #include "tools/checker/checker_command_line.h"
 
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -46,13 +46,7 @@ qint64 cpuNs(const rusage &usage)
 // WallNs -1 when it could not start.
 TTimes runTimed(const QString &program, const QStringList &args)
 {
-    std::vector<QByteArray> strings{QFile::encodeName(program)};
-    for (const QString &arg : args)
-        strings.push_back(QFile::encodeName(arg));
-    std::vector<char *> argv;
-    for (QByteArray &s : strings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
+    const TArgumentVector argv(program, args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -61,7 +55,7 @@ TTimes runTimed(const QString &program, const QStringList &args)
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int started = posix_spawn(&pid, argv.Program(), &actions, nullptr, argv.Argv(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         return {-1, 0};
