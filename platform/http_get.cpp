@@ -122,6 +122,25 @@ bool IsResolveFailure(const THttpResult &result)
     return result.CurlCode == CURLE_COULDNT_RESOLVE_HOST || result.CurlCode == CURLE_COULDNT_RESOLVE_PROXY;
 }
 
+bool IsNotHttpAnswer(const THttpResult &result)
+{
+    // Only http and https ever start, so an unsupported protocol is an answer
+    // without a status line (libcurl takes it for HTTP/0.9 and refuses it).
+    return result.CurlCode == CURLE_UNSUPPORTED_PROTOCOL || result.CurlCode == CURLE_WEIRD_SERVER_REPLY;
+}
+
+bool IsAnswerTooLarge(const THttpResult &result)
+{
+    if (result.TooLarge || result.CurlCode == CURLE_FILESIZE_EXCEEDED)
+        return true;
+    // libcurl refuses a header past its limit as out of memory (a code of its own from 8.6 on).
+#if LIBCURL_VERSION_NUM >= 0x080600
+    if (result.CurlCode == CURLE_TOO_LARGE)
+        return true;
+#endif
+    return result.CurlCode == CURLE_OUT_OF_MEMORY;
+}
+
 size_t THttpGet::receiveHeader(char *data, size_t size, size_t count, void *self)
 {
     auto *get = static_cast<THttpGet *>(self);

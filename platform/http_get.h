@@ -33,6 +33,10 @@ struct THttpProxy {
 QString HttpReasonPhrase(const QByteArray &line);
 // The request ended because the host or proxy name did not resolve.
 bool IsResolveFailure(const THttpResult &result);
+// The server answered, but not in HTTP (garbage, another protocol, a broken status line).
+bool IsNotHttpAnswer(const THttpResult &result);
+// The server's answer passed a limit (a header line too long for libcurl, or the body cap).
+bool IsAnswerTooLarge(const THttpResult &result);
 
 class THttpGet : public QObject {
     Q_OBJECT

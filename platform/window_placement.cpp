@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace orv {
 
@@ -92,6 +93,33 @@ QRect AvailableScreenArea(const QWidget *window)
     return best ? best->availableGeometry() : QRect();
 }
 
+QList<QRect> AvailableScreenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
+
+QPoint ToolWindowPlace(QPoint stored, QSize size, const QWidget *owner)
+{
+    const QRect area = AvailableScreenArea(owner);
+    TStoredPlacement placement;
+    placement.Complete = true;
+    placement.Geometry = QRect(stored, size);
+    const QRect placed = PlacementRect(placement, AvailableScreenAreas(), size, owner ? owner->frameGeometry() : area);
+    if (placed == placement.Geometry || area.isEmpty())
+        return placed.topLeft();
+    return KeptInside(placed, area).topLeft();
+}
+
+void MoveFrameTo(QWidget &window, QPoint topLeft)
+{
+    window.move(topLeft);
+    if (QWindow *native = window.windowHandle(); native && !window.isVisible())
+        native->setFramePosition(topLeft);
+}
+
 void CentreOnScreen(QWidget &dialog, const QWidget *anchor)
 {
     const QRect area = AvailableScreenArea(anchor);
@@ -101,7 +129,7 @@ void CentreOnScreen(QWidget &dialog, const QWidget *anchor)
     // a window's move() places its frame.
     QRect placed(QPoint(0, 0), dialog.frameGeometry().size());
     placed.moveCenter(area.center());
-    dialog.move(KeptInside(placed, area).topLeft());
+    MoveFrameTo(dialog, KeptInside(placed, area).topLeft());
 }
 
 void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix)

@@ -39,6 +39,21 @@ QRect KeptInside(const QRect &rect, const QRect &area);
 // window, else of the primary screen; empty when there is no screen at all.
 QRect AvailableScreenArea(const QWidget *window);
 
+// The available geometry (without panels) of every screen.
+QList<QRect> AvailableScreenAreas();
+
+// Where a tool window of frame size goes for a stored frame position: there when
+// the rule of PlacementRect finds it usable on the screens' available areas,
+// else centred on owner (the primary screen without one), kept wholly on
+// that screen's available area.
+QPoint ToolWindowPlace(QPoint stored, QSize size, const QWidget *owner);
+
+// Puts window's frame at topLeft, as a stored Left and Top mean it. A window
+// whose native window exists already but was never shown would otherwise get
+// its client area there (its frame is not known yet) and creep by the height
+// of its title bar at each opening.
+void MoveFrameTo(QWidget &window, QPoint topLeft);
+
 // Centres dialog's frame on the available area of the screen that holds
 // anchor (the primary screen without one), kept wholly on that area.
 void CentreOnScreen(QWidget &dialog, const QWidget *anchor);

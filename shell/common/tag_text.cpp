@@ -3,11 +3,16 @@
 #include "shell/common/tag_text.h"
 
 #include "editor/control/syntax_editor.h"
+#include "editor/text/text_routines.h"
 #include "platform/scope_exit.h"
 
 namespace orv {
 
-qint64 StoredTextLength(const QString &text) { return text.size() - text.count(QStringLiteral("\r\n")); }
+qint64 StoredTextLength(const QString &text)
+{
+    // Measured as the store takes it in: CR LF and LF CR are one line end each.
+    return NormalizeText(text).size();
+}
 
 bool SelectTagAt(TCustomSyntaxEditor &editor, QString &text, qint64 start, bool allowClosing)
 {

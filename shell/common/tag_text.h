@@ -13,7 +13,7 @@ namespace orv {
 
 class TDocumentHost;
 
-// The length a text takes in the editor once inserted, where a CR LF pair becomes one line end.
+// The length a text takes in the editor once inserted, where a CR LF or LF CR pair becomes one line end.
 // A text taken from the editor is measured with TextPosToSelStart instead.
 qint64 StoredTextLength(const QString &text);
 

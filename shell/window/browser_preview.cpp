@@ -7,6 +7,7 @@
 #include "editor/text/text_file_io.h"
 #include "platform/message_dlg.h"
 #include "platform/wait_cursor.h"
+#include "platform/watched_start.h"
 #include "platform/x11_windows.h"
 #include "shell/window/browser_view.h"
 #include "shell/common/document_routines.h"
@@ -27,6 +28,8 @@ namespace orv {
 namespace {
 
 const QString kBrowse = QStringLiteral("browse");
+// A browser that ends within this time with another code than 0 failed.
+constexpr int kBrowserWatchMs = 3000;
 constexpr int kBrowserTab = 1;
 
 QString noWebViewMessage()
@@ -195,7 +198,17 @@ void TMainForm::showInOutsideBrowser(const QString &fileName, const QString &bro
                                              Ini->ReadString(kBrowse, QStringLiteral("NetscapeProfile"), QString()),
                                              address);
     // Never through a shell: the address is one argument, whatever it holds.
-    if (!QProcess::startDetached(program, args)) {
+    // A browser that cannot start or gives up at once (xdg-open without any
+    // browser ends with 3) is said, not left to fail in silence.
+    const QPointer<TMainForm> self(this);
+    const bool tried = StartWatched(program, args, kBrowserWatchMs, this, [self](const TStartFailure &failure) {
+        // Shown after the watch's own handling, outside it.
+        QTimer::singleShot(0, self, [self, failure] {
+            if (self)
+                self->reportBrowserFailure(failure);
+        });
+    });
+    if (!tried) {
         MessageDlg(TranslateFormat(QStringLiteral("Could not start %s."), {program}), mtError, mbOK);
         return;
     }
@@ -203,6 +216,24 @@ void TMainForm::showInOutsideBrowser(const QString &fileName, const QString &bro
     // The desktop's handler picks some browser: there is no window of ours to look for.
     if (!viaDesktop)
         watchBrowserWindow(browser, !raw && BrowserAutoWidth > 0);
+}
+
+void TMainForm::reportBrowserFailure(const TStartFailure &failure)
+{
+    QString text;
+    if (!failure.Started)
+        text = TranslateFormat(QStringLiteral("The browser %s could not be started: %s"), {failure.Program, failure.Error});
+    else if (failure.Signalled)
+        text = TranslateFormat(QStringLiteral("The browser %s was ended by signal %d."),
+                               {failure.Program, failure.ExitCode});
+    else
+        text = TranslateFormat(QStringLiteral("The browser %s ended with code %d."),
+                               {failure.Program, failure.ExitCode});
+    if (failure.Started)
+        text += u' ' + (failure.FirstLine.isEmpty() ? Translate(QStringLiteral("It wrote nothing."))
+                                                    : TranslateFormat(QStringLiteral("It wrote: %s"), {failure.FirstLine}));
+    ShowStatusMessage(text);
+    MessageDlg(text, mtError, mbOK);
 }
 
 void TMainForm::watchBrowserWindow(const QString &browser, bool place)

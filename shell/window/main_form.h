@@ -70,6 +70,7 @@ class TStatusBar;
 class TWebFileInfo;
 class TWheelMouse;
 class TBrowserView;
+struct TStartFailure;
 
 // What the window needs from outside; tests point it at their own folders.
 struct TMainFormSetup {
@@ -698,6 +699,8 @@ private:
     void createHelpItems(QMenu *help);
     // The outside browsers' start and the look for their window after it (browser_preview.cpp).
     void showInOutsideBrowser(const QString &fileName, const QString &browser, const QString &missingMessage, bool raw);
+    // A browser that could not start or ended at once: the status line and a box say so.
+    void reportBrowserFailure(const TStartFailure &failure);
     void watchBrowserWindow(const QString &browser, bool place);
     QPointer<QTimer> FBrowserWindowTimer;
     void createPaneHandlers();

@@ -275,6 +275,40 @@ TEST_F(BrowserPreview, OutsideBrowsersGetTheAddressAsArgumentsNeverThroughAShell
     EXPECT_FALSE(QFileInfo::exists(log));
 }
 
+// A browser that cannot start or ends at once with a code other than 0 is named,
+// with its code and first line, in a box and on the status line.
+TEST_F(BrowserPreview, ABrowserThatFailsAtOnceIsReported)
+{
+    const QString file = put(QStringLiteral("page.htm"), "<p>a</p>\n");
+    ASSERT_NE(open(file), nullptr);
+    mapping(false, QString());
+    const auto script = [this](const char *name, const QByteArray &body) {
+        const QString path = doc(QString::fromLatin1(name));
+        WriteFile(path, body);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        return path;
+    };
+    const QString noMethod = script("no-method.sh", "#!/bin/sh\necho 'xdg-open: no method available for opening'\nexit 3\n");
+    const QString badInterpreter = script("bad.sh", "#!/nonexistent/interpreter\n");
+    const struct {
+        QString browser;
+        QString message;
+    } cases[] = {
+        {noMethod, QStringLiteral("The browser %1 ended with code 3. It wrote: xdg-open: no method available for opening")
+                       .arg(noMethod)},
+        {badInterpreter, QStringLiteral("The browser %1 could not be started: No such file or directory").arg(badInterpreter)},
+    };
+    for (const auto &c : cases) {
+        ini().WriteString(kBrowse, QStringLiteral("Netscape"), c.browser);
+        prompts.clear();
+        form->ExecuteCommand(43);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.isEmpty(); }, 15000)) << c.browser.toStdString();
+        EXPECT_EQ(prompts[0].Text, c.message);
+        EXPECT_EQ(prompts[0].Type, int(mtError));
+        EXPECT_EQ(status(), c.message);
+    }
+}
+
 TEST_F(BrowserPreview, AStoppedInternalPreviewShowsNothing)
 {
     ASSERT_NE(open(put(QStringLiteral("page.htm"), "<p>one</p>\n")), nullptr);

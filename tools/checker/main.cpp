@@ -10,9 +10,11 @@
 #include "tools/checker/tidy_report.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -63,19 +65,26 @@ bool readPage(const QString &name, QByteArray &bytes, QString &reason)
 
 int runTidy(const QString &tidy, const QStringList &args, const QString &file)
 {
+    // tidy writes its report a few bytes at a time; through a pipe each write
+    // woke this program, which cost more than tidy's own run. A file takes them
+    // without a switch, and the report is read once tidy has ended.
+    QTemporaryFile output(QDir::tempPath() + QStringLiteral("/zlv-wl-XXXXXX"));
+    if (!output.open()) {
+        printLine(stderr, QStringLiteral("zlv-wl: no file for tidy's report: %1").arg(output.errorString()));
+        return 1;
+    }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(output.fileName());
     process.start(tidy, args, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         printLine(stderr, QStringLiteral("zlv-wl: tidy could not be started: %1").arg(process.errorString()));
         return 1;
     }
-    TTidyReport report(file);
-    while (process.waitForReadyRead(-1))
-        printLines(report.Add(process.readAll()));
     process.waitForFinished(-1);
-    printLines(report.Add(process.readAll()));
+    TTidyReport report(file);
+    printLines(report.Add(output.readAll()));
     printLines(report.Finish());
 
     // 1 and 2 are tidy's warnings and errors, the page's business.

@@ -359,7 +359,7 @@ int TFindInFilesRun::replaceInFile(int tab)
         showProgress(FFileIndex);
         // After an empty match the next search starts one further on, or the
         // same empty match would be found again for ever.
-        next = start + replacement.size() + (length == 0 ? 1 : 0);
+        next = start + StoredTextLength(replacement) + (length == 0 ? 1 : 0);
         if (next > FSe.GetTextLength())
             break;
         FSe.SetSelStart(next);

@@ -3,6 +3,7 @@
 #include "editor/control/syntax_editor.h"
 #include "platform/message_dlg.h"
 #include "platform/translation.h"
+#include "platform/window_placement.h"
 #include "shell/common/shell_context.h"
 #include "tools/find/wait_window.h"
 
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -207,13 +207,8 @@ void TFindform::Seed(const QString &text)
 void TFindform::Place()
 {
     OptionsUsed = false;
-    const QRect screen = (parentWidget() ? parentWidget()->screen() : this->screen())->availableGeometry();
-    QPoint at = pos();
-    if (FSettings.PosLeft < screen.width() - 10)
-        at.setX(FSettings.PosLeft);
-    if (FSettings.PosTop < screen.height() - 20)
-        at.setY(FSettings.PosTop);
-    move(at);
+    // Frame positions, as the close writes them.
+    MoveFrameTo(*this, ToolWindowPlace(QPoint(FSettings.PosLeft, FSettings.PosTop), frameGeometry().size(), parentWidget()));
 }
 
 void TFindform::SelectTab(int index)

@@ -31,7 +31,7 @@ public:
     // offered and checked when the document has a selection.
     void SetReplaceMode(bool inSelection);
     void Seed(const QString &findText);
-    // Moves the window to the stored place when that lies on the screen.
+    // Moves the window to the stored place when the screens show it, else centres it on the main window.
     void Place();
     void SelectTab(int index);
     // Shown modally until it closes; hiding does not end it.

@@ -331,7 +331,7 @@ void Tvalidateform::CheckLinks(const TLinkList &links, bool unused)
 
     // After a cancelled check too.
     if (unused) {
-        const QStringList files = FindUnusedFiles(links);
+        const QStringList files = FindUnusedFiles(links, &MainForm.TempFiles());
         if (!files.isEmpty()) {
             Tunusedform form(MainForm, files, this);
             form.exec();

@@ -5,6 +5,7 @@
 #include "platform/link_paths.h"
 #include "platform/secret_store.h"
 #include "platform/translation.h"
+#include "shell/common/temp_files.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -51,6 +52,10 @@ QString HeadFailureReason(const THttpResult &result)
         return QStringLiteral("Connection aborted on request");
     if (IsResolveFailure(result))
         return QStringLiteral("can't resolve hostname to IP address");
+    if (IsNotHttpAnswer(result))
+        return Translate(QStringLiteral("The server did not answer in HTTP"));
+    if (IsAnswerTooLarge(result))
+        return Translate(QStringLiteral("The server's answer was too large"));
     return result.Error.isEmpty() ? QStringLiteral("No answer") : result.Error;
 }
 
@@ -134,7 +139,7 @@ bool ReadLinkCheckProxy(const TIniFile &ini, THttpProxy &proxy, QString &message
     return true;
 }
 
-QStringList FindUnusedFiles(const TLinkList &links)
+QStringList FindUnusedFiles(const TLinkList &links, const TTempFileList *ours)
 {
     QSet<QString> referenced;
     QStringList folders;
@@ -173,7 +178,8 @@ QStringList FindUnusedFiles(const TLinkList &links)
             if (lower == QLatin1String("robots.txt") || lower == QLatin1String("favicon.ico"))
                 continue;
             const QString path = prefix + name;
-            if (!referenced.contains(path.toCaseFolded()))
+            // Exact names: a file of the user's named like one of our copies is still listed.
+            if (!referenced.contains(path.toCaseFolded()) && !(ours && ours->Contains(path)))
                 unused << path;
         }
     }

@@ -15,6 +15,7 @@
 namespace orv {
 
 class TIniFile;
+class TTempFileList;
 
 // What the run asks of the window that holds it.
 struct TLinkCheckHost {
@@ -61,6 +62,7 @@ bool ReadLinkCheckProxy(const TIniFile &ini, THttpProxy &proxy, QString &message
 // The files of the folders that the links and their documents lie in that
 // neither a link nor a document names, folder by folder. Names compare without
 // regard to letter case, so a link in another case keeps a file off the list.
-QStringList FindUnusedFiles(const TLinkList &links);
+// The temporary copies the program holds (ours) are never listed.
+QStringList FindUnusedFiles(const TLinkList &links, const TTempFileList *ours = nullptr);
 
 } // namespace orv

@@ -170,6 +170,32 @@ TEST_F(FindInFiles, ClosedFilesKeepTheirEncodingAndLineEnds)
     }
 }
 
+// A replacement with line ends moves on by what it takes in the store, where a
+// CR LF or LF CR pair is one line end, so no match is skipped.
+TEST_F(FindInFiles, AReplacementHoldingLineEndsReplacesEveryMatch)
+{
+    struct Case {
+        const char *name;
+        QString replace;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"LF CR", QStringLiteral("\\n\\r"), "x\r\n\r\n\r\ny"},
+        {"CR LF", QStringLiteral("\\r\\n"), "x\r\n\r\n\r\ny"},
+        {"LF", QStringLiteral("\\n-"), "x\r\n-\r\n-\r\n-y"},
+    };
+    for (const Case &c : cases) {
+        const QString file = put(QStringLiteral("page.htm"), "xaaay");
+        context.MessageLists().SearchResults.clear();
+        TFindInFilesOptions o = folder(QStringLiteral("a"), c.replace);
+        o.RegExp = true;
+        const QStringList lines = run(o);
+        EXPECT_EQ(ReadFile(file), c.after) << c.name;
+        EXPECT_EQ(total, 3) << c.name;
+        EXPECT_EQ(lines.last(), QStringLiteral("2~%1(0): 3 replacement(s) done").arg(file)) << c.name;
+    }
+}
+
 TEST_F(FindInFiles, AnOpenDocumentChangesInItsEditorUnsaved)
 {
     const QString file = put(QStringLiteral("page.htm"), "a x\r\nb x\r\n");

@@ -1,6 +1,7 @@
 #include "../../shell/fake_shell_context.h"
 #include "../../shell/main_form_fixture.h"
 #include "../../shell/modal_answer.h"
+#include "platform/window_placement.h"
 #include "tools/find/find_window.h"
 #include "tools/site_tools.h"
 
@@ -30,6 +31,69 @@ TEST(FindWindow, ClosedWithoutAClickWritesOnlyItsPlace)
     QStringList keys = context.Ini().ReadSection(QStringLiteral("find"));
     keys.sort();
     EXPECT_EQ(keys, (QStringList{QStringLiteral("posleft"), QStringLiteral("postop")}));
+}
+
+QPoint storedPlace(TFakeShellContext &context)
+{
+    const QString find = QStringLiteral("find");
+    return QPoint(context.Ini().ReadInteger(find, QStringLiteral("posleft"), -1),
+                  context.Ini().ReadInteger(find, QStringLiteral("postop"), -1));
+}
+
+// The frame goes back where it was: the place read is the place written.
+TEST(FindWindow, TheReplaceWindowOpensWhereItClosed)
+{
+    TFakeShellContext context;
+    TFindTools tools(context);
+    QList<QPoint> shown, stored;
+    TModalAnswer<TFindform> answer([&](TFindform &window) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        shown << window.frameGeometry().topLeft();
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    for (int i = 0; i < 4; ++i) {
+        tools.ShowFindWindow({TFindMode::Replace, QString(), false});
+        stored << storedPlace(context);
+    }
+    EXPECT_EQ(answer.Count, 4);
+    EXPECT_EQ(shown, QList<QPoint>(4, QPoint(22, 54)));
+    EXPECT_EQ(stored, QList<QPoint>(4, QPoint(22, 54)));
+}
+
+// A place no screen shows (a monitor gone) gives the window centred on the screen,
+// wholly on it, and that is what the close writes.
+TEST(FindWindow, AStoredPlaceOffTheScreensIsNotUsed)
+{
+    const QRect area = AvailableScreenArea(nullptr);
+    ASSERT_FALSE(area.isEmpty());
+    const struct {
+        const char *what;
+        QPoint stored;
+        bool kept;
+    } cases[] = {
+        {"far left", QPoint(-5000, 54), false},
+        {"below", QPoint(22, 50000), false},
+        {"title above the top", QPoint(22, -300), false},
+        {"on the screen", QPoint(40, 60), true},
+    };
+    for (const auto &c : cases) {
+        TFakeShellContext context;
+        context.Ini().WriteInteger(QStringLiteral("find"), QStringLiteral("posleft"), c.stored.x());
+        context.Ini().WriteInteger(QStringLiteral("find"), QStringLiteral("postop"), c.stored.y());
+        TFindTools tools(context);
+        tools.ShowFindWindow({TFindMode::Find, QString(), false});
+        TFindform *window = tools.Window();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << c.what << ": at " << frame.x() << "," << frame.y();
+        if (c.kept)
+            EXPECT_EQ(frame.topLeft(), c.stored) << c.what;
+        else
+            EXPECT_LE(qAbs(frame.center().x() - area.center().x()), 2) << c.what;
+        window->close();
+        EXPECT_EQ(storedPlace(context), frame.topLeft()) << c.what;
+    }
 }
 
 TEST(FindWindow, FolderScopeWithoutAFolderAsksForOneAndSearchesNothing)

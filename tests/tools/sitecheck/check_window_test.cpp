@@ -139,6 +139,16 @@ TEST_F(LinkCheck, OnlyAnAnswerOf200CountsAndEveryRequestIsAHead)
     EXPECT_GE(NamedMarks(*form->CurrentEntry()->Memo).FindNamedBookmark(LineMarkName(3, 4)), 0);
 }
 
+// A server that answers, but not in HTTP or past libcurl's limits, is named for that.
+TEST_F(LinkCheck, AnAnswerNotInHttpOrTooLargeSaysWhatHappened)
+{
+    const QString file = page({url("garbage"), url("hugeheader")});
+    ASSERT_TRUE(open(file));
+    run(311, {});
+    EXPECT_EQ(lines(), (QStringList{"3~" + file + "(2): 404 - " + url("garbage") + " - (The server did not answer in HTTP)",
+                                    "3~" + file + "(3): 404 - " + url("hugeheader") + " - (The server's answer was too large)"}));
+}
+
 TEST_F(LinkCheck, ACleanPageSaysNoMessagesAndOtherSchemesGiveNoLine)
 {
     QTcpServer closed;

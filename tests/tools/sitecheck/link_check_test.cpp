@@ -1,6 +1,7 @@
 #include "../../test_files.h"
 #include "platform/ini_file.h"
 #include "platform/secret_store.h"
+#include "shell/common/temp_files.h"
 #include "tools/sitecheck/link_check.h"
 #include "tools/sitecheck/unused_files.h"
 
@@ -169,6 +170,24 @@ TEST_F(UnusedFiles, OnlyFilesNoLinkOrDocumentNamesAreListed)
     links.Add(at(QStringLiteral("other/gone.gif")), TMsgInfo{page, at(QStringLiteral("other/gone.gif")), 5});
     EXPECT_EQ(FindUnusedFiles(links), (QStringList{at(QStringLiteral("other/elsewhere.gif")),
                                                    at(QStringLiteral("site/b.gif")), at(QStringLiteral("site/C.gif"))}));
+}
+
+// The program's own temporary copy is no unused file; a file of the user's under
+// the name the copy wanted is.
+TEST_F(UnusedFiles, TheProgramsTemporaryCopiesAreLeftOut)
+{
+    const QString page = put(QStringLiteral("site/page.htm"));
+    const QString users = put(QStringLiteral("site/temp.htm"));
+    TTempFileList ours;
+    const QString copy = ours.Reserve(at(QStringLiteral("site/temp.htm")));
+    ASSERT_EQ(copy, at(QStringLiteral("site/temp-2.htm")));
+    TLinkList links;
+    links.Add(page, TMsgInfo{page, QString(), 0});
+    EXPECT_EQ(FindUnusedFiles(links, &ours), QStringList{users});
+    // Once removed, a file of that name is the user's again.
+    ours.DeleteAll();
+    put(QStringLiteral("site/temp-2.htm"));
+    EXPECT_EQ(FindUnusedFiles(links, &ours), (QStringList{at(QStringLiteral("site/temp-2.htm")), users}));
 }
 
 TEST_F(UnusedFiles, ATakenNameAsksAndNoKeepsBothFilesWhole)

@@ -2,7 +2,8 @@
 """Pages for the link check's tests, on 127.0.0.1 only.
 
 /ok 200, /missing 404, /moved 301, /found 302, /slow/<ms>/<name> 200 after a
-wait. A request for an absolute address is answered as a proxy would. Every
+wait, /garbage an answer that is no HTTP, /hugeheader a status line and a 10 MB
+header line. A request for an absolute address is answered as a proxy would. Every
 request goes to the log file given as argument as: method, target and the
 Proxy-Authorization header ("-" without one). The port is printed first."""
 import http.server
@@ -24,6 +25,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             status = 200
         else:
             parts = self.path.strip("/").split("/")
+            if parts[0] == "garbage":
+                self.close_connection = True
+                self.wfile.write(b"\x00\xffgarbage, no status line\r\n\r\n")
+                return
+            if parts[0] == "hugeheader":
+                self.close_connection = True
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nX-Big: " + b"a" * (10 * 1024 * 1024) + b"\r\n\r\n")
+                return
             if parts[0] == "slow":
                 time.sleep(int(parts[1]) / 1000.0)
                 status = 200

@@ -1,0 +1,128 @@
+// The validation's checker against tidy itself: 200 pages, each checked once by
+// zlv-wl and once by tidy with the options zlv-wl passes, in turns, in the same
+// run (target: zlv-wl within 1.3 times tidy's time).
+#include "bench/site_pages.h"
+#include "platform/argument_vector.h"
+#include "platform/text_codec.h"
+#include "tools/checker/checker_command_line.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+using namespace orv;
+
+namespace {
+
+constexpr int kPages = 200;
+
+struct TTimes {
+    qint64 WallNs = 0;
+    qint64 CpuNs = 0; // user and system time of the program and the programs it waited for
+};
+
+qint64 cpuNs(const rusage &usage)
+{
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000LL +
+           (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000LL;
+}
+
+// Runs the program with its output thrown away; its wall and processor times,
+// WallNs -1 when it could not start.
+TTimes runTimed(const QString &program, const QStringList &args)
+{
+    const TArgumentVector argv(program, args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, argv.Program(), &actions, nullptr, argv.Argv(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return {-1, 0};
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {timer.nsecsElapsed(), cpuNs(usage)};
+}
+
+struct TPages {
+    QTemporaryDir Dir;
+    QStringList Files;
+    TPages()
+    {
+        TSitePages site;
+        site.Pages = kPages;
+        site.Folders = 4;
+        site.PageBytes = 12 * 1024;
+        // A few faults in each page, so tidy has lines to report.
+        site.Head = {"<!DOCTYPE html>", "<html><head><title>Page</title></head><body>",
+                     "<p>An <b>unclosed paragraph", "<img src=\"a.gif\">", "<table summary=\"x\">"};
+        WriteSitePages(Dir.path(), site);
+        for (int i = 0; i < kPages; ++i)
+            Files << Dir.filePath(QStringLiteral("f%1/page%2.htm").arg(i % site.Folders).arg(i));
+    }
+};
+
+void BM_ZlvWlBesideTidy(benchmark::State &state)
+{
+    const TPages pages;
+    const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
+    if (tidy.isEmpty()) {
+        state.SkipWithError("tidy is not installed");
+        return;
+    }
+    // ORV_ZLV_WL in the environment measures another build of the checker.
+    const QString zlvWl = qEnvironmentVariableIsEmpty("ORV_ZLV_WL") ? QStringLiteral(ORV_ZLV_WL)
+                                                                     : qEnvironmentVariable("ORV_ZLV_WL");
+    TTimes zlv, tidyRun;
+    for (auto _ : state) {
+        zlv = tidyRun = TTimes();
+        for (const QString &file : pages.Files) {
+            const TTimes z = runTimed(zlvWl, {file});
+            // The options zlv-wl gives tidy for a page without settings.
+            const TTimes t = runTimed(tidy, TidyArguments(QString(), TextEncoding::Utf8, file));
+            if (z.WallNs < 0 || t.WallNs < 0) {
+                state.SkipWithError("a program could not be started");
+                return;
+            }
+            zlv.WallNs += z.WallNs;
+            zlv.CpuNs += z.CpuNs;
+            tidyRun.WallNs += t.WallNs;
+            tidyRun.CpuNs += t.CpuNs;
+        }
+    }
+    const auto ratio = [](qint64 a, qint64 b) { return b > 0 ? double(a) / double(b) : 0.0; };
+    state.counters["zlv_wl_s"] = double(zlv.WallNs) / 1e9;
+    state.counters["tidy_s"] = double(tidyRun.WallNs) / 1e9;
+    state.counters["ratio"] = ratio(zlv.WallNs, tidyRun.WallNs);
+    state.counters["cpu_ratio"] = ratio(zlv.CpuNs, tidyRun.CpuNs);
+    std::printf("%d pages: zlv-wl %.3f s (processor %.3f s), tidy %.3f s (processor %.3f s); "
+                "ratio %.2f, processor ratio %.2f (target 1.30)\n",
+                kPages, double(zlv.WallNs) / 1e9, double(zlv.CpuNs) / 1e9, double(tidyRun.WallNs) / 1e9,
+                double(tidyRun.CpuNs) / 1e9, ratio(zlv.WallNs, tidyRun.WallNs), ratio(zlv.CpuNs, tidyRun.CpuNs));
+}
+BENCHMARK(BM_ZlvWlBesideTidy)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

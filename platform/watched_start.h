@@ -1,0 +1,33 @@
+// Starts a program that outlives this one (a browser) and watches its first
+// moments, so that one that cannot start or gives up at once is reported
+// instead of failing in silence.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
+
+namespace orv {
+
+struct TStartFailure {
+    QString Program;
+    bool Started = false; // false: it never ran; Error says why
+    QString Error;        // the system's reason for a start that failed
+    int ExitCode = 0;     // its exit code, or the number of the signal that ended it
+    bool Signalled = false;
+    QString FirstLine;    // the first line it wrote (standard output and error together)
+};
+
+// Starts program with args as they stand (no shell), in a session of its own,
+// with standard input from /dev/null and its output kept for the report. When
+// it cannot start, or ends within watchMs with a code other than 0 or by a
+// signal, onFailure runs once from the event loop, unless context went first.
+// A program still running after watchMs, or ending with 0, is left alone.
+// False only when not even the attempt could be made (no process, no pipe).
+bool StartWatched(const QString &program, const QStringList &args, int watchMs, QObject *context,
+                  std::function<void(const TStartFailure &)> onFailure);
+
+} // namespace orv
