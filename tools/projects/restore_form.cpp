@@ -118,7 +118,7 @@ void TRestoreForm::FormCreate()
     const QString configDir = MainForm.ConfigDir();
     // Each copy is looked for beside the log by its number, wherever the log says it lay.
     const TBackupLogScan scan = ScanBackupLog(
-        SplitFileLines(file.Bytes), [&](int number) { return QFileInfo(BackupFileName(configDir, number)).isFile(); });
+        DecodeLineFile(file.Bytes), [&](int number) { return QFileInfo(BackupFileName(configDir, number)).isFile(); });
     QByteArray bytes;
     for (const QString &line : scan.Lines)
         bytes += line.toUtf8() + "\r\n";

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -160,6 +161,31 @@ TEST_F(Restore, TickedRowsAreWrittenBackOverTheirFiles)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(window.BackupFileList->topLevelItem(i)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(window.BackupFileList->topLevelItem(1)->text(3), QStringLiteral("Restoring will overwrite current version"));
+}
+
+// A log that an older installation wrote one 8-bit line into: every record
+// keeps its name, the log is written back in UTF-8, and the copy goes back
+// under its own name.
+TEST_F(Restore, ALogWithOneEightBitLineKeepsEveryName)
+{
+    const QString site = docs.path() + QStringLiteral("/");
+    copy(1, "old caf\xc3\xa9");
+    copy(2, "old na\xc3\xafve");
+    const QByteArray utf8Record = record("12/01/26 10:00:00", site + QStringLiteral("caf\u00e9.htm"), 1).toUtf8();
+    QByteArray latin1Record = record("12/01/26 10:01:00", site + QStringLiteral("na\u00efve.htm"), 2).toUtf8();
+    latin1Record.replace("na\xc3\xafve", "na\xefve");
+    WriteFile(log, utf8Record + "\r\n" + latin1Record + "\r\n");
+    TRestoreForm window(*form, form.get());
+    EXPECT_EQ(rows(*window.BackupFileList),
+              (QStringList{QStringLiteral("caf\u00e9.htm|") + site + QStringLiteral("|12/01/26 10:00:00|"),
+                           QStringLiteral("na\u00efve.htm|") + site + QStringLiteral("|12/01/26 10:01:00|")}));
+    EXPECT_EQ(ReadFile(log), utf8Record + "\r\n" +
+                                 record("12/01/26 10:01:00", site + QStringLiteral("na\u00efve.htm"), 2).toUtf8() +
+                                 "\r\n");
+    window.BackupFileList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    window.Button2Click();
+    EXPECT_EQ(ReadFile(site + QStringLiteral("caf\u00e9.htm")), QByteArray("old caf\xc3\xa9"));
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("caf\u00c3\u00a9.htm")));
 }
 
 // Command 16 opens the window while only untitled documents are open.
