@@ -1,6 +1,7 @@
 #include "tools/projects/template_form.h"
 
 #include "platform/delphi_format.h"
+#include "platform/file_open_error.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
@@ -399,6 +400,11 @@ void Ttemplateform::Button1Click()
         return;
     }
     const QString path = templateFolder() + name;
+    // Gone since it was listed: a new document would start empty instead.
+    if (!QFileInfo::exists(path)) {
+        MainForm.MessageDlg(EFOpenError(path, Translate(QStringLiteral("It no longer exists."))).text, mtError, mbOK);
+        return;
+    }
     const QString untitled = MainForm.NewUntitledName();
     if (TEditorEntry *entry =
             MainForm.CreateDocumentTab(untitled, path, GetFileType(MainForm.Ini(), path), false, false)) {

@@ -17,6 +17,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 using namespace orv;
 using namespace orv::testing;
 
@@ -160,6 +162,30 @@ TEST_F(Choosers, ATemplateBecomesTheDefaultOrANewDocument)
     });
     form->ExecuteCommand(13);
     EXPECT_EQ(chooser.Count, 1);
+}
+
+// A template that cannot be read (a FIFO, or one gone since it was listed)
+// is reported and opens nothing.
+TEST_F(Choosers, ATemplateThatCannotBeReadOpensNothing)
+{
+    WriteFile(templates + QStringLiteral("gone.htm"), "<p>gone</p>");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(templates + QStringLiteral("pipe.htm")).constData(), 0600), 0);
+    Ttemplateform window(*form, Ttemplateform::TagTemplates, form.get());
+    window.FormShow();
+    ASSERT_EQ(column(*window.templates, 0), (QStringList{"gone.htm", "pipe.htm"}));
+    ASSERT_TRUE(QFile::remove(templates + QStringLiteral("gone.htm")));
+    const int tabs = form->TabCount();
+    for (int row : {0, 1}) {
+        const QString name = window.templates->topLevelItem(row)->text(0);
+        window.templates->clearSelection();
+        window.templates->topLevelItem(row)->setSelected(true);
+        prompts.clear();
+        window.Button1Click();
+        EXPECT_EQ(form->TabCount(), tabs) << name.toStdString();
+        ASSERT_EQ(prompts.size(), 1) << name.toStdString();
+        EXPECT_EQ(prompts[0].Type, mtError);
+        EXPECT_TRUE(prompts[0].Text.contains(templates + name)) << prompts[0].Text.toStdString();
+    }
 }
 
 // Counts and working times as the project files hold them; a bad file gets an
