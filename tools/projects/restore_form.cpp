@@ -8,6 +8,7 @@
 #include "platform/window_placement.h"
 #include "shell/common/backups.h"
 #include "shell/common/file_types.h"
+#include "shell/common/scheme_components.h"
 #include "shell/common/shell_context.h"
 #include "tools/projects/backup_log.h"
 

@@ -11,10 +11,11 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class TSyntaxEditor;
+
 namespace orv {
 
 class TShellContext;
-class TSyntaxEditor;
 
 // The copy's number on a row.
 inline constexpr int kBackupNumberRole = Qt::UserRole + 1;
