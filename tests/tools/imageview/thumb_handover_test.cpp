@@ -38,7 +38,9 @@ TEST_F(PictureHandOver, TickingThumbnailsShowsThePicturesFolder)
     ASSERT_TRUE(WriteJpeg(folder + QStringLiteral("/p.jpg"), 30, 20, TJpegInk::Rgb,
                           [](int x, int y) { return qRgb(x & 255, y & 255, 128); }));
     WriteFile(folder + QStringLiteral("/q.gif"), MinimalGif(3, 2, qRgb(0, 0, 255)));
-    ASSERT_NE(form->CurrentDir, folder);
+    // The folder tree shows the site, where no picture lies.
+    form->DirTree->setCurrentIndex(form->DirModel->index(docs.path()));
+    ASSERT_EQ(form->CurrentDir, docs.path());
 
     form->WMDropFiles({folder + QStringLiteral("/p.jpg")});
     auto *window = form->findChild<TThumbForm *>();
