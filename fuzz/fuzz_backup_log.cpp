@@ -2,6 +2,7 @@
 // order, every comment among them; each copy is listed once, by a number the
 // copy check found; every row's folder ends in "/"; the row order is a strict
 // weak one on every column.
+#include "platform/text_codec.h"
 #include "tools/projects/backup_log.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ int sign(int v)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QStringList lines = orv::SplitFileLines(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QStringList lines = orv::DecodeLineFile(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     const orv::TBackupLogScan scan = orv::ScanBackupLog(lines, [](int number) { return number % 3 != 0; });
     qsizetype at = 0;
     for (const QString &kept : scan.Lines) {

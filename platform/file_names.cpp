@@ -47,4 +47,13 @@ bool SameFile(const QString &a, const QString &b)
     return FullFileName(a) == FullFileName(b);
 }
 
+QString SameFileKey(const QString &path)
+{
+    struct stat st {};
+    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return u'\0' + QString::number(st.st_dev) + u':' + QString::number(st.st_ino);
+    // No full name begins with NUL, so it cannot meet an inode key.
+    return FullFileName(path);
+}
+
 } // namespace orv

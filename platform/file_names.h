@@ -22,5 +22,8 @@ QString AddSlash(const QString &path);
 // device and inode (so a link, "..", or another spelling still match). When
 // either does not exist their full names are compared exactly: letter case counts.
 bool SameFile(const QString &a, const QString &b);
+// A key that is equal for two names exactly when SameFile holds for them: the
+// device and inode of an existing file (one stat), else its full name.
+QString SameFileKey(const QString &path);
 
 } // namespace orv

@@ -19,6 +19,11 @@ namespace {
 
 const QString kHeader = QStringLiteral("OrvaneMacro 1");
 
+// How long a played event waits for the window system to give a window the
+// focus (a dialog just closed, a menu let go), and how often it looks.
+constexpr int kTargetWaitMs = 3000;
+constexpr int kTargetPollMs = 10;
+
 QString escapeText(const QString &text)
 {
     QString out;
@@ -337,6 +342,8 @@ void TMacroRecorder::Play()
     m_playIndex = 0;
     ++m_playGeneration;
     m_nextDeferred = false;
+    m_targetWait.invalidate();
+    m_lastTarget.clear();
     updateFilter();
     emit StartPlayBack();
     scheduleNext();
@@ -380,6 +387,21 @@ void TMacroRecorder::playNext()
         finishPlayback(false);
         return;
     }
+    // Between two windows no window takes a key, and a key sent then is lost:
+    // the macro waits until the focus has arrived, or gives up waiting.
+    const bool key = m_events.at(m_playIndex).kind != TMacroEvent::Text;
+    if ((key ? keyTarget() == nullptr : QGuiApplication::focusObject() == nullptr)
+        && (!m_targetWait.isValid() || m_targetWait.elapsed() < kTargetWaitMs)) {
+        if (!m_targetWait.isValid())
+            m_targetWait.start();
+        const quint64 generation = m_playGeneration;
+        QTimer::singleShot(kTargetPollMs, this, [this, generation]() {
+            if (m_playing && generation == m_playGeneration)
+                playNext();
+        });
+        return;
+    }
+    m_targetWait.invalidate();
     const TMacroEvent e = m_events.at(m_playIndex++);
     scheduleNext();
     QWidget *const outerModal = m_modalAtSend;
@@ -405,22 +427,32 @@ void TMacroRecorder::sendEvent(const TMacroEvent &e)
         }
         return;
     }
-    // A modal dialog takes the keys as soon as it shows, even before the window
-    // system has given it the focus.
-    QWindow *window = nullptr;
-    if (QWidget *modal = QApplication::activeModalWidget())
-        window = modal->window()->windowHandle();
-    if (!window)
-        window = QGuiApplication::focusWindow();
-    if (!window)
-        if (QWidget *active = QApplication::activeWindow())
-            window = active->windowHandle();
+    QWindow *window = keyTarget();
+    // Waited long enough: the window the macro typed in last, while it is shown.
+    if (!window && m_lastTarget && m_lastTarget->isVisible())
+        window = m_lastTarget;
     if (!window)
         return;
+    m_lastTarget = window;
     // The single-event form keeps autorepeat and sends no extra modifier keys:
     // those are events of the macro already.
     QTest::simulateEvent(window, e.kind == TMacroEvent::Press, e.key, e.modifiers, e.text,
                          e.autoRepeat);
+}
+
+QWindow *TMacroRecorder::keyTarget() const
+{
+    // A modal dialog takes the keys as soon as it shows, even before the window
+    // system has given it the focus.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        if (QWindow *window = modal->window()->windowHandle(); window && window->isVisible())
+            return window;
+    QWindow *window = QGuiApplication::focusWindow();
+    if (!window)
+        if (QWidget *active = QApplication::activeWindow())
+            window = active->windowHandle();
+    // A window that is hidden or going keeps the focus until the window system moves it.
+    return window && window->isVisible() ? window : nullptr;
 }
 
 void TMacroRecorder::LoadFromFile(const QString &fileName)

@@ -5,13 +5,16 @@
 
 #include <QEvent>
 #include <QList>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <stdexcept>
 
 class QKeyEvent;
 class QWidget;
+class QWindow;
 
 namespace orv {
 
@@ -86,6 +89,9 @@ private:
     void playNext();
     void scheduleNext();
     void sendEvent(const TMacroEvent &e);
+    // The window a played key goes to: a modal dialog's, else the focused one;
+    // null while no shown window has the focus.
+    QWindow *keyTarget() const;
     void updateFilter();
     void finishPlayback(bool cancelled);
 
@@ -105,6 +111,9 @@ private:
     bool m_nextDeferred = false;
     QWidget *m_modalAtSend = nullptr;
     quint64 m_playGeneration = 0;
+    // How long the next event has waited for a window to take it.
+    QElapsedTimer m_targetWait;
+    QPointer<QWindow> m_lastTarget;
 };
 
 } // namespace orv

@@ -635,4 +635,51 @@ QString EncodingName(TextEncoding encoding)
     return {};
 }
 
+QStringList SplitTextLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines << text.mid(start, i - start).toString();
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start).toString();
+    return lines;
+}
+
+QStringList DecodeLineFile(const QByteArray &bytes)
+{
+    if (bytes.size() % 2 == 0 && (startsWith(bytes, {0xFF, 0xFE}) || startsWith(bytes, {0xFE, 0xFF})))
+        return SplitTextLines(DecodeText(bytes).text);
+    QStringList lines;
+    const qsizetype from = startsWith(bytes, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
+    const char *data = bytes.constData();
+    const auto decodeLine = [&](qsizetype start, qsizetype end) {
+        if (IsValidUtf8(data + start, end - start))
+            return DecodeUtf8(data + start, end - start);
+        QString line(end - start, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(line.data());
+        for (qsizetype i = start; i < end; ++i)
+            *out++ = Windows1252Char(static_cast<unsigned char>(data[i]));
+        return line;
+    };
+    qsizetype start = from;
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        if (data[i] != '\r' && data[i] != '\n')
+            continue;
+        lines << decodeLine(start, i);
+        if (data[i] == '\r' && i + 1 < bytes.size() && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines << decodeLine(start, bytes.size());
+    return lines;
+}
+
 } // namespace orv

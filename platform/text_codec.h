@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace orv {
@@ -92,6 +93,16 @@ private:
     unsigned char FHeld[4] = {};
     int FHeldCount = 0;
 };
+
+// The lines of a text: CR LF, CR and LF end a line, and no empty line follows
+// the last line end.
+QStringList SplitTextLines(QStringView text);
+
+// The lines of a file that older installations appended to in 8-bit text, so
+// that one file may mix encodings: each line is UTF-8 where it is valid, else
+// Windows-1252. CR LF, CR and LF end a line, and no empty line follows the last
+// line end. A leading UTF-8 BOM is dropped; a file in UTF-16 decodes whole.
+QStringList DecodeLineFile(const QByteArray &bytes);
 
 // The Windows-1252 byte for a character, or -1 when it has none.
 int Windows1252Byte(char16_t ch);

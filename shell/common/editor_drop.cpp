@@ -18,8 +18,8 @@ namespace orv {
 namespace {
 
 struct TPictureSize {
-    quint16 Width = 0;
-    quint16 Height = 0;
+    quint32 Width = 0;
+    quint32 Height = 0;
 };
 
 // A damaged or unreadable picture has no size; the drop goes on without it.

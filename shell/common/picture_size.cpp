@@ -44,6 +44,11 @@ quint16 wordBE(const QByteArray &bytes, qsizetype at)
     return quint16((quint8(bytes[at]) << 8) | quint8(bytes[at + 1]));
 }
 
+quint32 longBE(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(wordBE(bytes, at)) << 16 | wordBE(bytes, at + 2);
+}
+
 quint16 wordLE(const QByteArray &bytes, qsizetype at)
 {
     return quint16(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8));
@@ -73,7 +78,7 @@ std::optional<quint16> ReadWordBE(QIODevice &stream)
     return quint16((*high << 8) | *low);
 }
 
-bool GetJpegSize(const QString &fileName, quint16 &width, quint16 &height)
+bool GetJpegSize(const QString &fileName, quint32 &width, quint32 &height)
 {
     QFile file(fileName);
     openOrThrow(file);
@@ -108,19 +113,23 @@ bool GetJpegSize(const QString &fileName, quint16 &width, quint16 &height)
     return false;
 }
 
-bool GetPngSize(const QString &fileName, quint16 &width, quint16 &height)
+bool GetPngSize(const QString &fileName, quint32 &width, quint32 &height)
 {
     QFile file(fileName);
     openOrThrow(file);
     const QByteArray head = file.read(24);
     if (!head.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8)) || head.size() < 24)
         return false;
-    width = wordBE(head, 18);
-    height = wordBE(head, 22);
+    const quint32 w = longBE(head, 16), h = longBE(head, 20);
+    // The format allows no more than 2^31 - 1 either way.
+    if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu)
+        return false;
+    width = w;
+    height = h;
     return true;
 }
 
-bool GetGifSize(const QString &fileName, quint16 &width, quint16 &height)
+bool GetGifSize(const QString &fileName, quint32 &width, quint32 &height)
 {
     width = 0;
     height = 0;

@@ -44,37 +44,121 @@ QString DamagedProjectCopyName(const QString &path)
     return name;
 }
 
-bool LoadProjectFile(THETreeView &tree, const QString &path, const TReportMessage &report)
+QString ProjectNameOfFile(const QString &path)
 {
-    try {
-        tree.LoadFromFile(path);
-        return true;
-    } catch (const ETreeViewError &e) {
-        // QFile::copy never replaces a file, so a copy made meanwhile under the name stays too.
-        QString copy;
-        bool copied = false;
-        for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
-            copy = DamagedProjectCopyName(path);
-            copied = QFile::copy(path, copy);
-            if (!copied && !QFileInfo::exists(copy))
-                break; // not a name taken meanwhile: the copy cannot be made
+    const QString name = FileNamePart(path);
+    return name.endsWith(QLatin1String(".dat")) ? name.chopped(4) : name;
+}
+
+TProjectTextFault FindProjectTextFault(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return {1, Translate(QStringLiteral("no project name"))};
+    int previous = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const int lineNo = int(i + 1);
+        if (line.size() == 1 && line[0] == QChar(26))
+            break; // the end of the list
+        for (const QChar c : line) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F))
+                return {lineNo, Translate(QStringLiteral("binary data"))};
         }
-        if (report) {
-            if (copied)
-                report(TranslateFormat(QStringLiteral("The project file %s is damaged in line %d (%s). The nodes "
-                                                      "above that line are loaded; the whole file is kept as %s."),
-                                       {path, e.Line, e.text, copy}));
-            else
-                report(TranslateFormat(QStringLiteral("The project file %s is damaged in line %d (%s). The nodes "
-                                                      "above that line are loaded, but no copy of the file could be "
-                                                      "made: copy it yourself before closing the program, which "
-                                                      "saves the project without the rest."),
-                                       {path, e.Line, e.text}));
-        }
-    } catch (const EFOpenError &e) {
-        if (report)
-            report(e.text);
+        int level = 0;
+        while (level < line.size() && (line[level] == u' ' || line[level] == u'\t'))
+            ++level;
+        if (i == 0 && level != 0)
+            return {lineNo, Translate(QStringLiteral("no project name"))};
+        if (level > previous + 1)
+            return {lineNo, QStringLiteral("Invalid TreeNode Level")};
+        if (i > 0 && level == 0)
+            return {lineNo, Translate(QStringLiteral("a second project root"))};
+        if (level > 2)
+            return {lineNo, Translate(QStringLiteral("a node below a file entry"))};
+        previous = level;
     }
+    return {};
+}
+
+namespace {
+
+QStringList projectLines(const QByteArray &bytes)
+{
+    QStringList lines = SplitTextLines(DecodeText(bytes).text);
+    // Empty lines after the project add nothing to it.
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void loadSoundLines(THETreeView &tree, const QStringList &lines, const QString &path)
+{
+    tree.setUpdatesEnabled(false);
+    tree.LoadFromStrings(lines);
+    const QString name = ProjectNameOfFile(path);
+    if (QTreeWidgetItem *root = tree.topLevelItem(0)) {
+        const QString stored = root->text(0);
+        root->setText(0, stored.contains(u';') ? JoinProjectRootText(SplitProjectRootText(stored).Ticks, name) : name);
+    } else {
+        tree.addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
+    }
+    tree.setUpdatesEnabled(true);
+}
+
+// A copy of the damaged file under a name of its own; empty when none could be made.
+QString keepDamagedCopy(const QString &path)
+{
+    // QFile::copy never replaces a file, so a copy made meanwhile under the name stays too.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString copy = DamagedProjectCopyName(path);
+        if (QFile::copy(path, copy))
+            return copy;
+        if (!QFileInfo::exists(copy))
+            break; // not a name taken meanwhile: the copy cannot be made
+    }
+    return QString();
+}
+
+} // namespace
+
+bool LoadProjectFile(THETreeView &tree, const QString &path, const TReportMessage &report, TDamagedProject damaged)
+{
+    const TWholeFile file = ReadWholeFile(path, kOwnFileReadLimit);
+    if (!file.ok()) {
+        if (report)
+            report(EFOpenError(path, file.Error).text);
+        return false;
+    }
+    const QStringList lines = projectLines(file.Bytes);
+    const TProjectTextFault fault = FindProjectTextFault(lines);
+    if (fault.Line == 0) {
+        loadSoundLines(tree, lines, path);
+        return true;
+    }
+    const QString copy = keepDamagedCopy(path);
+    const bool keep = damaged == TDamagedProject::KeepSoundPart;
+    if (keep)
+        loadSoundLines(tree, lines.mid(0, fault.Line - 1), path);
+    if (!report)
+        return false;
+    if (!keep)
+        report(copy.isEmpty()
+                   ? TranslateFormat(QStringLiteral("The project file %s is damaged in line %d (%s) and was not loaded."),
+                                     {path, fault.Line, fault.Reason})
+                   : TranslateFormat(QStringLiteral("The project file %s is damaged in line %d (%s) and was not "
+                                                    "loaded; the whole file is kept as %s."),
+                                     {path, fault.Line, fault.Reason, copy}));
+    else if (!copy.isEmpty())
+        report(TranslateFormat(QStringLiteral("The project file %s is damaged in line %d (%s). The nodes "
+                                              "above that line are loaded; the whole file is kept as %s."),
+                               {path, fault.Line, fault.Reason, copy}));
+    else
+        report(TranslateFormat(QStringLiteral("The project file %s is damaged in line %d (%s). The nodes "
+                                              "above that line are loaded, but no copy of the file could be "
+                                              "made: copy it yourself before closing the program, which "
+                                              "saves the project without the rest."),
+                               {path, fault.Line, fault.Reason}));
     return false;
 }
 

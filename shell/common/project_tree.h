@@ -28,13 +28,33 @@ struct TProjectRootText {
 TProjectRootText SplitProjectRootText(const QString &stored);
 QString JoinProjectRootText(quint32 ticks, const QString &name);
 
-// Loads a project file into the tree; false when it did not load whole. A bad
-// line keeps the nodes before it, and since the next save of the project would
-// cut off what followed, the file is first copied byte for byte to a new
-// "<name>.dat.bad" beside it (an older copy stays). report hears of it, with the
-// line, and of a file that cannot be read.
+// The first line of a project file's lines that is not of a project's text
+// form: a first line that is no root (missing, or indented), binary bytes, a
+// second root, a node below a file entry, or a jump of more than one level.
+struct TProjectTextFault {
+    int Line = 0; // 1-based; 0 when the lines are sound
+    QString Reason;
+};
+TProjectTextFault FindProjectTextFault(const QStringList &lines);
+
+// What a load does with a damaged file: keep the sound lines before the fault
+// (a start, which has no project to fall back on), or leave the tree as it was
+// (a switch, which keeps the current project).
+enum class TDamagedProject { KeepSoundPart, LeaveTree };
+
+// Loads a project file into the tree; false when it did not load whole. The
+// root then shows the file's name (a copied file shares its original's root
+// text), since the project is saved to the file it was loaded from. On a
+// damaged file, since the next save of the project would cut off what
+// followed, the file is first copied byte for byte to a new "<name>.dat.bad"
+// beside it (an older copy stays); when nothing sound remains, KeepSoundPart
+// gives the tree a root of the file's name. report hears of it, with the line,
+// and of a file that cannot be read.
 using TReportMessage = std::function<void(const QString &message)>;
-bool LoadProjectFile(THETreeView &tree, const QString &path, const TReportMessage &report);
+bool LoadProjectFile(THETreeView &tree, const QString &path, const TReportMessage &report,
+                     TDamagedProject damaged = TDamagedProject::KeepSoundPart);
+// The project name a project file stands for: its name without ".dat".
+QString ProjectNameOfFile(const QString &path);
 // The first name of the form "<name>.dat.bad", "<name>-2.dat.bad", ... that is not taken.
 QString DamagedProjectCopyName(const QString &path);
 

@@ -177,6 +177,8 @@ public:
     virtual void InitProjectTree() = 0;
     // The interactive version check; false when one runs already.
     virtual bool CheckForUpdate() = 0;
+    // A version check waits for its answer.
+    virtual bool UpdateCheckRunning() = 0;
 };
 
 } // namespace orv

@@ -6,9 +6,11 @@
 #include "editor/control/syntax_editor_parser.h"
 #include "editor/text/text_file_io.h"
 #include "editor/text/undo_log.h"
+#include "platform/file_open_error.h"
 #include "platform/key_table.h"
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"
+#include "platform/translation.h"
 #include "platform/win_colors.h"
 #include "shell/common/backups.h"
 #include "shell/common/bookmark_store.h"
@@ -282,7 +284,10 @@ TEditorEntry *TMainForm::CreateDocumentTab(const QString &fileName, const QStrin
         try {
             // A document with no text to follow gets LF, as a text without line ends does.
             entry.UnixMode = true;
-            if (!loadName.isEmpty() && (!untitled || QFileInfo(loadName).isFile())) {
+            // A missing template gives an empty document; one that is there must be read.
+            if (!loadName.isEmpty() && (!untitled || QFileInfo::exists(loadName))) {
+                if (untitled && !QFileInfo(loadName).isFile())
+                    throw EFOpenError(loadName, Translate(QStringLiteral("It is not a file that can be read.")));
                 editor.LoadFromFile(loadName);
                 TakeLoadedLineEnds(entry);
                 entry.FileAge = FileAgeOf(loadName);

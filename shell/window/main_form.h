@@ -466,6 +466,7 @@ public:
     void callsettings(QObject *item);
     // The interactive check for a newer version; false when one runs already.
     bool CheckForUpdate() override;
+    bool UpdateCheckRunning() override;
     QString ProgramFolder() const override { return FProgramDir; }
     void timeouttimerTimer(TTimerEvent *sender);
     void Supportforum1Click();

@@ -36,6 +36,11 @@ QString ownVersion()
 
 } // namespace
 
+bool TMainForm::UpdateCheckRunning()
+{
+    return WebFileInfo1->Running();
+}
+
 bool TMainForm::CheckForUpdate()
 {
     if (WebFileInfo1->Running())

@@ -82,6 +82,8 @@ TEST(FileNames, SameFileByDeviceAndInode)
         SCOPED_TRACE((c.a + " | " + c.b).toStdString());
         EXPECT_EQ(SameFile(c.a, c.b), c.same);
         EXPECT_EQ(SameFile(c.b, c.a), c.same);
+        // The key a list finds its duplicates by says the same.
+        EXPECT_EQ(SameFileKey(c.a) == SameFileKey(c.b), c.same);
     }
 }
 

@@ -313,3 +313,37 @@ TEST(MacroRecorder, PauseEndsAPlayback)
     QCoreApplication::processEvents();
     EXPECT_EQ(w.first->text(), typed);
 }
+
+// A playback that starts as a dialog closes (Multiplay's own): the window
+// system hands the focus back a little later, and no key is lost meanwhile.
+// Recorded End, "X", Down from column 5 of "<head>" give "<head>X" each run.
+TEST(MacroRecorder, APlaybackStartedAsADialogClosesWaitsForTheFocus)
+{
+    TypingWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    w.first->setFocus();
+    w.first->setText(QStringLiteral("<head>"));
+    w.first->setCursorPosition(0);
+    TMacroRecorder recorder;
+    recorder.StartRecording();
+    Click(Qt::Key_End);
+    Type("X");
+    Click(Qt::Key_Down);
+    recorder.StopRecording();
+    ASSERT_EQ(w.first->text(), QStringLiteral("<head>X"));
+
+    for (int run = 0; run < 2; ++run) {
+        w.first->setText(QStringLiteral("<head>"));
+        w.first->setCursorPosition(5);
+        {
+            auto *dialog = new QDialog(&w.window);
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            delete dialog;
+        }
+        // As a window manager would, a moment after the dialog went.
+        QTimer::singleShot(100, &w.window, [&w]() { w.window.activateWindow(); });
+        ASSERT_TRUE(PlayAndWait(recorder)) << run;
+        EXPECT_EQ(w.first->text(), QStringLiteral("<head>X")) << run;
+    }
+}

@@ -276,3 +276,25 @@ TEST(TextCodec, AStreamDecodesTheSameHoweverItsBytesAreSplit)
         }
     }
 }
+
+// Line files mix encodings line by line; every line reads back in its own.
+TEST(TextCodec, ALineFileDecodesEachLineOnItsOwn)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const QString cafe = QStringLiteral("caf\u00e9");
+    const Case cases[] = {
+        {"utf-8 lines around a latin-1 one", "caf\xc3\xa9\r\ncaf\xe9\r\ncaf\xc3\xa9\r\n", {cafe, cafe, cafe}},
+        {"every line end, no empty last line", "a\nb\r\rc\r\n", {"a", "b", "", "c"}},
+        {"no last line end", "a\r\nb", {"a", "b"}},
+        {"a utf-8 bom is dropped", "\xef\xbb\xbf" "caf\xe9\n", {cafe}},
+        {"utf-16 decodes whole", QByteArray("\xff\xfe" "a\0\r\0\n\0b\0", 10), {"a", "b"}},
+        {"the undefined bytes keep their place", "\x81\x8d\r\n", {QString(QChar(0x81)) + QChar(0x8D)}},
+        {"empty", "", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecodeLineFile(c.bytes), c.lines) << c.name;
+}

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,7 @@ public:
     QStringList Status;          // status messages
     QStringList Dialogs;         // message box texts
     std::deque<int> Answers;     // answers to message boxes, then No
+    std::function<void(const QString &text)> OnDialog; // runs while a message box is up
     QString SaveDialogAnswer;    // empty: cancelled
     TSaveDialogSetup LastSaveDialog;
     SaveBehaviour Saving = SaveBehaviour::Write;
@@ -155,6 +157,8 @@ public:
     int MessageDlg(const QString &text, int, int) override
     {
         Dialogs << text;
+        if (OnDialog)
+            OnDialog(text);
         if (Answers.empty())
             return mrNo;
         const int answer = Answers.front();

@@ -141,6 +141,7 @@ public:
         Routines << QStringLiteral("CheckForUpdate");
         return CheckAnswer;
     }
+    bool UpdateCheckRunning() override { return !CheckAnswer; }
 
 private:
     QString FConfigDir;

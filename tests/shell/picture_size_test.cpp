@@ -19,22 +19,22 @@ QString picture(const char *name)
     return QStringLiteral(ORV_TEST_DATA "/pictures/") + QLatin1String(name);
 }
 
-using SizeReader = bool (*)(const QString &, quint16 &, quint16 &);
+using SizeReader = bool (*)(const QString &, quint32 &, quint32 &);
 
 struct SizeCase {
     const char *file;
     bool found;
-    quint16 width, height;
+    quint32 width, height;
 };
 
 // Outputs not found keep what the caller put there.
-constexpr quint16 kUnset = 0xBEEF;
+constexpr quint32 kUnset = 0xBEEF;
 
-void checkCases(SizeReader read, std::initializer_list<SizeCase> cases, quint16 unsetValue)
+void checkCases(SizeReader read, std::initializer_list<SizeCase> cases, quint32 unsetValue)
 {
     for (const SizeCase &c : cases) {
         SCOPED_TRACE(c.file);
-        quint16 w = kUnset, h = kUnset;
+        quint32 w = kUnset, h = kUnset;
         EXPECT_EQ(read(picture(c.file), w, h), c.found);
         EXPECT_EQ(w, c.found ? c.width : unsetValue);
         EXPECT_EQ(h, c.found ? c.height : unsetValue);
@@ -86,7 +86,7 @@ TEST(PictureSize, JpegFromARealEncoder)
         writer.setOptimizedWrite(progressive);
         writer.setText("Comment", "made for a test");
         ASSERT_TRUE(writer.write(image)) << writer.errorString().toStdString();
-        quint16 w = 0, h = 0;
+        quint32 w = 0, h = 0;
         EXPECT_TRUE(GetJpegSize(name, w, h));
         EXPECT_EQ(w, 301);
         EXPECT_EQ(h, 17);
@@ -98,7 +98,7 @@ TEST(PictureSize, PngHeader)
     checkCases(GetPngSize,
                {
                    {"picture.png", true, 37, 23},
-                   {"wide.png", true, 4464, 3}, // 70000 wide: the low 16 bits
+                   {"wide.png", true, 70000, 3}, // wider than 16 bits hold
                    {"cut-header.png", false, 0, 0},
                    {"not-png.png", false, 0, 0},
                    {"extensions.gif", false, 0, 0},
@@ -139,17 +139,17 @@ TEST(PictureSize, CompletePicturesAgreeWithQt)
         QImageReader reader(picture(c.file));
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-        quint16 w = 0, h = 0;
+        quint32 w = 0, h = 0;
         EXPECT_TRUE(c.read(picture(c.file), w, h));
-        EXPECT_EQ(w, image.width() & 0xFFFF);
-        EXPECT_EQ(h, image.height() & 0xFFFF);
+        EXPECT_EQ(w, quint32(image.width()));
+        EXPECT_EQ(h, quint32(image.height()));
     }
 }
 
 TEST(PictureSize, AFileThatCannotBeOpened)
 {
     const QString missing = picture("missing.jpg");
-    quint16 w = kUnset, h = kUnset;
+    quint32 w = kUnset, h = kUnset;
     EXPECT_THROW(GetJpegSize(missing, w, h), EFOpenError);
     EXPECT_THROW(GetPngSize(missing, w, h), EFOpenError);
     EXPECT_EQ(w, kUnset);

@@ -233,6 +233,63 @@ TEST(ProjectFile, ADamagedFileKeepsItsNodesAndACopyOfItsBytes)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none.dat.bad"))));
 }
 
+// Which lines are not of a project's text form.
+TEST(ProjectFile, LinesThatAreNeitherNamesNorFileEntriesAreFaults)
+{
+    struct Case {
+        const char *name;
+        QStringList lines;
+        int line;
+    } cases[] = {
+        {"a project", {"12;site", " pages", "  /a.htm", " more", "  /b.htm"}, 0},
+        {"a bare name", {"site"}, 0},
+        {"an empty name", {""}, 0},
+        {"tabs for blanks", {"site", "\tpages", "\t\t/a.htm"}, 0},
+        {"the end mark ends it", {"site", QString(QChar(26)), "junk", "\x01"}, 0},
+        {"no line", {}, 1},
+        {"an indented first line", {" site"}, 1},
+        {"a control character", {"12;site", " pa\x01ges"}, 2},
+        {"a byte that is no text", {"12;site\x7f"}, 1},
+        {"a second root", {"12;site", " pages", "other"}, 3},
+        {"a node below a file", {"12;site", " pages", "  /a.htm", "   deeper"}, 4},
+        {"a jump of two levels", {"12;site", "  /a.htm"}, 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FindProjectTextFault(c.lines).Line, c.line) << c.name;
+}
+
+// A copied project file loads under the copy's name; random bytes load as
+// nothing, or as a root of the file's name where the sound part is kept.
+TEST(ProjectFile, TheRootShowsTheNameOfTheFileLoaded)
+{
+    QTemporaryDir dir;
+    THETreeView tree;
+    const QString copy = dir.filePath(QStringLiteral("alpha2.dat"));
+    WriteFile(copy, "5;alpha\r\n Pages\r\n");
+    EXPECT_TRUE(LoadProjectFile(tree, copy, {}));
+    EXPECT_EQ(tree.SaveToStrings(), (QStringList{"5;alpha2", " Pages"}));
+    WriteFile(copy, "alpha\r\n");
+    EXPECT_TRUE(LoadProjectFile(tree, copy, {}));
+    EXPECT_EQ(tree.SaveToStrings(), QStringList{"alpha2"});
+
+    std::mt19937 random(7);
+    QByteArray junk(5000, Qt::Uninitialized);
+    for (char &c : junk)
+        c = char(random() & 0xFF);
+    const QString binary = dir.filePath(QStringLiteral("binary.dat"));
+    WriteFile(binary, junk);
+    QStringList reports;
+    const auto report = [&reports](const QString &message) { reports << message; };
+    EXPECT_FALSE(LoadProjectFile(tree, binary, report, TDamagedProject::LeaveTree));
+    EXPECT_EQ(tree.SaveToStrings(), QStringList{"alpha2"});
+    EXPECT_FALSE(LoadProjectFile(tree, binary, report));
+    EXPECT_EQ(tree.SaveToStrings(), QStringList{"binary"});
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("was not loaded"))) << reports[0].toStdString();
+    EXPECT_EQ(ReadFile(binary + QStringLiteral(".bad")), junk);
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("binary-2.dat.bad"))), junk);
+}
+
 TEST(ProjectFile, AStartOnADamagedProjectGoesOnWithTheRestOfTheSettings)
 {
     QTemporaryDir programDir;

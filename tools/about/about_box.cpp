@@ -79,6 +79,11 @@ TAboutBox::TAboutBox(TShellContext &mainForm, QWidget *parent)
 
 void TAboutBox::Button1Click()
 {
+    // The box stays where it is when no check can start.
+    if (MainForm.UpdateCheckRunning()) {
+        MainForm.MessageDlg(Translate(QStringLiteral("Please try again later.")), mtError, mbOK);
+        return;
+    }
     move(10, 10);
     // The check belongs to the main window, so the box may close while it asks.
     if (!MainForm.CheckForUpdate())

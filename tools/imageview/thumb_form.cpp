@@ -383,8 +383,9 @@ TThumbForm &TImageViewTools::openWindow()
 void TImageViewTools::ShowImagePreview(const QString &fileName)
 {
     TThumbForm &window = openWindow();
-    if (window.TreeFolder.isEmpty())
-        window.TreeFolder = QFileInfo(fileName).absolutePath();
+    // The grid a tick of "Thumbnails" brings shows the picture's folder, wherever
+    // the folder tree stands; the tree's next change takes the grid along again.
+    window.TreeFolder = QFileInfo(fileName).absolutePath();
     window.ShowSingleImage(fileName);
 }
 

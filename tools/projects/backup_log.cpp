@@ -39,12 +39,7 @@ int copyNumber(const QString &backupPath)
 
 QStringList SplitFileLines(const QByteArray &bytes)
 {
-    QString text = DecodeText(bytes).text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return SplitTextLines(DecodeText(bytes).text);
 }
 
 TBackupLogScan ScanBackupLog(const QStringList &lines, const std::function<bool(int number)> &hasCopy)

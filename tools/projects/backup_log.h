@@ -22,8 +22,8 @@ struct TBackupLogScan {
     QList<TBackupRow> Rows; // the newest record of each copy first
 };
 
-// A text file's lines from its bytes (the log, a template list): any encoding the
-// platform codec reads, any line ends, no empty line after the last line end.
+// A text file's lines from its bytes (a template, a project file): any encoding
+// the platform codec reads for the whole file, any line ends, no empty line after the last line end.
 QStringList SplitFileLines(const QByteArray &bytes);
 
 // Walks the log from its end: comments stay; a line that is no successful record,

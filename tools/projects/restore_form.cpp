@@ -7,8 +7,12 @@
 #include "platform/whole_file.h"
 #include "platform/window_placement.h"
 #include "shell/common/backups.h"
+#include "shell/common/file_types.h"
+#include "shell/common/scheme_components.h"
 #include "shell/common/shell_context.h"
 #include "tools/projects/backup_log.h"
+
+#include "editor/control/syntax_editor.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTreeWidget>
@@ -63,9 +67,14 @@ TRestoreForm::TRestoreForm(TShellContext &mainForm, QWidget *parent) : QDialog(p
     BackupFileList->header()->setSectionsClickable(true);
     BackupFileList->header()->setSortIndicatorShown(true);
     PreviewLabel = new QLabel(Translate(QStringLiteral("Preview of selected backup file:")), this);
-    Preview = new QPlainTextEdit(this);
-    Preview->setReadOnly(true);
-    Preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Preview = new TSyntaxEditor(this);
+    Preview->setObjectName(QStringLiteral("Preview"));
+    Preview->SetParser(FileTypeHtml, &MainForm.HTMLParser().Scheme());
+    Preview->SetParser(FileTypeJavascript, &MainForm.JavascriptParser().Scheme());
+    Preview->SetParser(FileTypePerl, &MainForm.PerlParser().Scheme());
+    Preview->SetActiveParser(FileTypeHtml);
+    Preview->ReadOnly = true;
+    Preview->installEventFilter(this);
     Button2 = new QPushButton(Translate(QStringLiteral("Restore checked")), this);
     Button1 = new QPushButton(Translate(QStringLiteral("Close")), this);
 
@@ -90,6 +99,18 @@ TRestoreForm::TRestoreForm(TShellContext &mainForm, QWidget *parent) : QDialog(p
 
 TRestoreForm::~TRestoreForm() = default;
 
+bool TRestoreForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Preview && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TRestoreForm::done(int result)
 {
     SaveWindowPlacement(MainForm.Ini(), *this, kSection, QString());
@@ -106,7 +127,7 @@ void TRestoreForm::FormCreate()
     Sorting.SortColumn = 0;
     Sorting.SortDescending = false;
     BackupFileList->clear();
-    Preview->clear();
+    Preview->Clear();
     const QString log = logName();
     if (!QFileInfo::exists(log))
         return;
@@ -118,7 +139,7 @@ void TRestoreForm::FormCreate()
     const QString configDir = MainForm.ConfigDir();
     // Each copy is looked for beside the log by its number, wherever the log says it lay.
     const TBackupLogScan scan = ScanBackupLog(
-        SplitFileLines(file.Bytes), [&](int number) { return QFileInfo(BackupFileName(configDir, number)).isFile(); });
+        DecodeLineFile(file.Bytes), [&](int number) { return QFileInfo(BackupFileName(configDir, number)).isFile(); });
     QByteArray bytes;
     for (const QString &line : scan.Lines)
         bytes += line.toUtf8() + "\r\n";
@@ -155,14 +176,19 @@ void TRestoreForm::BackupFileListColumnClick(int column)
 
 void TRestoreForm::BackupFileListSelectItem()
 {
-    Preview->clear();
+    Preview->Clear();
     const QList<QTreeWidgetItem *> selected = BackupFileList->selectedItems();
     if (selected.isEmpty())
         return;
     const TWholeFile file =
         ReadWholeFile(BackupFileName(MainForm.ConfigDir(), selected.first()->data(0, kBackupNumberRole).toInt()),
                       kOwnFileReadLimit);
-    Preview->setPlainText(file.ok() ? DecodeText(file.Bytes).text : file.Error);
+    // Coloured as the source file would be in its tab.
+    const int type = GetFileType(MainForm.Ini(), selected.first()->text(0));
+    Preview->SetActiveParser(type == FileTypeJavascript || type == FileTypePerl ? type : FileTypeHtml);
+    const QString text = file.ok() ? DecodeText(file.Bytes).text : file.Error;
+    Preview->SetTextMessage(&text);
+    Preview->SetModified(false);
 }
 
 bool TRestoreForm::restoreOne(const QString &copy, const QString &target)

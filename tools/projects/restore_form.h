@@ -7,10 +7,11 @@
 #include <QDialog>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+class TSyntaxEditor;
 
 namespace orv {
 
@@ -34,13 +35,15 @@ public:
     void SortList();
 
     QTreeWidget *BackupFileList = nullptr;
-    QPlainTextEdit *Preview = nullptr;
+    TSyntaxEditor *Preview = nullptr; // read-only, coloured as a document
     QLabel *PreviewLabel = nullptr;
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
     TSortableList Sorting{0};
 
 protected:
     void done(int result) override;
+    // Escape in the preview closes the window, as in the other windows that hold an editor.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString logName() const;

@@ -1,6 +1,7 @@
 #include "tools/projects/template_form.h"
 
 #include "platform/delphi_format.h"
+#include "platform/file_open_error.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -269,10 +271,8 @@ void Ttemplateform::listTemplates()
     selectEntry(templates->topLevelItem(0));
 }
 
-std::optional<quint32> Ttemplateform::loadprojectfilestolistbox(const QString &name, bool clearAfter,
-                                                                bool wantCounter, QString *error)
+std::optional<TProjectListing> ReadProjectListing(const QString &path, QString *error)
 {
-    const QString path = projectFolder() + name + QStringLiteral(".dat");
     const TWholeFile file = ReadWholeFile(path, kOwnFileReadLimit);
     if (!file.ok()) {
         if (error)
@@ -280,10 +280,10 @@ std::optional<quint32> Ttemplateform::loadprojectfilestolistbox(const QString &n
         return std::nullopt;
     }
     const QStringList lines = SplitFileLines(file.Bytes);
-    quint32 counter = 0;
+    TProjectListing listing;
     if (!lines.isEmpty() && lines.first().contains(u';')) {
         bool ok = false;
-        counter = lines.first().section(u';', 0, 0).trimmed().toUInt(&ok);
+        listing.Counter = lines.first().section(u';', 0, 0).trimmed().toUInt(&ok);
         if (!ok) {
             if (error)
                 *error = TranslateFormat(QStringLiteral("The project file %s does not begin with a working time."),
@@ -292,31 +292,52 @@ std::optional<quint32> Ttemplateform::loadprojectfilestolistbox(const QString &n
         }
     }
     // File entries are the lines two levels deep; the root and the groups are not.
-    QStringList entries;
+    // One stat per entry finds the ones that name a file listed already.
+    QSet<QString> seen;
     for (const QString &line : lines) {
         if (indentOf(line) != 2)
             continue;
         const QString entry = line.mid(2);
         if (entry.isEmpty())
             continue;
-        const bool listed = std::any_of(entries.cbegin(), entries.cend(),
-                                        [&](const QString &other) { return SameFile(other, entry); });
-        if (!listed)
-            entries << entry;
+        if (const QString key = SameFileKey(entry); !seen.contains(key)) {
+            seen.insert(key);
+            listing.Entries << entry;
+        }
     }
+    std::stable_sort(listing.Entries.begin(), listing.Entries.end(),
+                     [](const QString &a, const QString &b) { return CompareTextNoCase(a, b) < 0; });
+    return listing;
+}
+
+const TProjectListing *Ttemplateform::projectListing(const QString &name, QString *error)
+{
+    if (const auto known = FListings.constFind(name); known != FListings.cend())
+        return &*known;
+    std::optional<TProjectListing> listing = ReadProjectListing(projectFolder() + name + QStringLiteral(".dat"), error);
+    if (!listing)
+        return nullptr;
+    return &*FListings.insert(name, std::move(*listing));
+}
+
+std::optional<quint32> Ttemplateform::loadprojectfilestolistbox(const QString &name, bool clearAfter,
+                                                                bool wantCounter, QString *error)
+{
+    const TProjectListing *listing = projectListing(name, error);
+    if (!listing)
+        return std::nullopt;
     if (!clearAfter) {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const QString &a, const QString &b) { return CompareTextNoCase(a, b) < 0; });
         ListBox1->clear();
-        ListBox1->addItems(entries);
+        ListBox1->addItems(listing->Entries);
     }
-    return wantCounter ? counter : quint32(entries.size());
+    return wantCounter ? listing->Counter : quint32(listing->Entries.size());
 }
 
 void Ttemplateform::listProjects()
 {
     templates->clear();
     ListBox1->clear();
+    FListings.clear();
     const QString active = activeProject();
     const QString today = todayText();
     QStringList problems;
@@ -330,13 +351,11 @@ void Ttemplateform::listProjects()
         item->setText(0, name);
         item->setText(2, today);
         QString error;
-        const std::optional<quint32> count = loadprojectfilestolistbox(name, true, false, &error);
-        const std::optional<quint32> counter = count ? loadprojectfilestolistbox(name, true, true, &error) : count;
-        if (!count || !counter) {
-            problems << error;
+        if (const TProjectListing *listing = projectListing(name, &error)) {
+            item->setText(1, QString::number(listing->Entries.size()));
+            item->setText(3, WorkingTimeText(name == active ? MainForm.ProjectTimerTicks() : listing->Counter));
         } else {
-            item->setText(1, QString::number(*count));
-            item->setText(3, WorkingTimeText(name == active ? MainForm.ProjectTimerTicks() : *counter));
+            problems << error;
         }
         if (name == active)
             activeEntry = item;
@@ -381,6 +400,11 @@ void Ttemplateform::Button1Click()
         return;
     }
     const QString path = templateFolder() + name;
+    // Gone since it was listed: a new document would start empty instead.
+    if (!QFileInfo::exists(path)) {
+        MainForm.MessageDlg(EFOpenError(path, Translate(QStringLiteral("It no longer exists."))).text, mtError, mbOK);
+        return;
+    }
     const QString untitled = MainForm.NewUntitledName();
     if (TEditorEntry *entry =
             MainForm.CreateDocumentTab(untitled, path, GetFileType(MainForm.Ini(), path), false, false)) {
@@ -428,11 +452,12 @@ void Ttemplateform::switchProject()
     {
         const TWindowUpdateLock hold(&tree);
         if (QTreeWidgetItem *root = tree.topLevelItem(0)) {
+            // Saved to the file it was loaded from: a copied project shares its original's root text.
             const QString current = root->text(0);
             root->setText(0, JoinProjectRootText(MainForm.ProjectTimerTicks(), current));
             QString saveError;
             try {
-                tree.SaveToFile(projectFolder() + current + QStringLiteral(".dat"));
+                tree.SaveToFile(projectFolder() + activeProject() + QStringLiteral(".dat"));
             } catch (const ETreeViewError &e) {
                 saveError = e.text;
             }
@@ -452,8 +477,13 @@ void Ttemplateform::switchProject()
             accept();
             return;
         }
+        // A damaged file leaves the current project active, as it was.
+        const auto report = [this](const QString &message) { MainForm.MessageDlg(message, mtError, mbOK); };
+        if (!LoadProjectFile(tree, path, report, TDamagedProject::LeaveTree)) {
+            accept();
+            return;
+        }
         MainForm.Ini().WriteString(kGeneral, kLastProject, chosen);
-        LoadProjectFile(tree, path, [this](const QString &message) { MainForm.MessageDlg(message, mtError, mbOK); });
         MainForm.InitProjectTree();
     }
     QStringList wanted;

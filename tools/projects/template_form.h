@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -25,6 +27,15 @@ inline constexpr int kDefaultTemplateRole = Qt::UserRole + 1;
 // "%d:%2.2d h" of a working time in 10-second ticks.
 QString WorkingTimeText(quint32 ticks);
 
+// What the project chooser shows of one project file.
+struct TProjectListing {
+    quint32 Counter = 0;  // the stored working time
+    QStringList Entries;  // the file entries, each file once, sorted without regard to case
+};
+// Reads a project file's listing; nullopt and a message in error when the
+// file cannot be read or its counter is no number.
+std::optional<TProjectListing> ReadProjectListing(const QString &path, QString *error);
+
 class Ttemplateform : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +54,7 @@ public:
     // The project's file entries: counted (clearAfter) or listed into ListBox1;
     // with wantCounter its stored working time instead. Empty optional and a
     // message in error when the file cannot be read or its counter is no number.
+    // A project is read once per listing of the projects.
     std::optional<quint32> loadprojectfilestolistbox(const QString &name, bool clearAfter, bool wantCounter,
                                                      QString *error = nullptr);
 
@@ -72,8 +84,11 @@ private:
     void newProject();
     void deleteEntry();
 
+    const TProjectListing *projectListing(const QString &name, QString *error);
+
     TShellContext &MainForm;
     bool FListed = false;
+    QHash<QString, TProjectListing> FListings;
 };
 
 } // namespace orv

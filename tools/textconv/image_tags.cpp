@@ -64,7 +64,10 @@ QString SizedImageTag(TImageTag tag, int width, int height)
     TTagParts rebuilt{QStringLiteral("img"), {}};
     for (const QString &entry : entries) {
         const QString trimmed = trimTagWhite(entry);
-        if (!trimmed.isEmpty())
+        // An empty value written bare would take the next attribute as its value.
+        if (trimmed.endsWith(u'='))
+            rebuilt.Attributes << trimmed + QStringLiteral("\"\"");
+        else if (!trimmed.isEmpty())
             rebuilt.Attributes << trimmed;
     }
     return JoinTagParts(rebuilt);

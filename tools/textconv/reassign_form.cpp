@@ -213,7 +213,7 @@ QListWidgetItem *TReassignForm::locatedItem(const QString &path) const
 
 bool TReassignForm::readSize(const QString &path, int &width, int &height)
 {
-    quint16 w = 0, h = 0;
+    quint32 w = 0, h = 0;
     try {
         if (IsGifFile(path))
             GetGifSize(path, w, h);
@@ -224,8 +224,8 @@ bool TReassignForm::readSize(const QString &path, int &width, int &height)
     } catch (const ESyntaxEditor &) {
         w = h = 0;
     }
-    width = w;
-    height = h;
+    width = int(w);
+    height = int(h);
     return w != 0 && h != 0;
 }
 

@@ -576,12 +576,17 @@ void Ttodoform::vlistClick()
         if (!item || ticked == item->Done)
             continue;
         handled = true;
-        item->Done = ticked;
-        if (!WriteTodoItem(*item, false)) {
-            item->Done = !ticked;
+        // The entry paints from its item: a tick the write refuses never shows, even under its message.
+        Item wanted = *item;
+        wanted.Done = ticked;
+        if (!WriteTodoItem(wanted, false)) {
             const QSignalBlocker quiet(vlist);
             entry->setCheckState(0, item->Done ? Qt::Checked : Qt::Unchecked);
-        } else if (ticked && !Hidedone1->isChecked()) {
+            vlist->viewport()->update();
+            continue;
+        }
+        *item = wanted;
+        if (ticked && !Hidedone1->isChecked()) {
             delete entry;
         } else {
             vlist->viewport()->update();

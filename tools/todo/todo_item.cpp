@@ -183,19 +183,7 @@ std::vector<TTodoHit> ScanTodoComments(QStringView text)
 
 QStringList SplitTdoLines(QStringView text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isLineEnd(text[i]))
-            continue;
-        lines << text.mid(start, i - start).toString();
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines << text.mid(start).toString();
-    return lines;
+    return SplitTextLines(text);
 }
 
 std::optional<QStringList> ReplaceTdoLine(const QStringList &lines, const QString &raw, const QString &newText)
@@ -235,7 +223,8 @@ bool ReadTdoFile(const QString &fileName, QStringList &lines, QString &error)
         error = file.Error;
         return false;
     }
-    lines = SplitTdoLines(DecodeText(file.Bytes).text);
+    // Older installations appended 8-bit lines, so each line is decoded on its own.
+    lines = DecodeLineFile(file.Bytes);
     return true;
 }
 

@@ -65,13 +65,18 @@ TEST_F(AboutBox, ASecondPressWhileTheCheckRunsAsksToTryLater)
 
     QPointer<TAboutBox> shown;
     QStringList whileRunning;
+    QPoint placeWhileChecking, placeAfterSecondPress;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
         if (!shown || !form->WebFileInfo1->Running())
             return;
         poll.stop();
+        placeWhileChecking = shown->pos();
+        // Turned away, the box stays where the user put it.
+        shown->move(200, 150);
         shown->Button1Click();
+        placeAfterSecondPress = shown->pos();
         for (const TPrompt &prompt : prompts)
             whileRunning << prompt.Text;
         shown->close();
@@ -80,11 +85,12 @@ TEST_F(AboutBox, ASecondPressWhileTheCheckRunsAsksToTryLater)
         shown = &box;
         poll.start();
         box.Button1->click();
-        EXPECT_EQ(box.pos(), QPoint(10, 10));
     });
     form->Tools().ShowAboutBox();
     EXPECT_EQ(answer.Count, 1);
     EXPECT_EQ(whileRunning, QStringList{QStringLiteral("Please try again later.")});
+    EXPECT_EQ(placeWhileChecking, QPoint(10, 10));
+    EXPECT_EQ(placeAfterSecondPress, QPoint(200, 150));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->WebFileInfo1->Running(); }, 30000));
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_TRUE(prompts[1].Text.contains(QStringLiteral("could not be reached"))) << prompts[1].Text.toStdString();

@@ -4,11 +4,14 @@
 #include "shell/common/backups.h"
 #include "tools/projects/backup_log.h"
 #include "tools/projects/restore_form.h"
+#include "shell/common/file_types.h"
+#include "editor/control/syntax_editor.h"
 #include "tools/site_tools.h"
 
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
+#include <QFileInfo>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -82,9 +85,9 @@ TEST_F(Restore, TheLogKeepsOnlyRecordsOfCopiesThatAreThere)
     EXPECT_TRUE(prompts.isEmpty());
 
     window.BackupFileList->topLevelItem(1)->setSelected(true);
-    EXPECT_EQ(window.Preview->toPlainText(), QStringLiteral("old b"));
+    EXPECT_EQ(window.Preview->Text(), QStringLiteral("old b"));
     window.BackupFileList->clearSelection();
-    EXPECT_TRUE(window.Preview->toPlainText().isEmpty());
+    EXPECT_TRUE(window.Preview->Text().isEmpty());
 }
 
 // The overwrite warning, and the orders of the columns: dates as dates, those
@@ -160,6 +163,60 @@ TEST_F(Restore, TickedRowsAreWrittenBackOverTheirFiles)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(window.BackupFileList->topLevelItem(i)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(window.BackupFileList->topLevelItem(1)->text(3), QStringLiteral("Restoring will overwrite current version"));
+}
+
+// A log that an older installation wrote one 8-bit line into: every record
+// keeps its name, the log is written back in UTF-8, and the copy goes back
+// under its own name.
+TEST_F(Restore, ALogWithOneEightBitLineKeepsEveryName)
+{
+    const QString site = docs.path() + QStringLiteral("/");
+    copy(1, "old caf\xc3\xa9");
+    copy(2, "old na\xc3\xafve");
+    const QByteArray utf8Record = record("12/01/26 10:00:00", site + QStringLiteral("caf\u00e9.htm"), 1).toUtf8();
+    QByteArray latin1Record = record("12/01/26 10:01:00", site + QStringLiteral("na\u00efve.htm"), 2).toUtf8();
+    latin1Record.replace("na\xc3\xafve", "na\xefve");
+    WriteFile(log, utf8Record + "\r\n" + latin1Record + "\r\n");
+    TRestoreForm window(*form, form.get());
+    EXPECT_EQ(rows(*window.BackupFileList),
+              (QStringList{QStringLiteral("caf\u00e9.htm|") + site + QStringLiteral("|12/01/26 10:00:00|"),
+                           QStringLiteral("na\u00efve.htm|") + site + QStringLiteral("|12/01/26 10:01:00|")}));
+    EXPECT_EQ(ReadFile(log), utf8Record + "\r\n" +
+                                 record("12/01/26 10:01:00", site + QStringLiteral("na\u00efve.htm"), 2).toUtf8() +
+                                 "\r\n");
+    window.BackupFileList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    window.Button2Click();
+    EXPECT_EQ(ReadFile(site + QStringLiteral("caf\u00e9.htm")), QByteArray("old caf\xc3\xa9"));
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("caf\u00c3\u00a9.htm")));
+}
+
+// The preview is a read-only editor coloured as the copy's document would be;
+// Escape in it closes the window.
+TEST_F(Restore, ThePreviewIsAReadOnlyEditorThatEscapeCloses)
+{
+    const QString site = docs.path() + QStringLiteral("/");
+    copy(1, "<p>old</p>");
+    copy(2, "var a;");
+    WriteFile(log, (record("12/01/26 10:00:00", site + QStringLiteral("a.htm"), 1) + QStringLiteral("\r\n") +
+                    record("12/01/26 10:01:00", site + QStringLiteral("b.js"), 2) + QStringLiteral("\r\n"))
+                       .toUtf8());
+    TRestoreForm window(*form, form.get());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.BackupFileList->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(window.Preview->ActiveParser(), FileTypeJavascript);
+    EXPECT_EQ(window.Preview->Parser(FileTypeJavascript), &form->JavascriptParser.Scheme());
+    window.BackupFileList->clearSelection();
+    window.BackupFileList->topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(window.Preview->ActiveParser(), FileTypeHtml);
+    EXPECT_EQ(window.Preview->Parser(FileTypeHtml), &form->HTMLParser.Scheme());
+    window.Preview->setFocus();
+    QTest::keyClicks(window.Preview, QStringLiteral("typed"));
+    EXPECT_EQ(window.Preview->Text(), QStringLiteral("<p>old</p>"));
+    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(window.Preview, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
 }
 
 // Command 16 opens the window while only untitled documents are open.

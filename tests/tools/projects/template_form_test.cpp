@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <sys/stat.h>
+
 using namespace orv;
 using namespace orv::testing;
 
@@ -55,6 +59,31 @@ protected:
             if (view.topLevelItem(i)->data(0, kDefaultTemplateRole).toBool())
                 names += view.topLevelItem(i)->text(0);
         return names;
+    }
+    // Makes the project active as a start would.
+    void activate(const QString &name)
+    {
+        form->Ini->WriteString(QStringLiteral("General"), QStringLiteral("Lastproject"), name);
+        ASSERT_TRUE(LoadProjectFile(*form->projecttree, projects + name + QStringLiteral(".dat"), {}));
+        form->InitProjectTree();
+    }
+    // Chooses the project in a new chooser and clicks Ok, opening none of its files.
+    void switchTo(const QString &name)
+    {
+        Ttemplateform window(*form, Ttemplateform::TagProjects, form.get());
+        window.FormShow();
+        window.templates->clearSelection();
+        const QStringList names = column(*window.templates, 0);
+        ASSERT_TRUE(names.contains(name));
+        window.templates->topLevelItem(int(names.indexOf(name)))->setSelected(true);
+        prompts.clear();
+        answers = {mrNo, mrNo};
+        window.Button1Click();
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+    }
+    QString lastProject() const
+    {
+        return form->Ini->ReadString(QStringLiteral("General"), QStringLiteral("Lastproject"), QString());
     }
     QString defaultTemplate() const
     {
@@ -133,6 +162,30 @@ TEST_F(Choosers, ATemplateBecomesTheDefaultOrANewDocument)
     });
     form->ExecuteCommand(13);
     EXPECT_EQ(chooser.Count, 1);
+}
+
+// A template that cannot be read (a FIFO, or one gone since it was listed)
+// is reported and opens nothing.
+TEST_F(Choosers, ATemplateThatCannotBeReadOpensNothing)
+{
+    WriteFile(templates + QStringLiteral("gone.htm"), "<p>gone</p>");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(templates + QStringLiteral("pipe.htm")).constData(), 0600), 0);
+    Ttemplateform window(*form, Ttemplateform::TagTemplates, form.get());
+    window.FormShow();
+    ASSERT_EQ(column(*window.templates, 0), (QStringList{"gone.htm", "pipe.htm"}));
+    ASSERT_TRUE(QFile::remove(templates + QStringLiteral("gone.htm")));
+    const int tabs = form->TabCount();
+    for (int row : {0, 1}) {
+        const QString name = window.templates->topLevelItem(row)->text(0);
+        window.templates->clearSelection();
+        window.templates->topLevelItem(row)->setSelected(true);
+        prompts.clear();
+        window.Button1Click();
+        EXPECT_EQ(form->TabCount(), tabs) << name.toStdString();
+        ASSERT_EQ(prompts.size(), 1) << name.toStdString();
+        EXPECT_EQ(prompts[0].Type, mtError);
+        EXPECT_TRUE(prompts[0].Text.contains(templates + name)) << prompts[0].Text.toStdString();
+    }
 }
 
 // Counts and working times as the project files hold them; a bad file gets an
@@ -223,6 +276,60 @@ TEST_F(Choosers, SwitchingProjectsSavesTheOldAndLoadsTheNew)
     EXPECT_TRUE(prompts.last().Text.contains(QStringLiteral("no longer exists"))) << prompts.last().Text.toStdString();
     EXPECT_EQ(form->projecttree->topLevelItem(0)->text(0), QStringLiteral("new"));
     EXPECT_TRUE(ReadFile(projects + QStringLiteral("new.dat")).contains(";new\r\n"));
+}
+
+// A project copied by hand shares its original's first line: each is saved to
+// the file it was loaded from, and the copy's root shows the copy's name.
+TEST_F(Choosers, ACopiedProjectIsSavedToItsOwnFile)
+{
+    const QByteArray alpha("5;alpha\r\n Pages\r\n  /site/a.htm\r\n  /site/b.htm\r\n");
+    WriteFile(projects + QStringLiteral("alpha.dat"), alpha);
+    WriteFile(projects + QStringLiteral("alpha2.dat"), alpha);
+    WriteFile(projects + QStringLiteral("other.dat"), "other\r\n");
+    activate(QStringLiteral("other"));
+
+    switchTo(QStringLiteral("alpha2"));
+    QTreeWidgetItem *root = form->projecttree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), QStringLiteral("alpha2"));
+    ASSERT_EQ(root->childCount(), 1);
+    root->child(0)->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("/site/c.htm")}));
+
+    switchTo(QStringLiteral("other"));
+    EXPECT_EQ(ReadFile(projects + QStringLiteral("alpha.dat")), alpha);
+    const QByteArray copy = ReadFile(projects + QStringLiteral("alpha2.dat"));
+    EXPECT_TRUE(copy.endsWith(";alpha2\r\n Pages\r\n  /site/a.htm\r\n  /site/b.htm\r\n  /site/c.htm\r\n"))
+        << copy.toStdString();
+    EXPECT_EQ(lastProject(), QStringLiteral("other"));
+}
+
+// A file that is no project (random bytes, as a damaged disk leaves them) is
+// refused with a message and a copy; the current project stays active and
+// saves to its own file, so the next switch works.
+TEST_F(Choosers, ADamagedProjectFileLeavesTheCurrentProjectActive)
+{
+    std::mt19937 random(103);
+    QByteArray junk(5000, Qt::Uninitialized);
+    for (char &c : junk)
+        c = char(random() & 0xFF);
+    WriteFile(projects + QStringLiteral("binary.dat"), junk);
+    WriteFile(projects + QStringLiteral("good.dat"), "3;good\r\n G\r\n  /site/g.htm\r\n");
+    WriteFile(projects + QStringLiteral("next.dat"), "next\r\n");
+    activate(QStringLiteral("good"));
+
+    switchTo(QStringLiteral("binary"));
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_TRUE(prompts.last().Text.contains(projects + QStringLiteral("binary.dat"))) << prompts.last().Text.toStdString();
+    EXPECT_TRUE(prompts.last().Text.contains(QStringLiteral("was not loaded"))) << prompts.last().Text.toStdString();
+    EXPECT_EQ(lastProject(), QStringLiteral("good"));
+    EXPECT_EQ(form->projecttree->SaveToStrings(), (QStringList{"good", " G", "  /site/g.htm"}));
+    EXPECT_EQ(ReadFile(projects + QStringLiteral("binary.dat")), junk);
+    EXPECT_EQ(ReadFile(projects + QStringLiteral("binary.dat.bad")), junk);
+
+    switchTo(QStringLiteral("next"));
+    EXPECT_TRUE(ReadFile(projects + QStringLiteral("good.dat")).endsWith(";good\r\n G\r\n  /site/g.htm\r\n"));
+    EXPECT_EQ(lastProject(), QStringLiteral("next"));
+    EXPECT_EQ(form->projecttree->SaveToStrings(), QStringList{"next"});
 }
 
 // New project names: the nine refused characters ask again with the name kept,

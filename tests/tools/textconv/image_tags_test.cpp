@@ -25,12 +25,18 @@ TEST(ImageTags, SizesGoInPlaceOrBeforeTheClosingSlash)
         // Extra white space leaves no empty entries behind.
         {"<img  src=\"a.gif\"\r\n  alt=\"x y\">", "a.gif", "<img src=\"a.gif\" alt=\"x y\" width=\"32\" height=\"16\">"},
         {"<img src=\"my%20pic.gif\">", "my%20pic.gif", "<img src=\"my%20pic.gif\" width=\"32\" height=\"16\">"},
+        // An empty value gets its quotes, so that the size after it stays an attribute.
+        {"<img src=x.gif alt=>", "x.gif", "<img src=x.gif alt=\"\" width=\"32\" height=\"16\">"},
     };
     for (const Case &c : cases) {
         const TImageTag tag = ReadImageTag(QString::fromLatin1(c.tag));
         ASSERT_GE(tag.Src, 0) << c.tag;
         EXPECT_EQ(ImageSourceValue(tag.Parts.Attributes[tag.Src]), QString::fromLatin1(c.src)) << c.tag;
-        EXPECT_EQ(SizedImageTag(tag, 32, 16), QString::fromLatin1(c.rebuilt)) << c.tag;
+        const QString sized = SizedImageTag(tag, 32, 16);
+        EXPECT_EQ(sized, QString::fromLatin1(c.rebuilt)) << c.tag;
+        const TImageTag again = ReadImageTag(sized);
+        ASSERT_GE(again.Width, 0) << c.tag;
+        EXPECT_EQ(again.Parts.Attributes[again.Width], QStringLiteral("width=\"32\"")) << c.tag;
     }
 }
 

@@ -272,7 +272,23 @@ TEST_F(TodoList, AReadOnlyDocumentIsNotChanged)
     openList();
     QTreeWidgetItem *row = entry("a");
     ASSERT_TRUE(row);
+    // What the row paints while the refusal is shown, and after it.
+    const auto struckOut = [this, row] {
+        bool struck = false;
+        for (int c = 0; c < window()->vlist->columnCount(); ++c) {
+            QStyleOptionViewItem option;
+            const QModelIndex index = window()->vlist->indexFromItem(row, c);
+            static_cast<TTodoEntryLook *>(window()->vlist->itemDelegate())->initStyleOption(&option, index);
+            struck = struck || option.font.strikeOut();
+        }
+        return struck;
+    };
+    QList<bool> struckUnderMessage;
+    context.OnDialog = [&](const QString &) { struckUnderMessage << struckOut(); };
     tick(row, true, [&] { return context.Dialogs.size() == 1; });
+    context.OnDialog = nullptr;
+    EXPECT_EQ(struckUnderMessage, QList<bool>{false});
+    EXPECT_FALSE(struckOut());
     EXPECT_TRUE(context.Dialogs[0].contains(path));
     EXPECT_NE(context.Dialogs[0], kCantLocate);
     EXPECT_EQ(doc->Memo->Core().Text(), QStringLiteral("<!-- TODO : a -->"));

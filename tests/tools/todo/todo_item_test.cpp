@@ -1,5 +1,6 @@
 #include "shell/common/site_tools_services.h"
 #include "tools/todo/todo_item.h"
+#include "../../test_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -158,6 +159,21 @@ TEST(TdoFile, ReadsAnyLineEndsAndWritesUtf8WithCrLf)
 
     EXPECT_FALSE(WriteTdoFile(dir.filePath(QStringLiteral("gone/x.tdo")), lines, error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A file that older installations appended 8-bit lines to: each line is read in
+// its own encoding, so its UTF-8 lines come back as they were written.
+TEST(TdoFile, AnEightBitLineLeavesTheUtf8LinesAsTheyAre)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("site.tdo"));
+    WriteFile(name, "<!-- TODO : caf\xc3\xa9 -->\r\n<!-- TODO : na\xefve -->\r\n");
+    QStringList lines;
+    QString error;
+    ASSERT_TRUE(ReadTdoFile(name, lines, error));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("<!-- TODO : caf\u00e9 -->"), QStringLiteral("<!-- TODO : na\u00efve -->")}));
+    ASSERT_TRUE(WriteTdoFile(name, lines, error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(name), QByteArray("<!-- TODO : caf\xc3\xa9 -->\r\n<!-- TODO : na\xc3\xafve -->\r\n"));
 }
 
 TEST(FindNoCase, FoldsOnlyAToZ)
