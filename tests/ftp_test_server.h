@@ -14,6 +14,10 @@ struct TFtpServerOptions {
     qint64 DropAfter = 0;                        // closes the control connection once a STOR got this many bytes
     qint64 ReadLimit = 0;                        // bytes a second an upload may go at; 0: no limit
     bool WithholdReply = false;                  // an upload is kept, its completion never answered
+    bool RefusePassive = false;                  // EPSV and PASV refused
+    bool RefuseEpsv = false;                     // EPSV refused, PASV served
+    bool SilentPort = false;                     // PORT accepted, the connection back never opened
+    QString TlsPem;                              // certificate and key: AUTH TLS offered
 };
 
 class TFtpTestServer {
@@ -26,6 +30,14 @@ public:
             args << QStringLiteral("--read-limit") << QString::number(options.ReadLimit);
         if (options.WithholdReply)
             args << QStringLiteral("--withhold-reply");
+        if (options.RefusePassive)
+            args << QStringLiteral("--refuse-passive");
+        if (options.RefuseEpsv)
+            args << QStringLiteral("--refuse-epsv");
+        if (options.SilentPort)
+            args << QStringLiteral("--silent-port");
+        if (!options.TlsPem.isEmpty())
+            args << QStringLiteral("--tls") << options.TlsPem;
         if (options.DropAfter)
             args << QStringLiteral("--drop-after") << QString::number(options.DropAfter);
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -82,7 +82,7 @@ TEST(FtpClient, RunsEveryOperationOnOneConnection)
     EXPECT_FALSE(ftp.List()); // one operation at a time
     EXPECT_EQ(r.Next(), "loggedin");
     ASSERT_TRUE(ftp.List());
-    EXPECT_EQ(r.Next(), "listing");
+    EXPECT_EQ(r.Next(), "listing") << r.Trace.join('\n').toStdString();
     EXPECT_TRUE(ftp.Success);
     EXPECT_EQ(ftp.InitialDirectory, "/");
     EXPECT_EQ(ftp.Listing, QStringList{"www"});
@@ -138,7 +138,8 @@ TEST(FtpClient, RunsEveryOperationOnOneConnection)
     EXPECT_TRUE(r.Trace.contains("< MKD /www/img"));
     EXPECT_TRUE(r.Trace.contains("< DELE /www/old file.htm"));
     EXPECT_TRUE(r.Trace.contains("< TYPE I"));
-    EXPECT_EQ(r.Trace.filter(QRegularExpression("^< PORT ")).size(), 3);
+    EXPECT_EQ(r.Trace.filter(QRegularExpression("^< EPSV")).size(), 3);
+    EXPECT_EQ(r.Commands("PORT"), 0);
     EXPECT_EQ(r.Trace.filter(QRegularExpression("^< CWD ")), QStringList({"< CWD /www", "< CWD /www/img", "< CWD /www", "< CWD /www/img"}));
     EXPECT_TRUE(r.Trace.contains("> 221 Goodbye."));
     EXPECT_TRUE(r.Info.contains("1 Disconnected"));
@@ -185,33 +186,136 @@ TEST(FtpClient, FailedConnectionsRaiseTheirCodeThenQuit)
     }
 }
 
-// TYPE A sends the text's lines with CR LF, whatever the local ends; TYPE I the bytes.
-TEST(FtpClient, AsciiAndBinaryUploads)
+// An ASCII upload sends one CR LF for each line end the editor reads, the
+// binary one after it on the same connection the bytes as they are.
+TEST(FtpClient, AsciiUploadsSendOneCrLfPerLineEnd)
 {
+    struct Case {
+        const char *name;
+        QByteArray text, sent;
+    } cases[] = {
+        {"lf", "one\ntwo\n", "one\r\ntwo\r\n"},
+        {"crlf", "one\r\ntwo\r\nthree\r\n", "one\r\ntwo\r\nthree\r\n"},
+        {"cr", "one\rtwo\r", "one\r\ntwo\r\n"},
+        {"lfcr", "one\n\rtwo\n\r", "one\r\ntwo\r\n"},
+        {"mixed", "a\r\n\nb\r\rc\n\r\nd", "a\r\n\r\nb\r\n\r\nc\r\n\r\nd"},
+    };
     QTemporaryDir root, local;
-    const QByteArray text("one\ntwo\r\nthree\n");
-    WriteFile(local.path() + QStringLiteral("/t.htm"), text);
     TFtpTestServer server(root.path());
     TStarFtp ftp;
     TRecorder r(ftp);
     setUp(ftp, server.Port());
     ASSERT_TRUE(ftp.Connect());
     ASSERT_EQ(r.Next(), "loggedin");
-    ftp.LocalFile = local.path() + QStringLiteral("/t.htm");
-    for (const auto mode : {TFtpTransferMode::Ascii, TFtpTransferMode::Binary}) {
-        ftp.TransferMode = mode;
-        ftp.RemoteFile = mode == TFtpTransferMode::Ascii ? QStringLiteral("/a.htm") : QStringLiteral("b.htm");
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        ftp.LocalFile = local.path() + QLatin1Char('/') + name;
+        WriteFile(ftp.LocalFile, c.text);
+        for (const auto mode : {TFtpTransferMode::Ascii, TFtpTransferMode::Binary}) {
+            ftp.TransferMode = mode;
+            ftp.RemoteFile = (mode == TFtpTransferMode::Ascii ? QStringLiteral("/a-") : QStringLiteral("/b-")) + name;
+            ASSERT_TRUE(ftp.Store());
+            ASSERT_EQ(r.Next(), "up");
+            EXPECT_TRUE(ftp.Success) << c.name;
+        }
+        EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/a-") + name), c.sent) << c.name;
+        EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/b-") + name), c.text) << c.name;
+    }
+    // TYPE A before each text, TYPE I again before the binary file after it.
+    const QStringList types = r.Trace.filter(QRegularExpression("^< (TYPE|STOR) "));
+    for (qsizetype i = 0; i + 1 < types.size(); ++i) {
+        if (types[i + 1].startsWith(QLatin1String("< STOR a-"))) {
+            EXPECT_EQ(types[i], "< TYPE A") << types.join('|').toStdString();
+        } else if (types[i + 1].startsWith(QLatin1String("< STOR"))) {
+            EXPECT_EQ(types[i], "< TYPE I") << types.join('|').toStdString();
+        }
+    }
+    EXPECT_EQ(r.Commands("STOR"), 10);
+}
+
+// A line end split between two reads is still one line end.
+TEST(FtpClient, AsciiLinesPairsAcrossChunks)
+{
+    const QByteArray text("a\r\nb\n\rc\rd\ne\r");
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        char held = 0;
+        QByteArray out = AsciiLines(QByteArrayView(text).first(cut), held, false);
+        out += AsciiLines(QByteArrayView(text).sliced(cut), held, true);
+        EXPECT_EQ(out, "a\r\nb\r\nc\r\nd\r\ne\r\n") << cut;
+        EXPECT_EQ(held, 0);
+    }
+}
+
+// Data connections are passive, EPSV first; PASV where EPSV is refused; PORT
+// only where both are, for the rest of the connection, with a line that says so.
+TEST(FtpClient, DataConnectionsArePassiveFirst)
+{
+    struct Case {
+        const char *name;
+        bool refuseEpsv, refusePassive;
+        int epsv, pasv, port;
+    } cases[] = {
+        {"epsv", false, false, 3, 0, 0},
+        {"pasv", true, false, 1, 3, 0},
+        {"active", false, true, 1, 1, 3},
+    };
+    const QString refused = QStringLiteral(
+        "10 The server refused passive mode (EPSV and PASV); active mode (PORT) is used on this connection.");
+    for (const Case &c : cases) {
+        QTemporaryDir root, local;
+        WriteFile(local.path() + QStringLiteral("/a.bin"), QByteArray("a\r\nb\0", 5));
+        TFtpServerOptions options;
+        options.RefuseEpsv = c.refuseEpsv;
+        options.RefusePassive = c.refusePassive;
+        TFtpTestServer server(root.path(), options);
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        setUp(ftp, server.Port());
+        ASSERT_TRUE(ftp.Connect());
+        ASSERT_EQ(r.Next(), "loggedin");
+        ASSERT_TRUE(ftp.List());
+        ASSERT_EQ(r.Next(), "listing") << c.name;
+        EXPECT_TRUE(ftp.Success) << c.name;
+        ftp.LocalFile = local.path() + QStringLiteral("/a.bin");
+        ftp.RemoteFile = QStringLiteral("/a.bin");
         ASSERT_TRUE(ftp.Store());
         ASSERT_EQ(r.Next(), "up");
-        EXPECT_TRUE(ftp.Success);
+        EXPECT_TRUE(ftp.Success) << c.name;
+        ASSERT_TRUE(ftp.List());
+        ASSERT_EQ(r.Next(), "listing");
+        EXPECT_EQ(ftp.Listing, QStringList{"a.bin"}) << c.name;
+        EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/a.bin")), QByteArray("a\r\nb\0", 5)) << c.name;
+        EXPECT_EQ(r.Commands("EPSV"), c.epsv) << c.name << r.Trace.join('\n').toStdString();
+        EXPECT_EQ(r.Commands("PASV"), c.pasv) << c.name;
+        EXPECT_EQ(r.Commands("PORT"), c.port) << c.name << r.Trace.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.Info.count(refused), c.refusePassive ? 1 : 0) << c.name;
+        EXPECT_EQ(r.Commands("USER"), 1) << c.name;
+        ftp.Quit();
+        EXPECT_EQ(r.Next(), "quit");
     }
-    EXPECT_EQ(r.Commands("TYPE A"), 1) << r.Trace.join('\n').toStdString();
-    EXPECT_EQ(r.Commands("TYPE I"), 1);
-    // Text goes with CR LF; the server may keep them or make its own.
-    const QByteArray stored = ReadFile(root.path() + QStringLiteral("/a.htm"));
-    EXPECT_EQ(QByteArray(stored).replace("\r\n", "\n"), "one\ntwo\nthree\n");
-    EXPECT_FALSE(stored.contains("\r\r"));
-    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/b.htm")), text);
+}
+
+// A data connection that cannot be made fails with its cause in a line of its own.
+TEST(FtpClient, AFailedDataConnectionTellsItsCause)
+{
+    QTemporaryDir root;
+    TFtpServerOptions options;
+    options.RefusePassive = true;
+    options.SilentPort = true;
+    TFtpTestServer server(root.path(), options);
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    setUp(ftp, server.Port());
+    ftp.AcceptTimeout = 1500;
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    ASSERT_TRUE(ftp.List());
+    EXPECT_EQ(r.Next(), "error 28");
+    EXPECT_EQ(r.Next(), "listing");
+    EXPECT_FALSE(ftp.Success);
+    EXPECT_TRUE(r.Info.contains(QStringLiteral("10 The server refused passive mode, and the connection it should have "
+                                               "opened back did not arrive.")))
+        << r.Info.join('\n').toStdString();
 }
 
 // A server that drops the connection during an upload, and a file that is gone:

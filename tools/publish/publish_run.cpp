@@ -545,6 +545,9 @@ void TPublishRun::ftpInfo(int code, const QString &text)
             emit StatusText(TransferSummary(parts[0].toLongLong(), parts[1].toLongLong()));
         break;
     }
+    case 10:
+        log(line);
+        break;
     case 12:
         emit StatusText(Translate(QStringLiteral("File size: ")) + line);
         break;
