@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -182,6 +183,7 @@ struct TStarFtp::TCallbacks {
     }
     static int closeSocket(void *self, curl_socket_t socket)
     {
+        static_cast<TStarFtp *>(self)->lastWords(int(socket));
         auto &open = static_cast<TStarFtp *>(self)->FOpenSockets;
         open.erase(std::remove(open.begin(), open.end(), int(socket)), open.end());
         return ::close(socket);
@@ -192,6 +194,7 @@ TStarFtp::TStarFtp(QObject *parent) : QObject(parent) {}
 
 TStarFtp::~TStarFtp()
 {
+    FLastWordsTaken = true;
     FReplyWatch.reset();
     if (FEasy) {
         FDriver.Remove(FEasy);
@@ -376,6 +379,7 @@ void TStarFtp::Quit()
     }
     if (Busy()) {
         // A running operation ends here, its connection closed without QUIT.
+        FLastWordsTaken = true;
         dropHold();
         FDriver.Remove(FEasy);
         FOperation = TOperation::None;
@@ -394,6 +398,7 @@ void TStarFtp::Quit()
 void TStarFtp::Reset()
 {
     dropHold();
+    FLastWordsTaken = true;
     if (Busy())
         FDriver.Remove(FEasy);
     FOperation = TOperation::None;
@@ -467,6 +472,8 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
         curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, FPinnedKey.constData());
     }
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    FErrorText[0] = 0;
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, FErrorText);
     curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &TCallbacks::debug);
     curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
     // The sockets of our own connections, so that the end of an upload can
@@ -504,6 +511,8 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
         FDataSocket = -1;
         FEndReleased = false;
+        FLastWords.clear();
+        FLastWordsTaken = false;
         // No upload size for libcurl: it would end the upload without asking
         // the read callback again, and that is where the end waits (holdEnd).
         // Text is converted here: libcurl's own conversion adds a CR to every LF,
@@ -641,8 +650,15 @@ void TStarFtp::finished(int curlCode)
     }
     if (error && (operation == TOperation::List || operation == TOperation::Store))
         dataConnectionCause(curlCode);
+    if (error == 6 && (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_WEIRD_SERVER_REPLY) &&
+        QByteArray(FErrorText).toLower().contains("too large"))
+        error = 30; // libcurl gave up on a reply without end
+    else if (error && operation == TOperation::Store && !FLastWords.isEmpty())
+        error = 29; // the server said why it broke off the upload
     if (error) {
-        const QString text = error == 23 ? LocalFile : QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
+        const QString text = error == 23   ? LocalFile
+                             : error == 29 ? FLastWords
+                                           : QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
         post([this, error, text] { emit OnFtpError(error, text); });
     }
     switch (operation) {
@@ -722,6 +738,38 @@ void TStarFtp::untrusted(const QString &reason, const QString &fingerprint)
         return;
     PinnedKey.clear();
     endSession();
+}
+
+// A server that refuses an upload halfway sends its reason on the control
+// connection and closes the data connection; libcurl, failing to send, closes
+// the control connection unread. Its last words are read here, just before.
+void TStarFtp::lastWords(int socket)
+{
+    if (FOperation != TOperation::Store || FEncrypted || socket == FDataSocket || FLastWordsTaken)
+        return;
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+        return;
+    FLastWordsTaken = true;
+    QByteArray bytes;
+    pollfd watch{socket, POLLIN, 0};
+    char buffer[4096];
+    // A short wait: the reply may come just after the data connection closed.
+    while (bytes.size() < 64 * 1024 && ::poll(&watch, 1, bytes.isEmpty() ? 300 : 0) > 0) {
+        const ssize_t got = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got <= 0)
+            break;
+        bytes.append(buffer, qsizetype(got));
+    }
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.size() >= 4 && line[3] == ' ' && line[0] >= '4' && line[0] <= '5') {
+            FLastWords = QString::fromUtf8(line);
+            info(4, FLastWords);
+            break;
+        }
+    }
 }
 
 void TStarFtp::logLine(const QString &text)

@@ -111,6 +111,7 @@ private:
     void logLine(const QString &text);
     void dataConnectionCause(int curlCode);
     void peerChecked(int error, const QByteArray &key);
+    void lastWords(int socket);
     void untrusted(const QString &reason, const QString &fingerprint);
     size_t holdEnd();
     void releaseEnd();
@@ -128,6 +129,9 @@ private:
     QByteArray FBeginPath;     // the URL path the running operation began with
     bool FActive = false;      // the server refused passive mode on this connection
     bool FEncrypted = false;   // the control connection went over to TLS
+    char FErrorText[256] = {}; // libcurl's CURLOPT_ERRORBUFFER
+    QString FLastWords;        // the refusal a server sent as it broke off an upload
+    bool FLastWordsTaken = false;
     bool FAwaitingAuth = false;
     QByteArray FHostName;      // the server's name, for the certificate check
     QByteArray FCaFile, FPinnedKey;

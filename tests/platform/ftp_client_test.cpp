@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -318,6 +319,139 @@ TEST(FtpClient, AFailedDataConnectionTellsItsCause)
         << r.Info.join('\n').toStdString();
 }
 
+// Where the server offers TLS the password goes only after it is up, and the
+// data connections are protected too; a trusted certificate asks nothing.
+TEST(FtpClient, UsesTlsWhereTheServerOffersIt)
+{
+    QTemporaryDir root, local, certs;
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    const QByteArray bytes("<p>\r\n\0x", 8);
+    WriteFile(local.path() + QStringLiteral("/a.htm"), bytes);
+    TFtpServerOptions options;
+    options.TlsPem = made.Path(QStringLiteral("trusted"));
+    TFtpTestServer server(root.path(), options);
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    int asked = 0;
+    QObject::connect(&ftp, &TStarFtp::OnUntrustedCertificate, [&] { ++asked; });
+    setUp(ftp, server.Port());
+    ftp.CaFile = made.Path(QStringLiteral("ca"));
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin") << r.Trace.join('\n').toStdString();
+    ASSERT_TRUE(ftp.List());
+    ASSERT_EQ(r.Next(), "listing");
+    EXPECT_TRUE(ftp.Success);
+    ftp.LocalFile = local.path() + QStringLiteral("/a.htm");
+    ftp.RemoteFile = QStringLiteral("/a.htm");
+    ASSERT_TRUE(ftp.Store());
+    ASSERT_EQ(r.Next(), "up");
+    EXPECT_TRUE(ftp.Success);
+    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/a.htm")), bytes);
+    ftp.Quit();
+    EXPECT_EQ(r.Next(), "quit");
+    EXPECT_EQ(asked, 0);
+    const qsizetype auth = r.Trace.indexOf(QStringLiteral("< AUTH TLS"));
+    ASSERT_GE(auth, 0) << r.Trace.join('\n').toStdString();
+    EXPECT_EQ(r.Trace.value(auth + 1).left(5), "> 234");
+    EXPECT_GT(r.Trace.indexOf(QStringLiteral("< USER user")), auth);
+    EXPECT_TRUE(r.Trace.contains("< PBSZ 0"));
+    EXPECT_TRUE(r.Trace.contains("< PROT P"));
+    EXPECT_FALSE(r.Trace.join('\n').contains("secret"));
+    EXPECT_TRUE(r.Info.contains("10 The connection is encrypted (TLS)."));
+}
+
+// A server that refuses AUTH TLS is used as before, and the log says so.
+TEST(FtpClient, SaysWhenTheConnectionIsNotEncrypted)
+{
+    QTemporaryDir root;
+    TFtpTestServer server(root.path());
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    setUp(ftp, server.Port());
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    EXPECT_TRUE(r.Trace.contains("< AUTH TLS"));
+    EXPECT_TRUE(r.Info.contains(
+        "10 The server does not offer TLS: the connection is not encrypted, the password included."));
+}
+
+// An untrusted certificate stops the login before USER with its reason and the
+// public-key fingerprint; accepting pins the key, a changed key asks again.
+TEST(FtpClient, AnUntrustedCertificateIsAskedAboutThenPinned)
+{
+    QTemporaryDir root, certs;
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    struct Answer {
+        QString Reason, Fingerprint;
+    };
+    const auto connectTo = [&](const QString &pem, const QString &pinned, bool accept, std::vector<Answer> &asked,
+                               QStringList &trace) {
+        TFtpServerOptions options;
+        options.TlsPem = made.Path(pem);
+        TFtpTestServer server(root.path(), options);
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        QObject::connect(&ftp, &TStarFtp::OnUntrustedCertificate,
+                         [&](const QString &reason, const QString &fingerprint) {
+                             asked.push_back({reason, fingerprint});
+                             if (accept)
+                                 ftp.PinnedKey = fingerprint;
+                         });
+        setUp(ftp, server.Port());
+        ftp.CaFile = made.Path(QStringLiteral("ca"));
+        ftp.PinnedKey = pinned;
+        EXPECT_TRUE(ftp.Connect());
+        const std::string first = r.Next();
+        if (first == "loggedin") {
+            EXPECT_TRUE(ftp.List());
+            EXPECT_EQ(r.Next(), "listing");
+            EXPECT_TRUE(ftp.Success);
+            ftp.Quit();
+            EXPECT_EQ(r.Next(), "quit");
+        }
+        trace = r.Trace;
+        return first;
+    };
+    std::vector<Answer> asked;
+    QStringList trace;
+    // No: the connection ends, the password never sent.
+    EXPECT_EQ(connectTo(QStringLiteral("self-signed"), QString(), false, asked, trace), "quit");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Reason, "The server's certificate is self-signed.");
+    EXPECT_TRUE(asked[0].Fingerprint.startsWith(QLatin1String("sha256//"))) << asked[0].Fingerprint.toStdString();
+    EXPECT_EQ(QByteArray::fromBase64(asked[0].Fingerprint.mid(8).toLatin1()).size(), 32);
+    EXPECT_FALSE(trace.join('\n').contains("USER")) << trace.join('\n').toStdString();
+    EXPECT_FALSE(trace.join('\n').contains("PASS"));
+    // Yes: the login goes on with the key pinned.
+    asked.clear();
+    EXPECT_EQ(connectTo(QStringLiteral("self-signed"), QString(), true, asked, trace), "loggedin");
+    ASSERT_EQ(asked.size(), 1u);
+    const QString key = asked[0].Fingerprint;
+    // The pinned key again: nothing asked.
+    asked.clear();
+    EXPECT_EQ(connectTo(QStringLiteral("self-signed"), key, false, asked, trace), "loggedin");
+    EXPECT_TRUE(asked.empty());
+    // Another key: asked again, with that key.
+    EXPECT_EQ(connectTo(QStringLiteral("self-signed-2"), key, false, asked, trace), "quit");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Reason, "The server's public key is not the one pinned for this session.");
+    EXPECT_NE(asked[0].Fingerprint, key);
+    EXPECT_FALSE(trace.join('\n').contains("PASS"));
+    // The reasons of the other faults.
+    const std::pair<const char *, const char *> faults[] = {
+        {"other-name", "The server's certificate was issued for another name."},
+        {"expired", "The server's certificate has expired."},
+    };
+    for (const auto &[pem, reason] : faults) {
+        asked.clear();
+        EXPECT_EQ(connectTo(QString::fromLatin1(pem), QString(), false, asked, trace), "quit") << pem;
+        ASSERT_EQ(asked.size(), 1u) << pem;
+        EXPECT_EQ(asked[0].Reason.toStdString(), reason);
+    }
+}
+
 // A server that drops the connection during an upload, and a file that is gone:
 // the error first, then the failed store; afterwards quitting still ends the connection.
 TEST(FtpClient, UploadFailuresRaiseTheirCode)
@@ -348,6 +482,51 @@ TEST(FtpClient, UploadFailuresRaiseTheirCode)
     ftp.Quit();
     EXPECT_EQ(r.Next(), "quit");
     EXPECT_EQ(r.Commands("QUIT"), 0);
+}
+
+// A server that refuses an upload halfway: its words reach the error.
+TEST(FtpClient, ARefusalDuringAnUploadGivesTheServersText)
+{
+    QTemporaryDir root, local;
+    WriteFile(local.path() + QStringLiteral("/big.bin"), QByteArray(4 * 1024 * 1024, 'z'));
+    TFtpServerOptions options;
+    options.Quota = 64 * 1024;
+    TFtpTestServer server(root.path(), options);
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    QStringList texts;
+    QObject::connect(&ftp, &TStarFtp::OnFtpError, [&](int, const QString &text) { texts << text; });
+    setUp(ftp, server.Port());
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    ftp.LocalFile = local.path() + QStringLiteral("/big.bin");
+    ftp.RemoteFile = QStringLiteral("/big.bin");
+    ASSERT_TRUE(ftp.Store());
+    EXPECT_EQ(r.Next(), "error 29");
+    EXPECT_EQ(r.Next(), "up");
+    EXPECT_FALSE(ftp.Success);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("552 "))) << texts[0].toStdString();
+}
+
+// A reply too long for the client, or one that never ends, is said to be that.
+TEST(FtpClient, AReplyTooLongIsNamedSo)
+{
+    for (const bool ends : {true, false}) {
+        QTcpServer listener;
+        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+        QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+            QTcpSocket *peer = listener.nextPendingConnection();
+            peer->write(ends ? "220-" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n220 ok\r\n"
+                             : "220 " + QByteArray(2 * 1024 * 1024, 'y'));
+        });
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        setUp(ftp, listener.serverPort());
+        ASSERT_TRUE(ftp.Connect());
+        EXPECT_EQ(r.Next(), "error 30") << ends;
+        EXPECT_EQ(r.Next(), "quit");
+    }
 }
 
 // The end of an upload waits for the server's reply on the event loop, not inside

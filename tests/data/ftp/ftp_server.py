@@ -25,6 +25,8 @@ parser.add_argument("--refuse-passive", action="store_true", help="refuse EPSV a
 parser.add_argument("--refuse-epsv", action="store_true", help="refuse EPSV only")
 parser.add_argument("--silent-port", action="store_true",
                     help="accept PORT but never open the connection back")
+parser.add_argument("--quota", type=int, default=0,
+                    help="refuse an upload with 552 once it has received this many bytes")
 parser.add_argument("--tls", metavar="PEM", help="offer AUTH TLS with this certificate and key")
 args = parser.parse_args()
 
@@ -47,6 +49,11 @@ class DroppingDTP(DtpBase):
 
     def handle_read(self):
         super().handle_read()
+        if args.quota and self.receive and self.tot_bytes_received >= args.quota and not self._closed:
+            self._resp = ("552 Requested file action aborted: quota of %d bytes exceeded." % args.quota,
+                          logging.warning)
+            self.close()
+            return
         if args.drop_after and self.tot_bytes_received >= args.drop_after:
             self.cmd_channel.close()
 
