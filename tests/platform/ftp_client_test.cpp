@@ -452,61 +452,53 @@ TEST(FtpClient, AnUntrustedCertificateIsAskedAboutThenPinned)
     }
 }
 
-// A server that drops the connection during an upload, and a file that is gone:
-// the error first, then the failed store; afterwards quitting still ends the connection.
+// A server that drops the connection during an upload, one that refuses it
+// halfway (its words reach the error), and a file that is gone: the error
+// first, then the failed store; afterwards quitting still ends the connection.
 TEST(FtpClient, UploadFailuresRaiseTheirCode)
 {
-    QTemporaryDir root, local;
-    WriteFile(local.path() + QStringLiteral("/big.bin"), QByteArray(1024 * 1024, 'z'));
-    TFtpServerOptions dropping;
-    dropping.DropAfter = 64 * 1024;
-    TFtpTestServer server(root.path(), dropping);
-    TStarFtp ftp;
-    TRecorder r(ftp);
-    setUp(ftp, server.Port());
-    ASSERT_TRUE(ftp.Connect());
-    ASSERT_EQ(r.Next(), "loggedin");
-    ftp.LocalFile = local.path() + QStringLiteral("/missing.bin");
-    ftp.RemoteFile = QStringLiteral("/missing.bin");
-    ASSERT_TRUE(ftp.Store());
-    EXPECT_EQ(r.Next(), "error 21");
-    EXPECT_EQ(r.Next(), "up");
-    EXPECT_FALSE(ftp.Success);
+    struct Case {
+        const char *name;
+        qint64 dropAfter, quota;
+        const char *error, *text;
+    } cases[] = {
+        {"dropped", 64 * 1024, 0, "error 6", ""},
+        {"refused", 0, 64 * 1024, "error 29", "552 "},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir root, local;
+        WriteFile(local.path() + QStringLiteral("/big.bin"), QByteArray(4 * 1024 * 1024, 'z'));
+        TFtpServerOptions options;
+        options.DropAfter = c.dropAfter;
+        options.Quota = c.quota;
+        TFtpTestServer server(root.path(), options);
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        QStringList texts;
+        QObject::connect(&ftp, &TStarFtp::OnFtpError, [&](int, const QString &text) { texts << text; });
+        setUp(ftp, server.Port());
+        ASSERT_TRUE(ftp.Connect());
+        ASSERT_EQ(r.Next(), "loggedin");
+        ftp.LocalFile = local.path() + QStringLiteral("/missing.bin");
+        ftp.RemoteFile = QStringLiteral("/missing.bin");
+        ASSERT_TRUE(ftp.Store());
+        EXPECT_EQ(r.Next(), "error 21");
+        EXPECT_EQ(r.Next(), "up");
+        EXPECT_FALSE(ftp.Success);
 
-    ftp.LocalFile = local.path() + QStringLiteral("/big.bin");
-    ftp.RemoteFile = QStringLiteral("/big.bin");
-    ASSERT_TRUE(ftp.Store());
-    EXPECT_EQ(r.Next(), "error 6");
-    EXPECT_EQ(r.Next(), "up");
-    EXPECT_FALSE(ftp.Success);
-    ftp.Quit();
-    EXPECT_EQ(r.Next(), "quit");
-    EXPECT_EQ(r.Commands("QUIT"), 0);
-}
-
-// A server that refuses an upload halfway: its words reach the error.
-TEST(FtpClient, ARefusalDuringAnUploadGivesTheServersText)
-{
-    QTemporaryDir root, local;
-    WriteFile(local.path() + QStringLiteral("/big.bin"), QByteArray(4 * 1024 * 1024, 'z'));
-    TFtpServerOptions options;
-    options.Quota = 64 * 1024;
-    TFtpTestServer server(root.path(), options);
-    TStarFtp ftp;
-    TRecorder r(ftp);
-    QStringList texts;
-    QObject::connect(&ftp, &TStarFtp::OnFtpError, [&](int, const QString &text) { texts << text; });
-    setUp(ftp, server.Port());
-    ASSERT_TRUE(ftp.Connect());
-    ASSERT_EQ(r.Next(), "loggedin");
-    ftp.LocalFile = local.path() + QStringLiteral("/big.bin");
-    ftp.RemoteFile = QStringLiteral("/big.bin");
-    ASSERT_TRUE(ftp.Store());
-    EXPECT_EQ(r.Next(), "error 29");
-    EXPECT_EQ(r.Next(), "up");
-    EXPECT_FALSE(ftp.Success);
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("552 "))) << texts[0].toStdString();
+        texts.clear();
+        ftp.LocalFile = local.path() + QStringLiteral("/big.bin");
+        ftp.RemoteFile = QStringLiteral("/big.bin");
+        ASSERT_TRUE(ftp.Store());
+        EXPECT_EQ(r.Next(), c.error) << c.name;
+        EXPECT_EQ(r.Next(), "up");
+        EXPECT_FALSE(ftp.Success);
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].startsWith(QLatin1String(c.text))) << texts[0].toStdString();
+        ftp.Quit();
+        EXPECT_EQ(r.Next(), "quit");
+        EXPECT_EQ(r.Commands("QUIT"), 0);
+    }
 }
 
 // A reply too long for the client, or one that never ends, is said to be that.
