@@ -119,8 +119,9 @@ bool ValidSessionName(const QString &name)
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
-bool ReadsAsSettings(QByteArrayView bytes)
+bool ReadsAsSession(QByteArrayView bytes)
 {
+    bool content = false;
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
@@ -128,15 +129,11 @@ bool ReadsAsSettings(QByteArrayView bytes)
             end = bytes.size();
         const QByteArrayView line = bytes.sliced(start, end - start).trimmed();
         start = end + 1;
-        for (const char c : line)
-            if ((uchar(c) < 0x20 && c != '\t' && c != '\r') || c == 0x7f)
-                return false;
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || line.contains('='))
-            continue;
-        if (!(line.startsWith('[') && line.endsWith(']')))
-            return false;
+        if (line.compare("[main]", Qt::CaseInsensitive) == 0)
+            return true;
+        content |= !line.isEmpty() && !line.startsWith(';');
     }
-    return true;
+    return !content;
 }
 
 TSessionLoad LoadSession(const QString &path)
@@ -145,7 +142,7 @@ TSessionLoad LoadSession(const QString &path)
     {
         QFile file(path);
         // A session file is a few hundred bytes; more than this is none.
-        if (file.open(QIODevice::ReadOnly) && (file.size() > 1024 * 1024 || !ReadsAsSettings(file.readAll()))) {
+        if (file.open(QIODevice::ReadOnly) && (file.size() > 1024 * 1024 || !ReadsAsSession(file.readAll()))) {
             load.Damaged = true;
             return load;
         }

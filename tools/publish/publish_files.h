@@ -56,16 +56,16 @@ struct TPublishSession {
 
 struct TSessionLoad {
     TPublishSession Session;
-    // The file is there but no settings file (binary data, lines that are no
-    // section, key or comment): nothing was read from it.
+    // The file is there but no session file (no [main] section, or larger
+    // than any session): nothing was read from it.
     bool Damaged = false;
     // A sealed password that would not open (another key): the password is empty.
     bool PasswordLost = false;
 };
 
-// Whether bytes can be a settings file: text without control characters
-// (but tab and line ends), each line blank, a [section], a key=value or a comment.
-bool ReadsAsSettings(QByteArrayView bytes);
+// Whether bytes can be a session file: one with its [main] section (damaged
+// lines in it are passed over), or one without settings at all.
+bool ReadsAsSession(QByteArrayView bytes);
 // Every key it can read; defaults for the rest, also for values out of range.
 TSessionLoad LoadSession(const QString &path);
 // The password goes sealed; when it cannot be sealed it is left out and the

@@ -160,10 +160,11 @@ TEST_F(PublishWindow, ADamagedSessionFileIsRenamedNotRewritten)
     const QByteArray fresh = ReadFile(sessions() + QStringLiteral("Session1.ini"));
     EXPECT_TRUE(fresh.startsWith("[main]")) << fresh.left(80).toStdString();
     EXPECT_LT(fresh.size(), 1000);
-    // A good session file is read as before.
-    EXPECT_TRUE(ReadsAsSettings("[main]\r\nftpserver=x\r\n; note\r\n\r\n"));
-    EXPECT_FALSE(ReadsAsSettings("[main]\nnot a setting\n"));
-    EXPECT_FALSE(ReadsAsSettings(QByteArray("[main]\nkey=a\0b\n", 13)));
+    // A session file, damaged lines and all, is read as before; an empty one too.
+    EXPECT_TRUE(ReadsAsSession("; note\r\n[Main]\r\nftpserver=x\r\n\x01\x02garbage\r\n"));
+    EXPECT_TRUE(ReadsAsSession("\r\n; note\n"));
+    EXPECT_FALSE(ReadsAsSession(QByteArray("\x7f\x01ELF\0\0[main", 12)));
+    EXPECT_FALSE(ReadsAsSession("ftpserver=x\n"));
 }
 
 // Over TLS with a self-signed certificate: the question names the session and
