@@ -13,6 +13,9 @@ namespace orv {
 
 namespace {
 
+// act() runs every transfer, not only those of one socket.
+constexpr int kRunAll = -2;
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -156,7 +159,14 @@ void TCurlMulti::act(int socket, int flags)
     auto *multi = static_cast<CURLM *>(FMulti);
     FActing = true;
     int running = 0;
-    curl_multi_socket_action(multi, curl_socket_t(socket), flags, &running);
+    if (socket == kRunAll) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        curl_multi_socket_all(multi, &running);
+#pragma GCC diagnostic pop
+    } else {
+        curl_multi_socket_action(multi, curl_socket_t(socket), flags, &running);
+    }
     std::vector<std::pair<TDone, int>> finished;
     int queued = 0;
     while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
@@ -173,6 +183,20 @@ void TCurlMulti::act(int socket, int flags)
         finished.emplace_back(std::move(done), code);
     }
     FActing = false;
+    // libcurl 7.88 can leave a transfer waiting with neither a socket nor a
+    // time-out to wake it: an FTP data connection in passive mode, on a control
+    // connection taken over from an earlier transfer, is never begun. Such a
+    // transfer gets a turn of its own, soon, and then now and then (a name
+    // being looked up has no socket either).
+    if (FDone.empty() || !FSockets.empty())
+        FIdleTurns = 0;
+    else if (!FKickPending) {
+        FKickPending = true;
+        QTimer::singleShot(FIdleTurns++ ? 10 : 0, this, [this] {
+            FKickPending = false;
+            act(kRunAll, 0);
+        });
+    }
     // A done call may start the next transfer or delete this driver.
     QPointer<TCurlMulti> alive(this);
     for (auto &entry : finished) {

@@ -51,6 +51,8 @@ private:
     std::map<int, TWatch *> FSockets;
     std::map<void *, TDone> FDone;
     bool FActing = false;
+    bool FKickPending = false;
+    int FIdleTurns = 0;
 };
 
 } // namespace orv

@@ -1,11 +1,17 @@
 #include "platform/ftp_client.h"
 
 #include "platform/ftp_listing.h"
+#include "platform/translation.h"
 
 #include <QSocketNotifier>
 #include <QUrl>
 
+#include <QCryptographicHash>
+
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,7 +54,96 @@ bool refusedOnly(int curlCode)
 
 } // namespace
 
+QByteArray AsciiLines(QByteArrayView bytes, char &held, bool last)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 8 + 2);
+    for (const char c : bytes) {
+        if (held) {
+            const bool pair = (held == '\r' && c == '\n') || (held == '\n' && c == '\r');
+            out += "\r\n";
+            held = 0;
+            if (pair)
+                continue;
+        }
+        if (c == '\r' || c == '\n')
+            held = c;
+        else
+            out += c;
+    }
+    if (last && held) {
+        out += "\r\n";
+        held = 0;
+    }
+    return out;
+}
+
+namespace {
+
+int exIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+QString untrustedReason(int error)
+{
+    switch (error) {
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return Translate(QStringLiteral("The server's certificate is self-signed."));
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return Translate(QStringLiteral("The server's certificate has expired."));
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return Translate(QStringLiteral("The server's certificate is not valid yet."));
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return Translate(QStringLiteral("The server's certificate was issued for another name."));
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        return Translate(QStringLiteral("The server's certificate was not issued by an authority this system trusts."));
+    case X509_V_OK:
+        return Translate(QStringLiteral("The server's public key is not the one pinned for this session."));
+    default:
+        return Translate(QStringLiteral("The server's certificate cannot be verified: %1."))
+            .arg(QString::fromUtf8(X509_verify_cert_error_string(error)));
+    }
+}
+
+} // namespace
+
 struct TStarFtp::TCallbacks {
+    // Every certificate check of ours: the fault and the key are noted, the
+    // outcome stays OpenSSL's (and libcurl's, which pins).
+    static int verify(int ok, X509_STORE_CTX *store)
+    {
+        auto *ssl = static_cast<SSL *>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+        auto *ftp = ssl ? static_cast<TStarFtp *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), exIndex())) : nullptr;
+        X509 *leaf = X509_STORE_CTX_get0_cert(store);
+        if (!ftp || !leaf)
+            return ok;
+        unsigned char *der = nullptr;
+        const int size = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(leaf), &der);
+        QByteArray key;
+        if (size > 0)
+            key = QByteArray(reinterpret_cast<const char *>(der), size);
+        OPENSSL_free(der);
+        ftp->peerChecked(ok ? 0 : X509_STORE_CTX_get_error(store), key);
+        return ok;
+    }
+    static CURLcode sslContext(CURL *, void *context, void *self)
+    {
+        auto *ctx = static_cast<SSL_CTX *>(context);
+        auto *ftp = static_cast<TStarFtp *>(self);
+        SSL_CTX_set_ex_data(ctx, exIndex(), ftp);
+        // libcurl checks the name after the handshake; OpenSSL does it here
+        // too, so that the fault can be named.
+        X509_VERIFY_PARAM *param = SSL_CTX_get0_param(ctx);
+        if (X509_VERIFY_PARAM_set1_ip_asc(param, ftp->FHostName.constData()) != 1)
+            X509_VERIFY_PARAM_set1_host(param, ftp->FHostName.constData(), size_t(ftp->FHostName.size()));
+        SSL_CTX_set_verify(ctx, SSL_CTX_get_verify_mode(ctx), &verify);
+        return CURLE_OK;
+    }
     static int debug(CURL *, curl_infotype type, char *data, size_t size, void *self)
     {
         static_cast<TStarFtp *>(self)->debugText(type, data, size);
@@ -75,15 +170,20 @@ struct TStarFtp::TCallbacks {
     static int socketOptions(void *self, curl_socket_t socket, curlsocktype purpose)
     {
         auto *ftp = static_cast<TStarFtp *>(self);
-        // Active mode: the data connection is the one the server opened to us.
-        if (purpose == CURLSOCKTYPE_ACCEPT)
+        // Active mode: the data connection is the one the server opened to us;
+        // passive mode: the last one an upload opened.
+        if (purpose == CURLSOCKTYPE_ACCEPT) {
             ftp->FDataSocket = int(socket);
-        else if (purpose == CURLSOCKTYPE_IPCXN)
+        } else if (purpose == CURLSOCKTYPE_IPCXN) {
             ftp->FOpenSockets.push_back(int(socket));
+            if (ftp->FOperation == TOperation::Store)
+                ftp->FDataSocket = int(socket);
+        }
         return CURL_SOCKOPT_OK;
     }
     static int closeSocket(void *self, curl_socket_t socket)
     {
+        static_cast<TStarFtp *>(self)->lastWords(int(socket));
         auto &open = static_cast<TStarFtp *>(self)->FOpenSockets;
         open.erase(std::remove(open.begin(), open.end(), int(socket)), open.end());
         return ::close(socket);
@@ -94,6 +194,7 @@ TStarFtp::TStarFtp(QObject *parent) : QObject(parent) {}
 
 TStarFtp::~TStarFtp()
 {
+    FLastWordsTaken = true;
     FReplyWatch.reset();
     if (FEasy) {
         FDriver.Remove(FEasy);
@@ -153,6 +254,10 @@ bool TStarFtp::Connect()
     FCurrent.clear();
     FCurlDir = QByteArray();
     FEntryPath.clear();
+    FServerType = FCurlType = 0;
+    FActive = false;
+    FEncrypted = false;
+    FAwaitingAuth = false;
     InitialDirectory.clear();
     Listing.clear();
     FDriver.CloseConnections();
@@ -171,6 +276,9 @@ bool TStarFtp::Connect()
         FBase.chop(1);
     FUser = UserName.toUtf8();
     FPassword = UserPassword.toUtf8();
+    FHostName = url.host(QUrl::FullyEncoded).toUtf8();
+    if (FHostName.startsWith('[') && FHostName.endsWith(']'))
+        FHostName = FHostName.mid(1, FHostName.size() - 2);
     return begin(TOperation::Connect, "/");
 }
 
@@ -240,13 +348,8 @@ bool TStarFtp::Store()
         post([this] { Success = false; emit OnFileStored(); });
         return true;
     }
-    FReadFailed = false;
-    FLastCr = false;
-    FUploadBuffer.clear();
-    FUploadAt = 0;
-    FSent = 0;
-    FReported = -1;
     FFileSize = FFile.size();
+    rewindUpload();
     QByteArray path;
     const qsizetype slash = RemoteFile.lastIndexOf(QLatin1Char('/'));
     if (RemoteFile.startsWith(QLatin1Char('/')))
@@ -254,6 +357,18 @@ bool TStarFtp::Store()
     else
         path = folderUrlPath(FCurrent) + encodedSegments(RemoteFile);
     return begin(TOperation::Store, path);
+}
+
+void TStarFtp::rewindUpload()
+{
+    FFile.seek(0);
+    FReadFailed = false;
+    FHeldEnd = 0;
+    FTextEnded = false;
+    FUploadBuffer.clear();
+    FUploadAt = 0;
+    FSent = 0;
+    FReported = -1;
 }
 
 void TStarFtp::Quit()
@@ -264,6 +379,7 @@ void TStarFtp::Quit()
     }
     if (Busy()) {
         // A running operation ends here, its connection closed without QUIT.
+        FLastWordsTaken = true;
         dropHold();
         FDriver.Remove(FEasy);
         FOperation = TOperation::None;
@@ -282,6 +398,7 @@ void TStarFtp::Quit()
 void TStarFtp::Reset()
 {
     dropHold();
+    FLastWordsTaken = true;
     if (Busy())
         FDriver.Remove(FEasy);
     FOperation = TOperation::None;
@@ -311,6 +428,7 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
         return false;
     dropHold();
     curl_easy_reset(easy);
+    FBeginPath = urlPath;
     const bool quote = operation == TOperation::MakeDir || operation == TOperation::Delete || operation == TOperation::Quit;
     // Where libcurl is, no CWD comes after the command.
     FUrl = FBase + (quote && !FCurlDir.isNull() ? FCurlDir : urlPath);
@@ -320,11 +438,42 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
     curl_easy_setopt(easy, CURLOPT_PASSWORD, FPassword.constData());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeout);
-    // Active mode on the control connection's own address, always by PORT.
-    curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+    // Passive first, EPSV then PASV (libcurl keeps to PASV on that connection
+    // once EPSV is refused); active only where the server refused both, on the
+    // control connection's own address, by PORT.
+    // (libcurl takes EPRT or not from the options a connection was made with.)
     curl_easy_setopt(easy, CURLOPT_FTP_USE_EPRT, 0L);
+    if (FActive) {
+        curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
+        curl_easy_setopt(easy, CURLOPT_ACCEPTTIMEOUT_MS, long(AcceptTimeout));
+    } else {
+        curl_easy_setopt(easy, CURLOPT_FTP_USE_EPSV, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    // TLS wherever the server offers it (AUTH TLS, then PBSZ 0 and PROT P);
+    // plain FTP only where it refuses. A certificate that does not verify ends
+    // the connection before USER: untrusted() asks.
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TCallbacks::sslContext);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+    if (operation == TOperation::Connect) {
+        FCaFile = CaFile.toUtf8();
+        FPinnedKey = PinnedKey.toLatin1();
+        FPeerError = 0;
+        FPeerKey.clear();
+    }
+    if (!FCaFile.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, FCaFile.constData());
+    if (!FPinnedKey.isEmpty()) {
+        // The user accepted this key for this server: it alone decides.
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, FPinnedKey.constData());
+    }
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    FErrorText[0] = 0;
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, FErrorText);
     curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &TCallbacks::debug);
     curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
     // The sockets of our own connections, so that the end of an upload can
@@ -362,10 +511,23 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
         FDataSocket = -1;
         FEndReleased = false;
+        FLastWords.clear();
+        FLastWordsTaken = false;
         // No upload size for libcurl: it would end the upload without asking
         // the read callback again, and that is where the end waits (holdEnd).
+        // Text is converted here: libcurl's own conversion adds a CR to every LF,
+        // also to one that has its CR already. So libcurl sends TYPE I and
+        // believes it in force; the type the server is in is set here.
+        FTypeQuote.clear();
+        FTypeQuoteSeen = false;
         if (TransferMode == TFtpTransferMode::Ascii)
-            curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 1L);
+            FTypeQuote = "TYPE A";
+        else if (FServerType == 'A' && FCurlType != 'A')
+            FTypeQuote = "TYPE I";
+        if (!FTypeQuote.isEmpty()) {
+            FQuoteList = curl_slist_append(nullptr, FTypeQuote.constData());
+            curl_easy_setopt(easy, CURLOPT_PREQUOTE, static_cast<curl_slist *>(FQuoteList));
+        }
         FTransferClock.start();
         FProgressClock.start();
         break;
@@ -430,6 +592,29 @@ void TStarFtp::finished(int curlCode)
     long reply = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply);
     const TOperation operation = FOperation;
+    // Both passive commands refused: the same operation again, actively, and
+    // so on for the rest of the connection. libcurl keeps the connection.
+    if (curlCode == CURLE_FTP_WEIRD_PASV_REPLY && !FActive && reply >= 400 &&
+        (operation == TOperation::List || operation == TOperation::Store)) {
+        FActive = true;
+        FCurlDir = QByteArray();
+        logLine(Translate(QStringLiteral("The server refused passive mode (EPSV and PASV); active mode (PORT) is used on this connection.")));
+        if (operation == TOperation::List)
+            FBody.clear();
+        else
+            rewindUpload();
+        if (begin(operation, FBeginPath))
+            return;
+        FOperation = operation;
+    }
+    if (operation == TOperation::Connect && !FPeerKey.isEmpty() &&
+        (curlCode == CURLE_PEER_FAILED_VERIFICATION || curlCode == CURLE_SSL_PINNEDPUBKEYNOTMATCH)) {
+        FOperation = TOperation::None;
+        const QString reason = untrustedReason(curlCode == CURLE_SSL_PINNEDPUBKEYNOTMATCH ? X509_V_OK : FPeerError);
+        const QString fingerprint = FPeerKey;
+        post([this, reason, fingerprint] { untrusted(reason, fingerprint); });
+        return;
+    }
     if (operation == TOperation::Store && curlCode == CURLE_OK && TransferMode == TFtpTransferMode::Binary) {
         // The file shrank while it went: the server holds less than it.
         curl_off_t sent = 0;
@@ -463,8 +648,17 @@ void TStarFtp::finished(int curlCode)
     } else {
         FCurlDir = QByteArray();
     }
+    if (error && (operation == TOperation::List || operation == TOperation::Store))
+        dataConnectionCause(curlCode);
+    if (error == 6 && (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_WEIRD_SERVER_REPLY) &&
+        QByteArray(FErrorText).toLower().contains("too large"))
+        error = 30; // libcurl gave up on a reply without end
+    else if (error && operation == TOperation::Store && !FLastWords.isEmpty())
+        error = 29; // the server said why it broke off the upload
     if (error) {
-        const QString text = error == 23 ? LocalFile : QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
+        const QString text = error == 23   ? LocalFile
+                             : error == 29 ? FLastWords
+                                           : QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
         post([this, error, text] { emit OnFtpError(error, text); });
     }
     switch (operation) {
@@ -474,6 +668,9 @@ void TStarFtp::finished(int curlCode)
             break;
         }
         FAlive = true;
+        logLine(FEncrypted ? Translate(QStringLiteral("The connection is encrypted (TLS)."))
+                           : Translate(QStringLiteral("The server does not offer TLS: the connection is not encrypted, "
+                                                      "the password included.")));
         if (const char *entry = nullptr; curl_easy_getinfo(easy, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
             FEntryPath = QString::fromUtf8(entry);
         info(0, FtpServer);
@@ -521,6 +718,88 @@ void TStarFtp::finished(int curlCode)
     }
 }
 
+void TStarFtp::peerChecked(int error, const QByteArray &key)
+{
+    if (error && !FPeerError)
+        FPeerError = error;
+    if (!key.isEmpty())
+        FPeerKey = QStringLiteral("sha256//") +
+                   QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toBase64());
+}
+
+void TStarFtp::untrusted(const QString &reason, const QString &fingerprint)
+{
+    const int generation = FGeneration;
+    PinnedKey.clear();
+    emit OnUntrustedCertificate(reason, fingerprint);
+    if (generation != FGeneration || !FSession || Busy())
+        return;
+    if (PinnedKey == fingerprint && begin(TOperation::Connect, "/"))
+        return;
+    PinnedKey.clear();
+    endSession();
+}
+
+// A server that refuses an upload halfway sends its reason on the control
+// connection and closes the data connection; libcurl, failing to send, closes
+// the control connection unread. Its last words are read here, just before.
+void TStarFtp::lastWords(int socket)
+{
+    if (FOperation != TOperation::Store || FEncrypted || socket == FDataSocket || FLastWordsTaken)
+        return;
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+        return;
+    FLastWordsTaken = true;
+    QByteArray bytes;
+    pollfd watch{socket, POLLIN, 0};
+    char buffer[4096];
+    // A short wait: the reply may come just after the data connection closed.
+    while (bytes.size() < 64 * 1024 && ::poll(&watch, 1, bytes.isEmpty() ? 300 : 0) > 0) {
+        const ssize_t got = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got <= 0)
+            break;
+        bytes.append(buffer, qsizetype(got));
+    }
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.size() >= 4 && line[3] == ' ' && line[0] >= '4' && line[0] <= '5') {
+            FLastWords = QString::fromUtf8(line);
+            info(4, FLastWords);
+            break;
+        }
+    }
+}
+
+void TStarFtp::logLine(const QString &text)
+{
+    info(10, text);
+}
+
+void TStarFtp::dataConnectionCause(int curlCode)
+{
+    switch (curlCode) {
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_ACCEPT_FAILED:
+        logLine(Translate(QStringLiteral("The server refused passive mode, and the connection it should have opened back did not arrive.")));
+        break;
+    case CURLE_FTP_PORT_FAILED:
+        logLine(Translate(QStringLiteral("The server refused passive mode and active mode (PORT): no data connection can be made.")));
+        break;
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_COULDNT_CONNECT:
+        if (!FActive)
+            logLine(Translate(QStringLiteral("The data connection to the address the server gave for passive mode could not be made (%1)."))
+                        .arg(QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)))));
+        break;
+    default:
+        break;
+    }
+}
+
 void TStarFtp::debugText(int type, const char *data, size_t size)
 {
     if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
@@ -538,6 +817,14 @@ void TStarFtp::debugText(int type, const char *data, size_t size)
             line = QStringLiteral("PASS ") + QString(line.size() - 5, QLatin1Char('*'));
         if (line.isEmpty())
             continue;
+        if (code == 5 && line.startsWith(QLatin1String("TYPE ")) && line.size() == 6)
+            typeSent(line.toLatin1());
+        if (code == 5)
+            FAwaitingAuth = line.startsWith(QLatin1String("AUTH "));
+        else if (FAwaitingAuth && line.size() >= 4 && line[3] == QLatin1Char(' ')) {
+            FEncrypted = line.startsWith(QLatin1String("234"));
+            FAwaitingAuth = false;
+        }
         if (code == 5 && !FQuote.isEmpty() && line.toUtf8() == FQuote)
             FAwaitingQuoteReply = true;
         else if (code == 4 && FAwaitingQuoteReply && line.size() >= 4 && line[3] == QLatin1Char(' ')) {
@@ -546,6 +833,16 @@ void TStarFtp::debugText(int type, const char *data, size_t size)
         }
         info(code, line);
     }
+}
+
+void TStarFtp::typeSent(const QByteArray &command)
+{
+    const char type = command.back();
+    FServerType = type;
+    if (FOperation == TOperation::Store && !FTypeQuoteSeen && command == FTypeQuote)
+        FTypeQuoteSeen = true;
+    else
+        FCurlType = type;
 }
 
 size_t TStarFtp::readUpload(char *buffer, size_t size)
@@ -559,29 +856,26 @@ size_t TStarFtp::readUpload(char *buffer, size_t size)
         }
         return got ? size_t(got) : holdEnd();
     }
-    // Text goes with CR LF line ends; a lone LF gets its CR.
+    // Text goes with one CR LF for every line end the editor reads: LF, CR LF, CR, LF CR.
     size_t out = 0;
     while (out < size) {
         if (FUploadAt == FUploadBuffer.size()) {
-            FUploadBuffer = FFile.read(64 * 1024);
-            FUploadAt = 0;
-            if (FUploadBuffer.isEmpty()) {
-                if (FFile.error() != QFileDevice::NoError) {
-                    FReadFailed = true;
-                    return CURL_READFUNC_ABORT;
-                }
+            if (FTextEnded)
                 return out ? out : holdEnd();
+            const QByteArray raw = FFile.read(64 * 1024);
+            if (raw.isEmpty() && FFile.error() != QFileDevice::NoError) {
+                FReadFailed = true;
+                return CURL_READFUNC_ABORT;
             }
+            FUploadBuffer = AsciiLines(raw, FHeldEnd, raw.isEmpty());
+            FUploadAt = 0;
+            FTextEnded = raw.isEmpty();
+            continue;
         }
-        const char c = FUploadBuffer[FUploadAt];
-        if (c == '\n' && !FLastCr) {
-            if (size - out < 2)
-                break;
-            buffer[out++] = '\r';
-        }
-        buffer[out++] = c;
-        FLastCr = c == '\r';
-        ++FUploadAt;
+        const size_t n = std::min(size - out, size_t(FUploadBuffer.size() - FUploadAt));
+        memcpy(buffer + out, FUploadBuffer.constData() + FUploadAt, n);
+        out += n;
+        FUploadAt += qsizetype(n);
     }
     return out;
 }
@@ -593,7 +887,8 @@ size_t TStarFtp::readUpload(char *buffer, size_t size)
 // and libcurl goes on only once the reply can be read.
 size_t TStarFtp::holdEnd()
 {
-    if (FEndReleased)
+    // A TLS data connection ends with its close notice, which only libcurl can send.
+    if (FEndReleased || FEncrypted)
         return 0;
     // The control connection: the one connected socket we opened.
     int control = -1, connected = 0;

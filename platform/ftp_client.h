@@ -22,6 +22,11 @@ namespace orv {
 
 enum class TFtpTransferMode { Binary, Ascii };
 
+// Text for an ASCII transfer: each line end (LF, CR LF, CR, LF CR; a pair is one
+// end) becomes CR LF. held carries a CR or LF that may pair with the next
+// chunk's first byte; last flushes it.
+QByteArray AsciiLines(QByteArrayView bytes, char &held, bool last);
+
 class TStarFtp : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +38,13 @@ public:
     QString UserName, UserPassword;
     QString LocalFile, RemoteFile;
     TFtpTransferMode TransferMode = TFtpTransferMode::Binary;
+    // How long an active data connection may take to arrive, in milliseconds.
+    int AcceptTimeout = 30000;
+    // Certificates to trust instead of the system's; empty: the system's.
+    QString CaFile;
+    // "sha256//" and the base64 SHA-256 of the server's public key, accepted
+    // for this server whatever its certificate says; empty: none.
+    QString PinnedKey;
     // The folder the last listing showed: the server's entry folder until a
     // change of folder succeeded, that folder afterwards.
     QString InitialDirectory;
@@ -71,8 +83,13 @@ signals:
     void OnFtpQuit();
     void OnFtpError(int code, const QString &text);
     // 0 connected, 1 disconnected, 4 a reply, 5 a command sent, 7 bytes sent
-    // so far, 9 "bytes milliseconds" of a finished upload.
+    // so far, 9 "bytes milliseconds" of a finished upload, 10 a line for the
+    // process log (how the connection goes, why a data connection failed).
     void OnFtpInfo(int code, const QString &text);
+    // The server's certificate is not trusted (or not the pinned one): a slot
+    // that sets PinnedKey to fingerprint, before it returns, has the login go
+    // on with that key pinned; otherwise the connection ends (OnFtpQuit).
+    void OnUntrustedCertificate(const QString &reason, const QString &fingerprint);
 
 private:
     enum class TOperation { None, Connect, List, ChangeDir, MakeDir, Delete, Store, Quit };
@@ -89,6 +106,13 @@ private:
     void endSession();
     void debugText(int type, const char *data, size_t size);
     size_t readUpload(char *buffer, size_t size);
+    void typeSent(const QByteArray &command);
+    void rewindUpload();
+    void logLine(const QString &text);
+    void dataConnectionCause(int curlCode);
+    void peerChecked(int error, const QByteArray &key);
+    void lastWords(int socket);
+    void untrusted(const QString &reason, const QString &fingerprint);
     size_t holdEnd();
     void releaseEnd();
     void dropHold();
@@ -102,6 +126,17 @@ private:
     int FGeneration = 0;
     QByteArray FBase;          // "ftp://host:port"
     QByteArray FUrl, FUser, FPassword, FQuote;
+    QByteArray FBeginPath;     // the URL path the running operation began with
+    bool FActive = false;      // the server refused passive mode on this connection
+    bool FEncrypted = false;   // the control connection went over to TLS
+    char FErrorText[256] = {}; // libcurl's CURLOPT_ERRORBUFFER
+    QString FLastWords;        // the refusal a server sent as it broke off an upload
+    bool FLastWordsTaken = false;
+    bool FAwaitingAuth = false;
+    QByteArray FHostName;      // the server's name, for the certificate check
+    QByteArray FCaFile, FPinnedKey;
+    int FPeerError = 0;        // the first fault the certificate check found
+    QString FPeerKey;          // the public-key fingerprint of the server's certificate
     void *FQuoteList = nullptr;
     QString FEntryPath;        // the server's folder after login
     QString FCurrent;          // the folder of the last successful change; empty: the entry folder
@@ -109,7 +144,13 @@ private:
     QByteArray FCurlDir;       // the URL folder libcurl is in; null when it does not know
     QByteArray FBody;
     QFile FFile;
-    bool FReadFailed = false, FLastCr = false;
+    bool FReadFailed = false, FTextEnded = false;
+    // The transfer type the server is in, and the one libcurl believes it in
+    // (it knows nothing of the TYPE sent before a store); 0 when unknown.
+    char FServerType = 0, FCurlType = 0;
+    QByteArray FTypeQuote;     // the TYPE a store sends before its STOR
+    bool FTypeQuoteSeen = false;
+    char FHeldEnd = 0;         // a CR or LF that may pair with the next byte
     QByteArray FUploadBuffer;
     qsizetype FUploadAt = 0;
     qint64 FSent = 0, FReported = -1;

@@ -14,6 +14,34 @@ struct TFtpServerOptions {
     qint64 DropAfter = 0;                        // closes the control connection once a STOR got this many bytes
     qint64 ReadLimit = 0;                        // bytes a second an upload may go at; 0: no limit
     bool WithholdReply = false;                  // an upload is kept, its completion never answered
+    bool RefusePassive = false;                  // EPSV and PASV refused
+    bool RefuseEpsv = false;                     // EPSV refused, PASV served
+    qint64 Quota = 0;                            // an upload refused with 552 after this many bytes
+    bool SilentPort = false;                     // PORT accepted, the connection back never opened
+    QString TlsPem;                              // certificate and key: AUTH TLS offered
+};
+
+// Certificates made for this run (see make_cert.py): Path("ca.pem") is the
+// trust store; "trusted", "other-name", "expired", "self-signed" and
+// "self-signed-2" each hold a server's certificate and key.
+class TTestCertificates {
+public:
+    explicit TTestCertificates(const QString &folder) : FFolder(folder)
+    {
+        QProcess make;
+        make.setProcessChannelMode(QProcess::ForwardedChannels);
+        make.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORV_TEST_DATA "/ftp/make_cert.py"), folder});
+        FMade = make.waitForFinished(60000) && make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0;
+    }
+    bool Made() const { return FMade; }
+    QString Path(const QString &name) const
+    {
+        return FFolder + QLatin1Char('/') + name + (name.endsWith(QLatin1String(".pem")) ? QString() : QStringLiteral(".pem"));
+    }
+
+private:
+    QString FFolder;
+    bool FMade = false;
 };
 
 class TFtpTestServer {
@@ -26,6 +54,16 @@ public:
             args << QStringLiteral("--read-limit") << QString::number(options.ReadLimit);
         if (options.WithholdReply)
             args << QStringLiteral("--withhold-reply");
+        if (options.RefusePassive)
+            args << QStringLiteral("--refuse-passive");
+        if (options.RefuseEpsv)
+            args << QStringLiteral("--refuse-epsv");
+        if (options.Quota)
+            args << QStringLiteral("--quota") << QString::number(options.Quota);
+        if (options.SilentPort)
+            args << QStringLiteral("--silent-port");
+        if (!options.TlsPem.isEmpty())
+            args << QStringLiteral("--tls") << options.TlsPem;
         if (options.DropAfter)
             args << QStringLiteral("--drop-after") << QString::number(options.DropAfter);
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,5 +1,7 @@
-// Uploads to a loopback FTP server through the publishing run, next to a bare
-// libcurl loop over one connection to the same server: files/s and bytes/s.
+// Uploads to a loopback FTP server through the publishing run, next to the
+// curl program uploading the same files with the same options (passive mode;
+// and TLS, trusted through a certificate authority made for the run): 500
+// small files in 25 folders, and one 200 MB file.
 #include "platform/ftp_client.h"
 #include "platform/message_dlg.h"
 #include "tools/publish/publish_run.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -21,13 +24,35 @@ using namespace orv;
 
 namespace {
 
-constexpr int kFolders = 50, kFilesPerFolder = 20, kSmallSize = 4096;
-constexpr qint64 kLargeSize = 100LL * 1024 * 1024;
+constexpr int kFolders = 25, kFilesPerFolder = 20, kSmallSize = 4096;
+constexpr qint64 kLargeSize = 200LL * 1024 * 1024;
+
+struct TServer {
+    QProcess Process;
+    int Port = 0;
+    void Start(const QString &root, const QString &pem)
+    {
+        QStringList args{QStringLiteral(ORV_FTP_SERVER_SCRIPT), QStringLiteral("--root"), root};
+        if (!pem.isEmpty())
+            args << QStringLiteral("--tls") << pem;
+        Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Process.start(QStringLiteral("/usr/bin/python3"), args);
+        const QDeadlineTimer deadline(20000);
+        while (!Process.canReadLine() && !deadline.hasExpired())
+            Process.waitForReadyRead(200);
+        Port = Process.readLine().trimmed().toInt();
+    }
+    ~TServer()
+    {
+        Process.kill();
+        Process.waitForFinished(10000);
+    }
+};
 
 struct TSetup {
-    QTemporaryDir Local, Remote;
-    QProcess Server;
-    int Port = 0;
+    QTemporaryDir Local, Remote, Certs;
+    TServer Plain, Tls;
+    QString CaFile;
     QList<TPublishFile> Small, Large;
 
     TSetup()
@@ -49,21 +74,18 @@ struct TSetup {
         for (qint64 i = 0; i < kLargeSize / chunk.size(); ++i)
             big.write(chunk);
         Large.append({big.fileName(), QStringLiteral("big.bin"), false});
-        for (int f = 0; f < kFolders; ++f)
-            QDir(Remote.path()).mkpath(QStringLiteral("bare/d%1").arg(f));
         big.close();
-        Server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        Server.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(ORV_FTP_SERVER_SCRIPT), QStringLiteral("--root"), Remote.path()});
-        const QDeadlineTimer deadline(20000);
-        while (!Server.canReadLine() && !deadline.hasExpired())
-            Server.waitForReadyRead(200);
-        Port = Server.readLine().trimmed().toInt();
-    }
-    ~TSetup()
-    {
-        Server.kill();
-        Server.waitForFinished(10000);
+        for (int f = 0; f < kFolders; ++f)
+            QDir(Remote.path()).mkpath(QStringLiteral("curl/d%1").arg(f));
+        QProcess make;
+        make.setProcessChannelMode(QProcess::ForwardedChannels);
+        make.start(QStringLiteral("/usr/bin/python3"),
+                   {QFileInfo(QStringLiteral(ORV_FTP_SERVER_SCRIPT)).absolutePath() + QStringLiteral("/make_cert.py"),
+                    Certs.path()});
+        make.waitForFinished(60000);
+        CaFile = Certs.path() + QStringLiteral("/ca.pem");
+        Plain.Start(Remote.path(), QString());
+        Tls.Start(Remote.path(), Certs.path() + QStringLiteral("/trusted.pem"));
     }
 };
 
@@ -78,21 +100,25 @@ struct TSilentAsker : TPublishAsker {
     bool AskPassword(QString &) override { return false; }
     void ShowError(const QString &) override {}
     void ShowMessage(const QString &) override {}
+    bool AskTrustCertificate(const QString &, const QString &) override { return false; }
 };
 
-void publish(benchmark::State &state, const QList<TPublishFile> &files)
+void publish(benchmark::State &state, const QList<TPublishFile> &files, bool tls)
 {
     TStarFtp ftp;
+    ftp.CaFile = setup().CaFile;
     TSilentAsker asker;
     TPublishRun run(ftp, asker);
     int published = 0;
+    bool encrypted = false;
     QObject::connect(&run, &TPublishRun::ProcessLine, [&](const QString &line) {
         published += line.contains(QLatin1String("successfully published"));
+        encrypted |= line.contains(QLatin1String("is encrypted"));
     });
     TPublishJob job;
     job.Files = files;
     job.Server = QStringLiteral("127.0.0.1");
-    job.Port = QString::number(setup().Port);
+    job.Port = QString::number(tls ? setup().Tls.Port : setup().Plain.Port);
     job.User = QStringLiteral("user");
     job.Password = QStringLiteral("secret");
     job.Overwrite = 1;
@@ -103,71 +129,67 @@ void publish(benchmark::State &state, const QList<TPublishFile> &files)
         QObject::connect(&run, &TPublishRun::Idle, &loop, &QEventLoop::quit);
         if (run.Start(job))
             loop.exec();
-        if (published != files.size())
-            state.SkipWithError("not every file was published");
+        if (published != files.size() || encrypted != tls)
+            state.SkipWithError("not every file was published as it should be");
     }
 }
 
-size_t readFile(char *buffer, size_t size, size_t count, void *file)
+// One curl run for all the files, one connection: a config file of pairs.
+void curlUpload(benchmark::State &state, const QList<TPublishFile> &files, bool tls)
 {
-    return size_t(std::max<qint64>(0, static_cast<QFile *>(file)->read(buffer, qint64(size * count))));
-}
-
-void bareCurl(benchmark::State &state, const QList<TPublishFile> &files)
-{
-    const QByteArray base = "ftp://127.0.0.1:" + QByteArray::number(setup().Port) + "/%2Fbare/";
+    const QString config = setup().Local.path() + QStringLiteral("/curl.cfg");
+    {
+        QFile out(config);
+        (void)out.open(QIODevice::WriteOnly);
+        const int port = tls ? setup().Tls.Port : setup().Plain.Port;
+        for (const TPublishFile &f : files)
+            out.write("upload-file = \"" + f.Local.toUtf8() + "\"\nurl = \"ftp://127.0.0.1:" + QByteArray::number(port) +
+                      "/curl/" + QString(f.Remote).replace(u'\\', u'/').toUtf8() + "\"\n");
+    }
+    QStringList args{QStringLiteral("-sS"), QStringLiteral("--ftp-pasv"), QStringLiteral("--user"),
+                     QStringLiteral("user:secret"), QStringLiteral("-K"), config};
+    if (tls)
+        args << QStringLiteral("--ssl") << QStringLiteral("--cacert") << setup().CaFile;
     for (auto _ : state) {
-        CURL *easy = curl_easy_init();
-        for (const TPublishFile &f : files) {
-            QFile file(f.Local);
-            (void)file.open(QIODevice::ReadOnly);
-            const QByteArray url = base + QString(f.Remote).replace(u'\\', u'/').toUtf8();
-            curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-            curl_easy_setopt(easy, CURLOPT_USERNAME, "user");
-            curl_easy_setopt(easy, CURLOPT_PASSWORD, "secret");
-            curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
-            curl_easy_setopt(easy, CURLOPT_FTP_USE_EPRT, 0L);
-            curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-            curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFile);
-            curl_easy_setopt(easy, CURLOPT_READDATA, &file);
-            if (curl_easy_perform(easy) != CURLE_OK)
-                state.SkipWithError("a bare upload failed");
-        }
-        curl_easy_cleanup(easy);
+        QProcess curl;
+        curl.setProcessChannelMode(QProcess::ForwardedChannels);
+        curl.start(QStringLiteral("curl"), args);
+        if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
+            state.SkipWithError("curl failed");
     }
 }
 
-void BM_PublishManyFiles(benchmark::State &state)
+void BM_PublishSmallFiles(benchmark::State &state)
 {
-    publish(state, setup().Small);
+    publish(state, setup().Small, state.range(0));
     state.SetItemsProcessed(state.iterations() * setup().Small.size());
     state.SetBytesProcessed(state.iterations() * setup().Small.size() * kSmallSize);
 }
 
-void BM_BareCurlManyFiles(benchmark::State &state)
+void BM_CurlSmallFiles(benchmark::State &state)
 {
-    bareCurl(state, setup().Small);
+    curlUpload(state, setup().Small, state.range(0));
     state.SetItemsProcessed(state.iterations() * setup().Small.size());
     state.SetBytesProcessed(state.iterations() * setup().Small.size() * kSmallSize);
 }
 
 void BM_PublishLargeFile(benchmark::State &state)
 {
-    publish(state, setup().Large);
+    publish(state, setup().Large, state.range(0));
     state.SetBytesProcessed(state.iterations() * kLargeSize);
 }
 
-void BM_BareCurlLargeFile(benchmark::State &state)
+void BM_CurlLargeFile(benchmark::State &state)
 {
-    bareCurl(state, setup().Large);
+    curlUpload(state, setup().Large, state.range(0));
     state.SetBytesProcessed(state.iterations() * kLargeSize);
 }
 
-BENCHMARK(BM_PublishManyFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BareCurlManyFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PublishLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BareCurlLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The argument: 0 plain FTP, 1 TLS.
+BENCHMARK(BM_PublishSmallFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CurlSmallFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PublishLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CurlLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
 

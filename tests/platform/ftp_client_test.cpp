@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,7 +83,7 @@ TEST(FtpClient, RunsEveryOperationOnOneConnection)
     EXPECT_FALSE(ftp.List()); // one operation at a time
     EXPECT_EQ(r.Next(), "loggedin");
     ASSERT_TRUE(ftp.List());
-    EXPECT_EQ(r.Next(), "listing");
+    EXPECT_EQ(r.Next(), "listing") << r.Trace.join('\n').toStdString();
     EXPECT_TRUE(ftp.Success);
     EXPECT_EQ(ftp.InitialDirectory, "/");
     EXPECT_EQ(ftp.Listing, QStringList{"www"});
@@ -138,7 +139,8 @@ TEST(FtpClient, RunsEveryOperationOnOneConnection)
     EXPECT_TRUE(r.Trace.contains("< MKD /www/img"));
     EXPECT_TRUE(r.Trace.contains("< DELE /www/old file.htm"));
     EXPECT_TRUE(r.Trace.contains("< TYPE I"));
-    EXPECT_EQ(r.Trace.filter(QRegularExpression("^< PORT ")).size(), 3);
+    EXPECT_EQ(r.Trace.filter(QRegularExpression("^< EPSV")).size(), 3);
+    EXPECT_EQ(r.Commands("PORT"), 0);
     EXPECT_EQ(r.Trace.filter(QRegularExpression("^< CWD ")), QStringList({"< CWD /www", "< CWD /www/img", "< CWD /www", "< CWD /www/img"}));
     EXPECT_TRUE(r.Trace.contains("> 221 Goodbye."));
     EXPECT_TRUE(r.Info.contains("1 Disconnected"));
@@ -185,65 +187,338 @@ TEST(FtpClient, FailedConnectionsRaiseTheirCodeThenQuit)
     }
 }
 
-// TYPE A sends the text's lines with CR LF, whatever the local ends; TYPE I the bytes.
-TEST(FtpClient, AsciiAndBinaryUploads)
+// An ASCII upload sends one CR LF for each line end the editor reads, the
+// binary one after it on the same connection the bytes as they are.
+TEST(FtpClient, AsciiUploadsSendOneCrLfPerLineEnd)
 {
+    struct Case {
+        const char *name;
+        QByteArray text, sent;
+    } cases[] = {
+        {"lf", "one\ntwo\n", "one\r\ntwo\r\n"},
+        {"crlf", "one\r\ntwo\r\nthree\r\n", "one\r\ntwo\r\nthree\r\n"},
+        {"cr", "one\rtwo\r", "one\r\ntwo\r\n"},
+        {"lfcr", "one\n\rtwo\n\r", "one\r\ntwo\r\n"},
+        {"mixed", "a\r\n\nb\r\rc\n\r\nd", "a\r\n\r\nb\r\n\r\nc\r\n\r\nd"},
+    };
     QTemporaryDir root, local;
-    const QByteArray text("one\ntwo\r\nthree\n");
-    WriteFile(local.path() + QStringLiteral("/t.htm"), text);
     TFtpTestServer server(root.path());
     TStarFtp ftp;
     TRecorder r(ftp);
     setUp(ftp, server.Port());
     ASSERT_TRUE(ftp.Connect());
     ASSERT_EQ(r.Next(), "loggedin");
-    ftp.LocalFile = local.path() + QStringLiteral("/t.htm");
-    for (const auto mode : {TFtpTransferMode::Ascii, TFtpTransferMode::Binary}) {
-        ftp.TransferMode = mode;
-        ftp.RemoteFile = mode == TFtpTransferMode::Ascii ? QStringLiteral("/a.htm") : QStringLiteral("b.htm");
-        ASSERT_TRUE(ftp.Store());
-        ASSERT_EQ(r.Next(), "up");
-        EXPECT_TRUE(ftp.Success);
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        ftp.LocalFile = local.path() + QLatin1Char('/') + name;
+        WriteFile(ftp.LocalFile, c.text);
+        for (const auto mode : {TFtpTransferMode::Ascii, TFtpTransferMode::Binary}) {
+            ftp.TransferMode = mode;
+            ftp.RemoteFile = (mode == TFtpTransferMode::Ascii ? QStringLiteral("/a-") : QStringLiteral("/b-")) + name;
+            ASSERT_TRUE(ftp.Store());
+            ASSERT_EQ(r.Next(), "up");
+            EXPECT_TRUE(ftp.Success) << c.name;
+        }
+        EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/a-") + name), c.sent) << c.name;
+        EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/b-") + name), c.text) << c.name;
     }
-    EXPECT_EQ(r.Commands("TYPE A"), 1) << r.Trace.join('\n').toStdString();
-    EXPECT_EQ(r.Commands("TYPE I"), 1);
-    // Text goes with CR LF; the server may keep them or make its own.
-    const QByteArray stored = ReadFile(root.path() + QStringLiteral("/a.htm"));
-    EXPECT_EQ(QByteArray(stored).replace("\r\n", "\n"), "one\ntwo\nthree\n");
-    EXPECT_FALSE(stored.contains("\r\r"));
-    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/b.htm")), text);
+    // TYPE A before each text, TYPE I again before the binary file after it.
+    const QStringList types = r.Trace.filter(QRegularExpression("^< (TYPE|STOR) "));
+    for (qsizetype i = 0; i + 1 < types.size(); ++i) {
+        if (types[i + 1].startsWith(QLatin1String("< STOR a-"))) {
+            EXPECT_EQ(types[i], "< TYPE A") << types.join('|').toStdString();
+        } else if (types[i + 1].startsWith(QLatin1String("< STOR"))) {
+            EXPECT_EQ(types[i], "< TYPE I") << types.join('|').toStdString();
+        }
+    }
+    EXPECT_EQ(r.Commands("STOR"), 10);
 }
 
-// A server that drops the connection during an upload, and a file that is gone:
-// the error first, then the failed store; afterwards quitting still ends the connection.
-TEST(FtpClient, UploadFailuresRaiseTheirCode)
+// A line end split between two reads is still one line end.
+TEST(FtpClient, AsciiLinesPairsAcrossChunks)
 {
-    QTemporaryDir root, local;
-    WriteFile(local.path() + QStringLiteral("/big.bin"), QByteArray(1024 * 1024, 'z'));
-    TFtpServerOptions dropping;
-    dropping.DropAfter = 64 * 1024;
-    TFtpTestServer server(root.path(), dropping);
+    const QByteArray text("a\r\nb\n\rc\rd\ne\r");
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        char held = 0;
+        QByteArray out = AsciiLines(QByteArrayView(text).first(cut), held, false);
+        out += AsciiLines(QByteArrayView(text).sliced(cut), held, true);
+        EXPECT_EQ(out, "a\r\nb\r\nc\r\nd\r\ne\r\n") << cut;
+        EXPECT_EQ(held, 0);
+    }
+}
+
+// Data connections are passive, EPSV first; PASV where EPSV is refused; PORT
+// only where both are, for the rest of the connection, with a line that says so.
+TEST(FtpClient, DataConnectionsArePassiveFirst)
+{
+    struct Case {
+        const char *name;
+        bool refuseEpsv, refusePassive;
+        int epsv, pasv, port;
+    } cases[] = {
+        {"epsv", false, false, 3, 0, 0},
+        {"pasv", true, false, 1, 3, 0},
+        {"active", false, true, 1, 1, 3},
+    };
+    const QString refused = QStringLiteral(
+        "10 The server refused passive mode (EPSV and PASV); active mode (PORT) is used on this connection.");
+    for (const Case &c : cases) {
+        QTemporaryDir root, local;
+        WriteFile(local.path() + QStringLiteral("/a.bin"), QByteArray("a\r\nb\0", 5));
+        TFtpServerOptions options;
+        options.RefuseEpsv = c.refuseEpsv;
+        options.RefusePassive = c.refusePassive;
+        TFtpTestServer server(root.path(), options);
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        setUp(ftp, server.Port());
+        ASSERT_TRUE(ftp.Connect());
+        ASSERT_EQ(r.Next(), "loggedin");
+        ASSERT_TRUE(ftp.List());
+        ASSERT_EQ(r.Next(), "listing") << c.name;
+        EXPECT_TRUE(ftp.Success) << c.name;
+        ftp.LocalFile = local.path() + QStringLiteral("/a.bin");
+        ftp.RemoteFile = QStringLiteral("/a.bin");
+        ASSERT_TRUE(ftp.Store());
+        ASSERT_EQ(r.Next(), "up");
+        EXPECT_TRUE(ftp.Success) << c.name;
+        ASSERT_TRUE(ftp.List());
+        ASSERT_EQ(r.Next(), "listing");
+        EXPECT_EQ(ftp.Listing, QStringList{"a.bin"}) << c.name;
+        EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/a.bin")), QByteArray("a\r\nb\0", 5)) << c.name;
+        EXPECT_EQ(r.Commands("EPSV"), c.epsv) << c.name << r.Trace.join('\n').toStdString();
+        EXPECT_EQ(r.Commands("PASV"), c.pasv) << c.name;
+        EXPECT_EQ(r.Commands("PORT"), c.port) << c.name << r.Trace.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.Info.count(refused), c.refusePassive ? 1 : 0) << c.name;
+        EXPECT_EQ(r.Commands("USER"), 1) << c.name;
+        ftp.Quit();
+        EXPECT_EQ(r.Next(), "quit");
+    }
+}
+
+// A data connection that cannot be made fails with its cause in a line of its own.
+TEST(FtpClient, AFailedDataConnectionTellsItsCause)
+{
+    QTemporaryDir root;
+    TFtpServerOptions options;
+    options.RefusePassive = true;
+    options.SilentPort = true;
+    TFtpTestServer server(root.path(), options);
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    setUp(ftp, server.Port());
+    ftp.AcceptTimeout = 1500;
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    ASSERT_TRUE(ftp.List());
+    EXPECT_EQ(r.Next(), "error 28");
+    EXPECT_EQ(r.Next(), "listing");
+    EXPECT_FALSE(ftp.Success);
+    EXPECT_TRUE(r.Info.contains(QStringLiteral("10 The server refused passive mode, and the connection it should have "
+                                               "opened back did not arrive.")))
+        << r.Info.join('\n').toStdString();
+}
+
+// Where the server offers TLS the password goes only after it is up, and the
+// data connections are protected too; a trusted certificate asks nothing.
+TEST(FtpClient, UsesTlsWhereTheServerOffersIt)
+{
+    QTemporaryDir root, local, certs;
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    const QByteArray bytes("<p>\r\n\0x", 8);
+    WriteFile(local.path() + QStringLiteral("/a.htm"), bytes);
+    TFtpServerOptions options;
+    options.TlsPem = made.Path(QStringLiteral("trusted"));
+    TFtpTestServer server(root.path(), options);
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    int asked = 0;
+    QObject::connect(&ftp, &TStarFtp::OnUntrustedCertificate, [&] { ++asked; });
+    setUp(ftp, server.Port());
+    ftp.CaFile = made.Path(QStringLiteral("ca"));
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin") << r.Trace.join('\n').toStdString();
+    ASSERT_TRUE(ftp.List());
+    ASSERT_EQ(r.Next(), "listing");
+    EXPECT_TRUE(ftp.Success);
+    ftp.LocalFile = local.path() + QStringLiteral("/a.htm");
+    ftp.RemoteFile = QStringLiteral("/a.htm");
+    ASSERT_TRUE(ftp.Store());
+    ASSERT_EQ(r.Next(), "up");
+    EXPECT_TRUE(ftp.Success);
+    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/a.htm")), bytes);
+    ftp.Quit();
+    EXPECT_EQ(r.Next(), "quit");
+    EXPECT_EQ(asked, 0);
+    const qsizetype auth = r.Trace.indexOf(QStringLiteral("< AUTH TLS"));
+    ASSERT_GE(auth, 0) << r.Trace.join('\n').toStdString();
+    EXPECT_EQ(r.Trace.value(auth + 1).left(5), "> 234");
+    EXPECT_GT(r.Trace.indexOf(QStringLiteral("< USER user")), auth);
+    EXPECT_TRUE(r.Trace.contains("< PBSZ 0"));
+    EXPECT_TRUE(r.Trace.contains("< PROT P"));
+    EXPECT_FALSE(r.Trace.join('\n').contains("secret"));
+    EXPECT_TRUE(r.Info.contains("10 The connection is encrypted (TLS)."));
+}
+
+// A server that refuses AUTH TLS is used as before, and the log says so.
+TEST(FtpClient, SaysWhenTheConnectionIsNotEncrypted)
+{
+    QTemporaryDir root;
+    TFtpTestServer server(root.path());
     TStarFtp ftp;
     TRecorder r(ftp);
     setUp(ftp, server.Port());
     ASSERT_TRUE(ftp.Connect());
     ASSERT_EQ(r.Next(), "loggedin");
-    ftp.LocalFile = local.path() + QStringLiteral("/missing.bin");
-    ftp.RemoteFile = QStringLiteral("/missing.bin");
-    ASSERT_TRUE(ftp.Store());
-    EXPECT_EQ(r.Next(), "error 21");
-    EXPECT_EQ(r.Next(), "up");
-    EXPECT_FALSE(ftp.Success);
+    EXPECT_TRUE(r.Trace.contains("< AUTH TLS"));
+    EXPECT_TRUE(r.Info.contains(
+        "10 The server does not offer TLS: the connection is not encrypted, the password included."));
+}
 
-    ftp.LocalFile = local.path() + QStringLiteral("/big.bin");
-    ftp.RemoteFile = QStringLiteral("/big.bin");
-    ASSERT_TRUE(ftp.Store());
-    EXPECT_EQ(r.Next(), "error 6");
-    EXPECT_EQ(r.Next(), "up");
-    EXPECT_FALSE(ftp.Success);
-    ftp.Quit();
-    EXPECT_EQ(r.Next(), "quit");
-    EXPECT_EQ(r.Commands("QUIT"), 0);
+// An untrusted certificate stops the login before USER with its reason and the
+// public-key fingerprint; accepting pins the key, a changed key asks again.
+TEST(FtpClient, AnUntrustedCertificateIsAskedAboutThenPinned)
+{
+    QTemporaryDir root, certs;
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    struct Answer {
+        QString Reason, Fingerprint;
+    };
+    const auto connectTo = [&](const QString &pem, const QString &pinned, bool accept, std::vector<Answer> &asked,
+                               QStringList &trace) {
+        TFtpServerOptions options;
+        options.TlsPem = made.Path(pem);
+        TFtpTestServer server(root.path(), options);
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        QObject::connect(&ftp, &TStarFtp::OnUntrustedCertificate,
+                         [&](const QString &reason, const QString &fingerprint) {
+                             asked.push_back({reason, fingerprint});
+                             if (accept)
+                                 ftp.PinnedKey = fingerprint;
+                         });
+        setUp(ftp, server.Port());
+        ftp.CaFile = made.Path(QStringLiteral("ca"));
+        ftp.PinnedKey = pinned;
+        EXPECT_TRUE(ftp.Connect());
+        const std::string first = r.Next();
+        if (first == "loggedin") {
+            EXPECT_TRUE(ftp.List());
+            EXPECT_EQ(r.Next(), "listing");
+            EXPECT_TRUE(ftp.Success);
+            ftp.Quit();
+            EXPECT_EQ(r.Next(), "quit");
+        }
+        trace = r.Trace;
+        return first;
+    };
+    std::vector<Answer> asked;
+    QStringList trace;
+    // No: the connection ends, the password never sent.
+    EXPECT_EQ(connectTo(QStringLiteral("self-signed"), QString(), false, asked, trace), "quit");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Reason, "The server's certificate is self-signed.");
+    EXPECT_TRUE(asked[0].Fingerprint.startsWith(QLatin1String("sha256//"))) << asked[0].Fingerprint.toStdString();
+    EXPECT_EQ(QByteArray::fromBase64(asked[0].Fingerprint.mid(8).toLatin1()).size(), 32);
+    EXPECT_FALSE(trace.join('\n').contains("USER")) << trace.join('\n').toStdString();
+    EXPECT_FALSE(trace.join('\n').contains("PASS"));
+    // Yes: the login goes on with the key pinned.
+    asked.clear();
+    EXPECT_EQ(connectTo(QStringLiteral("self-signed"), QString(), true, asked, trace), "loggedin");
+    ASSERT_EQ(asked.size(), 1u);
+    const QString key = asked[0].Fingerprint;
+    // The pinned key again: nothing asked.
+    asked.clear();
+    EXPECT_EQ(connectTo(QStringLiteral("self-signed"), key, false, asked, trace), "loggedin");
+    EXPECT_TRUE(asked.empty());
+    // Another key: asked again, with that key.
+    EXPECT_EQ(connectTo(QStringLiteral("self-signed-2"), key, false, asked, trace), "quit");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Reason, "The server's public key is not the one pinned for this session.");
+    EXPECT_NE(asked[0].Fingerprint, key);
+    EXPECT_FALSE(trace.join('\n').contains("PASS"));
+    // The reasons of the other faults.
+    const std::pair<const char *, const char *> faults[] = {
+        {"other-name", "The server's certificate was issued for another name."},
+        {"expired", "The server's certificate has expired."},
+    };
+    for (const auto &[pem, reason] : faults) {
+        asked.clear();
+        EXPECT_EQ(connectTo(QString::fromLatin1(pem), QString(), false, asked, trace), "quit") << pem;
+        ASSERT_EQ(asked.size(), 1u) << pem;
+        EXPECT_EQ(asked[0].Reason.toStdString(), reason);
+    }
+}
+
+// A server that drops the connection during an upload, one that refuses it
+// halfway (its words reach the error), and a file that is gone: the error
+// first, then the failed store; afterwards quitting still ends the connection.
+TEST(FtpClient, UploadFailuresRaiseTheirCode)
+{
+    struct Case {
+        const char *name;
+        qint64 dropAfter, quota;
+        const char *error, *text;
+    } cases[] = {
+        {"dropped", 64 * 1024, 0, "error 6", ""},
+        {"refused", 0, 64 * 1024, "error 29", "552 "},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir root, local;
+        WriteFile(local.path() + QStringLiteral("/big.bin"), QByteArray(4 * 1024 * 1024, 'z'));
+        TFtpServerOptions options;
+        options.DropAfter = c.dropAfter;
+        options.Quota = c.quota;
+        TFtpTestServer server(root.path(), options);
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        QStringList texts;
+        QObject::connect(&ftp, &TStarFtp::OnFtpError, [&](int, const QString &text) { texts << text; });
+        setUp(ftp, server.Port());
+        ASSERT_TRUE(ftp.Connect());
+        ASSERT_EQ(r.Next(), "loggedin");
+        ftp.LocalFile = local.path() + QStringLiteral("/missing.bin");
+        ftp.RemoteFile = QStringLiteral("/missing.bin");
+        ASSERT_TRUE(ftp.Store());
+        EXPECT_EQ(r.Next(), "error 21");
+        EXPECT_EQ(r.Next(), "up");
+        EXPECT_FALSE(ftp.Success);
+
+        texts.clear();
+        ftp.LocalFile = local.path() + QStringLiteral("/big.bin");
+        ftp.RemoteFile = QStringLiteral("/big.bin");
+        ASSERT_TRUE(ftp.Store());
+        EXPECT_EQ(r.Next(), c.error) << c.name;
+        EXPECT_EQ(r.Next(), "up");
+        EXPECT_FALSE(ftp.Success);
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].startsWith(QLatin1String(c.text))) << texts[0].toStdString();
+        ftp.Quit();
+        EXPECT_EQ(r.Next(), "quit");
+        EXPECT_EQ(r.Commands("QUIT"), 0);
+    }
+}
+
+// A reply too long for the client, or one that never ends, is said to be that.
+TEST(FtpClient, AReplyTooLongIsNamedSo)
+{
+    for (const bool ends : {true, false}) {
+        QTcpServer listener;
+        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+        QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+            QTcpSocket *peer = listener.nextPendingConnection();
+            peer->write(ends ? "220-" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n220 ok\r\n"
+                             : "220 " + QByteArray(2 * 1024 * 1024, 'y'));
+        });
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        setUp(ftp, listener.serverPort());
+        ASSERT_TRUE(ftp.Connect());
+        EXPECT_EQ(r.Next(), "error 30") << ends;
+        EXPECT_EQ(r.Next(), "quit");
+    }
 }
 
 // The end of an upload waits for the server's reply on the event loop, not inside

@@ -119,10 +119,35 @@ bool ValidSessionName(const QString &name)
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+bool ReadsAsSession(QByteArrayView bytes)
+{
+    bool content = false;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = bytes.sliced(start, end - start).trimmed();
+        start = end + 1;
+        if (line.compare("[main]", Qt::CaseInsensitive) == 0)
+            return true;
+        content |= !line.isEmpty() && !line.startsWith(';');
+    }
+    return !content;
+}
+
 TSessionLoad LoadSession(const QString &path)
 {
-    const TIniFile ini(path);
     TSessionLoad load;
+    {
+        QFile file(path);
+        // A session file is a few hundred bytes; more than this is none.
+        if (file.open(QIODevice::ReadOnly) && (file.size() > 1024 * 1024 || !ReadsAsSession(file.readAll()))) {
+            load.Damaged = true;
+            return load;
+        }
+    }
+    const TIniFile ini(path);
     TPublishSession &s = load.Session;
     s.FTPServer = ini.ReadString(kMain, QStringLiteral("ftpserver"), QString());
     s.Port = ini.ReadString(kMain, QStringLiteral("port"), QStringLiteral("21"));
@@ -136,6 +161,7 @@ TSessionLoad LoadSession(const QString &path)
     s.noconfirm = ini.ReadBool(kMain, QStringLiteral("noconfirm"), false);
     s.dirlist = ini.ReadBool(kMain, QStringLiteral("donodirs"), false);
     s.RootCase = ini.ReadBool(kMain, QStringLiteral("caselocal"), false);
+    s.PinnedKey = ini.ReadString(kMain, QStringLiteral("pinnedkey"), QString());
     return load;
 }
 
@@ -159,7 +185,8 @@ QString SaveSession(const QString &path, const TPublishSession &s)
            << QPair<QString, QString>{QStringLiteral("deleteall"), flag(s.deleteall)}
            << QPair<QString, QString>{QStringLiteral("noconfirm"), flag(s.noconfirm)}
            << QPair<QString, QString>{QStringLiteral("donodirs"), flag(s.dirlist)}
-           << QPair<QString, QString>{QStringLiteral("caselocal"), flag(s.RootCase)};
+           << QPair<QString, QString>{QStringLiteral("caselocal"), flag(s.RootCase)}
+           << QPair<QString, QString>{QStringLiteral("pinnedkey"), s.PinnedKey};
     TIniFile(path).WriteValues(kMain, values);
     return error;
 }

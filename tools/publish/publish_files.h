@@ -50,14 +50,22 @@ struct TPublishSession {
     int Overwrite = 0;    // 0 ask, 1 overwrite, 2 don't overwrite
     int Transfertype = 0; // 0 automatic, 1 binary, 2 ASCII
     bool deleteall = false, noconfirm = false, dirlist = false, RootCase = false;
+    // The public-key fingerprint of a server certificate the user trusted.
+    QString PinnedKey;
 };
 
 struct TSessionLoad {
     TPublishSession Session;
+    // The file is there but no session file (no [main] section, or larger
+    // than any session): nothing was read from it.
+    bool Damaged = false;
     // A sealed password that would not open (another key): the password is empty.
     bool PasswordLost = false;
 };
 
+// Whether bytes can be a session file: one with its [main] section (damaged
+// lines in it are passed over), or one without settings at all.
+bool ReadsAsSession(QByteArrayView bytes);
 // Every key it can read; defaults for the rest, also for values out of range.
 TSessionLoad LoadSession(const QString &path);
 // The password goes sealed; when it cannot be sealed it is left out and the

@@ -76,6 +76,10 @@ QString FtpErrorMessage(int code, const QString &text)
         return Translate(QStringLiteral("Access denied. Check your user ID and password."));
     case 28:
         return Translate(QStringLiteral("An error occurred while transferring data."));
+    case 29:
+        return Translate(QStringLiteral("The server refused the transfer: ")) + text;
+    case 30:
+        return Translate(QStringLiteral("The server's reply was too long; the connection was given up."));
     default:
         return {};
     }
@@ -93,6 +97,7 @@ TPublishRun::TPublishRun(TStarFtp &ftp, TPublishAsker &asker, QObject *parent)
     connect(&Ftp, &TStarFtp::OnFtpQuit, this, &TPublishRun::ftpQuit);
     connect(&Ftp, &TStarFtp::OnFtpError, this, &TPublishRun::ftpError);
     connect(&Ftp, &TStarFtp::OnFtpInfo, this, &TPublishRun::ftpInfo);
+    connect(&Ftp, &TStarFtp::OnUntrustedCertificate, this, &TPublishRun::untrustedCertificate);
     Timer1.setSingleShot(true);
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TPublishRun::timer1);
@@ -126,6 +131,7 @@ bool TPublishRun::Start(const TPublishJob &job)
     Ftp.FtpServer = job.Server;
     Ftp.FtpPort = port;
     Ftp.UserName = job.User;
+    Ftp.PinnedKey = job.PinnedKey;
     Ftp.UserPassword = FPassword;
     FPassword.clear();
     FRunning = true;
@@ -506,6 +512,24 @@ void TPublishRun::ftpError(int code, const QString &text)
     FErrorSeen = true;
 }
 
+void TPublishRun::untrustedCertificate(const QString &reason, const QString &fingerprint)
+{
+    if (!FRunning || FStep != TStep::Connecting)
+        return;
+    log(QStringLiteral("*** ") + reason + QStringLiteral(" ***"));
+    if (!FAsker.AskTrustCertificate(reason, fingerprint)) {
+        log(Translate(QStringLiteral("The certificate was not trusted; nothing was sent.")));
+        return;
+    }
+    // The asker's box may have seen the run end.
+    if (!FRunning || FStep != TStep::Connecting)
+        return;
+    FJob.PinnedKey = fingerprint;
+    Ftp.PinnedKey = fingerprint;
+    log(Translate(QStringLiteral("The certificate's public key is pinned for this session: ")) + fingerprint);
+    emit KeyPinned(fingerprint);
+}
+
 void TPublishRun::ftpInfo(int code, const QString &text)
 {
     QString line = text;
@@ -545,6 +569,9 @@ void TPublishRun::ftpInfo(int code, const QString &text)
             emit StatusText(TransferSummary(parts[0].toLongLong(), parts[1].toLongLong()));
         break;
     }
+    case 10:
+        log(line);
+        break;
     case 12:
         emit StatusText(Translate(QStringLiteral("File size: ")) + line);
         break;

@@ -24,6 +24,7 @@ struct TPublishJob {
     QString Server, Port, User, Password;
     int Overwrite = 0; // 0 ask, 1 overwrite, 2 don't overwrite
     bool DeleteAll = false;
+    QString PinnedKey; // the public-key fingerprint the session trusts; empty: none
 };
 
 class TPublishAsker {
@@ -37,6 +38,9 @@ public:
     virtual void ShowError(const QString &message) = 0;
     // A plain box, for the client's errors.
     virtual void ShowMessage(const QString &message) = 0;
+    // Whether to trust a certificate that does not verify, for its reason and
+    // public-key fingerprint; true pins the key.
+    virtual bool AskTrustCertificate(const QString &reason, const QString &fingerprint) = 0;
 };
 
 // "2 KB transferred in 1 seconds." for bytes and milliseconds; seconds round half to even.
@@ -68,6 +72,8 @@ signals:
     void TraceLine(const QString &line);
     void StatusText(const QString &text);
     void OverwriteChanged(int index);
+    // The user trusted this public-key fingerprint: the session keeps it.
+    void KeyPinned(const QString &fingerprint);
     // The quit event: the window goes back to idle.
     void Idle();
 
@@ -86,6 +92,7 @@ private:
     void ftpQuit();
     void ftpError(int code, const QString &text);
     void ftpInfo(int code, const QString &text);
+    void untrustedCertificate(const QString &reason, const QString &fingerprint);
     void timer1();
 
     bool takeEvent(const char *state, TStep expected);

@@ -179,6 +179,10 @@ TPublishform::TPublishform(TShellContext &mainForm, QWidget *parent) : QDialog(p
             button->setChecked(true);
     });
     connect(FRun.get(), &TPublishRun::Idle, this, [this] { runIdle(); });
+    connect(FRun.get(), &TPublishRun::KeyPinned, this, [this](const QString &fingerprint) {
+        FPinnedKey = fingerprint;
+        saveCurrentSession();
+    });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { PageControl1Change(index); });
 }
 
@@ -333,11 +337,13 @@ TPublishSession TPublishform::SessionFromControls() const
     s.noconfirm = noconfirm->isChecked();
     s.dirlist = dirlist->isChecked();
     s.RootCase = RootCase->isChecked();
+    s.PinnedKey = FPinnedKey;
     return s;
 }
 
 void TPublishform::ShowSession(const TPublishSession &s)
 {
+    FPinnedKey = s.PinnedKey;
     // Loading is no choice of the user's: no handler runs, so "Put all files in
     // intial directory" keeps its stored value whatever the overwrite choice.
     const QSignalBlocker blocks[] = {QSignalBlocker(Overwrite), QSignalBlocker(Transfertype), QSignalBlocker(dirlist),
@@ -360,6 +366,24 @@ void TPublishform::loadSession(const QString &path)
 {
     const TSessionLoad load = LoadSession(path);
     ShowSession(load.Session);
+    if (load.Damaged) {
+        // Kept aside, as it is; the session starts anew in a file of its own.
+        QString aside = path + QStringLiteral(".bad");
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = path + QStringLiteral(".bad%1").arg(n);
+        QString text;
+        if (QFile::rename(path, aside)) {
+            text = Translate(QStringLiteral("The session file \"%s\" could not be read as a session. It was renamed "
+                                            "\"%t\"; the session starts with empty settings."));
+        } else {
+            FUnwritableSession = path;
+            text = Translate(QStringLiteral("The session file \"%s\" could not be read as a session, nor renamed "
+                                            "\"%t\"; it will not be written."));
+        }
+        MainForm.MessageDlg(text.replace(QLatin1String("%s"), path).replace(QLatin1String("%t"), aside), mtWarning,
+                            mbOK);
+        return;
+    }
     if (load.PasswordLost) {
         const QString text = Translate(QStringLiteral("The stored password of this session cannot be read here "
                                                       "(it was sealed with another key); please enter it again."));
@@ -370,7 +394,8 @@ void TPublishform::loadSession(const QString &path)
 
 void TPublishform::saveCurrentSession()
 {
-    if (CurrentSessionFile.isEmpty())
+    // A damaged session file that could not be set aside stays as it is.
+    if (CurrentSessionFile.isEmpty() || CurrentSessionFile == FUnwritableSession)
         return;
     TPublishSession session = SessionFromControls();
     // A choice for the whole of a run is no choice for the session.
@@ -483,6 +508,12 @@ void TPublishform::enableRefresh()
         Button3->setEnabled(true);
 }
 
+void TPublishform::reject()
+{
+    // Escape: as the close box, which saves the session.
+    close();
+}
+
 void TPublishform::closeEvent(QCloseEvent *event)
 {
     saveCurrentSession();
@@ -563,6 +594,7 @@ void TPublishform::StartClick()
     job.Password = Password->text();
     job.Overwrite = std::max(0, Overwrite->checkedId());
     job.DeleteAll = deleteall->isChecked();
+    job.PinnedKey = FPinnedKey;
     if (!FRun->Start(job))
         return;
     Start->hide();
@@ -624,6 +656,15 @@ void TPublishform::ShowError(const QString &message)
 void TPublishform::ShowMessage(const QString &message)
 {
     MainForm.MessageDlg(message, mtCustom, mbOK);
+}
+
+bool TPublishform::AskTrustCertificate(const QString &reason, const QString &fingerprint)
+{
+    const QString question = reason + QStringLiteral("\n\n") + Translate(QStringLiteral("public-key fingerprint:")) +
+                             QLatin1Char(' ') + fingerprint + QStringLiteral("\n\n") +
+                             Translate(QStringLiteral("Trust this certificate for the publishing session \"%s\"?"))
+                                 .replace(QLatin1String("%s"), Session->currentText());
+    return MainForm.MessageDlg(question, mtWarning, mbYesNo) == mrYes;
 }
 
 TRemotePathOptions TPublishform::remoteOptions() const

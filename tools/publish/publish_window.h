@@ -91,6 +91,8 @@ public:
     TStarFtp Ftp;
     TPublishRun &Run() { return *FRun; }
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -110,6 +112,7 @@ private:
     bool AskPassword(QString &password) override;
     void ShowError(const QString &message) override;
     void ShowMessage(const QString &message) override;
+    bool AskTrustCertificate(const QString &reason, const QString &fingerprint) override;
     void TreeView1DblClick(QTreeWidgetItem *node);
     void treeDropped(const QMimeData &data);
     void setState(QTreeWidgetItem *node, int state);
@@ -122,6 +125,8 @@ private:
     int FPage = 0;
     std::unique_ptr<TPublishRun> FRun;
     bool FHourglass = false;
+    QString FPinnedKey; // the shown session's
+    QString FUnwritableSession; // a damaged session file that could not be renamed
 };
 
 class TPublishTools : public TDefaultSiteTools {

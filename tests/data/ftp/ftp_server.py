@@ -21,20 +21,51 @@ parser.add_argument("--read-limit", type=int, default=0,
                     help="receive at most this many bytes a second")
 parser.add_argument("--withhold-reply", action="store_true",
                     help="keep every upload but never answer that it is complete")
+parser.add_argument("--refuse-passive", action="store_true", help="refuse EPSV and PASV")
+parser.add_argument("--refuse-epsv", action="store_true", help="refuse EPSV only")
+parser.add_argument("--silent-port", action="store_true",
+                    help="accept PORT but never open the connection back")
+parser.add_argument("--quota", type=int, default=0,
+                    help="refuse an upload with 552 once it has received this many bytes")
+parser.add_argument("--tls", metavar="PEM", help="offer AUTH TLS with this certificate and key")
 args = parser.parse_args()
+
+if args.tls:
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
 
 logging.basicConfig(level=logging.CRITICAL)
 
 
-class DroppingDTP(ThrottledDTPHandler if args.read_limit else DTPHandler):
+DtpBase = TLS_DTPHandler if args.tls else ThrottledDTPHandler if args.read_limit else DTPHandler
+
+
+class DroppingDTP(DtpBase):
     read_limit = args.read_limit
+
+    def enable_receiving(self, type, cmd):
+        # Uploads are stored as they arrived, in either type, so that the tests
+        # see the client's bytes.
+        super().enable_receiving("i", cmd)
 
     def handle_read(self):
         super().handle_read()
+        if args.quota and self.receive and self.tot_bytes_received >= args.quota and not self._closed:
+            self._resp = ("552 Requested file action aborted: quota of %d bytes exceeded." % args.quota,
+                          logging.warning)
+            self.close()
+            return
         if args.drop_after and self.tot_bytes_received >= args.drop_after:
             self.cmd_channel.close()
 
-    handle_read_event = handle_read
+    if not args.tls:
+        handle_read_event = handle_read
+
+    def readable(self):
+        # A client's TLS handshake may come before its STOR; pyftpdlib would
+        # take that early data for a closed connection.
+        if getattr(self, "_ssl_accepting", False) and not self._initialized:
+            return True
+        return super().readable()
 
     def handle_close(self):
         if args.withhold_reply and self.receive and not self._closed:
@@ -45,9 +76,38 @@ class DroppingDTP(ThrottledDTPHandler if args.read_limit else DTPHandler):
         super().handle_close()
 
 
+class Handler(TLS_FTPHandler if args.tls else FTPHandler):
+    def ftp_EPSV(self, line):
+        if args.refuse_passive or args.refuse_epsv:
+            self.respond("502 EPSV not allowed here.")
+        else:
+            super().ftp_EPSV(line)
+
+    def ftp_PORT(self, line):
+        if args.silent_port:
+            self.respond("200 Active data connection established.")
+        else:
+            super().ftp_PORT(line)
+
+    def ftp_PASV(self, line):
+        if args.refuse_passive:
+            self.respond("502 PASV not allowed here.")
+        else:
+            super().ftp_PASV(line)
+
+
 authorizer = DummyAuthorizer()
 authorizer.add_user(args.user, args.password, args.root, perm=args.perm)
-handler = FTPHandler
+handler = Handler
+if args.tls:
+    from OpenSSL import SSL
+    context = SSL.Context(SSL.TLS_SERVER_METHOD)
+    context.use_certificate_chain_file(args.tls)
+    context.use_privatekey_file(args.tls)
+    # Clients resume the control connection's session on the data connections.
+    context.set_session_id(b"orvane-test")
+    handler.ssl_context = context
+    handler.certfile = args.tls
 handler.authorizer = authorizer
 handler.dtp_handler = DroppingDTP
 handler.permit_foreign_addresses = False

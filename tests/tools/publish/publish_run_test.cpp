@@ -47,6 +47,13 @@ struct TScriptedAsker : TPublishAsker {
     }
     void ShowError(const QString &message) override { Errors << message; }
     void ShowMessage(const QString &message) override { Messages << message; }
+    bool AskTrustCertificate(const QString &reason, const QString &fingerprint) override
+    {
+        TrustQuestions << reason + QLatin1Char(' ') + fingerprint;
+        return Trust;
+    }
+    QStringList TrustQuestions;
+    bool Trust = false;
 };
 
 class PublishRun : public ::testing::Test {
@@ -118,6 +125,8 @@ TEST_F(PublishRun, ChangesFolderOncePerFolderAndBack)
                  {local("b.gif", QByteArray("GIF\r\n\0", 6)), "www\\b.gif", false},
                  {local("c.htm"), "c.htm", false}}));
     EXPECT_EQ(process, (QStringList{"Connecting to 127.0.0.1...",
+                                    "The server does not offer TLS: the connection is not encrypted, the password "
+                                    "included.",
                                     QStringLiteral("Logged in 127.0.0.1 port %1.").arg(server->Port()),
                                     "Initial directory is \"/\".", "Changed directory to \"/www/\".",
                                     "\"/www/a.htm\" successfully published.",
@@ -125,11 +134,13 @@ TEST_F(PublishRun, ChangesFolderOncePerFolderAndBack)
                                     "\"/c.htm\" successfully published.", "Logged out.", ""}));
     EXPECT_EQ(trace.filter(QRegularExpression("^< CWD ")), (QStringList{"< CWD /www", "< CWD /"})) << log();
     EXPECT_EQ(commands("LIST"), 3);
-    // The text file goes in TYPE A, which the listing before it had set already.
+    // The text file goes in TYPE A, set just before its STOR; the binary file
+    // after it sets TYPE I again.
     EXPECT_EQ(trace.filter(QRegularExpression("^< (TYPE|STOR) ")),
-              (QStringList{"< TYPE A", "< STOR a.htm", "< TYPE I", "< STOR b.gif", "< TYPE A", "< TYPE I", "< STOR c.htm"}));
+              (QStringList{"< TYPE A", "< TYPE I", "< TYPE A", "< STOR a.htm", "< TYPE I", "< STOR b.gif", "< TYPE A",
+                           "< TYPE I", "< STOR c.htm"}));
     EXPECT_EQ(commands("QUIT"), 1);
-    EXPECT_EQ(QByteArray(stored("/www/a.htm")).replace("\r\n", "\n"), "one\ntwo\n");
+    EXPECT_EQ(stored("/www/a.htm"), "one\r\ntwo\r\n");
     EXPECT_EQ(stored("/www/b.gif"), QByteArray("GIF\r\n\0", 6));
     EXPECT_EQ(stored("/c.htm"), "new");
     EXPECT_EQ(trace.mid(trace.size() - 2), (QStringList{"Logged out.", ""}));
@@ -344,4 +355,71 @@ TEST(PublishRunTexts, TransferSummaryRoundsSecondsHalfToEven)
     };
     for (const Case &c : cases)
         EXPECT_EQ(TransferSummary(c.bytes, c.milliseconds), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+// Over TLS with a certificate that does not verify: the question, and Yes pins
+// the key for the session; with it pinned a second run asks nothing.
+TEST_F(PublishRun, AsksToTrustACertificateAndPinsIt)
+{
+    QTemporaryDir certs;
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    TFtpServerOptions options;
+    options.TlsPem = made.Path(QStringLiteral("self-signed"));
+    serve(options);
+    QStringList pinned;
+    QObject::connect(&run, &TPublishRun::KeyPinned, [&](const QString &key) { pinned << key; });
+    TPublishJob j = job({{local("a.htm", "a\n"), "a.htm", true}});
+    publish(j);
+    ASSERT_EQ(asker.TrustQuestions.size(), 1);
+    EXPECT_FALSE(root.isValid() && QFileInfo::exists(root.path() + QStringLiteral("/a.htm")));
+    EXPECT_FALSE(trace.join('\n').contains("< USER")) << log();
+    EXPECT_TRUE(process.contains("*** The server's certificate is self-signed. ***")) << log();
+
+    asker.Trust = true;
+    process.clear();
+    trace.clear();
+    publish(j);
+    ASSERT_EQ(pinned.size(), 1);
+    EXPECT_TRUE(asker.TrustQuestions.last().endsWith(pinned[0]));
+    EXPECT_EQ(stored("/a.htm"), "a\r\n");
+    EXPECT_TRUE(process.contains("The connection is encrypted (TLS).")) << log();
+    EXPECT_TRUE(trace.contains("< AUTH TLS"));
+    EXPECT_TRUE(trace.contains("< PROT P"));
+    EXPECT_FALSE(trace.join('\n').contains("secret"));
+
+    asker.TrustQuestions.clear();
+    j.PinnedKey = pinned[0];
+    remote("/a.htm", "old");
+    j.Overwrite = 1;
+    publish(j);
+    EXPECT_TRUE(asker.TrustQuestions.isEmpty());
+    EXPECT_EQ(stored("/a.htm"), "a\r\n");
+}
+
+// Where the server refuses passive mode the run goes on actively, and says so.
+TEST_F(PublishRun, PublishesActivelyWherePassiveIsRefused)
+{
+    TFtpServerOptions options;
+    options.RefusePassive = true;
+    serve(options);
+    publish(job({{local("a.gif", QByteArray("GIF\0", 4)), "a.gif", false}}));
+    EXPECT_EQ(stored("/a.gif"), QByteArray("GIF\0", 4));
+    EXPECT_TRUE(process.contains(
+        "The server refused passive mode (EPSV and PASV); active mode (PORT) is used on this connection."))
+        << log();
+    EXPECT_TRUE(process.contains("The server does not offer TLS: the connection is not encrypted, the password included."));
+    // The two listings and the upload.
+    EXPECT_EQ(commands("PORT "), 3);
+}
+
+// A remote root that begins with a separator is entered and made with one slash.
+TEST_F(PublishRun, AnAbsoluteRemoteRootHasOneSlash)
+{
+    serve();
+    publish(job({{local("a.htm", "a"), "\\site\\a.htm", false}}));
+    EXPECT_EQ(stored("/site/a.htm"), "a");
+    EXPECT_TRUE(trace.contains("< MKD /site")) << log();
+    EXPECT_TRUE(trace.contains("< CWD /site"));
+    EXPECT_TRUE(trace.filter(QStringLiteral("//")).isEmpty()) << log();
 }

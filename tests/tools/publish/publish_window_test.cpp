@@ -122,6 +122,92 @@ TEST_F(PublishWindow, WithoutSessionsClosingWritesSessionOne)
     EXPECT_FALSE(context.PublishFormOpen());
 }
 
+// Escape closes the window as the close box does: what was typed is saved.
+TEST_F(PublishWindow, EscapeSavesTheSessionAsTheCloseBoxDoes)
+{
+    TPublishform &w = window();
+    w.show();
+    QTest::mouseClick(w.FTPServer, Qt::LeftButton);
+    w.FTPServer->selectAll();
+    QTest::keyClicks(w.FTPServer, QStringLiteral("ftp.typed.example"));
+    QTest::keyClick(w.FTPServer, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(ReadFile(sessions() + QStringLiteral("Session1.ini")).contains("ftpserver=ftp.typed.example"));
+    EXPECT_EQ(context.Ini().ReadString(QStringLiteral("publish"), QStringLiteral("lastsession"), QString()),
+              QStringLiteral("Session1"));
+}
+
+// A session file that is no settings file is set aside as it is, with one
+// message; the session starts anew in a clean file.
+TEST_F(PublishWindow, ADamagedSessionFileIsRenamedNotRewritten)
+{
+    QByteArray junk(2000000, '\0');
+    quint32 x = 12345;
+    for (char &c : junk) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    QDir().mkpath(sessions());
+    WriteFile(sessions() + QStringLiteral("Session1.ini"), junk);
+    TPublishform &w = window();
+    ASSERT_EQ(context.Dialogs.size(), 1);
+    EXPECT_TRUE(context.Dialogs[0].contains(QStringLiteral("could not be read as a session"))) << context.Dialogs[0].toStdString();
+    EXPECT_EQ(ReadFile(sessions() + QStringLiteral("Session1.ini.bad")), junk);
+    EXPECT_TRUE(w.FTPServer->text().isEmpty());
+    w.close();
+    EXPECT_EQ(context.Dialogs.size(), 1);
+    EXPECT_EQ(ReadFile(sessions() + QStringLiteral("Session1.ini.bad")), junk);
+    const QByteArray fresh = ReadFile(sessions() + QStringLiteral("Session1.ini"));
+    EXPECT_TRUE(fresh.startsWith("[main]")) << fresh.left(80).toStdString();
+    EXPECT_LT(fresh.size(), 1000);
+    // A session file, damaged lines and all, is read as before; an empty one too.
+    EXPECT_TRUE(ReadsAsSession("; note\r\n[Main]\r\nftpserver=x\r\n\x01\x02garbage\r\n"));
+    EXPECT_TRUE(ReadsAsSession("\r\n; note\n"));
+    EXPECT_FALSE(ReadsAsSession(QByteArray("\x7f\x01ELF\0\0[main", 12)));
+    EXPECT_FALSE(ReadsAsSession("ftpserver=x\n"));
+}
+
+// Over TLS with a self-signed certificate: the question names the session and
+// the fingerprint; Yes publishes and keeps the key in the session file, and the
+// next run asks nothing.
+TEST_F(PublishWindow, TrustingACertificateKeepsItsKeyInTheSession)
+{
+    QTemporaryDir root, certs;
+    QDir(root.path()).mkpath(QStringLiteral("www"));
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    TFtpServerOptions options;
+    options.TlsPem = made.Path(QStringLiteral("self-signed"));
+    TFtpTestServer server(root.path(), options);
+    TPublishform &w = ready(server, page);
+    w.Overwrite->button(1)->setChecked(true);
+    context.Answers = {mrYes};
+    context.Dialogs.clear();
+    w.Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
+    ASSERT_EQ(context.Dialogs.size(), 1) << lines(*w.Memo2).join('\n').toStdString();
+    const QString question = context.Dialogs[0];
+    EXPECT_TRUE(question.startsWith(QStringLiteral("The server's certificate is self-signed.\n\npublic-key fingerprint: sha256//")))
+        << question.toStdString();
+    EXPECT_TRUE(question.endsWith(QStringLiteral("Trust this certificate for the publishing session \"Session1\"?")));
+    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/www/page.htm")),
+              QByteArray("<img src=\"a.gif\"><a href=\"b.htm\">b</a>\r\n"));
+    const QString key = question.section(QStringLiteral("fingerprint: "), 1).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(key.startsWith(QStringLiteral("sha256//")));
+    const QByteArray file = ReadFile(sessions() + QStringLiteral("Session1.ini"));
+    EXPECT_TRUE(file.contains("pinnedkey=" + key.toLatin1())) << file.toStdString();
+    EXPECT_FALSE(file.contains("secret"));
+    EXPECT_FALSE(lines(*w.Memo1).join('\n').contains("secret"));
+    EXPECT_TRUE(lines(*w.Memo1).contains(QStringLiteral("< AUTH TLS")));
+
+    context.Dialogs.clear();
+    w.Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
+    EXPECT_TRUE(context.Dialogs.isEmpty()) << context.Dialogs.join('\n').toStdString();
+    EXPECT_TRUE(lines(*w.Memo2).contains(QStringLiteral("\"/www/page.htm\" successfully published (overwritten).")))
+        << lines(*w.Memo2).join('\n').toStdString();
+}
+
 TEST_F(PublishWindow, AnUnknownLastSessionSelectsNothingAndUsesDotIni)
 {
     context.Ini().WriteString(QStringLiteral("publish"), QStringLiteral("lastsession"), QStringLiteral("Nope"));
@@ -294,8 +380,8 @@ TEST_F(PublishWindow, PublishLogsAndColoursItsRun)
     EXPECT_TRUE(w.PageControl1->isTabEnabled(0));
     EXPECT_TRUE(lines(*w.Memo2).contains(QStringLiteral("\"/www/page.htm\" successfully published.")))
         << lines(*w.Memo2).join('\n').toStdString();
-    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/www/page.htm")).replace("\r\n", "\n"),
-              QByteArray("<img src=\"a.gif\"><a href=\"b.htm\">b</a>\n"));
+    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/www/page.htm")),
+              QByteArray("<img src=\"a.gif\"><a href=\"b.htm\">b</a>\r\n"));
     const QStringList trace = lines(*w.Memo1);
     const qsizetype pass = trace.indexOf(QStringLiteral("< PASS ****"));
     ASSERT_GE(pass, 0) << trace.join('\n').toStdString();
