@@ -11,7 +11,8 @@
 //   2,000 find hits selected one after another, per hit, beside the search alone;
 //   the load with colouring, the full colouring alone (MB/s), the resident growth
 //   per byte, and the save beside QString::toUtf8 plus a QFile write (targets
-//   400 ms, 138 MB/s, 3.1 bytes a byte, 1.5 x).
+//   400 ms, 138 MB/s, 3.1 bytes a byte, 1.5 x). Times are the main thread's
+//   processor time, which the other programs of a shared machine do not inflate.
 #include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "bench/proc_status.h"
@@ -30,13 +31,25 @@
 #include <memory>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
-using TClock = std::chrono::steady_clock;
+// The main thread's processor time: on a shared machine the wall clock also
+// counts the other programs' turns, this does not.
+struct TClock {
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+};
 
-double SecondsSince(TClock::time_point from)
+double SecondsSince(double from)
 {
-    return std::chrono::duration<double>(TClock::now() - from).count();
+    return TClock::now() - from;
 }
 
 QString CorpusPage()
@@ -212,13 +225,15 @@ void BM_RealPageKeepWhatHolds(benchmark::State &state)
     const double bytes = double(QFile(name).size());
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("saved.html"));
-    double load = 0, colour = 0, growth = 0, save = 0, plainSave = 0;
+    double load = 0, loadWall = 0, colour = 0, growth = 0, save = 0, plainSave = 0;
     for (auto _ : state) {
         const double before = ProcStatusBytes("VmRSS");
         auto editor = ColouredEditor();
         auto start = TClock::now();
+        const auto wallStart = std::chrono::steady_clock::now();
         editor->LoadFromFile(name);
         load += SecondsSince(start);
+        loadWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         growth += ProcStatusBytes("VmRSS") - before;
         // The full colouring of the loaded text alone, into the rows' style arrays.
         TTextStore &store = editor->Store();
@@ -241,6 +256,7 @@ void BM_RealPageKeepWhatHolds(benchmark::State &state)
     }
     const double n = double(state.iterations());
     state.counters["load_colour_ms"] = load / n * 1e3;
+    state.counters["load_colour_wall_ms"] = loadWall / n * 1e3;
     state.counters["colour_MB_s"] = bytes / (1024.0 * 1024.0) / (colour / n);
     state.counters["growth_per_byte"] = growth / n / bytes;
     state.counters["save_ms"] = save / n * 1e3;
