@@ -1,8 +1,8 @@
 // The editor control on a page of real documentation (page50.html of the corpus
 // bench/make_corpus.sh builds; the benchmarks skip without it), each step beside
 // its floor taken in the same run:
-//   replace-all of "sig-name" (one hit on about one row in fifty) with the HTML
-//   scheme active, its undo and its redo, each over QString::replace of the same
+//   replace-all of "sig-name" (one hit on about one row in fifty) with a word of
+//   the same length and with a longer one, the HTML scheme active, its undo and its redo, each over QString::replace of the same
 //   text (replace_x, undo_x, redo_x; targets 3, 2, 2);
 //   200 characters typed one by one through key events near the end of a row of
 //   about 2,000 characters, over the measuring of that row from its start to its
@@ -89,14 +89,15 @@ std::unique_ptr<TSyntaxEditor> ColouredEditor()
 }
 
 const QString kFind = QStringLiteral("sig-name");
-const QString kReplacement = QStringLiteral("sig-label");
+// Of the same length, which QString::replace makes in place, and longer.
+const QString kReplacements[] = {QStringLiteral("sig-game"), QStringLiteral("sig-label")};
 
-double QStringReplaceSeconds(const QString &source)
+double QStringReplaceSeconds(const QString &source, const QString &replacement)
 {
     QString copy = source;
     copy.detach();
     const auto start = TClock::now();
-    copy.replace(kFind, kReplacement);
+    copy.replace(kFind, replacement);
     const double seconds = SecondsSince(start);
     benchmark::DoNotOptimize(copy);
     return seconds;
@@ -107,6 +108,7 @@ void BM_RealPageReplaceAll(benchmark::State &state)
     if (!HavePage(state))
         return;
     auto editor = ColouredEditor();
+    const QString &kReplacement = kReplacements[state.range(0)];
     double replace = 0, undo = 0, redo = 0, plain = 0;
     for (auto _ : state) {
         editor->SetTextMessage(&PageText());
@@ -124,7 +126,7 @@ void BM_RealPageReplaceAll(benchmark::State &state)
         start = TClock::now();
         editor->Core().Redo();
         redo += SecondsSince(start);
-        plain += QStringReplaceSeconds(PageText());
+        plain += QStringReplaceSeconds(PageText(), kReplacement);
     }
     const double n = double(state.iterations());
     state.counters["hits"] = double(PageText().count(kFind));
@@ -265,7 +267,7 @@ void BM_RealPageKeepWhatHolds(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_RealPageReplaceAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RealPageReplaceAll)->Arg(0)->Arg(1)->ArgName("same_longer")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RealPageKeystroke)->Arg(0)->Arg(1)->ArgName("top_middle")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageSelectHits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageKeepWhatHolds)->Unit(benchmark::kMillisecond)->Iterations(1);
