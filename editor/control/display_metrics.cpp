@@ -104,6 +104,7 @@ TDisplayMetrics::TDisplayMetrics()
 
 void TDisplayMetrics::RecalcMetrics(const TMetricsDevice &device)
 {
+    ++Generation;
     QFont font = device.Font;
     font.setBold(false);
     font.setItalic(false);

@@ -88,6 +88,11 @@ public:
     static int ColumnToChar(int column, const TDisplayRowRef *row, const TSM_Settings &settings);
 
     int GetLineHeight() const { return LineHeight; }
+    // Goes up with each RecalcMetrics: what was measured before may no longer hold.
+    quint64 Generation = 0;
+    // A fixed-pitch font whose first characters of a run advance as the rest do:
+    // a run's width is its length times CharWidth, wherever the runs are cut.
+    bool UniformAdvance() const { return FixedPitch && CharWidth == FixedAdvance; }
     // The characters in the store; 0 without one.
     static qint64 GetTextSize(const TTextStore *store);
 

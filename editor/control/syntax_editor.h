@@ -696,6 +696,22 @@ private:
     int FLeftColumn = 0;
     qint64 FTopRowOffset = 0;
     TDisplayMetrics FMetrics;
+    // The last row measured: a place where the walk from the left column cut it,
+    // with its x from the text's left, so that the next measuring of the row goes
+    // on from there rather than from the row's start. It holds while the text,
+    // the style bytes, the left column and the metrics stay as they were.
+    struct TMeasureMark {
+        int Row = -1;
+        quint64 Version = 0;
+        quint64 Scans = 0;
+        quint64 Metrics = 0;
+        int LeftColumn = 0;
+        int Column = 0;
+        qint64 X = 0;
+    };
+    TMeasureMark FMeasureMark;
+    bool MeasureMarkHolds(int row) const;
+    void KeepMeasureMark(int row, int column, qint64 x);
     // A resize before the first measurement leaves the view counts at 80 by 40.
     bool FMeasured = false;
     // A resize asked for the metrics to be measured again.

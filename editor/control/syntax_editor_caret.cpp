@@ -3,6 +3,8 @@
 // rules that scroll them; the scroll bars and the mouse wheel; the word tests.
 #include "editor/control/syntax_editor.h"
 
+#include "editor/scheme/highlight_scan.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
@@ -197,6 +199,18 @@ private:
 
 } // namespace
 
+bool TCustomSyntaxEditor::MeasureMarkHolds(int row) const
+{
+    const TMeasureMark &mark = FMeasureMark;
+    return mark.Row == row && mark.Version == FCore->Store().Version() && mark.Scans == (FScan ? FScan->Passes() : 0)
+           && mark.Metrics == FMetrics.Generation && mark.LeftColumn == FLeftColumn;
+}
+
+void TCustomSyntaxEditor::KeepMeasureMark(int row, int column, qint64 x)
+{
+    FMeasureMark = {row, FCore->Store().Version(), FScan ? FScan->Passes() : 0, FMetrics.Generation, FLeftColumn, column, x};
+}
+
 int TCustomSyntaxEditor::XToColumn(int x, int row)
 {
     const TTextStore &store = FCore->Store();
@@ -204,13 +218,26 @@ int TCustomSyntaxEditor::XToColumn(int x, int row)
         return 0;
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
+    const int length = FMetrics.DisplayLength;
+    const int textLeft = TextLeft();
+    if (x < textLeft)
+        return std::min(FLeftColumn, length);
+    if (FMetrics.UniformAdvance()) {
+        // The boundary nearest to x, by arithmetic: before a character whose left half holds it.
+        const qint64 width = FMetrics.CharWidth;
+        const qint64 into = qint64(x) - textLeft;
+        const qint64 whole = into / width;
+        const qint64 column = FLeftColumn + whole + (into - whole * width < (whole + 1) * width - into ? 0 : 1);
+        return int(std::min<qint64>(column, length));
+    }
     const QFont editorFont = font();
     const TRowMeasure measure(FMetrics, *this, editorFont);
-    const int length = FMetrics.DisplayLength;
     int column = FLeftColumn;
-    int pos = TextLeft();
-    if (x < pos)
-        return std::min(column, length);
+    qint64 pos = textLeft;
+    if (MeasureMarkHolds(row) && textLeft + FMeasureMark.X <= x) {
+        column = FMeasureMark.Column;
+        pos = textLeft + FMeasureMark.X;
+    }
     while (column < length) {
         const int end = measure.PieceEnd(column);
         const int width = measure.Width(column, end - column);
@@ -219,16 +246,18 @@ int TCustomSyntaxEditor::XToColumn(int x, int row)
             column = end;
             continue;
         }
+        KeepMeasureMark(row, column, pos - textLeft);
         // The boundary nearest to x: before a character whose left half holds it.
-        int left = pos;
+        qint64 left = pos;
         for (int k = 1; k <= end - column; ++k) {
-            const int right = pos + measure.Width(column, k);
+            const qint64 right = pos + measure.Width(column, k);
             if (right > x)
                 return x - left < right - x ? column + k - 1 : column + k;
             left = right;
         }
         return end;
     }
+    KeepMeasureMark(row, column, pos - textLeft);
     return length;
 }
 
@@ -241,19 +270,33 @@ int TCustomSyntaxEditor::ColumnToX(int column, int row)
         return TextLeft();
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
+    const int length = FMetrics.DisplayLength;
+    const qint64 textLeft = TextLeft();
+    if (FMetrics.UniformAdvance()) {
+        const qint64 columns = std::max(0, std::min(column, length) - FLeftColumn);
+        return int(std::min<qint64>(textLeft + columns * FMetrics.CharWidth, INT_MAX));
+    }
     const QFont editorFont = font();
     const TRowMeasure measure(FMetrics, *this, editorFont);
-    const int length = FMetrics.DisplayLength;
+    // Measured on from the row's last mark when it lies before the column: the
+    // walk cuts the row after it where a walk from the left column does.
     int at = FLeftColumn;
-    qint64 pos = TextLeft();
+    qint64 pos = 0;
+    if (MeasureMarkHolds(row) && FMeasureMark.Column <= column) {
+        at = FMeasureMark.Column;
+        pos = FMeasureMark.X;
+    }
     while (at < length) {
         const int end = measure.PieceEnd(at);
-        if (column < end)
-            return int(std::min<qint64>(pos + measure.Width(at, column - at), INT_MAX));
+        if (column < end) {
+            KeepMeasureMark(row, at, pos);
+            return int(std::min<qint64>(textLeft + pos + measure.Width(at, column - at), INT_MAX));
+        }
         pos += measure.Width(at, end - at);
         at = end;
     }
-    return int(std::min<qint64>(pos, INT_MAX));
+    KeepMeasureMark(row, at, pos);
+    return int(std::min<qint64>(textLeft + pos, INT_MAX));
 }
 
 QPoint TCustomSyntaxEditor::OffsetToPoint(qint64 offset)

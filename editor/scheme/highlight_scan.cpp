@@ -204,6 +204,7 @@ void THighlightScan::scanOnce()
     const int start = FCore.RescanStart.Row;
     // Cleared first, so that an edit made during the scan asks for its own rows.
     FCore.RescanStart.Row = -1;
+    ++FPasses;
     FTokensRead = 0;
     FRowsTokenized = 0;
     FFirstRow = FLastRow = start;

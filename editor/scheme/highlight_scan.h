@@ -60,6 +60,8 @@ public:
     void RescanRows(int first, int last);
 
     bool Scanning() const { return FRunning; }
+    // How many scans have run: style bytes may have changed since a count was read.
+    quint64 Passes() const { return FPasses; }
 
     // What the last scan did, for the spelling pass and for tests.
     int TokensRead() const { return FTokensRead; }
@@ -82,6 +84,7 @@ private:
 
     TSyntaxEditorCore &FCore;
     bool FRunning = false;
+    quint64 FPasses = 0;
     // The earliest row asked for while a scan was running; follows edits.
     TRowAnchor FQueued;
     // The start of a scan that an edit from its token handler cut short.

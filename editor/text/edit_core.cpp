@@ -139,6 +139,10 @@ void TSyntaxEditorCore::EndBatch(bool rescan)
     // A last row lost with the rows around it leaves the rest of the text.
     const int last = FBatchLast.Row >= first ? FBatchLast.Row : FStore->RowCount() - 1;
     FBatchFirst.Row = FBatchLast.Row = -1;
+    if (FBatchPaintsWhole) {
+        FBatchPaintsWhole = false;
+        FullRepaint = true;
+    }
     if (first < 0)
         return;
     if (!rescan) {
@@ -376,7 +380,8 @@ void TSyntaxEditorCore::PlacePiece(const char16_t *text, qsizetype count)
 {
     const qint64 at = AppendMode ? FStore->CharCount() : FSelAnchor;
     FStore->Annotations().TextInserted(at, count);
-    const TStoreEdit edit = FStore->PlacePiece(at, text, count, FHooks->VisibleRows());
+    const TStoreEdit edit =
+        FStore->PlacePiece(at, text, count, FEditedRowsOnly ? TTextStore::EditedRowsOnly : FHooks->VisibleRows());
     if (RescanStart.Row < 0)
         RescanStart.Row = edit.FirstRow;
     NoteBatchRows(edit.FirstRow, edit.LastRow);
@@ -512,7 +517,15 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
     const bool record = log && FUndoRecording && !FUndoSuspended;
     const bool together = FBatchDepth > 0 && !AppendMode && !FChange.Open && !FHooks->WordWrap()
                           && !FStore->Annotations().ReadsRows() && (!record || log->GroupOpen);
-    const int visible = FHooks->VisibleRows();
+    const bool rowsOnly = FBatchDepth > 0 && count > 1;
+    const int visible = rowsOnly ? TTextStore::EditedRowsOnly : FHooks->VisibleRows();
+    struct TRowsOnlyScope {
+        bool &On;
+        const bool Was;
+        TRowsOnlyScope(bool &on, bool now) : On(on), Was(on) { On = On || now; }
+        ~TRowsOnlyScope() { On = Was; }
+    } rowsOnlyScope{FEditedRowsOnly, rowsOnly};
+    FBatchPaintsWhole = FBatchPaintsWhole || rowsOnly;
     // Gathered this many at a time; a run ends at its block's end anyway.
     constexpr size_t kGather = 256;
     FRun.clear();

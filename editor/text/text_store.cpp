@@ -300,7 +300,9 @@ TStoreEdit TTextStore::PlacePiece(qint64 at, const char16_t *text, qsizetype cou
         }
     }
     // The walker steps from row to row without a look-up for each.
-    int flagRows = std::min(RowCount(), edit.FirstRow + std::max(visibleRows, 0) + 2) - edit.FirstRow;
+    int flagRows = visibleRows == EditedRowsOnly
+                       ? 0
+                       : std::min(RowCount(), edit.FirstRow + std::max(visibleRows, 0) + 2) - edit.FirstRow;
     if (flagRows > 0) {
         TRowBlocks::TRowWalker walker = FRows.WalkRows(edit.FirstRow);
         do
@@ -471,7 +473,7 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
         std::reverse(FEditedRows.begin(), FEditedRows.end());
     int flaggedTo = -1;
     for (const TEditedRow &r : FEditedRows) {
-        if (!r.Cut)
+        if (!r.Cut || visibleRows == EditedRowsOnly)
             continue;
         const int end = std::min(RowCount(), r.Row + std::max(visibleRows, 0) + 2);
         const int from = std::max(r.Row, flaggedTo);

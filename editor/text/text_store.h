@@ -139,6 +139,9 @@ public:
     QString Text(qint64 start, qint64 end) const { return FRows.Text(start, end); }
 
     // ---- primitives
+    // For a batch whose rows are scanned and painted whole once it ends: the
+    // primitives flag only the rows they edit, not the view's rows after them.
+    static constexpr int EditedRowsOnly = -1000;
     // Deletes the characters from start to end. The rows the range touches are
     // replaced by one row of what is left of them (flags repaint, rescan and
     // spelling, plus TAB when it holds one; the first row's bookmark bits; the
@@ -150,7 +153,8 @@ public:
     // anew into rows that end at a CR or after MaxRowLength characters, the first
     // keeping the row's bookmark bits and marks, the others marked as
     // continuations where the row before does not end in CR. The rescan flag is
-    // set on visibleRows + 2 rows from the first new one.
+    // set on visibleRows + 2 rows from the first new one; with EditedRowsOnly on
+    // the new rows alone.
     TStoreEdit PlacePiece(qint64 at, const char16_t *text, qsizetype count, int visibleRows = 1);
     // Edits one after the other, as DeleteRange then PlacePiece of each would
     // leave the rows, the counts and the references, made together in one pass
@@ -167,6 +171,7 @@ public:
         const char16_t *Text = nullptr;
         int Count = 0;
     };
+    // With EditedRowsOnly for visibleRows the rescan flags stay on the edited rows.
     int EditInRows(const TInRowEdit *edits, int count, int visibleRows, QString *old, int *rows);
     // Removes the row first and every row after it.
     void FreeRows(int first);

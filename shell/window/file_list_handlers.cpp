@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>

@@ -13,7 +13,6 @@
 #include <QDragMoveEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QSet>

@@ -31,7 +31,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -340,15 +339,13 @@ void TMainForm::createPanes()
     left->setContentsMargins(0, 0, 0, 0);
     DFSSplitter3 = new QSplitter(Qt::Vertical, LeftPanel);
     DirTree = new QTreeView(DFSSplitter3);
-    DirModel = new QFileSystemModel(this);
-    DirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    DirModel->setRootPath(QStringLiteral("/"));
+    DirModel = new TFolderTreeModel(this);
     DirTree->setModel(DirModel);
     for (int c = 1; c < DirModel->columnCount(); ++c)
         DirTree->hideColumn(c);
     DirTree->setHeaderHidden(true);
-    // Folders arrive from a background reader: keep the selection in view as they do.
-    connect(DirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+    // Folders come in as the tree reads them: keep the selection in view as they do.
+    connect(DirModel, &TFolderTreeModel::directoryLoaded, this, [this](const QString &path) {
         const QString folder = QDir::cleanPath(CurrentDir);
         if (folder == path || folder.startsWith(path.endsWith(u'/') ? path : path + u'/'))
             selectDirTreeFolder(folder);

@@ -23,6 +23,7 @@
 #include "shell/common/temp_files.h"
 #include "shell/common/timer_list.h"
 #include "shell/common/writing_aids_services.h"
+#include "shell/window/folder_tree_model.h"
 
 #include <QHash>
 #include <QIcon>
@@ -42,7 +43,6 @@ class QComboBox;
 class QDropEvent;
 class QFileDialog;
 class QFileSystemWatcher;
-class QFileSystemModel;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -531,7 +531,7 @@ public:
     TWheelMouse *WheelMouse1 = nullptr;
     QWidget *browserctrls = nullptr;
     QTreeView *DirTree = nullptr;
-    QFileSystemModel *DirModel = nullptr;
+    TFolderTreeModel *DirModel = nullptr;
     TFileListView *FileList = nullptr;
     TFileListModel *FileListModel = nullptr;
     QSplitter *DFSSplitter3 = nullptr;

@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>

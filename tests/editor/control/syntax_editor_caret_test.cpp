@@ -1,4 +1,6 @@
 #include "editor/control/syntax_editor.h"
+#include "editor/control/syntax_editor_parser.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -6,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 // The caret in 1-based columns and lines, on the ends of rows and of the text.
@@ -256,6 +260,74 @@ TEST(SyntaxEditorCaret, PixelConversionsOnVisibleRows)
         editor.SetLeftColumn(3);
         EXPECT_EQ(editor.ColumnToX(2, 0), -1);
         EXPECT_EQ(editor.ColumnToX(3, 0), editor.TextLeft());
+    }
+}
+
+// A row measured again goes on from the place the last measuring of it reached:
+// x of every column and the column of every x come out as measured from the
+// left column, in fixed-pitch and proportional fonts, on coloured rows with TABs,
+// wide characters and surrogate pairs, from the first column and scrolled.
+TEST(SyntaxEditorCaret, MeasuringFromAMarkEqualsMeasuringFromTheRowStart)
+{
+    TSyntaxEditorParser scheme;
+    LoadShippedScheme(QStringLiteral("HTMLParser"), scheme.Tables(), scheme.Settings());
+    const QString rows[] = {
+        QStringLiteral("<p class=\"a\">Some <b>bold</b> words &amp; more</p>"),
+        QStringLiteral("\t<td>\tcell\t</td>\t<!-- a \t comment -->x\t"),
+        QStringLiteral("<b>\u4e2d\u6587\u5b57</b> \uff21\uff22 wide <i>\u3042\u3044</i>"),
+        QStringLiteral("<a title=\"\U0001F600 x\">\U0001D11E\U0001D11E</a> \U0001F600\tend"),
+        LongLine(700, u'a') + QStringLiteral(" <b>x</b>"),
+    };
+    QString text;
+    for (const QString &row : rows)
+        text += row + u'\r';
+    for (const char *family : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+        TSyntaxEditor editor;
+        editor.SetParser(1, &scheme);
+        editor.SetActiveParser(1);
+        Prepare(editor, QString::fromLatin1(family), text, 600, 170);
+        for (const int left : {0, 3}) {
+            editor.SetLeftColumn(left);
+            for (int row = 0; row < int(std::size(rows)); ++row) {
+                SCOPED_TRACE(testing::Message() << family << " left " << left << " row " << row);
+                const TDisplayRowRef ref = TDisplayRowRef::FromStore(editor.Store(), row);
+                const int columns = TDisplayMetrics::CharToColumn(editor.Store().RowLength(row), &ref, editor.Settings());
+                // From the left column each time: another row measured first.
+                const int other = (row + 1) % int(std::size(rows));
+                std::vector<int> x, column;
+                for (int c = 0; c <= columns + 2; ++c) {
+                    editor.ColumnToX(0, other);
+                    x.push_back(editor.ColumnToX(c, row));
+                }
+                const int right = x.back() + 20;
+                for (int px = 0; px <= right; ++px) {
+                    editor.ColumnToX(0, other);
+                    column.push_back(editor.XToColumn(px, row));
+                }
+                // Then one after another, forwards and in a random order.
+                std::vector<int> order(x.size());
+                for (size_t k = 0; k < order.size(); ++k)
+                    order[k] = int(k);
+                for (const bool shuffled : {false, true}) {
+                    if (shuffled)
+                        std::shuffle(order.begin(), order.end(), std::mt19937(3));
+                    for (const int c : order)
+                        ASSERT_EQ(editor.ColumnToX(c, row), x[size_t(c)]) << "column " << c;
+                    std::vector<int> pixels(column.size());
+                    for (size_t k = 0; k < pixels.size(); ++k)
+                        pixels[k] = int(k);
+                    if (shuffled)
+                        std::shuffle(pixels.begin(), pixels.end(), std::mt19937(4));
+                    for (const int px : pixels) {
+                        ASSERT_EQ(editor.XToColumn(px, row), column[size_t(px)]) << "x " << px;
+                        // A column measured between keeps the mark moving.
+                        if (px % 7 == 0)
+                            editor.ColumnToX(column[size_t(px)], row);
+                    }
+                }
+            }
+        }
+        editor.SetParser(1, nullptr);
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -364,6 +365,39 @@ TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan
         EXPECT_EQ(h.Editor.Core().Text(), replaced);
         EXPECT_TRUE(h.AgreesWithAFullScan());
     }
+}
+
+// A replace-all, its undo and its redo colour each changed row in one scan, on a
+// page whose hits lie closer together than the view is high: the rows between
+// them are not scanned one by one.
+TEST(SyntaxEditorHighlight, BatchesScanOncePerChangedRow)
+{
+    QString page;
+    for (int i = 0; i < 600; ++i)
+        page += i % 10 == 4 ? QStringLiteral("  <p class=\"a\">words QXZW of row %1</p>\r").arg(i)
+                            : QStringLiteral("  <p class=\"a\">words of row %1</p>\r").arg(i);
+    const int hitRows = 60;
+    THighlighted h("HTMLParser");
+    h.Load(page);
+    int scans = 0;
+    auto count = [&](const std::function<void()> &step) {
+        scans = 0;
+        h.Editor.HighlightScan().OnTokenSeen = [&](int &, qint64 start, qint64) { scans += start == -1; };
+        step();
+        h.Editor.HighlightScan().OnTokenSeen = nullptr;
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        return scans;
+    };
+    EXPECT_LE(count([&] {
+        TEdStream stream(&h.Editor.Core());
+        stream.SetLinePos(0, 0, 0);
+        h.Editor.ReplaceAll(0, int(h.Editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("longer word"),
+                            QStringLiteral("QXZW"));
+    }), hitRows + 2);
+    EXPECT_EQ(h.Editor.Core().Text(), QString(page).replace(QStringLiteral("QXZW"), QStringLiteral("longer word")));
+    EXPECT_LE(count([&] { h.Editor.Core().Undo(); }), hitRows + 2);
+    EXPECT_EQ(h.Editor.Core().Text(), page);
+    EXPECT_LE(count([&] { h.Editor.Core().Redo(); }), hitRows + 2);
 }
 
 TEST(SyntaxEditorHighlight, ScanReportMovesToTheLastRowOfARewrappedLine)

@@ -167,6 +167,27 @@ TEST(TextStore, RowFlagsAfterEdits)
     EXPECT_EQ(store.RowFlags(4), rfRescan);
     EXPECT_EQ(store.RowFlags(6), rfRescan);
     EXPECT_EQ(store.RowFlags(7), 0);
+    // In a batch painted whole afterwards the flags stay on the new rows.
+    for (int r = 0; r < store.RowCount(); ++r)
+        store.SetRowFlags(r, 0);
+    edit = store.PlacePiece(store.RowStartOffset(2), u"m\rv", 3, TTextStore::EditedRowsOnly);
+    EXPECT_EQ(edit.FirstRow, 2);
+    EXPECT_EQ(edit.LastRow, 3);
+    EXPECT_EQ(store.RowFlags(3), rfRepaint | rfRescan | rfSpellPending);
+    EXPECT_EQ(store.RowFlags(4), 0);
+    // So do the in-row edits of such a batch, which otherwise flag the rows after
+    // each row they cut anew.
+    for (int r = 0; r < store.RowCount(); ++r)
+        store.SetRowFlags(r, 0);
+    const TTextStore::TInRowEdit edits[] = {{store.RowStartOffset(2), 1, u"ab", 2}};
+    for (const int visible : {3, int(TTextStore::EditedRowsOnly)}) {
+        SCOPED_TRACE(visible);
+        ASSERT_EQ(store.EditInRows(edits, 1, visible, nullptr, nullptr), 1);
+        EXPECT_EQ(store.RowFlags(2), rfRepaint | rfRescan | rfSpellPending);
+        EXPECT_EQ(store.RowFlags(3), visible == 3 ? rfRescan : 0);
+        for (int r = 0; r < store.RowCount(); ++r)
+            store.SetRowFlags(r, 0);
+    }
 
     // A deletion builds one row with flags 11.
     for (int r = 0; r < store.RowCount(); ++r)

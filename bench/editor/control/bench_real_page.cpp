@@ -1,0 +1,278 @@
+// The editor control on a page of real documentation (page50.html of the corpus
+// bench/make_corpus.sh builds; the benchmarks skip without it), each step beside
+// its floor taken in the same run:
+//   replace-all of "sig-name" (one hit on about one row in fifty) with a word of
+//   the same length and with a longer one, the HTML scheme active, its undo and its redo, each over QString::replace of the same
+//   text (replace_x, undo_x, redo_x; targets 3, 2, 2);
+//   200 characters typed one by one through key events near the end of a row of
+//   about 2,000 characters, over the measuring of that row from its start to its
+//   end (key_us, x_row_measure; target 50 us a key), and the same in the middle
+//   of the page;
+//   2,000 find hits selected one after another, per hit, beside the search alone;
+//   the load with colouring, the full colouring alone (MB/s), the resident growth
+//   per byte, and the save beside QString::toUtf8 plus a QFile write (targets
+//   400 ms, 138 MB/s, 3.1 bytes a byte, 1.5 x). Times are the main thread's
+//   processor time, which the other programs of a shared machine do not inflate.
+#include "bench/editor/control/control_bench_support.h"
+#include "bench/gui_bench_main.h"
+#include "bench/proc_status.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/control/syntax_editor_parser.h"
+#include "editor/scheme/highlight_scan.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <time.h>
+
+namespace {
+
+// The main thread's processor time: on a shared machine the wall clock also
+// counts the other programs' turns, this does not.
+struct TClock {
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+};
+
+double SecondsSince(double from)
+{
+    return TClock::now() - from;
+}
+
+QString CorpusPage()
+{
+    const QString folder = qEnvironmentVariableIsEmpty("ORV_CORPUS") ? QStringLiteral(ORV_CORPUS_FOLDER)
+                                                                      : qEnvironmentVariable("ORV_CORPUS");
+    return folder + QStringLiteral("/page50.html");
+}
+
+bool HavePage(benchmark::State &state)
+{
+    if (QFile::exists(CorpusPage()))
+        return true;
+    state.SkipWithError("no corpus: run bench/make_corpus.sh");
+    return false;
+}
+
+// The page's text as the control holds it, line ends one CR each.
+const QString &PageText()
+{
+    static QString text;
+    if (text.isEmpty()) {
+        TSyntaxEditor editor;
+        editor.LoadFromFile(CorpusPage());
+        text = editor.Core().Text();
+    }
+    return text;
+}
+
+std::unique_ptr<TSyntaxEditor> ColouredEditor()
+{
+    auto editor = std::make_unique<TSyntaxEditor>();
+    editor->resize(1000, 800);
+    editor->SetParser(1, &HtmlScheme());
+    editor->SetActiveParser(1);
+    return editor;
+}
+
+const QString kFind = QStringLiteral("sig-name");
+// Of the same length, which QString::replace makes in place, and longer.
+const QString kReplacements[] = {QStringLiteral("sig-game"), QStringLiteral("sig-label")};
+
+double QStringReplaceSeconds(const QString &source, const QString &replacement)
+{
+    QString copy = source;
+    copy.detach();
+    const auto start = TClock::now();
+    copy.replace(kFind, replacement);
+    const double seconds = SecondsSince(start);
+    benchmark::DoNotOptimize(copy);
+    return seconds;
+}
+
+void BM_RealPageReplaceAll(benchmark::State &state)
+{
+    if (!HavePage(state))
+        return;
+    auto editor = ColouredEditor();
+    const QString &kReplacement = kReplacements[state.range(0)];
+    double replace = 0, undo = 0, redo = 0, plain = 0;
+    for (auto _ : state) {
+        editor->SetTextMessage(&PageText());
+        editor->SetSelection(0, 0);
+        auto start = TClock::now();
+        TEdStream stream(&editor->Core());
+        stream.SetLinePos(0, 0, 0);
+        editor->ReplaceAll(0, int(editor->Store().CharCount() - 1), stream, false, true, kReplacement, kFind);
+        const double r = SecondsSince(start);
+        state.SetIterationTime(r);
+        replace += r;
+        start = TClock::now();
+        editor->Core().Undo();
+        undo += SecondsSince(start);
+        start = TClock::now();
+        editor->Core().Redo();
+        redo += SecondsSince(start);
+        plain += QStringReplaceSeconds(PageText(), kReplacement);
+    }
+    const double n = double(state.iterations());
+    state.counters["hits"] = double(PageText().count(kFind));
+    state.counters["qstring_ms"] = plain / n * 1e3;
+    state.counters["undo_ms"] = undo / n * 1e3;
+    state.counters["redo_ms"] = redo / n * 1e3;
+    state.counters["replace_x"] = replace / plain;
+    state.counters["undo_x"] = undo / plain;
+    state.counters["redo_x"] = redo / plain;
+}
+
+// The first row from `from` on of at least 1,800 characters.
+int LongRow(const TTextStore &store, int from)
+{
+    for (int row = from; row < store.RowCount(); ++row)
+        if (store.RowLength(row) >= 1800)
+            return row;
+    return -1;
+}
+
+// Keys typed near the end of a long row near the top (0) or in the middle (1) of
+// the page, over the measuring of the whole row.
+void BM_RealPageKeystroke(benchmark::State &state)
+{
+    if (!HavePage(state))
+        return;
+    static std::unique_ptr<TSyntaxEditor> editor;
+    if (!editor) {
+        editor = ColouredEditor();
+        editor->LoadFromFile(CorpusPage());
+    }
+    TTextStore &store = editor->Store();
+    const int row = LongRow(store, state.range(0) == 0 ? 0 : store.RowCount() / 2);
+    if (row < 0) {
+        state.SkipWithError("no row of 1,800 characters");
+        return;
+    }
+    std::vector<double> keys;
+    double measure = 0;
+    int measured = 0;
+    for (auto _ : state) {
+        const qint64 at = store.RowStartOffset(row) + store.RowLength(row) - 300;
+        editor->SetSelection(at, at);
+        keys.clear();
+        for (int k = 0; k < 200; ++k) {
+            const auto start = TClock::now();
+            QTest::keyClick(editor.get(), k % 7 == 6 ? Qt::Key_Space : Qt::Key_E);
+            keys.push_back(SecondsSince(start) * 1e6);
+            // The floor: the row measured from its start to its end.
+            const auto from = TClock::now();
+            benchmark::DoNotOptimize(editor->ColumnToX(store.RowLength(row), row));
+            measure += SecondsSince(from) * 1e6;
+            ++measured;
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    const double median = keys[keys.size() / 2];
+    state.counters["row"] = row;
+    state.counters["row_length"] = store.RowLength(row);
+    state.counters["key_us"] = median;
+    state.counters["worst_us"] = keys.back();
+    state.counters["row_measure_us"] = measure / measured;
+    state.counters["x_row_measure"] = median / (measure / measured);
+    if (state.range(0) == 1)
+        editor.reset();
+}
+
+// Find hits selected one after another, as Find Next selects them, per hit,
+// beside the search for them alone.
+void BM_RealPageSelectHits(benchmark::State &state)
+{
+    if (!HavePage(state))
+        return;
+    auto editor = ColouredEditor();
+    editor->LoadFromFile(CorpusPage());
+    const QString &text = PageText();
+    std::vector<qint64> hits;
+    const auto searchStart = TClock::now();
+    for (qsizetype at = text.indexOf(kFind); at >= 0 && hits.size() < 2000; at = text.indexOf(kFind, at + 1))
+        hits.push_back(at);
+    const double search = SecondsSince(searchStart);
+    for (auto _ : state)
+        for (const qint64 at : hits)
+            editor->SetSelection(at, at + kFind.size());
+    state.counters["hits"] = double(hits.size());
+    state.counters["search_us_per_hit"] = search / double(hits.size()) * 1e6;
+    state.counters["us_per_hit"] = benchmark::Counter(double(hits.size()) * double(state.iterations()) / 1e6,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// What must hold on the real page: the load with colouring, the colouring alone,
+// the memory, the save.
+void BM_RealPageKeepWhatHolds(benchmark::State &state)
+{
+    if (!HavePage(state))
+        return;
+    const QString name = CorpusPage();
+    const double bytes = double(QFile(name).size());
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("saved.html"));
+    double load = 0, loadWall = 0, colour = 0, growth = 0, save = 0, plainSave = 0;
+    for (auto _ : state) {
+        const double before = ProcStatusBytes("VmRSS");
+        auto editor = ColouredEditor();
+        auto start = TClock::now();
+        const auto wallStart = std::chrono::steady_clock::now();
+        editor->LoadFromFile(name);
+        load += SecondsSince(start);
+        loadWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        growth += ProcStatusBytes("VmRSS") - before;
+        // The full colouring of the loaded text alone, into the rows' style arrays.
+        TTextStore &store = editor->Store();
+        for (int r = 0; r < store.RowCount(); ++r)
+            store.DropRowStyles(r);
+        start = TClock::now();
+        editor->HighlightScan().RescanAll();
+        colour += SecondsSince(start);
+        start = TClock::now();
+        editor->SaveToFile(out);
+        save += SecondsSince(start);
+        start = TClock::now();
+        {
+            const QByteArray encoded = editor->Core().Text().toUtf8();
+            QFile f(out);
+            if (!f.open(QIODevice::WriteOnly) || f.write(encoded) != encoded.size())
+                state.SkipWithError("cannot write the plain save");
+        }
+        plainSave += SecondsSince(start);
+    }
+    const double n = double(state.iterations());
+    state.counters["load_colour_ms"] = load / n * 1e3;
+    state.counters["load_colour_wall_ms"] = loadWall / n * 1e3;
+    state.counters["colour_MB_s"] = bytes / (1024.0 * 1024.0) / (colour / n);
+    state.counters["growth_per_byte"] = growth / n / bytes;
+    state.counters["save_ms"] = save / n * 1e3;
+    state.counters["x_encode_write"] = save / plainSave;
+}
+
+} // namespace
+
+BENCHMARK(BM_RealPageReplaceAll)->Arg(0)->Arg(1)->ArgName("same_longer")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RealPageKeystroke)->Arg(0)->Arg(1)->ArgName("top_middle")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RealPageSelectHits)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RealPageKeepWhatHolds)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    return RunGuiBenchmarks(argc, argv);
+}
