@@ -118,6 +118,31 @@ TEST_F(TagDialog, OkWithoutEditsGivesTheTagBack)
     }
 }
 
+// An element of the current standard: its attributes show in their controls,
+// and Ok gives the tag back.
+TEST_F(TagDialog, AVideoTagShowsItsAttributesAndComesBackOnOk)
+{
+    QString source, title;
+    bool controls = false, preloadValues = false, ariaLabel = false;
+    const QString text = editTag("<video src=a.mp4 controls>", [&](TTagForm &dialog) {
+        title = dialog.windowTitle();
+        if (auto *box = control<QComboBox>(dialog, "SRC"))
+            source = box->currentText();
+        if (auto *check = control<QCheckBox>(dialog, "CONTROLS"))
+            controls = check->isChecked();
+        if (auto *box = control<QComboBox>(dialog, "PRELOAD"))
+            preloadValues = box->findText(QStringLiteral("metadata")) >= 0 && box->currentText().isEmpty();
+        ariaLabel = control<QLineEdit>(dialog, "ARIA1LABEL") != nullptr;
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(title, QStringLiteral("video Tag"));
+    EXPECT_EQ(source, QStringLiteral("a.mp4"));
+    EXPECT_TRUE(controls);
+    EXPECT_TRUE(preloadValues);
+    EXPECT_TRUE(ariaLabel);
+    EXPECT_EQ(text, QStringLiteral("<video src=\"a.mp4\" controls>"));
+}
+
 TEST_F(TagDialog, TheFixturesNamesAndAClosingCommentComeBackAsWritten)
 {
     useTags({QStringLiteral("\tp~1~~~~~1"), QStringLiteral("\t\txml:lang=~1~~Language~0~-1"),
