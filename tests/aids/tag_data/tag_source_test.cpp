@@ -344,8 +344,9 @@ TEST(TagSource, TheElementsOfHtml401KeepTheirSupport)
         EXPECT_EQ(field(t.line, 1).toInt() & 8, 0);
         for (const Attribute &a : t.attributes) {
             EXPECT_EQ(field(a.line, 1).toInt() & 8, 0) << a.line.toStdString();
-            for (const QString &child : a.children)
+            for (const QString &child : a.children) {
                 EXPECT_EQ(field(child, 1).toInt() & 8, 0) << child.toStdString();
+            }
         }
     }
     // What the current standard dropped from an element it kept.
@@ -463,8 +464,9 @@ TEST(TagSource, TheShippedAttributesWithTheirValuesAndKeywords)
         QStringList names;
         for (const QString &child : a->children) {
             names.append(field(child, 0));
-            if (c.childSupport >= 0)
+            if (c.childSupport >= 0) {
                 EXPECT_EQ(field(child, 1).toInt(), c.childSupport ? c.childSupport : c.support) << child.toStdString();
+            }
         }
         EXPECT_EQ(names, c.children);
     }
@@ -552,10 +554,11 @@ TEST(TagSource, OwnAttributesComeFirstThenTheSharedOnesTheTagTakes)
         // Those of the current standard alone follow them, on the elements it has.
         const qsizetype at = names.indexOf(shared.first());
         EXPECT_EQ(names.mid(at, shared.size()), shared);
-        if (c.current)
+        if (c.current) {
             EXPECT_EQ(names.last(), "aria-valuetext=");
-        else
+        } else {
             EXPECT_EQ(at + shared.size(), names.size());
+        }
         EXPECT_EQ(names.count(QStringLiteral("id=")), 1);
     }
 }

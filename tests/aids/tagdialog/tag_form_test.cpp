@@ -123,7 +123,8 @@ TEST_F(TagDialog, OkWithoutEditsGivesTheTagBack)
 TEST_F(TagDialog, AVideoTagShowsItsAttributesAndComesBackOnOk)
 {
     QString source, title;
-    bool controls = false, preloadValues = false, ariaLabel = false;
+    QStringList names;
+    bool controls = false, preloadValues = false;
     const QString text = editTag("<video src=a.mp4 controls>", [&](TTagForm &dialog) {
         title = dialog.windowTitle();
         if (auto *box = control<QComboBox>(dialog, "SRC"))
@@ -132,14 +133,18 @@ TEST_F(TagDialog, AVideoTagShowsItsAttributesAndComesBackOnOk)
             controls = check->isChecked();
         if (auto *box = control<QComboBox>(dialog, "PRELOAD"))
             preloadValues = box->findText(QStringLiteral("metadata")) >= 0 && box->currentText().isEmpty();
-        ariaLabel = control<QLineEdit>(dialog, "ARIA1LABEL") != nullptr;
+        for (const auto &c : dialog.Controls())
+            names << c.Control->objectName();
     });
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(title, QStringLiteral("video Tag"));
-    EXPECT_EQ(source, QStringLiteral("a.mp4"));
+    // The link as the path it resolves to beside the page.
+    EXPECT_TRUE(source.endsWith(QLatin1String("/a.mp4"))) << source.toStdString();
     EXPECT_TRUE(controls);
     EXPECT_TRUE(preloadValues);
-    EXPECT_TRUE(ariaLabel);
+    // Its own attributes first, then the shared ones.
+    EXPECT_EQ(names.mid(0, 12), (QStringList{"SRC", "CROSSORIGIN", "POSTER", "PRELOAD", "AUTOPLAY", "PLAYSINLINE",
+                                             "LOOP", "MUTED", "CONTROLS", "WIDTH", "HEIGHT", "ID"}));
     EXPECT_EQ(text, QStringLiteral("<video src=\"a.mp4\" controls>"));
 }
 
