@@ -83,7 +83,8 @@ TEST(ShippedTemplates, CtrlJExpandsTheNameBeforeTheCaret)
         {"HTMLParser", "x a|", "x <a href=\"|\"></a>"},
         {"JavascriptParser", "function|", "function |() {\r}"},
         {"JavascriptParser", "    try|", "    try {\r        |\r    } catch (error) {\r    }"},
-        {"JavascriptParser", "button.listener|", "button.addEventListener('|', (event) => {\r});"},
+        // Further lines start at the column of the name.
+        {"JavascriptParser", "button.listener|", "button.addEventListener('|', (event) => {\r       });"},
         {"JavascriptParser", "forof|", "for (const | of ) {\r}"},
         {"PerlParser", "sub|", "sub | {\r    my () = @_;\r}"},
         {"PerlParser", "open|", "open(my $fh, '<', |$file) or die \"Cannot open $file: $!\";"},
