@@ -29,7 +29,7 @@ const QList<TPreference> &PreferenceTable()
         {"General", "closingBR", T::Bool, "0", "Editing", "Line break command writes a closing tag"},
         {"General", "UndoAfterSave", T::Bool, "1", "Editing", "Keep the undo history when saving"},
         {"General", "namesizeasalttext", T::Bool, "1", "Editing", "Picture name and size as alternative text"},
-        {"General", "TagMask", T::Int, "0", "Editing", "Code Quick tag set (bit mask, 0 every tag)"},
+        {"General", "TagMask", T::Int, "0", "Editing", "Code Quick tag set (0 every tag, 1 HTML 4.01 Strict, 2 Transitional, 4 Frameset, 8 HTML, the current standard)"},
         {"General", "cqdelay", T::Int, "800", "Editing", "Code Quick delay in milliseconds"},
         {"General", "LinkedFiles", T::Text, kLinkedFiles, "Editing", "Tags and attributes that link files"},
 

@@ -13,6 +13,9 @@ namespace {
 // Past this many the rest are most likely one fault seen again.
 constexpr int kMaxErrors = 200;
 
+// HTML 4.01 Strict, Transitional, Frameset and the current standard.
+constexpr int kDocumentTypeBits = 1 | 2 | 4 | 8;
+
 const QRegularExpression &supportPattern()
 {
     static const QRegularExpression re(QStringLiteral("^[0-9]{1,9}$"));
@@ -265,11 +268,21 @@ private:
             if (!tag.bad)
                 mask = supportOf(tag.text);
         }
+        // A line left with no bit is not the tag's, nor are the lines below it.
+        int droppedDepth = 0;
         for (Entry e : it->entries) {
+            if (droppedDepth && e.depth > droppedDepth)
+                continue;
+            droppedDepth = 0;
             e.via = e.via.isEmpty() ? via : e.via + QStringLiteral("; ") + via;
             if (mask >= 0 && !e.bad) {
                 QStringList fields = e.text.split(u'~');
-                fields[1] = QString::number(fields[1].toInt() & mask);
+                const int support = fields[1].toInt() & mask;
+                if (support == 0 && fields[1].toInt() != 0) {
+                    droppedDepth = e.depth;
+                    continue;
+                }
+                fields[1] = QString::number(support);
                 e.text = fields.join(u'~');
             }
             append(e);
@@ -326,6 +339,11 @@ private:
                 underTagHint = false;
                 tag = &e;
                 attributeLines.clear();
+                if (!e.bad && (supportOf(e.text) & kDocumentTypeBits) == 0)
+                    error(e.line, QStringLiteral("tag %1 has support %2: it needs bit 8 (HTML, the current standard) "
+                                                 "or a bit of HTML 4.01 (1, 2, 4)")
+                                      .arg(name)
+                                      .arg(supportOf(e.text)));
                 if (const auto it = tagLines.constFind(name); it != tagLines.cend())
                     error(e.line, QStringLiteral("tag %1 is defined twice (first on line %2)").arg(name).arg(*it));
                 else
@@ -337,7 +355,10 @@ private:
                 if (underTagHint)
                     continue;
                 attribute = &e;
-                const QString key = name.toLower();
+                // "hidden" and "hidden=" are one attribute, with and without a value.
+                QString key = name.toLower();
+                if (key.endsWith(u'='))
+                    key.chop(1);
                 if (const auto it = attributeLines.constFind(key); it != attributeLines.cend())
                     error(e.line, QStringLiteral("attribute %1 is given twice in tag %2 (first on line %3)%4")
                                       .arg(name, tag ? nameOf(tag->text) : QString())

@@ -10,7 +10,8 @@
 //   - "group NAME", which starts a group: the definition lines that follow,
 //     written as under a tag, up to the next tag line or "root"/"group" line;
 //   - two TABs and "@NAME" under a tag or in a later group: the group's lines.
-//     Under a tag each of them keeps only the support bits the tag has.
+//     Under a tag each of them keeps only the support bits the tag has; one
+//     left with none is not the tag's and is dropped with the lines below it.
 #pragma once
 
 #include <QByteArray>

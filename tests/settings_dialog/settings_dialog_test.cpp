@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -179,6 +180,21 @@ TEST_F(SettingsDialogModule, CancelAndAnUnchangedOkLeaveTheFilesByteForByte)
     EXPECT_EQ(run([](QDialog &dialog) { ok(dialog); }), 0);
     EXPECT_EQ(readFile(ini), kSettings);
     EXPECT_EQ(readFile(functions), kFunctions);
+}
+
+// The tag set's caption names every set, the current standard's bit 8 too.
+TEST_F(SettingsDialogModule, TheCodeQuickTagSetNamesEachSet)
+{
+    QString caption;
+    run([&](QDialog &dialog) {
+        for (const QLabel *label : dialog.findChildren<QLabel *>())
+            if (label->text().startsWith(QLatin1String("Code Quick tag set")))
+                caption = label->text();
+        cancel(dialog);
+    });
+    for (const char *set : {"0 every tag", "1 HTML 4.01 Strict", "2 Transitional", "4 Frameset",
+                            "8 HTML, the current standard"})
+        EXPECT_TRUE(caption.contains(QLatin1String(set))) << set << " in " << caption.toStdString();
 }
 
 TEST_F(SettingsDialogModule, TheTableEditorsWriteTheirSections)

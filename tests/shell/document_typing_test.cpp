@@ -90,10 +90,11 @@ TEST_F(DocumentTyping, TheColourConversionRunsOnCtrlAltC)
     EXPECT_EQ(panel(2), QStringLiteral("Unix"));
 }
 
-// The shipped schemes hold no templates; with one in the HTML scheme, a document's
+// With one template of the test's own in place of the HTML scheme's, a document's
 // editor expands it on Ctrl+J, and the pick list opens there when no name matches.
 TEST_F(DocumentTyping, CtrlJExpandsATemplateOfTheDocumentsScheme)
 {
+    form->HTMLParser.Scheme().Settings().CodeTemplates().Clear();
     form->HTMLParser.Scheme().Settings().CodeTemplates().AddTemplate(QStringLiteral("tb"), QStringLiteral("Table"),
                                                                       QStringLiteral("<table>|</table>"));
     const QString name = put(QStringLiteral("templates.htm"), QByteArray());

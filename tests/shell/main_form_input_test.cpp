@@ -101,6 +101,8 @@ TEST_F(MainFormInput, ShortcutsNoMenuItemCarriesRunOnceAndTheControlGetsTheKeyTo
     defineFunctions({{100500, 0x4000 | 'J', "[j]"}});
     ASSERT_TRUE(std::any_of(form->ShortcutList.cbegin(), form->ShortcutList.cend(),
                             [](const TShortcutEntry &e) { return e.Command == 100500 && e.ShortCut == 0x404A; }));
+    // The HTML scheme's templates would take Ctrl+J in the control as their key.
+    form->HTMLParser.Scheme().Settings().CodeTemplates().Clear();
     ASSERT_TRUE(open(put(QStringLiteral("a.htm"), "a")));
     ASSERT_TRUE(open(put(QStringLiteral("b.htm"), "b")));
     TSyntaxEditor *editor = focusedDocument("");

@@ -207,6 +207,53 @@ TEST_F(CodeQuickListTest, ValueListsOfferTheRecentEntriesUnderTheirPrefix)
     EXPECT_TRUE(cq->BuildCodeQuickList(QStringLiteral("table"), QStringLiteral("bgcolor"), {}, QStringLiteral("value")));
 }
 
+// What is typed, through the analysis and the list, on the shipped data: the
+// current standard's elements, attributes and values, narrowed by the tag set.
+TEST_F(CodeQuickListTest, TheListsOfferTheCurrentStandardWithinTheTagSet)
+{
+    struct Case {
+        const char *typed;
+        int mask;
+        QStringList offered, notOffered;
+    };
+    const Case cases[] = {
+        {"<se|", 0, {"section", "select", "search"}, {}},
+        {"<input type=|>", 0, {"email", "date", "range", "text"}, {}},
+        {"<div |>", 0,
+         {"role=", "aria-label=", "aria-hidden=", "id=", "class=", "style=", "title=", "lang=", "dir=", "hidden=",
+          "tabindex=", "accesskey=", "translate=", "onclick=", "oninput=", "align="},
+         {}},
+        {"<div role=|>", 0, {"button", "navigation", "dialog"}, {}},
+        {"<f|", 0, {"footer", "form", "font", "frame", "frameset"}, {}},
+        {"<se|", 8, {"section", "select", "search"}, {}},
+        {"<f|", 8, {"footer", "form", "figure", "fieldset"}, {"font", "frame", "frameset"}},
+        {"<ce|", 8, {}, {"center"}},
+        {"<div |>", 8, {"role=", "aria-label=", "id=", "hidden="}, {"align="}},
+        {"<se|", 1, {"select"}, {"section", "search"}},
+        {"<f|", 1, {"form", "fieldset"}, {"font", "footer", "figure"}},
+        {"<div |>", 1, {"id=", "class=", "onclick="}, {"role=", "aria-label=", "hidden="}},
+        {"<input type=|>", 1, {"text", "password"}, {"email", "date", "range"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " mask " + std::to_string(c.mask));
+        context.Ini().WriteInteger(QStringLiteral("General"), QStringLiteral("TagMask"), c.mask);
+        db.Load();
+        QString text = QString::fromLatin1(c.typed);
+        const qsizetype caret = text.indexOf(u'|');
+        text.remove(caret, 1);
+        const TCodeQuickRequest r = AnalyseTagText(text, 0, caret);
+        ASSERT_EQ(r.Step, TCodeQuickStep::Build);
+        cq->BuildCodeQuickList(r.Tag, r.Attribute, r.Value, r.Kind);
+        QStringList names;
+        for (const TCodeQuickEntry &entry : cq->List().CQItems)
+            names << db.GetTagInfo(entry.Text, QStringLiteral("name"));
+        for (const QString &name : c.offered)
+            EXPECT_TRUE(names.contains(name)) << name.toStdString();
+        for (const QString &name : c.notOffered)
+            EXPECT_FALSE(names.contains(name)) << name.toStdString();
+    }
+}
+
 // A new database drops the list made from the old one.
 TEST_F(CodeQuickListTest, LoadingTheDatabaseResetsTheList)
 {

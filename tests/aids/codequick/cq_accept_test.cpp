@@ -1,7 +1,9 @@
 #include "code_quick_window.h"
 #include "platform/ini_lists.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QListWidget>
 
 using namespace orv;
 using namespace orv::testing;
@@ -78,6 +80,11 @@ TEST_F(CodeQuickAccept, EnterWritesTheEntryAtTheCaret)
          false},
         {"link with > and \"", "<a href=|\r\n", "", false, false, "<a href=\"/s/a>b&quot;c.htm\"|\r", false},
         {"plain value", "<td align=|>\r\n", "le", false, false, "<td align=left|>\r", false},
+        {"element of the current standard", "<sec|\r\n", "", false, false, "<section|></section>\r", false},
+        {"void element of the current standard", "<wb|\r\n", "", false, false, "<wbr|>\r", false},
+        {"input type of the current standard", "<input type=|\r\n", "em", false, false, "<input type=email|\r",
+         false},
+        {"role, whose values open", "<div ro|>\r\n", "", false, false, "<div role=\"|\">\r", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -169,6 +176,46 @@ TEST_F(CodeQuickAccept, OutsideTheTagEnterIsALineBreak)
         EXPECT_EQ(marked(editor), command ? QStringLiteral("a<br>|b <ta\r") : QStringLiteral("a\r|b <ta\r"));
         closeAll();
     }
+}
+
+// Ctrl+J in the window's tabs: each scheme's templates, past Code Quick and the
+// menus' keys, with the caret where the template puts it.
+TEST_F(CodeQuickAccept, CtrlJExpandsTheTemplatesOfEachTabsScheme)
+{
+    struct Case {
+        const char *File, *Typed;
+        QString Before, After; // around the caret
+    };
+    const Case cases[] = {
+        {"page.htm", "html5", "<!DOCTYPE html>\r<html lang=\"en\">\r<head>\r  <meta charset=\"utf-8\">\r"
+                              "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r  <title>",
+         "</title>\r</head>\r<body>\r\r</body>\r</html>\r"},
+        {"code.js", "function", "function ", "() {\r}\r"},
+        {"script.pl", "sub", "sub ", " {\r    my () = @_;\r}\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.File);
+        TSyntaxEditor *editor = document("\r\n", QString::fromLatin1(c.File));
+        ASSERT_TRUE(editor);
+        editor->SetSelection(0, 0);
+        type(editor, c.Typed);
+        QTest::keyClick(editor, Qt::Key_J, Qt::ControlModifier);
+        EXPECT_EQ(marked(editor), c.Before + u'|' + c.After);
+        EXPECT_TRUE(editor->hasFocus());
+        form->Aids().hidecq();
+        closeAll();
+    }
+    // No name before the caret: the pick list of the scheme's templates.
+    TSyntaxEditor *editor = document("x \r\n", QStringLiteral("code.js"));
+    ASSERT_TRUE(editor);
+    editor->SetSelection(2, 2);
+    QTest::keyClick(editor, Qt::Key_J, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QListWidget *>(QApplication::focusWidget()) != nullptr; },
+                                5000));
+    auto *list = qobject_cast<QListWidget *>(QApplication::focusWidget());
+    EXPECT_EQ(list->count(), 10);
+    QTest::keyClick(list, Qt::Key_Escape);
+    closeAll();
 }
 
 } // namespace

@@ -206,7 +206,8 @@ TEST_F(CodeQuickWindow, RowsAreDrawnByTheirKind)
     EXPECT_EQ(pixelAt(shot, found.topLeft() + QPoint(10, 10)), 0xFF0000u);
     EXPECT_NE(pixelAt(shot, gone.topLeft() + QPoint(10, 10)), 0xFF0000u);
 
-    // Tags: "table" is in all three document types, so three black squares.
+    // Tags: "table" is in HTML 4.01's three document types and the current
+    // standard, so four black squares; "center" in Transitional and Frameset only.
     form->Aids().hidecq();
     TSyntaxEditor *tags = document("<ta\r\n", QStringLiteral("tags.htm"));
     ASSERT_TRUE(tags);
@@ -219,9 +220,23 @@ TEST_F(CodeQuickWindow, RowsAreDrawnByTheirKind)
     shot = listShot();
     const QRect r = rowRect(table);
     const int glyphTop = r.top() - 1 + (r.height() - 14) / 2;
-    for (int x : {1, 5, 9})
+    for (int x : {1, 5, 9, 13})
         EXPECT_EQ(pixelAt(shot, QPoint(r.left() + x + 1, glyphTop + 2)), 0u) << x;
-    EXPECT_EQ(pixelAt(shot, QPoint(r.left() + 13 + 1, glyphTop + 2)), 0xFFFFFFu);
+    EXPECT_EQ(pixelAt(shot, QPoint(r.left() + 17 + 1, glyphTop + 2)), 0xFFFFFFu);
+
+    form->Aids().hidecq();
+    TSyntaxEditor *old = document("<cen\r\n", QStringLiteral("old.htm"));
+    ASSERT_TRUE(old);
+    old->SetSelection(4, 4);
+    form->ExecuteCommand(208);
+    ASSERT_TRUE(shown());
+    const int center = popup->CQ->ItemIndex();
+    ASSERT_GE(center, 0);
+    popup->CQ->SetItemIndex(-1);
+    shot = listShot();
+    const QRect c = rowRect(center);
+    for (const auto &[x, colour] : {std::pair{1, 0xFFFFFFu}, std::pair{5, 0u}, std::pair{9, 0u}, std::pair{13, 0xFFFFFFu}})
+        EXPECT_EQ(pixelAt(shot, QPoint(c.left() + x + 1, glyphTop + 2 + (c.top() - r.top()))), colour) << x;
 }
 
 // The editor pop-up's "Edit tag" asks the database about the tag at the caret.

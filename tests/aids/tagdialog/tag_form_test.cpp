@@ -121,6 +121,36 @@ TEST_F(TagDialog, OkWithoutEditsGivesTheTagBack)
     }
 }
 
+// An element of the current standard: its attributes show in their controls,
+// and Ok gives the tag back.
+TEST_F(TagDialog, AVideoTagShowsItsAttributesAndComesBackOnOk)
+{
+    QString source, title;
+    QStringList names;
+    bool controls = false, preloadValues = false;
+    const QString text = editTag("<video src=a.mp4 controls>", [&](TTagForm &dialog) {
+        title = dialog.windowTitle();
+        if (auto *box = control<QComboBox>(dialog, "SRC"))
+            source = box->currentText();
+        if (auto *check = control<QCheckBox>(dialog, "CONTROLS"))
+            controls = check->isChecked();
+        if (auto *box = control<QComboBox>(dialog, "PRELOAD"))
+            preloadValues = box->findText(QStringLiteral("metadata")) >= 0 && box->currentText().isEmpty();
+        for (const auto &c : dialog.Controls())
+            names << c.Control->objectName();
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(title, QStringLiteral("video Tag"));
+    // The link as the path it resolves to beside the page.
+    EXPECT_TRUE(source.endsWith(QLatin1String("/a.mp4"))) << source.toStdString();
+    EXPECT_TRUE(controls);
+    EXPECT_TRUE(preloadValues);
+    // Its own attributes first, then the shared ones.
+    EXPECT_EQ(names.mid(0, 12), (QStringList{"SRC", "CROSSORIGIN", "POSTER", "PRELOAD", "AUTOPLAY", "PLAYSINLINE",
+                                             "LOOP", "MUTED", "CONTROLS", "WIDTH", "HEIGHT", "ID"}));
+    EXPECT_EQ(text, QStringLiteral("<video src=\"a.mp4\" controls>"));
+}
+
 TEST_F(TagDialog, TheFixturesNamesAndAClosingCommentComeBackAsWritten)
 {
     useTags({QStringLiteral("\tp~1~~~~~1"), QStringLiteral("\t\txml:lang=~1~~Language~0~-1"),

@@ -533,6 +533,8 @@ TEST(OptionsDialogTemplates, ButtonsAndTheTypedNamesEntry)
 {
     TProgram program;
     TCodeTemplates &templates = program.Scheme.Settings().CodeTemplates();
+    // Three of the test's own in place of the scheme's.
+    templates.Clear();
     templates.AddTemplate(QStringLiteral("tab"), QStringLiteral("Table"), QStringLiteral("<table>\r</table>"));
     templates.AddTemplate(QStringLiteral("b"), QStringLiteral("Bold"), QStringLiteral("<b>|</b>"));
     templates.AddTemplate(QStringLiteral("i"), QStringLiteral("Italic"), QStringLiteral("<i>|</i>"));

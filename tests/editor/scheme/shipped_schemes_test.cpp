@@ -151,6 +151,19 @@ TEST(ShippedSchemes, ReadingBackLosesNothing)
     }
 }
 
+// The code templates of each scheme, in the list's order.
+QStringList shippedTemplates(const char *component)
+{
+    const QString name = QString::fromLatin1(component);
+    if (name == QLatin1String("HTMLParser"))
+        return {"a", "form", "html5", "img", "link", "meta", "ol", "script", "table", "ul"};
+    if (name == QLatin1String("JavascriptParser"))
+        return {"arrow", "class", "for", "forof", "function", "if", "ifelse", "listener", "switch", "try"};
+    if (name == QLatin1String("PerlParser"))
+        return {"cgi", "foreach", "if", "open", "sub", "while"};
+    return {};
+}
+
 TEST(ShippedSchemes, EachSchemeHoldsItsRowOfTheTable)
 {
     for (const TSchemeRow &row : schemeRows()) {
@@ -197,7 +210,10 @@ TEST(ShippedSchemes, AllFourShareTheCommonSettings)
         EXPECT_EQ(s.SelTextBack, orv::TColor(0x800000));
         EXPECT_EQ(s.MarginDefault + s.SelTextDefault + s.SelBackDefault + s.GutterDefault, 0);
         EXPECT_TRUE(s.KeywordTables().empty());
-        EXPECT_TRUE(s.CodeTemplates().HotWords().empty());
+        QStringList templates;
+        for (const auto &word : s.CodeTemplates().HotWords())
+            templates << word->Name;
+        EXPECT_EQ(templates, shippedTemplates(row.Component));
         EXPECT_TRUE(s.AutoReplace().HotWords().empty());
         EXPECT_EQ(s.CodeTemplates().HotKey, orv::TShortCut(orv::scCtrl | 'J'));
         EXPECT_EQ(s.AutoReplace().TriggerText(), QStringLiteral(";,:.=()[]\\{Return}\\{Tab}\\{Space}"));

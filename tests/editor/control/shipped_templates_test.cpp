@@ -1,0 +1,130 @@
+// The code templates of the shipped schemes on their key: Ctrl+J in a control
+// that has the focus expands the name before the caret, else lists them.
+#include "editor/control/hot_word_pick_list.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/control/syntax_editor_parser.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace orv;
+
+namespace {
+
+std::string Show(const QString &text)
+{
+    return QString(text).replace(u'\r', QStringLiteral("\\r")).toStdString();
+}
+
+class TShippedTemplatesWindow {
+public:
+    explicit TShippedTemplatesWindow(const QString &component)
+    {
+        LoadShippedScheme(component, Scheme.Tables(), Scheme.Settings());
+        Editor = new TSyntaxEditor(&Window);
+        Window.setCentralWidget(Editor);
+        Editor->SetParser(1, &Scheme);
+        Window.resize(700, 400);
+        Window.show();
+        QApplication::setActiveWindow(&Window);
+        Editor->setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Editor->hasFocus(); }, 5000));
+    }
+    // '|' is the caret.
+    void Type(QString text)
+    {
+        const qint64 caret = text.indexOf(u'|');
+        text.remove(caret, 1);
+        Editor->SetTextMessage(&text);
+        Editor->SetSelection(caret, caret);
+    }
+    QString Marked() const
+    {
+        QString text = Editor->Core().Text();
+        return text.insert(Editor->Core().SelCaret(), u'|');
+    }
+    THotWordPickList *PickList() const
+    {
+        return qobject_cast<THotWordPickList *>(Scheme.Settings().CodeTemplates().PopupList.data());
+    }
+
+    TSyntaxEditorParser Scheme;
+    QMainWindow Window;
+    TSyntaxEditor *Editor = nullptr;
+};
+
+void CtrlJ()
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::ControlModifier);
+}
+
+} // namespace
+
+TEST(ShippedTemplates, CtrlJExpandsTheNameBeforeTheCaret)
+{
+    struct Case {
+        const char *Component;
+        QString Before, After;
+    };
+    const std::vector<Case> cases = {
+        {"HTMLParser", "html5|",
+         "<!DOCTYPE html>\r<html lang=\"en\">\r<head>\r  <meta charset=\"utf-8\">\r"
+         "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r  <title>|</title>\r</head>\r"
+         "<body>\r\r</body>\r</html>"},
+        {"HTMLParser", "<div>\r  ul|", "<div>\r  <ul>\r    <li>|</li>\r  </ul>"},
+        {"HTMLParser", "LINK|", "<link rel=\"stylesheet\" href=\"|\">"},
+        {"HTMLParser", "x a|", "x <a href=\"|\"></a>"},
+        {"JavascriptParser", "function|", "function |() {\r}"},
+        {"JavascriptParser", "    try|", "    try {\r        |\r    } catch (error) {\r    }"},
+        // Further lines start at the column of the name.
+        {"JavascriptParser", "button.listener|", "button.addEventListener('|', (event) => {\r       });"},
+        {"JavascriptParser", "forof|", "for (const | of ) {\r}"},
+        {"PerlParser", "sub|", "sub | {\r    my () = @_;\r}"},
+        {"PerlParser", "open|", "open(my $fh, '<', |$file) or die \"Cannot open $file: $!\";"},
+        {"PerlParser", "cgi|",
+         "#!/usr/bin/perl\ruse strict;\ruse warnings;\r\rprint \"Content-Type: text/html; charset=utf-8\\n\\n\";\r|"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Component) + " " + Show(c.Before));
+        TShippedTemplatesWindow w(QString::fromLatin1(c.Component));
+        w.Type(c.Before);
+        CtrlJ();
+        EXPECT_EQ(Show(w.Marked()), Show(c.After));
+        EXPECT_EQ(w.PickList(), nullptr);
+    }
+}
+
+// With no name before the caret the scheme's templates are listed; Return takes one.
+TEST(ShippedTemplates, CtrlJWithoutANameListsTheSchemesTemplates)
+{
+    struct Case {
+        const char *Component;
+        QStringList Names;
+    };
+    const Case cases[] = {
+        {"HTMLParser", {"a", "form", "html5", "img", "link", "meta", "ol", "script", "table", "ul"}},
+        {"JavascriptParser", {"arrow", "class", "for", "forof", "function", "if", "ifelse", "listener", "switch", "try"}},
+        {"PerlParser", {"cgi", "foreach", "if", "open", "sub", "while"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Component);
+        TShippedTemplatesWindow w(QString::fromLatin1(c.Component));
+        w.Type(QStringLiteral("x |"));
+        CtrlJ();
+        THotWordPickList *list = w.PickList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->Names(), c.Names);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.PickList() == nullptr; }, 5000));
+        EXPECT_NE(w.Marked(), QStringLiteral("x |"));
+        EXPECT_TRUE(w.Marked().startsWith(QLatin1String("x ")));
+    }
+}
