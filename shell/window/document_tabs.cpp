@@ -284,10 +284,11 @@ TEditorEntry *TMainForm::CreateDocumentTab(const QString &fileName, const QStrin
         try {
             // A document with no text to follow gets LF, as a text without line ends does.
             entry.UnixMode = true;
-            // A missing template gives an empty document; one that is there must be read.
-            if (!loadName.isEmpty() && (!untitled || QFileInfo::exists(loadName))) {
-                if (untitled && !QFileInfo(loadName).isFile())
-                    throw EFOpenError(loadName, Translate(QStringLiteral("It is not a file that can be read.")));
+            // A missing template, or a folder, gives an empty document; a pipe or device is refused.
+            const QFileInfo source(loadName);
+            if (untitled && !loadName.isEmpty() && source.exists() && !source.isFile() && !source.isDir())
+                throw EFOpenError(loadName, Translate(QStringLiteral("It is not a file that can be read.")));
+            if (!loadName.isEmpty() && (!untitled || source.isFile())) {
                 editor.LoadFromFile(loadName);
                 TakeLoadedLineEnds(entry);
                 entry.FileAge = FileAgeOf(loadName);
