@@ -79,8 +79,17 @@ QModelIndex TFolderTreeModel::index(const QString &path)
     for (const QString &part : clean.split(u'/', Qt::SkipEmptyParts)) {
         if (!node->Read)
             readNode(node);
-        const auto found = std::find_if(node->Children.begin(), node->Children.end(),
-                                        [&part](const auto &n) { return n->Name == part; });
+        const auto find = [&part, node] {
+            return std::find_if(node->Children.begin(), node->Children.end(),
+                                [&part](const auto &n) { return n->Name == part; });
+        };
+        auto found = find();
+        // A folder made since its parent was read is asked for before the
+        // watcher's news of it has come: read the parent again.
+        if (found == node->Children.end() && QFileInfo(pathOf(node) + u'/' + part).isDir()) {
+            readNode(node);
+            found = find();
+        }
         if (found == node->Children.end())
             return {};
         node = found->get();

@@ -559,7 +559,11 @@ struct TLoggedCore {
         std::vector<TRowState> rows;
         TTextStore &s = Core.Store();
         for (int r = 0; r < s.RowCount(); ++r) {
-            rows.push_back({s.RowLength(r), s.RowFlags(r), s.RowBookmarkBits(r), s.RowStyles(r) != nullptr, {}});
+            // A run of changes flags only the rows it changes for the rescan and
+            // paints the view whole, where one change at a time also flags the rows
+            // after it: those two flags may differ (the colour tests check the result).
+            const quint16 flags = quint16(s.RowFlags(r) & ~(rfRescan | rfRepaint));
+            rows.push_back({s.RowLength(r), flags, s.RowBookmarkBits(r), s.RowStyles(r) != nullptr, {}});
             if (const TLineMarks *marks = s.RowMarks(r))
                 for (int k = 0; k < marks->Count(); ++k)
                     rows.back().Marks.emplace_back((*marks)[k].Start, (*marks)[k].Length);

@@ -173,7 +173,8 @@ TEST(TextStore, RowFlagsAfterEdits)
     edit = store.PlacePiece(store.RowStartOffset(2), u"m\rv", 3, TTextStore::EditedRowsOnly);
     EXPECT_EQ(edit.FirstRow, 2);
     EXPECT_EQ(edit.LastRow, 3);
-    EXPECT_EQ(store.RowFlags(3), rfRepaint | rfRescan | rfSpellPending);
+    EXPECT_EQ(store.RowText(3), u"vn\tw\r");
+    EXPECT_EQ(store.RowFlags(3), rfRepaint | rfRescan | rfSpellPending | rfHasTab);
     EXPECT_EQ(store.RowFlags(4), 0);
     // So do the in-row edits of such a batch, which otherwise flag the rows after
     // each row they cut anew.
@@ -192,8 +193,9 @@ TEST(TextStore, RowFlagsAfterEdits)
     // A deletion builds one row with flags 11.
     for (int r = 0; r < store.RowCount(); ++r)
         store.SetRowFlags(r, 0);
+    ASSERT_EQ(store.RowText(2), u"abb\r");
     edit = store.DeleteRange(store.RowStartOffset(2) + 1, store.RowStartOffset(2) + 3);
-    EXPECT_EQ(store.RowText(2), u"n\r");
+    EXPECT_EQ(store.RowText(2), u"a\r");
     EXPECT_EQ(store.RowFlags(2), rfRepaint | rfRescan | rfSpellPending);
     EXPECT_TRUE(store.CheckConsistency());
 }
