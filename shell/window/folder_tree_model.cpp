@@ -223,9 +223,10 @@ void TFolderTreeModel::readNode(TNode *node)
     bool changed = false;
     node->Read = true;
     // Children no longer there go; their subtrees stop being watched.
+    const QSet<QString> present(names.begin(), names.end());
     for (int row = int(node->Children.size()) - 1; row >= 0; --row) {
         TNode *child = node->Children[size_t(row)].get();
-        if (names.contains(child->Name))
+        if (present.contains(child->Name))
             continue;
         changed = true;
         beginRemoveRows(parent, row, row);

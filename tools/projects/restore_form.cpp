@@ -12,6 +12,7 @@
 #include "shell/common/shell_context.h"
 #include "tools/projects/backup_log.h"
 
+#include "editor/control/dialog_escape.h"
 #include "editor/control/syntax_editor.h"
 
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTreeWidget>
@@ -74,7 +74,7 @@ TRestoreForm::TRestoreForm(TShellContext &mainForm, QWidget *parent) : QDialog(p
     Preview->SetParser(FileTypePerl, &MainForm.PerlParser().Scheme());
     Preview->SetActiveParser(FileTypeHtml);
     Preview->ReadOnly = true;
-    Preview->installEventFilter(this);
+    RejectOnEscape(*this, *Preview);
     Button2 = new QPushButton(Translate(QStringLiteral("Restore checked")), this);
     Button1 = new QPushButton(Translate(QStringLiteral("Close")), this);
 
@@ -98,18 +98,6 @@ TRestoreForm::TRestoreForm(TShellContext &mainForm, QWidget *parent) : QDialog(p
 }
 
 TRestoreForm::~TRestoreForm() = default;
-
-bool TRestoreForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Preview && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            reject();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void TRestoreForm::done(int result)
 {

@@ -42,8 +42,6 @@ public:
 
 protected:
     void done(int result) override;
-    // Escape in the preview closes the window, as in the other windows that hold an editor.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString logName() const;
