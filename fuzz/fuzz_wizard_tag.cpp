@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Through the exchange file the program gets the closing tag alone after the split.
     const QString readBack = ReadExchangeText((link.Text + QStringLiteral("\r\n")).toUtf8());
     check(readBack.mid(link.Split) == QStringLiteral("</A>"));
-    // The address written alone reads back as it was taken.
+    // The address written alone reads back as it was taken, its line ends as
+    // the program reads them (a CR LF taken is one CR written).
     const TWizardText alone = EmailLinkOutput(mail.Address, mail.Subject, {}, QString());
     const QString value = QStringLiteral("mailto:") + mail.Address +
                           (mail.Subject.isEmpty() ? QString() : QStringLiteral("?subject=") + mail.Subject);
@@ -79,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         TAttributeList again;
         SplitTagAttributes(alone.Text, again);
         const TMailAddress back = SplitMailHref(TakeAttribute(again, QStringLiteral("HREF")));
-        check(back.Address == mail.Address && back.Subject == mail.Subject);
+        const TMailAddress taken = SplitMailHref(AsReadBack(value));
+        check(back.Address == taken.Address && back.Subject == taken.Subject);
     }
     return 0;
 }

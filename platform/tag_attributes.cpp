@@ -19,6 +19,16 @@ bool IsTagWhite(QChar c)
     return u == u' ' || u == u'\t' || u == u'\r' || u == u'\n' || u == u'\f' || u == u'\v';
 }
 
+QString TrimTagWhite(const QString &text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && IsTagWhite(text[first]))
+        ++first;
+    while (last > first && IsTagWhite(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
 void SplitTagAttributes(const QString &tagText, QStringList &list)
 {
     const QStringView text(tagText);
@@ -30,7 +40,7 @@ void SplitTagAttributes(const QString &tagText, QStringList &list)
     qsizetype whiteRunEnd = 0; // where the white space run at hand ends
     QString item;
     auto add = [&list, &item](bool trim) {
-        list << (trim ? item.trimmed() : item);
+        list << (trim ? TrimTagWhite(item) : item);
         item.clear();
     };
     for (qsizetype i = 0; i < n; ++i) {

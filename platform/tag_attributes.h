@@ -17,6 +17,9 @@ void SplitTagAttributes(const QString &tagText, QStringList &list);
 
 // Blank, tab, line ends, form feed and vertical tab: what parts a tag's name from its attributes.
 bool IsTagWhite(QChar c);
+// text without the tag white space at its ends; other white space (a no-break
+// space) is part of a value.
+QString TrimTagWhite(const QString &text);
 
 // "#RRGGBB" or a colour name ("red", "WindowText", "None") as 0x00BBGGRR or a
 // system colour; anything else gives clWindow.

@@ -2,6 +2,7 @@
 
 #include "platform/ini_file.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -113,11 +114,92 @@ QPoint ToolWindowPlace(QPoint stored, QSize size, const QWidget *owner)
     return KeptInside(placed, area).topLeft();
 }
 
+namespace {
+
+const char kFramePlacementName[] = "orv-frame-placement";
+
+// Before its first show a window's frame is not known, and move() places its
+// client area where the frame was asked for: under a window manager the window
+// then creeps by its title bar at each opening. Asked at the show, the native
+// window places its frame instead; but a size its layout gives it after the
+// show has it place its client area again, so the frame is asked for again
+// after each resize until the frame is known, and once more if it is not there.
+class TFramePlacement : public QObject {
+public:
+    TFramePlacement(QWidget &window, QPoint topLeft) : QObject(&window), FWindow(window), FTopLeft(topLeft)
+    {
+        setObjectName(QLatin1StringView(kFramePlacementName));
+        window.installEventFilter(this);
+    }
+
+    void Retarget(QPoint topLeft) { FTopLeft = topLeft; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &FWindow)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            FShown = true;
+            place();
+            break;
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Paint:
+            if (!FShown)
+                break;
+            if (FWindow.frameGeometry() != FWindow.geometry()) {
+                finish();
+            } else if (event->type() == QEvent::Resize) {
+                place();
+            } else if (event->type() == QEvent::Paint) {
+                finish(); // no window manager: nothing frames it
+            }
+            break;
+        case QEvent::Hide:
+            finish();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void place()
+    {
+        QWindow *native = FWindow.windowHandle();
+        const Qt::WindowStates special = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+        if (!native || (FWindow.windowState() & special))
+            return;
+        native->resize(FWindow.size());
+        native->setFramePosition(FTopLeft);
+    }
+
+    void finish()
+    {
+        FWindow.removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget &FWindow;
+    QPoint FTopLeft;
+    bool FShown = false;
+};
+
+} // namespace
+
 void MoveFrameTo(QWidget &window, QPoint topLeft)
 {
     window.move(topLeft);
-    if (QWindow *native = window.windowHandle(); native && !window.isVisible())
-        native->setFramePosition(topLeft);
+    if (window.isVisible())
+        return; // a shown window's move() places its frame
+    QObject *placement =
+        window.findChild<QObject *>(QLatin1StringView(kFramePlacementName), Qt::FindDirectChildrenOnly);
+    if (placement)
+        static_cast<TFramePlacement *>(placement)->Retarget(topLeft);
+    else
+        new TFramePlacement(window, topLeft);
 }
 
 void CentreOnScreen(QWidget &dialog, const QWidget *anchor)
@@ -163,9 +245,13 @@ bool RestoreWindowPlacement(const TIniFile &ini, QWidget &window, const QString 
     const bool used = placed == stored.Geometry && stored.Complete;
     window.setWindowState(window.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     window.resize(placed.size());
-    window.move(placed.topLeft());
-    if (used && stored.Maximized)
+    // A maximized window's stored place is its normal client area's, as saved.
+    if (used && stored.Maximized) {
+        window.move(placed.topLeft());
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    } else {
+        MoveFrameTo(window, placed.topLeft());
+    }
     return used;
 }
 

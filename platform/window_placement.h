@@ -48,10 +48,9 @@ QList<QRect> AvailableScreenAreas();
 // that screen's available area.
 QPoint ToolWindowPlace(QPoint stored, QSize size, const QWidget *owner);
 
-// Puts window's frame at topLeft, as a stored Left and Top mean it. A window
-// whose native window exists already but was never shown would otherwise get
-// its client area there (its frame is not known yet) and creep by the height
-// of its title bar at each opening.
+// Puts window's frame at topLeft, as a stored Left and Top mean it, also for a
+// window not shown yet, whose frame is not known: move() alone would put its
+// client area there, and it would creep by its title bar at each opening.
 void MoveFrameTo(QWidget &window, QPoint topLeft);
 
 // Centres dialog's frame on the available area of the screen that holds

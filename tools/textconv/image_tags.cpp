@@ -7,15 +7,18 @@ namespace orv {
 
 namespace {
 
-// Trimmed of what parts a tag's attributes, and nothing else.
-QString trimTagWhite(const QString &text)
+// A bare value that is empty or ends in "=" would take the attribute after it
+// as part of it: such a value is written in quotes, its text kept.
+QString quotedWhereEndingInEquals(const QString &entry)
 {
-    qsizetype first = 0, last = text.size();
-    while (first < last && IsTagWhite(text[first]))
-        ++first;
-    while (last > first && IsTagWhite(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
+    if (!entry.endsWith(u'='))
+        return entry;
+    const qsizetype at = entry.indexOf(u'=');
+    const QString value = entry.mid(at + 1);
+    const QChar quote = !value.contains(u'"') ? QChar(u'"') : !value.contains(u'\'') ? QChar(u'\'') : QChar();
+    if (quote.isNull())
+        return entry;
+    return entry.left(at + 1) + quote + value + quote;
 }
 
 } // namespace
@@ -63,12 +66,9 @@ QString SizedImageTag(TImageTag tag, int width, int height)
         entries << QStringLiteral("/");
     TTagParts rebuilt{QStringLiteral("img"), {}};
     for (const QString &entry : entries) {
-        const QString trimmed = trimTagWhite(entry);
-        // An empty value written bare would take the next attribute as its value.
-        if (trimmed.endsWith(u'='))
-            rebuilt.Attributes << trimmed + QStringLiteral("\"\"");
-        else if (!trimmed.isEmpty())
-            rebuilt.Attributes << trimmed;
+        const QString trimmed = TrimTagWhite(entry);
+        if (!trimmed.isEmpty())
+            rebuilt.Attributes << quotedWhereEndingInEquals(trimmed);
     }
     return JoinTagParts(rebuilt);
 }

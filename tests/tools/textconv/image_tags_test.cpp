@@ -27,6 +27,9 @@ TEST(ImageTags, SizesGoInPlaceOrBeforeTheClosingSlash)
         {"<img src=\"my%20pic.gif\">", "my%20pic.gif", "<img src=\"my%20pic.gif\" width=\"32\" height=\"16\">"},
         // An empty value gets its quotes, so that the size after it stays an attribute.
         {"<img src=x.gif alt=>", "x.gif", "<img src=x.gif alt=\"\" width=\"32\" height=\"16\">"},
+        // So does a value ending in "=", which keeps its text.
+        {"<img alt=x src=count.cgi?id=>", "count.cgi?id=", "<img alt=x src=\"count.cgi?id=\" width=\"32\" height=\"16\">"},
+        {"<img alt=x src=a\"b?c=>", "a\"b?c=", "<img alt=x src='a\"b?c=' width=\"32\" height=\"16\">"},
     };
     for (const Case &c : cases) {
         const TImageTag tag = ReadImageTag(QString::fromLatin1(c.tag));
