@@ -42,6 +42,8 @@ TEST(SplitTagAttributes, EntriesAsWritten)
         {"<img alt='say \"hi\"'>", {"alt='say \"hi\"'"}},
         {"<td width = \"10\" height =5 align= left>", {"width=\"10\"", "height=5", "align=left"}},
         {"<p title=O'Brien class=x>", {"title=O'Brien", "class=x"}},
+        // Only tag white space parts attributes: a no-break space is part of a value.
+        {QStringLiteral("<img src=a.gif\u00a0 alt=x>"), {QStringLiteral("src=a.gif\u00a0"), "alt=x"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(split(c.tag), c.entries) << c.tag.toStdString();
