@@ -1,9 +1,9 @@
 // The validation's checker against tidy itself: 200 pages, each checked once by
 // zlv-wl and once by tidy with the options zlv-wl passes, in turns, in the same
-// run (target: zlv-wl within 1.3 times tidy's time).
+// run (target: zlv-wl within 1.3 times tidy's time). A third run of tidy reports
+// on standard error, as "tidy -q -e" does when typed.
 #include "bench/site_pages.h"
 #include "platform/argument_vector.h"
-#include "platform/text_codec.h"
 #include "tools/checker/checker_command_line.h"
 
 #include <benchmark/benchmark.h>
@@ -94,21 +94,30 @@ void BM_ZlvWlBesideTidy(benchmark::State &state)
     // ORV_ZLV_WL in the environment measures another build of the checker.
     const QString zlvWl = qEnvironmentVariableIsEmpty("ORV_ZLV_WL") ? QStringLiteral(ORV_ZLV_WL)
                                                                      : qEnvironmentVariable("ORV_ZLV_WL");
-    TTimes zlv, tidyRun;
+    const QString report = pages.Dir.filePath(QStringLiteral("report.txt"));
+    TTimes zlv, tidyRun, tidyTyped;
+    const auto add = [](TTimes &sum, const TTimes &run) {
+        sum.WallNs += run.WallNs;
+        sum.CpuNs += run.CpuNs;
+    };
     for (auto _ : state) {
-        zlv = tidyRun = TTimes();
+        zlv = tidyRun = tidyTyped = TTimes();
         for (const QString &file : pages.Files) {
             const TTimes z = runTimed(zlvWl, {file});
             // The options zlv-wl gives tidy for a page without settings.
-            const TTimes t = runTimed(tidy, TidyArguments(QString(), TextEncoding::Utf8, file));
-            if (z.WallNs < 0 || t.WallNs < 0) {
+            QStringList args;
+            for (const std::string &arg :
+                 TidyArguments({}, TPageEncoding::Utf8, file.toStdString(), report.toStdString()))
+                args << QString::fromStdString(arg);
+            const TTimes t = runTimed(tidy, args);
+            const TTimes typed = runTimed(tidy, {QStringLiteral("-q"), QStringLiteral("-e"), file});
+            if (z.WallNs < 0 || t.WallNs < 0 || typed.WallNs < 0) {
                 state.SkipWithError("a program could not be started");
                 return;
             }
-            zlv.WallNs += z.WallNs;
-            zlv.CpuNs += z.CpuNs;
-            tidyRun.WallNs += t.WallNs;
-            tidyRun.CpuNs += t.CpuNs;
+            add(zlv, z);
+            add(tidyRun, t);
+            add(tidyTyped, typed);
         }
     }
     const auto ratio = [](qint64 a, qint64 b) { return b > 0 ? double(a) / double(b) : 0.0; };
@@ -116,10 +125,15 @@ void BM_ZlvWlBesideTidy(benchmark::State &state)
     state.counters["tidy_s"] = double(tidyRun.WallNs) / 1e9;
     state.counters["ratio"] = ratio(zlv.WallNs, tidyRun.WallNs);
     state.counters["cpu_ratio"] = ratio(zlv.CpuNs, tidyRun.CpuNs);
+    state.counters["typed_ratio"] = ratio(zlv.WallNs, tidyTyped.WallNs);
     std::printf("%d pages: zlv-wl %.3f s (processor %.3f s), tidy %.3f s (processor %.3f s); "
                 "ratio %.2f, processor ratio %.2f (target 1.30)\n",
                 kPages, double(zlv.WallNs) / 1e9, double(zlv.CpuNs) / 1e9, double(tidyRun.WallNs) / 1e9,
                 double(tidyRun.CpuNs) / 1e9, ratio(zlv.WallNs, tidyRun.WallNs), ratio(zlv.CpuNs, tidyRun.CpuNs));
+    std::printf("tidy -q -e, its report on standard error: %.3f s (processor %.3f s); zlv-wl takes %.2f of it "
+                "(processor %.2f)\n",
+                double(tidyTyped.WallNs) / 1e9, double(tidyTyped.CpuNs) / 1e9, ratio(zlv.WallNs, tidyTyped.WallNs),
+                ratio(zlv.CpuNs, tidyTyped.CpuNs));
 }
 BENCHMARK(BM_ZlvWlBesideTidy)->Iterations(1)->Unit(benchmark::kSecond);
 
