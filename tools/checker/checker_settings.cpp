@@ -83,23 +83,25 @@ std::string utf8FromUtf16(std::string_view bytes, bool bigEndian)
 // (a pair that does not fit whole is left out).
 std::string valueText(std::string_view raw, bool utf8)
 {
-    std::string out;
-    size_t units = 0;
-    for (size_t i = 0; i < raw.size();) {
-        const int n = utf8 ? Utf8SequenceLength(raw.substr(i)) : 0;
-        const size_t width = n == 4 ? 2 : 1;
-        if (units + width > kMaxValueLength)
-            break;
-        units += width;
-        if (n > 0) {
-            out.append(raw.substr(i, size_t(n)));
-            i += size_t(n);
-        } else {
-            AppendWindows1252(static_cast<unsigned char>(raw[i]), out);
-            ++i;
-        }
+    std::string text;
+    if (utf8) {
+        text = raw;
+    } else {
+        for (const char c : raw)
+            AppendWindows1252(static_cast<unsigned char>(c), text);
     }
-    return out;
+    // The text is valid UTF-8: each lead byte gives its character's length.
+    size_t units = 0, end = 0;
+    while (end < text.size()) {
+        const unsigned lead = static_cast<unsigned char>(text[end]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        units += length == 4 ? 2 : 1;
+        if (units > kMaxValueLength)
+            break;
+        end += length;
+    }
+    text.resize(end);
+    return text;
 }
 
 } // namespace

@@ -1,16 +1,10 @@
 #include "tools/checker/checker_text.h"
 
+#include "platform/windows1252.h"
+
 namespace orv {
 
 namespace {
-
-// 0x80..0x9F as Windows-1252 reads them.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 bool startsWith(std::string_view bytes, std::string_view prefix)
 {
@@ -80,7 +74,7 @@ TPageEncoding PageEncoding(std::string_view bytes)
 
 void AppendWindows1252(unsigned char byte, std::string &out)
 {
-    const char16_t ch = byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80] : byte;
+    const char16_t ch = byte >= 0x80 && byte <= 0x9F ? Windows1252HighControls[byte - 0x80] : byte;
     if (ch < 0x80) {
         out += char(ch);
     } else if (ch < 0x800) {

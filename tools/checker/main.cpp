@@ -158,9 +158,9 @@ int unnamedFile(const std::string &folder)
 }
 
 // tidy writes to standard error a character at a time, 12,000 writes for a
-// page, which cost more than the check itself; to a named error file it writes
-// in blocks. Standard output and error keep what tidy says before it opens that
-// file (about its configuration), so they are read first.
+// page and most of its time; to the file -f names it writes in blocks. Standard
+// output and error keep what tidy says before it opens that file (about its
+// configuration), so they are read first.
 struct TTidyOutput {
     int Console = -1;
     int Report = -1;
@@ -199,12 +199,11 @@ struct TTidyOutput {
     }
 };
 
-// The program argv names, with input as its standard input and console as its
-// standard output and error; -1 when it cannot start, error saying why (the
-// process of a program that could not be run is left to reap). vfork: the child
-// shares our memory until the program runs, so starting copies nothing, and the
-// child only sets up its files. posix_spawn would also reset every signal
-// handler there, a hundred calls that this program, having set none, needs not.
+// Starts argv[0] reading input and writing to console; error is set when it
+// could not run (its process, if any, still to be reaped). With vfork the child
+// borrows our memory until it runs the program, so nothing is copied; posix_spawn
+// would also reset every signal handler in it, a hundred calls that this
+// program, having set none, can spare.
 pid_t startProgram(char *const *argv, int input, int console, int &error)
 {
     volatile int childError = 0;
