@@ -44,7 +44,7 @@ qint64 cpuNs(const rusage &usage)
 
 // Runs the program with its output thrown away; its wall and processor times,
 // WallNs -1 when it could not start.
-TTimes runTimed(const QString &program, const QStringList &args)
+TTimes runTimed(const QString &program, const QStringList &args, char *const *environment = environ)
 {
     const TArgumentVector argv(program, args);
     posix_spawn_file_actions_t actions;
@@ -55,7 +55,7 @@ TTimes runTimed(const QString &program, const QStringList &args)
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv.Program(), &actions, nullptr, argv.Argv(), environ);
+    const int started = posix_spawn(&pid, argv.Program(), &actions, nullptr, argv.Argv(), environment);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         return {-1, 0};
@@ -95,13 +95,20 @@ void BM_ZlvWlBesideTidy(benchmark::State &state)
     const QString zlvWl = qEnvironmentVariableIsEmpty("ORV_ZLV_WL") ? QStringLiteral(ORV_ZLV_WL)
                                                                      : qEnvironmentVariable("ORV_ZLV_WL");
     const QString report = pages.Dir.filePath(QStringLiteral("report.txt"));
-    TTimes zlv, tidyRun, tidyTyped;
+    // zlv-wl's own part: the same runs with a tidy that does nothing, beside what
+    // starting that alone costs.
+    const QString idle = QStandardPaths::findExecutable(QStringLiteral("true"));
+    QDir(pages.Dir.path()).mkpath(QStringLiteral("idle"));
+    QFile::link(idle, pages.Dir.filePath(QStringLiteral("idle/tidy")));
+    QByteArray idlePath = "PATH=" + QFile::encodeName(pages.Dir.filePath(QStringLiteral("idle")));
+    char *const idleEnvironment[] = {idlePath.data(), nullptr};
+    TTimes zlv, tidyRun, tidyTyped, own, start;
     const auto add = [](TTimes &sum, const TTimes &run) {
         sum.WallNs += run.WallNs;
         sum.CpuNs += run.CpuNs;
     };
     for (auto _ : state) {
-        zlv = tidyRun = tidyTyped = TTimes();
+        zlv = tidyRun = tidyTyped = own = start = TTimes();
         for (const QString &file : pages.Files) {
             const TTimes z = runTimed(zlvWl, {file});
             // The options zlv-wl gives tidy for a page without settings.
@@ -118,6 +125,8 @@ void BM_ZlvWlBesideTidy(benchmark::State &state)
             add(zlv, z);
             add(tidyRun, t);
             add(tidyTyped, typed);
+            add(own, runTimed(zlvWl, {file}, idleEnvironment));
+            add(start, runTimed(idle, {}));
         }
     }
     const auto ratio = [](qint64 a, qint64 b) { return b > 0 ? double(a) / double(b) : 0.0; };
@@ -134,6 +143,10 @@ void BM_ZlvWlBesideTidy(benchmark::State &state)
                 "(processor %.2f)\n",
                 double(tidyTyped.WallNs) / 1e9, double(tidyTyped.CpuNs) / 1e9, ratio(zlv.WallNs, tidyTyped.WallNs),
                 ratio(zlv.CpuNs, tidyTyped.CpuNs));
+    const auto perPage = [](qint64 ns) { return double(ns) / 1e6 / kPages; };
+    std::printf("zlv-wl with a tidy that does nothing: %.2f ms a page (processor %.2f ms); starting that tidy alone: "
+                "%.2f ms (processor %.2f ms)\n",
+                perPage(own.WallNs), perPage(own.CpuNs), perPage(start.WallNs), perPage(start.CpuNs));
 }
 BENCHMARK(BM_ZlvWlBesideTidy)->Iterations(1)->Unit(benchmark::kSecond);
 

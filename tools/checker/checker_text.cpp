@@ -87,19 +87,13 @@ void AppendWindows1252(unsigned char byte, std::string &out)
     }
 }
 
-std::string DecodeToUtf8(std::string_view bytes, bool final, size_t *held)
+size_t AppendAsUtf8(std::string_view bytes, bool final, std::string &out)
 {
-    std::string out;
-    out.reserve(bytes.size());
-    if (held)
-        *held = 0;
+    out.reserve(out.size() + bytes.size());
     for (size_t i = 0; i < bytes.size();) {
         const int n = Utf8SequenceLength(bytes.substr(i));
-        if (n < 0 && !final) {
-            if (held)
-                *held = bytes.size() - i;
-            break;
-        }
+        if (n < 0 && !final)
+            return bytes.size() - i;
         if (n > 0) {
             out.append(bytes.substr(i, size_t(n)));
             i += size_t(n);
@@ -108,7 +102,7 @@ std::string DecodeToUtf8(std::string_view bytes, bool final, size_t *held)
             ++i;
         }
     }
-    return out;
+    return 0;
 }
 
 } // namespace orv

@@ -24,9 +24,9 @@ bool IsUtf8(std::string_view bytes);
 // undefined give the C1 control of the same value.
 void AppendWindows1252(unsigned char byte, std::string &out);
 
-// UTF-8 where the bytes form it, every other byte as its Windows-1252 character.
-// A sequence cut short by the end of bytes is left for the next call (held is
-// how many bytes it kept) unless final.
-std::string DecodeToUtf8(std::string_view bytes, bool final, size_t *held = nullptr);
+// Appends the bytes to out as UTF-8 where they form it, every other byte as its
+// Windows-1252 character, and returns how many bytes at the end it left: the
+// start of a sequence the next bytes may end (none when final).
+size_t AppendAsUtf8(std::string_view bytes, bool final, std::string &out);
 
 } // namespace orv

@@ -9,6 +9,7 @@
 #include "tools/checker/checker_command_line.h"
 #include "tools/checker/tidy_report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,16 +62,22 @@ std::string errorText(int error)
 // Reads an open file to its end; false with errno on a read error.
 bool readAll(int fd, std::string &bytes)
 {
-    char buffer[65536];
+    struct stat st;
+    size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
+        // Room for all the file holds, and a little more to see its end.
+        const size_t at = bytes.size();
+        bytes.resize(at + std::max<size_t>(size, 4096) + 1);
+        const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
+        const int error = errno;
+        bytes.resize(at + (n > 0 ? size_t(n) : 0));
+        if (n < 0 && error == EINTR)
             continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        bytes.append(buffer, size_t(n));
+        if (n <= 0) {
+            errno = error;
+            return n == 0;
+        }
+        size = size > size_t(n) ? size - size_t(n) : 0;
     }
 }
 

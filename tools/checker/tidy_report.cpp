@@ -2,6 +2,8 @@
 
 #include "tools/checker/checker_text.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -75,13 +77,18 @@ TTidyReport::TTidyReport(std::string fileName) : FFileName(std::move(fileName)) 
 
 void TTidyReport::takeText(std::string_view bytes, bool final, std::vector<std::string> &lines)
 {
-    FHeld.append(bytes);
-    size_t held = 0;
-    const std::string text = DecodeToUtf8(FHeld, final, &held);
-    FHeld.erase(0, FHeld.size() - held);
-    for (const char c : text)
-        if (c != '\r')
-            FPending += c;
+    const size_t from = FPending.size();
+    size_t held;
+    if (FHeld.empty()) {
+        held = AppendAsUtf8(bytes, final, FPending);
+        FHeld.assign(bytes.substr(bytes.size() - held));
+    } else {
+        FHeld.append(bytes);
+        held = AppendAsUtf8(FHeld, final, FPending);
+        FHeld.erase(0, FHeld.size() - held);
+    }
+    FPending.erase(std::remove(FPending.begin() + std::string::difference_type(from), FPending.end(), '\r'),
+                   FPending.end());
     size_t start = 0;
     for (size_t lf = FPending.find('\n'); lf != std::string::npos; lf = FPending.find('\n', start)) {
         if (std::optional<std::string> line = ReportLine(FFileName, std::string_view(FPending).substr(start, lf - start)))
