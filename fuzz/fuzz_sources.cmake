@@ -14,6 +14,10 @@ set(orv_fuzz_sources_fuzz_perl_output aids/perl/perl_run.cpp)
 set(orv_fuzz_sources_fuzz_todo_comment tools/todo/todo_item.cpp shell/common/tool_and_style_texts.cpp shell/common/tag_strings.cpp)
 # The backup log's reader lives with the restore window; its text order with the shell.
 set(orv_fuzz_sources_fuzz_backup_log tools/projects/backup_log.cpp shell/common/sortable_list.cpp)
+# The checker's readers of tidy's report, its settings file and the page live with the checker program.
+set(orv_fuzz_sources_fuzz_tidy_report tools/checker/tidy_report.cpp tools/checker/checker_text.cpp)
+set(orv_fuzz_sources_fuzz_checker_settings tools/checker/checker_settings.cpp tools/checker/checker_text.cpp)
+set(orv_fuzz_sources_fuzz_page_encoding tools/checker/checker_text.cpp)
 # The validation's reader of the checker's output lives with its tool.
 set(orv_fuzz_sources_fuzz_validator_output tools/sitecheck/validation_run.cpp)
 # The image tags the dimensions tool rewrites live with it; the tag split with the shell.

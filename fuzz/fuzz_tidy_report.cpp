@@ -1,23 +1,56 @@
 // Any bytes as tidy's report: read in pieces cut where the first byte says, it
-// gives the same lines as read whole; every line names the file, holds no line
-// end and is no blank one, and no line of the report gives more than one line.
+// gives the same lines as read whole; and those lines are what the program's
+// own stream decoder and strings make of the report (UTF-8 where valid, else
+// Windows-1252, CR dropped, blank lines left out, the located form rewritten).
 #include "tools/checker/tidy_report.h"
 
+#include "platform/text_codec.h"
+
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
-QStringList readReport(const QByteArray &bytes, qsizetype piece)
+const char *const kFile = "dir/a \"b\".htm";
+
+std::vector<std::string> readReport(const std::string &bytes, size_t piece)
 {
-    orv::TTidyReport report(QStringLiteral("dir/a \"b\".htm"));
-    QStringList lines;
-    for (qsizetype at = 0; at < bytes.size(); at += piece)
-        lines << report.Add(bytes.mid(at, piece));
-    lines << report.Finish();
+    orv::TTidyReport report(kFile);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < bytes.size(); at += piece)
+        for (std::string &line : report.Add(std::string_view(bytes).substr(at, piece)))
+            lines.push_back(std::move(line));
+    for (std::string &line : report.Finish())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+// The lines as the program's Qt routines give them.
+std::vector<std::string> expectedLines(const std::string &bytes)
+{
+    orv::Utf8StreamDecoder decoder;
+    QString text;
+    decoder.Add(bytes.data(), qsizetype(bytes.size()), text);
+    decoder.Finish(text);
+    text.remove(u'\r');
+    static const QRegularExpression located(QStringLiteral("^line (\\d+) column (\\d+) - (.*)$"));
+    const QString file = QString::fromUtf8(kFile);
+    std::vector<std::string> lines;
+    for (const QString &line : text.split(u'\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QRegularExpressionMatch m = located.match(line);
+        const QString out = m.hasMatch() ? QStringLiteral("%1(%2): %3 (column %4)")
+                                               .arg(file, m.captured(1), m.captured(3), m.captured(2))
+                                         : file + QStringLiteral(": ") + line;
+        lines.push_back(out.toStdString());
+    }
     return lines;
 }
 
@@ -27,23 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const qsizetype piece = qsizetype(data[0] % 16) + 1;
-    const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
+    const size_t piece = size_t(data[0] % 16) + 1;
+    const std::string bytes(reinterpret_cast<const char *>(data) + 1, size - 1);
 
-    const QStringList whole = readReport(bytes, qMax<qsizetype>(bytes.size(), 1));
+    const std::vector<std::string> whole = readReport(bytes, std::max<size_t>(bytes.size(), 1));
     if (readReport(bytes, piece) != whole)
         __builtin_trap();
-    if (whole.size() > bytes.count('\n') + 1)
+    if (whole != expectedLines(bytes))
         __builtin_trap();
-    const QString prefix = QStringLiteral("dir/a \"b\".htm");
-    for (const QString &line : whole) {
-        if (line.contains(u'\n') || line.contains(u'\r') || !line.startsWith(prefix))
-            __builtin_trap();
-        const QString rest = line.mid(prefix.size());
-        if (!rest.startsWith(QStringLiteral(": ")) && !rest.startsWith(u'('))
-            __builtin_trap();
-        if (line.mid(prefix.size() + 2).trimmed().isEmpty())
-            __builtin_trap();
-    }
     return 0;
 }

@@ -1,6 +1,8 @@
 // Byte <-> text conversion for user files and the program's own data files.
 #include "platform/text_codec.h"
 
+#include "platform/windows1252.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -14,15 +16,6 @@
 namespace orv {
 
 namespace {
-
-// 0x80..0x9F. The five bytes Windows leaves undefined map to the C1 control of
-// the same value, so that every byte survives a load and a save.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 bool startsWith(const QByteArray &b, std::initializer_list<unsigned char> prefix)
 {
@@ -124,7 +117,7 @@ qsizetype copyAsciiRun(const char16_t *s, qsizetype n, char *out, bool stopAtCr)
 char16_t Windows1252Char(unsigned char byte)
 {
     if (byte >= 0x80 && byte <= 0x9F)
-        return kHighControls[byte - 0x80];
+        return Windows1252HighControls[byte - 0x80];
     return byte;
 }
 
@@ -133,7 +126,7 @@ int Windows1252Byte(char16_t ch)
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
         return ch;
     for (int i = 0; i < 32; ++i)
-        if (kHighControls[i] == ch)
+        if (Windows1252HighControls[i] == ch)
             return 0x80 + i;
     return -1;
 }

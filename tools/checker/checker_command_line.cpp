@@ -1,105 +1,160 @@
 #include "tools/checker/checker_command_line.h"
 
-#include "platform/ini_file.h"
+#include "tools/checker/checker_settings.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv {
 
-QString CheckerUsage()
+namespace {
+
+// "" when the current folder has gone.
+std::string currentFolder()
 {
-    return QStringLiteral("usage: zlv-wl [-A] [-q settings-folder] [-f ini-file] [-x name]... [--] file");
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
 }
 
-bool ParseCheckerArguments(const QStringList &args, TCheckerOptions &options, QString &complaint)
+} // namespace
+
+std::string CheckerUsage()
+{
+    return "usage: zlv-wl [-A] [-q settings-folder] [-f ini-file] [-x name]... [--] file";
+}
+
+bool ParseCheckerArguments(const std::vector<std::string> &args, TCheckerOptions &options, std::string &complaint)
 {
     options = TCheckerOptions();
     bool haveFile = false;
     bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        const bool isOption = !optionsEnded && arg.size() > 1 && arg.startsWith(u'-');
-        if (isOption && arg == QLatin1String("--")) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+        if (isOption && arg == "--") {
             optionsEnded = true;
             continue;
         }
-        if (isOption && arg == QLatin1String("-A"))
+        if (isOption && arg == "-A")
             continue;
-        if (isOption && (arg == QLatin1String("-q") || arg == QLatin1String("-f") || arg == QLatin1String("-x"))) {
+        if (isOption && (arg == "-q" || arg == "-f" || arg == "-x")) {
             if (i + 1 >= args.size()) {
-                complaint = QStringLiteral("option %1 needs a value").arg(arg);
+                complaint = "option " + arg + " needs a value";
                 return false;
             }
-            const QString &value = args[++i];
-            if (arg == QLatin1String("-q"))
+            const std::string &value = args[++i];
+            if (arg == "-q")
                 options.SettingsFolder = value;
-            else if (arg == QLatin1String("-f"))
+            else if (arg == "-f")
                 options.IniFile = value;
             continue;
         }
         if (isOption) {
-            complaint = QStringLiteral("unknown option \"%1\"").arg(arg);
+            complaint = "unknown option \"" + arg + "\"";
             return false;
         }
         if (haveFile) {
-            complaint = QStringLiteral("one file at a time");
+            complaint = "one file at a time";
             return false;
         }
-        if (arg.isEmpty()) {
-            complaint = QStringLiteral("empty file name");
+        if (arg.empty()) {
+            complaint = "empty file name";
             return false;
         }
         options.File = arg;
         haveFile = true;
     }
     if (!haveFile) {
-        complaint = QStringLiteral("no file to check");
+        complaint = "no file to check";
         return false;
     }
     return true;
 }
 
-QString TidyEncodingOption(TextEncoding encoding)
+std::string TidyEncodingOption(TPageEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::Utf8:
-        return QStringLiteral("-utf8");
-    case TextEncoding::Utf16LE:
-        return QStringLiteral("-utf16le");
-    case TextEncoding::Utf16BE:
-        return QStringLiteral("-utf16be");
-    case TextEncoding::Windows1252:
+    case TPageEncoding::Utf8:
+        return "-utf8";
+    case TPageEncoding::Utf16LE:
+        return "-utf16le";
+    case TPageEncoding::Utf16BE:
+        return "-utf16be";
+    case TPageEncoding::Windows1252:
         break;
     }
-    return QStringLiteral("-win1252");
+    return "-win1252";
 }
 
-QString TidyConfigFile(const QString &iniFile)
+std::string AbsoluteCleanPath(const std::string &path)
 {
-    if (iniFile.isEmpty())
-        return QString();
-    const QString name = TIniFile(iniFile).ReadString(QStringLiteral("tidy"), QStringLiteral("config"), QString());
-    if (name.isEmpty())
-        return QString();
-    const QFileInfo config(QFileInfo(iniFile).absoluteDir(), name);
-    if (!config.isFile())
-        return QString();
-    return QDir::cleanPath(config.absoluteFilePath());
+    std::string full = path;
+    if (path.empty() || path[0] != '/') {
+        const std::string folder = currentFolder();
+        if (!folder.empty())
+            full = folder + "/" + path;
+    }
+    const bool absolute = !full.empty() && full[0] == '/';
+    std::vector<std::string_view> parts;
+    std::string_view rest = full;
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".")
+            continue;
+        // As the program cleans names: ".." above the root stays.
+        if (part == ".." && !parts.empty() && parts.back() != "..")
+            parts.pop_back();
+        else
+            parts.push_back(part);
+    }
+    std::string clean = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            clean += '/';
+        clean.append(parts[i]);
+    }
+    return clean.empty() ? "." : clean;
 }
 
-QStringList TidyArguments(const QString &configFile, TextEncoding encoding, const QString &file)
+std::string TidyConfigFile(const std::string &iniFile)
 {
-    QStringList args;
-    if (!configFile.isEmpty())
-        args << QStringLiteral("-config") << configFile;
-    args << QStringLiteral("-q") << QStringLiteral("-e")
-         << QStringLiteral("-language") << QStringLiteral("en")
-         << QStringLiteral("--gnu-emacs") << QStringLiteral("no")
-         << QStringLiteral("--write-back") << QStringLiteral("no")
-         << TidyEncodingOption(encoding)
-         // Absolute, so that a name beginning with "-" is no option to tidy.
-         << QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    if (iniFile.empty())
+        return {};
+    const std::optional<std::string> name = ReadSettingsValue(ReadSettingsBytes(iniFile), "tidy", "config");
+    if (!name || name->empty() || name->find('\0') != std::string::npos)
+        return {};
+    std::string path = *name;
+    if (path[0] != '/') {
+        const std::string ini = AbsoluteCleanPath(iniFile);
+        const std::string folder = ini.substr(0, ini.rfind('/'));
+        path = folder + "/" + path;
+    }
+    // Looked up as written; a link followed by ".." may lead elsewhere than the cleaned name.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return AbsoluteCleanPath(path);
+}
+
+std::vector<std::string> TidyArguments(const std::string &configFile, TPageEncoding encoding, const std::string &file,
+                                       const std::string &errorFile)
+{
+    std::vector<std::string> args;
+    if (!configFile.empty())
+        args.insert(args.end(), {"-config", configFile});
+    args.insert(args.end(), {"-q", "-e", "-language", "en", "--gnu-emacs", "no", "--write-back", "no",
+                             // -f: unlike --error-file, it wins over an error-file the configuration names.
+                             "-f", errorFile, TidyEncodingOption(encoding),
+                             // Absolute, so that a name beginning with "-" is no option to tidy.
+                             AbsoluteCleanPath(file)});
     return args;
 }
 

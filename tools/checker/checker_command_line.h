@@ -1,37 +1,45 @@
-// The checker's own command line, and the one it hands to tidy.
+// The checker's own command line, and the one it hands to tidy. Names are bytes
+// as the system gives them; the checker's texts are UTF-8.
 #pragma once
 
-#include "platform/text_codec.h"
+#include "tools/checker/checker_text.h"
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 namespace orv {
 
 struct TCheckerOptions {
-    QString SettingsFolder; // -q
-    QString IniFile;        // -f
-    QString File;           // the page to check, as given
+    std::string SettingsFolder; // -q
+    std::string IniFile;        // -f
+    std::string File;           // the page to check, as given
 };
 
 // The usage text, after "zlv-wl: " and a complaint.
-QString CheckerUsage();
+std::string CheckerUsage();
 
 // False with a one-line complaint for an unknown option, an option without its
 // value, or not exactly one file. -A and -x <name> are taken and change nothing:
 // tidy reports everything it finds.
-bool ParseCheckerArguments(const QStringList &args, TCheckerOptions &options, QString &complaint);
+bool ParseCheckerArguments(const std::vector<std::string> &args, TCheckerOptions &options, std::string &complaint);
 
-// tidy's input encoding option for what DecodeText found in the page's bytes.
-QString TidyEncodingOption(TextEncoding encoding);
+// tidy's input encoding option for what the page's bytes are.
+std::string TidyEncodingOption(TPageEncoding encoding);
+
+// The path made absolute against the current folder and cleaned: no "." or ".."
+// parts, no doubled or trailing "/".
+std::string AbsoluteCleanPath(const std::string &path);
 
 // The tidy configuration file the ini's [tidy] config names, relative names taken
 // from the ini's folder; "" when there is no ini, no such key, or no such file.
-QString TidyConfigFile(const QString &iniFile);
+std::string TidyConfigFile(const std::string &iniFile);
 
 // tidy's arguments for one page. The user's configuration comes first, so that
 // the options our reading depends on (report only, English, tidy's own line
-// format) and the one that keeps the page unwritten win over it.
-QStringList TidyArguments(const QString &configFile, TextEncoding encoding, const QString &file);
+// format, the report in errorFile) and the one that keeps the page unwritten win
+// over it. tidy writes its report buffered to a file, one write a character to
+// standard error.
+std::vector<std::string> TidyArguments(const std::string &configFile, TPageEncoding encoding, const std::string &file,
+                                       const std::string &errorFile);
 
 } // namespace orv

@@ -1,57 +1,117 @@
 #include "tools/checker/tidy_report.h"
 
-#include <QRegularExpression>
+#include "tools/checker/checker_text.h"
+
+#include <algorithm>
 
 namespace orv {
 
-QString ReportLine(const QString &fileName, QStringView tidyLine)
+namespace {
+
+// White space as the program's strings know it: the C0 blanks, and the Unicode
+// space, line and paragraph separators.
+bool isSpace(char32_t cp)
 {
-    if (tidyLine.trimmed().isEmpty())
-        return QString();
-    static const QRegularExpression located(QStringLiteral("^line (\\d+) column (\\d+) - (.*)$"));
-    const QRegularExpressionMatch m = located.match(tidyLine);
-    if (m.hasMatch())
-        return QStringLiteral("%1(%2): %3 (column %4)").arg(fileName, m.captured(1), m.captured(3), m.captured(2));
-    return fileName + QStringLiteral(": ") + tidyLine.toString();
+    return cp == 0x20 || (cp >= 0x09 && cp <= 0x0D) || cp == 0x85 || cp == 0xA0 || cp == 0x1680
+           || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F
+           || cp == 0x3000;
 }
 
-TTidyReport::TTidyReport(const QString &fileName) : FFileName(fileName) {}
-
-void TTidyReport::takeLines(QStringList &lines)
+bool isBlankText(std::string_view text)
 {
-    qsizetype start = 0;
-    for (qsizetype lf = FPending.indexOf(u'\n'); lf >= 0; lf = FPending.indexOf(u'\n', start)) {
-        const QString line = ReportLine(FFileName, QStringView(FPending).sliced(start, lf - start));
-        if (!line.isNull())
-            lines << line;
+    for (size_t i = 0; i < text.size();) {
+        const int n = Utf8SequenceLength(text.substr(i));
+        if (n <= 0)
+            return false;
+        const auto byte = [&](int k) { return char32_t(static_cast<unsigned char>(text[i + size_t(k)])); };
+        char32_t cp = byte(0);
+        if (n > 1) {
+            cp &= 0x7F >> n;
+            for (int k = 1; k < n; ++k)
+                cp = cp << 6 | (byte(k) & 0x3F);
+        }
+        if (!isSpace(cp))
+            return false;
+        i += size_t(n);
+    }
+    return true;
+}
+
+// The ASCII digits at the start of text; empty when there are none.
+std::string_view digitsAt(std::string_view text)
+{
+    size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9')
+        ++n;
+    return text.substr(0, n);
+}
+
+bool skip(std::string_view &text, std::string_view word)
+{
+    if (text.substr(0, word.size()) != word)
+        return false;
+    text.remove_prefix(word.size());
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> ReportLine(std::string_view fileName, std::string_view tidyLine)
+{
+    if (isBlankText(tidyLine))
+        return std::nullopt;
+    std::string_view rest = tidyLine;
+    std::string_view line, column;
+    if (skip(rest, "line ") && !(line = digitsAt(rest)).empty() && skip(rest, line) && skip(rest, " column ")
+        && !(column = digitsAt(rest)).empty() && skip(rest, column) && skip(rest, " - ")) {
+        std::string out(fileName);
+        out.append("(").append(line).append("): ").append(rest).append(" (column ").append(column).append(")");
+        return out;
+    }
+    std::string out(fileName);
+    out.append(": ").append(tidyLine);
+    return out;
+}
+
+TTidyReport::TTidyReport(std::string fileName) : FFileName(std::move(fileName)) {}
+
+void TTidyReport::takeText(std::string_view bytes, bool final, std::vector<std::string> &lines)
+{
+    const size_t from = FPending.size();
+    size_t held;
+    if (FHeld.empty()) {
+        held = AppendAsUtf8(bytes, final, FPending);
+        FHeld.assign(bytes.substr(bytes.size() - held));
+    } else {
+        FHeld.append(bytes);
+        held = AppendAsUtf8(FHeld, final, FPending);
+        FHeld.erase(0, FHeld.size() - held);
+    }
+    FPending.erase(std::remove(FPending.begin() + std::string::difference_type(from), FPending.end(), '\r'),
+                   FPending.end());
+    size_t start = 0;
+    for (size_t lf = FPending.find('\n'); lf != std::string::npos; lf = FPending.find('\n', start)) {
+        if (std::optional<std::string> line = ReportLine(FFileName, std::string_view(FPending).substr(start, lf - start)))
+            lines.push_back(std::move(*line));
         start = lf + 1;
     }
-    FPending.remove(0, start);
+    FPending.erase(0, start);
 }
 
-QStringList TTidyReport::Add(const QByteArray &bytes)
+std::vector<std::string> TTidyReport::Add(std::string_view bytes)
 {
-    QString text;
-    FDecoder.Add(bytes.constData(), bytes.size(), text);
-    text.remove(u'\r');
-    FPending += text;
-    QStringList lines;
-    takeLines(lines);
+    std::vector<std::string> lines;
+    takeText(bytes, false, lines);
     return lines;
 }
 
-QStringList TTidyReport::Finish()
+std::vector<std::string> TTidyReport::Finish()
 {
-    QString text;
-    FDecoder.Finish(text);
-    text.remove(u'\r');
-    FPending += text;
-    QStringList lines;
-    takeLines(lines);
-    const QString last = ReportLine(FFileName, FPending);
+    std::vector<std::string> lines;
+    takeText({}, true, lines);
+    if (std::optional<std::string> last = ReportLine(FFileName, FPending))
+        lines.push_back(std::move(*last));
     FPending.clear();
-    if (!last.isNull())
-        lines << last;
     return lines;
 }
 

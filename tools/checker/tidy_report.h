@@ -1,36 +1,36 @@
-// tidy's report turned into the checker's lines, one message a line.
+// tidy's report turned into the checker's lines, one message a line, in UTF-8.
 #pragma once
 
-#include "platform/text_codec.h"
-
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
-#include <QStringView>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace orv {
 
 // "line L column C - Kind: text" becomes "<file>(L): Kind: text (column C)",
-// any other line "<file>: text"; a blank line gives a null string (nothing to report).
-QString ReportLine(const QString &fileName, QStringView tidyLine);
+// any other line "<file>: text"; a blank line gives nothing (nothing to report).
+// tidyLine is UTF-8 without its line end.
+std::optional<std::string> ReportLine(std::string_view fileName, std::string_view tidyLine);
 
-// Reads tidy's report as it arrives: UTF-8 where the bytes form it, a CR dropped,
-// a line only reported once its line feed came (or the report ended).
+// Reads tidy's report as it arrives: UTF-8 where the bytes form it, other bytes as
+// their Windows-1252 characters, a CR dropped, a line only reported once its line
+// feed came (or the report ended).
 class TTidyReport {
 public:
-    explicit TTidyReport(const QString &fileName);
+    explicit TTidyReport(std::string fileName);
 
     // The report lines that the bytes complete.
-    QStringList Add(const QByteArray &bytes);
+    std::vector<std::string> Add(std::string_view bytes);
     // The last line, when the report ended without a line feed.
-    QStringList Finish();
+    std::vector<std::string> Finish();
 
 private:
-    void takeLines(QStringList &lines);
+    void takeText(std::string_view bytes, bool final, std::vector<std::string> &lines);
 
-    QString FFileName;
-    Utf8StreamDecoder FDecoder;
-    QString FPending;
+    std::string FFileName;
+    std::string FHeld;    // the start of a UTF-8 sequence the next bytes may end
+    std::string FPending; // decoded text after the last line feed
 };
 
 } // namespace orv

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +18,7 @@ struct CheckerRun {
     bool Finished = false;
     QStringList Out; // standard output, one entry a line
     QStringList Err;
+    QByteArray OutBytes;
     QStringList All() const { return Out + Err; }
 };
 
@@ -75,13 +78,14 @@ protected:
         return args;
     }
 
-    CheckerRun run(const QStringList &args, const QString &folder = QString()) const
+    CheckerRun run(const QStringList &args, const QString &folder = QString(),
+                   const QString &program = QStringLiteral(ORV_ZLV_WL)) const
     {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(folder.isNull() ? dir.path() : folder);
         p.setStandardInputFile(QProcess::nullDevice());
-        p.start(QStringLiteral(ORV_ZLV_WL), args);
+        p.start(program, args);
         CheckerRun r;
         r.Finished = p.waitForFinished(120000);
         EXPECT_TRUE(r.Finished) << "the checker did not end";
@@ -91,7 +95,8 @@ protected:
         }
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         r.ExitCode = p.exitCode();
-        r.Out = linesOf(p.readAllStandardOutput(), "standard output");
+        r.OutBytes = p.readAllStandardOutput();
+        r.Out = linesOf(r.OutBytes, "standard output");
         r.Err = linesOf(p.readAllStandardError(), "standard error");
         return r;
     }
@@ -111,6 +116,17 @@ protected:
             if (line.startsWith(start) && line.contains(part) && line.endsWith(end))
                 return true;
         return false;
+    }
+
+    // A stand-in for tidy, first on PATH, that does what the script says; tidy
+    // itself reports neither bytes that are no UTF-8 nor a crash.
+    void standInTidy(const QByteArray &script)
+    {
+        const QString bin = dir.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        WriteFile(bin + QStringLiteral("/tidy"), script);
+        QFile::setPermissions(bin + QStringLiteral("/tidy"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("PATH"), bin + u':' + QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
     }
 
     QTemporaryDir dir;
@@ -177,37 +193,57 @@ TEST_F(Checker, TidyReadsThePageInTheEncodingItWasSavedIn)
     }
 }
 
+QByteArray utf16le(const QByteArray &utf8)
+{
+    QByteArray bytes("\xff\xfe", 2);
+    for (const QChar ch : QString::fromUtf8(utf8))
+        bytes += char(ch.unicode() & 0xff), bytes += char(ch.unicode() >> 8);
+    return bytes;
+}
+
 TEST_F(Checker, TheIniNamesTidysConfiguration)
 {
     const QString page = put(QStringLiteral("page.htm"), unclosedPage);
     const QString config = put(QStringLiteral("cfg/quiet tidy.cfg"), "show-warnings: no\n");
+    put(QStringLiteral("cfg/caf\u00e9.cfg"), "show-warnings: no\n");
+    put(QStringLiteral("other/quiet.cfg"), "show-warnings: no\n");
     const struct {
         const char *row;
-        const char *ini; // nullptr: no ini file
+        QByteArray ini; // %1 for the configuration's absolute name; null: no ini file
         bool warnings;
     } cases[] = {
         {"absolute name", "[tidy]\nconfig=%1\n", false},
         {"quoted name", "[Tidy]\nCONFIG=\"%1\"\n", false},
         {"name relative to the ini", "[tidy]\nconfig=quiet tidy.cfg\n", false},
-        {"ini absent", nullptr, true},
+        {"name relative through ..", "[tidy]\nconfig=../other/./quiet.cfg\n", false},
+        {"ini in UTF-8", "[tidy]\nconfig=caf\xc3\xa9.cfg\n", false},
+        {"ini in UTF-8 with BOM", "\xef\xbb\xbf[tidy]\nconfig=caf\xc3\xa9.cfg\n", false},
+        {"ini in Latin-1", "[tidy]\nconfig=caf\xe9.cfg\n", false},
+        {"ini with CR LF", "[other]\r\nconfig=x\r\n[tidy]\r\nconfig=quiet tidy.cfg\r\n", false},
+        {"ini in UTF-16", utf16le("[tidy]\r\nconfig=caf\xc3\xa9.cfg\r\n"), false},
+        {"ini absent", QByteArray(), true},
         {"no [tidy]", "[other]\nconfig=%1\n", true},
         {"no config", "[tidy]\nother=%1\n", true},
         {"config names no file", "[tidy]\nconfig=missing.cfg\n", true},
         {"config names a folder", "[tidy]\nconfig=.\n", true},
+        {"config relative to the current folder only", "[tidy]\nconfig=cfg/quiet tidy.cfg\n", true},
     };
-    for (const auto &c : cases) {
-        const QString ini = dir.filePath(QStringLiteral("cfg/zlv-wl.ini"));
-        QFile::remove(ini);
-        if (c.ini)
-            WriteFile(ini, QString::fromUtf8(c.ini).replace(QStringLiteral("%1"), config).toUtf8());
-        const CheckerRun r = run(commandLine(page, ini));
-        EXPECT_EQ(r.ExitCode, 0) << c.row;
-        if (c.warnings) {
-            EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(")")))
-                << c.row << ": " << qPrintable(r.All().join(u'\n'));
-            expectLocated(r, page);
-        } else {
-            EXPECT_TRUE(r.All().isEmpty()) << c.row << ": " << qPrintable(r.All().join(u'\n'));
+    // The ini named as the program names it, and by a name relative to the current folder.
+    const QString ini = dir.filePath(QStringLiteral("cfg/zlv-wl.ini"));
+    for (const QString &iniName : {ini, QStringLiteral("cfg/zlv-wl.ini")}) {
+        for (const auto &c : cases) {
+            QFile::remove(ini);
+            if (!c.ini.isNull())
+                WriteFile(ini, QByteArray(c.ini).replace("%1", config.toUtf8()));
+            const CheckerRun r = run(commandLine(page, iniName));
+            EXPECT_EQ(r.ExitCode, 0) << c.row;
+            if (c.warnings) {
+                EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(")")))
+                    << c.row << ": " << qPrintable(r.All().join(u'\n'));
+                expectLocated(r, page);
+            } else {
+                EXPECT_TRUE(r.All().isEmpty()) << c.row << " " << qPrintable(iniName) << ": " << qPrintable(r.All().join(u'\n'));
+            }
         }
     }
 }
@@ -220,6 +256,7 @@ TEST_F(Checker, AConfigurationNeitherWritesThePageNorChangesTheReport)
         "write-back: yes\nmarkup: yes\n",
         "gnu-emacs: yes\n",
         "quiet: no\n",
+        "error-file: user-report.txt\n",
     };
     for (const char *configText : configs) {
         const QString page = put(QStringLiteral("page.htm"), unclosedPage);
@@ -272,6 +309,7 @@ TEST_F(Checker, APageThatCannotBeReadGetsOneLineWithTheReason)
 {
     QDir().mkpath(dir.filePath(QStringLiteral("folder.htm")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.htm"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone.htm")), dir.filePath(QStringLiteral("dangling.htm"))));
     const struct {
         const char *name;
         const char *reason;
@@ -280,6 +318,7 @@ TEST_F(Checker, APageThatCannotBeReadGetsOneLineWithTheReason)
         {"no folder/gone.htm", "File not found"},
         {"folder.htm", "Not a regular file"},
         {"fifo.htm", "Not a regular file"},
+        {"dangling.htm", "File not found"},
     };
     for (const auto &c : cases) {
         const CheckerRun r = run(commandLine(QString::fromUtf8(c.name)));
@@ -309,6 +348,101 @@ TEST_F(Checker, ABadCommandLineGetsOneUsageLine)
         ASSERT_EQ(r.All().size(), 1) << qPrintable(args.join(u' '));
         EXPECT_TRUE(r.All()[0].startsWith(QStringLiteral("zlv-wl: "))) << qPrintable(r.All()[0]);
         EXPECT_TRUE(r.All()[0].contains(QStringLiteral("usage: zlv-wl"))) << qPrintable(r.All()[0]);
+    }
+}
+
+// What tidy writes, in what order and however it ends, reaches the validation as
+// lines of its own bytes: a stand-in on PATH writes the report into the file tidy
+// is told to report to, and what it says before on standard error.
+TEST_F(Checker, TidysOwnBytesAndEndAreReported)
+{
+    const QString page = put(QStringLiteral("p.htm"), cleanPage);
+    const struct {
+        const char *row;
+        QByteArray said;   // on standard error
+        QByteArray report; // into the error file
+        const char *end;   // what the stand-in does last
+        QByteArray out;
+        int exitCode;
+        QByteArray err;
+    } cases[] = {
+        {"bytes that are no UTF-8, CR LF, no final line feed", "",
+         "line 2 column 3 - Warning: caf\xe9\r\n\r\nInfo: \xc3\x28 \xe2\x82\xac\r\nlast \xf0\x9f\x98", "exit 1",
+         "p.htm(2): Warning: caf\xc3\xa9 (column 3)\np.htm: Info: \xc3\x83( \xe2\x82\xac\np.htm: last \xc3\xb0\xc5\xb8\xcb\x9c\n",
+         0, ""},
+        {"what comes before the report comes first", "Config: unknown option: x\nConfig: half",
+         " a line\nline 1 column 2 - Error: y\n", "exit 2",
+         "p.htm: Config: unknown option: x\np.htm: Config: half a line\np.htm(1): Error: y (column 2)\n", 0, ""},
+        {"an exit status tidy does not give", "", "line 1 column 2 - Warning: y\n", "exit 7",
+         "p.htm(1): Warning: y (column 2)\n", 1, "zlv-wl: tidy ended with exit status 7\n"},
+        {"killed by a signal", "", "line 1 column 2 - Warning: y\n", "kill -KILL $$",
+         "p.htm(1): Warning: y (column 2)\n", 1, "zlv-wl: tidy stopped before the end of its report\n"},
+        {"nothing at all", "", "", "exit 0", "", 0, ""},
+    };
+    for (const auto &c : cases) {
+        WriteFile(dir.filePath(QStringLiteral("said.bin")), c.said);
+        WriteFile(dir.filePath(QStringLiteral("report.bin")), c.report);
+        standInTidy("#!/bin/sh\n"
+                    "while [ $# -gt 0 ]; do [ \"$1\" = -f ] && out=$2; shift; done\n"
+                    "cat '" + dir.filePath(QStringLiteral("said.bin")).toUtf8() + "' >&2\n"
+                    "cat '" + dir.filePath(QStringLiteral("report.bin")).toUtf8() + "' > \"$out\" || exit 99\n"
+                    + c.end + "\n");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(ORV_ZLV_WL), {QStringLiteral("p.htm")});
+        ASSERT_TRUE(p.waitForFinished(120000)) << c.row;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.row;
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.row;
+        EXPECT_EQ(p.readAllStandardOutput(), c.out) << c.row;
+        EXPECT_EQ(p.readAllStandardError(), c.err) << c.row;
+    }
+    EXPECT_EQ(ReadFile(page), cleanPage);
+}
+
+TEST_F(Checker, ATidyThatCannotRunIsNamedInOneLine)
+{
+    put(QStringLiteral("p.htm"), cleanPage);
+    standInTidy("#!/nonexistent/interpreter\n");
+    const CheckerRun r = run({QStringLiteral("p.htm")});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Out.isEmpty()) << qPrintable(r.Out.join(u'\n'));
+    EXPECT_EQ(r.Err, QStringList{QStringLiteral("zlv-wl: tidy could not be started: execvp: No such file or directory")});
+}
+
+// A name that is no UTF-8 is the file's name all the same, and each line gives it back byte for byte.
+TEST_F(Checker, APageNameThatIsNoUtf8IsChecked)
+{
+    const QByteArray name = "caf\xe9 page.htm";
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, unclosedPage.constData(), size_t(unclosedPage.size())), ssize_t(unclosedPage.size()));
+    ::close(fd);
+    // QProcess hands on only names it can encode: the shell makes the bytes.
+    const CheckerRun r = run({QStringLiteral("-c"), QStringLiteral("exec \"$0\" -A \"$(printf 'caf\\351 page.htm')\""),
+                              QStringLiteral(ORV_ZLV_WL)},
+                             QString(), QStringLiteral("/bin/sh"));
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_TRUE(r.OutBytes.startsWith(name + "(3): Warning: ")) << r.OutBytes.constData();
+    EXPECT_TRUE(r.OutBytes.contains("\n" + name + "(4): Warning: ")) << r.OutBytes.constData();
+    ::unlink(path.constData()); // which the temporary folder's removal cannot name
+}
+
+// tidy's output goes to files no one else sees, and none of them stays behind.
+TEST_F(Checker, NoTemporaryFileStaysBehind)
+{
+    const QString page = put(QStringLiteral("page.htm"), unclosedPage);
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    for (const QString &folder : {temporary, dir.filePath(QStringLiteral("no such folder"))}) {
+        env.insert(QStringLiteral("TMPDIR"), folder);
+        const CheckerRun r = run(commandLine(page));
+        EXPECT_EQ(r.ExitCode, 0) << qPrintable(folder);
+        EXPECT_TRUE(r.Err.isEmpty()) << qPrintable(r.Err.join(u'\n'));
+        EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(" (column 4)")))
+            << qPrintable(folder) << ": " << qPrintable(r.Out.join(u'\n'));
+        EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 }
 

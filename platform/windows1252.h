@@ -1,0 +1,16 @@
+// The characters Windows-1252 gives the bytes 0x80..0x9F, without Qt, so that the
+// small programs beside the program read 8-bit text as it does.
+#pragma once
+
+namespace orv {
+
+// The five bytes Windows leaves undefined map to the C1 control of the same
+// value, so that every byte survives a load and a save.
+inline constexpr char16_t Windows1252HighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+} // namespace orv
