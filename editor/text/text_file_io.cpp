@@ -153,7 +153,7 @@ void TTextFileIO::ApplyLineEnds(TLineEnds lineEnds)
     }
 }
 
-void TTextFileIO::LoadFromFile(const QString &fileName)
+void OpenForLoading(QFile &file, const QString &fileName)
 {
     if (!QFileInfo::exists(fileName))
         throw EFOpenError(orv::Format(QString::fromLatin1(SFileOpenForReading), {fileName}),
@@ -162,13 +162,19 @@ void TTextFileIO::LoadFromFile(const QString &fileName)
     const QString problem = orv::WholeFileProblem(fileName, orv::kDocumentReadLimit);
     if (!problem.isEmpty() && !QFileInfo(fileName).isDir())
         throw EFOpenError(problem, fileName);
-    QFile file(fileName);
+    file.setFileName(fileName);
     // Read in large pieces of its own: the device's buffer would only copy them.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || QFileInfo(fileName).isDir())
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                               .arg(fileName, file.isOpen() ? QStringLiteral("Is a directory")
                                                            : file.errorString()),
                           fileName);
+}
+
+void TTextFileIO::LoadFromFile(const QString &fileName)
+{
+    QFile file;
+    OpenForLoading(file, fileName);
     LoadFromStream(file);
     FCore.UndoBracket(ubEmptyLog);
     if (TitleAsFilename)

@@ -298,8 +298,10 @@ void CheckMemory(const TByteSource &source, qint64 characters)
 }
 
 // Decodes the whole source in one encoding; false when it is UTF-8 and a byte
-// is not (the loader then holds a part of the text).
-bool DecodeAll(TByteSource &source, qint64 skip, TDecoding decoding, TTextLoader &loader)
+// is not (the loader then holds a part of the text). The loader is a
+// TTextLoader or anything else that takes characters the same way.
+template <class TLoader>
+bool DecodeAll(TByteSource &source, qint64 skip, TDecoding decoding, TLoader &loader)
 {
     std::unique_ptr<char[]> buffer(new char[size_t(kHeldBytes + kReadBytes)]);
     char *const data = buffer.get() + kHeldBytes;
@@ -493,7 +495,10 @@ void TTextLoader::EmitBlock()
 
 // ---- reading -------------------------------------------------------------------
 
-TTextFormat ReadText(QIODevice &device, TTextLoader &loader)
+namespace {
+
+template <class TLoader>
+TTextFormat ReadTextInto(QIODevice &device, TLoader &loader)
 {
     TByteSource source(device);
     const qint64 size = source.Size();
@@ -531,5 +536,63 @@ TTextFormat ReadText(QIODevice &device, TTextLoader &loader)
     } catch (const std::bad_alloc &) {
         loader.Reset();
         source.Fail(QStringLiteral("There is not enough memory to open it."));
+    }
+}
+
+} // namespace
+
+// Takes the characters whole and brings them into the stored form at the end,
+// in place: the result is never longer than what came in.
+class TStoredTextLoader {
+public:
+    explicit TStoredTextLoader(TStoredText &text) : FText(text) { FText.FLength = 0; }
+    char16_t *Room(qsizetype n) { return FText.Room(FLength + n + 1) + FLength; }
+    void Commit(qsizetype written) { FLength += written; }
+    void Finish()
+    {
+        char16_t *chars = FText.Room(FLength + 1);
+        FText.FLength = NormalizeText(chars, chars, FLength);
+    }
+    void Reset() { FLength = 0; }
+
+private:
+    TStoredText &FText;
+    qsizetype FLength = 0;
+};
+
+TTextFormat ReadText(QIODevice &device, TTextLoader &loader)
+{
+    return ReadTextInto(device, loader);
+}
+
+char16_t *TStoredText::Room(qsizetype n)
+{
+    if (n > FCapacity) {
+        // Grown by half again, keeping what it holds, so a run of files of
+        // growing size moves its characters a few times only.
+        const qsizetype capacity = std::max(n, FCapacity + FCapacity / 2);
+        std::unique_ptr<char16_t[]> grown(new char16_t[size_t(capacity)]);
+        std::copy_n(FChars.get(), FCapacity, grown.get());
+        FChars = std::move(grown);
+        FCapacity = capacity;
+    }
+    return FChars.get();
+}
+
+void TStoredText::Release()
+{
+    FChars.reset();
+    FCapacity = 0;
+    FLength = 0;
+}
+
+TTextFormat ReadStoredText(QIODevice &device, TStoredText &text)
+{
+    TStoredTextLoader loader(text);
+    try {
+        return ReadTextInto(device, loader);
+    } catch (...) {
+        text.FLength = 0;
+        throw;
     }
 }

@@ -15,9 +15,11 @@
 #include "shell/common/shell_context.h"
 #include "shell/common/tag_commands.h"
 #include "shell/common/tag_text.h"
+#include "tools/find/stored_text_search.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -27,14 +29,28 @@ namespace orv {
 
 namespace {
 
-// The longest row the store keeps; a hit's text is cut there.
-constexpr qint64 RowCap = 2047;
 // Between two pumps at least this long, so that many hits do not cost many repaints.
 constexpr qint64 PumpIntervalMs = 50;
 
 QString sentence(const QString &fileName, const char *text)
 {
     return QStringLiteral("2~") + fileName + Translate(QString::fromLatin1(text));
+}
+
+// A closed file's text buffer larger than this goes after the file, so that one
+// huge file does not hold its memory for the rest of the run.
+constexpr qsizetype KeptTextChars = qsizetype(16) << 20;
+
+// The hit line: columns, "~", the file name, "(", the line number, "): ", the text.
+QString hitLine(const THitLine &hit, const QString &fileName)
+{
+    const QString a = QString::number(hit.ColumnA), b = QString::number(hit.ColumnB),
+                  line = QString::number(hit.Line);
+    QString text;
+    text.reserve(a.size() + b.size() + fileName.size() + line.size() + hit.Text.size() + 6);
+    text.append(a).append(u',').append(b).append(u'~').append(fileName).append(u'(').append(line);
+    text.append(QStringLiteral("): ")).append(hit.Text);
+    return text;
 }
 
 } // namespace
@@ -74,47 +90,17 @@ void CopyDocumentText(TSyntaxEditor &document, TSyntaxEditor &se)
     se.SetTextMessage(&text);
 }
 
-THitLine THitLocator::Locate(qint64 start, qint64 end)
-{
-    const TTextStore &store = FEditor.Store();
-    const TRowPos first = store.LocateOffset(start);
-    const int row = std::max(0, first.Row);
-    if (row < FRow) {
-        FRow = 0;
-        FLine = 1;
-        FLineStart = 0;
-        FRowStart = 0;
-    }
-    while (FRow < row) {
-        FRowStart += store.RowLength(FRow);
-        if (store.RowEndsInCR(FRow)) {
-            ++FLine;
-            FLineStart = FRowStart;
-        }
-        ++FRow;
-    }
-    const TRowPos last = store.LocateOffset(std::max(start, end));
-    const int lastRow = std::max(row, last.Row);
-    qint64 textEnd = store.RowStartOffset(lastRow) + store.RowLength(lastRow);
-    if (store.RowEndsInCR(lastRow))
-        --textEnd;
-    textEnd = std::min(textEnd, first.Start + RowCap);
-    THitLine hit;
-    hit.ColumnA = int(start - FLineStart + 1);
-    hit.ColumnB = int(end - FLineStart + 1);
-    hit.Line = FLine;
-    hit.Text = store.Text(first.Start, std::max(first.Start, textEnd));
-    hit.Text.replace(u'\r', u'\n');
-    return hit;
-}
-
 TFindInFilesRun::TFindInFilesRun(TShellContext &mainForm, TSyntaxEditor &se, const TFindInFilesOptions &options,
                                  const QString &searchTypes, TWaitHost host)
     : FMainForm(mainForm), FSe(se), FOptions(options), FSearchTypes(searchTypes), FHost(std::move(host))
 {
     if (FOptions.RegExp)
         FOptions.MatchCase = FOptions.WholeWords = false;
+    FSearch = std::make_unique<TStoredTextSearch>(FOptions.FindWhat, FOptions.RegExp, FOptions.MatchCase,
+                                                  FOptions.WholeWords);
 }
+
+TFindInFilesRun::~TFindInFilesRun() = default;
 
 void TFindInFilesRun::addLine(const QString &line)
 {
@@ -231,13 +217,34 @@ void TFindInFilesRun::RunSearch()
                     Translate(QStringLiteral("read-only document, not changed")));
             continue;
         }
-        if (!loadFile(fileName, entry && entry->Memo ? tab : -1))
-            continue;
+        const bool open = entry && entry->Memo;
         if (!replacing) {
-            if (!findInFile(fileName, entry && entry->Memo ? tab : -1))
-                break;
+            if (open) {
+                const QString text = entry->Memo->Store().Text();
+                if (!findInFile(fileName, text, tab))
+                    break;
+            } else if (readFile(fileName)) {
+                const bool goOn = findInFile(fileName, FText.View(), -1);
+                if (FText.Capacity() > KeptTextChars)
+                    FText.Release();
+                if (!goOn)
+                    break;
+            }
             continue;
         }
+        if (!open) {
+            // A file without a match is not loaded, and so not saved either.
+            if (!readFile(fileName))
+                continue;
+            qint64 start = 0, end = 0;
+            const bool any = nextMatch(FText.View(), 0, start, end);
+            if (FText.Capacity() > KeptTextChars)
+                FText.Release();
+            if (!any)
+                continue;
+        }
+        if (!loadFile(fileName, open ? tab : -1))
+            continue;
         const int count = replaceInFile(entry && entry->Memo ? tab : -1);
         if (count == 0)
             continue;
@@ -274,30 +281,61 @@ bool TFindInFilesRun::loadFile(const QString &fileName, int tab)
     return true;
 }
 
-bool TFindInFilesRun::findInFile(const QString &fileName, int tab)
+bool TFindInFilesRun::readFile(const QString &fileName)
 {
-    THitLocator locator(FSe);
-    for (;;) {
-        int found = -1;
-        if (!FSe.SearchText(FOptions.FindWhat, found, FFlags) || found < 0)
-            return true;
-        pump(false);
-        if (aborted())
+    try {
+        QFile file;
+        OpenForLoading(file, fileName);
+        ReadStoredText(file, FText);
+    } catch (const ESyntaxEditor &) {
+        addLine(sentence(fileName, ": I/O Error while opening file"));
+        return false;
+    }
+    return true;
+}
+
+bool TFindInFilesRun::nextMatch(QStringView text, qint64 from, qint64 &start, qint64 &end)
+{
+    if (FSearchFailed)
+        return false;
+    TStoredMatch match;
+    try {
+        if (!FSearch->Next(text, from, match))
             return false;
-        const qint64 start = found;
-        const qint64 end = FOptions.RegExp ? std::max<qint64>(start, FSe.GetSubExpression(quint8(FSe.GetSubExpressionCount())))
-                                           : start + FOptions.FindWhat.size();
+    } catch (const ERegExprError &error) {
+        FSearchFailed = true;
+        FMainForm.MessageDlg(error.Message() + u'\n' + FOptions.FindWhat, mtError, mbOK);
+        return false;
+    }
+    start = match.Start;
+    end = match.End;
+    return true;
+}
+
+bool TFindInFilesRun::findInFile(const QString &fileName, QStringView text, int tab)
+{
+    TStoredHitLocator locator(text);
+    QStringList lines;
+    const auto flush = [&] {
+        FMainForm.MessageLists().AddMarkers(lines, mkSearchResults);
+        lines.clear();
+    };
+    qint64 start = 0, end = 0;
+    for (qint64 from = 0; nextMatch(text, from, start, end); from = start + 1) {
+        pump(false);
+        if (aborted()) {
+            flush();
+            return false;
+        }
         const THitLine hit = locator.Locate(start, end);
         if (tab >= 0)
             if (TEditorEntry *entry = FMainForm.TabEntry(tab); entry && entry->Memo)
                 SetLineMarker(mkSearchResults, *entry->Memo, hit.Line);
-        addLine(QString::number(hit.ColumnA) + u',' + QString::number(hit.ColumnB) + u'~' + fileName + u'(' +
-                QString::number(hit.Line) + QStringLiteral("): ") + hit.Text);
+        lines << hitLine(hit, fileName);
         ++Total;
-        // On one character after the match start, so overlapping matches count too.
-        FSe.SetSelStart(start + 1);
-        FSe.SetSelLength(0);
     }
+    flush();
+    return true;
 }
 
 int TFindInFilesRun::replaceInFile(int tab)

@@ -2,10 +2,13 @@
 // run over them with its questions, and the result lines it writes.
 #pragma once
 
+#include "editor/text/text_loader.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class TSyntaxEditor;
 
@@ -13,6 +16,7 @@ namespace orv {
 
 class TIniFile;
 class TShellContext;
+class TStoredTextSearch;
 
 // The replacement of a plain search: every choice between find and replace compares with it.
 inline const QString NoReplacement = QStringLiteral("Nothingisinhere.absolutelynothingatall!");
@@ -65,12 +69,14 @@ struct TWaitHost {
     std::function<void()> ShowResults;
 };
 
-// One run. se is the preview: every file is searched in it, and a file that is
-// not open is loaded into it and saved from it.
+// One run. A search reads each file's text as its tab holds it, or as a load
+// would leave it, and searches that; se, the preview, holds the files being
+// replaced in: a file that is not open is loaded into it and saved from it.
 class TFindInFilesRun {
 public:
     TFindInFilesRun(TShellContext &mainForm, TSyntaxEditor &se, const TFindInFilesOptions &options,
                     const QString &searchTypes, TWaitHost host);
+    ~TFindInFilesRun();
 
     void RunSearch();
 
@@ -87,8 +93,13 @@ private:
     bool patternCompiles();
     // False when the file could not be read; the I/O line is written.
     bool loadFile(const QString &fileName, int tab);
+    // The closed file's text into FText; false, with the I/O line, when it could not be read.
+    bool readFile(const QString &fileName);
+    // The next match in text from `from` on; false when there is none, or when
+    // the engine could not go on, which is said once a run.
+    bool nextMatch(QStringView text, qint64 from, qint64 &start, qint64 &end);
     // False when the run was cancelled.
-    bool findInFile(const QString &fileName, int tab);
+    bool findInFile(const QString &fileName, QStringView text, int tab);
     // The number of replacements made.
     int replaceInFile(int tab);
     void saveFile(const QString &fileName, int count);
@@ -107,29 +118,10 @@ private:
     int FSwitchToUtf8 = 0;
     qint64 FLastPump = -1;
     int FFileIndex = 0;
-};
-
-// The hit line of a match from start to end in the editor: columns counted from
-// the start of the match's first line, that line's number, and the text of the
-// rows from the one holding the match start to the one holding its end, joined by
-// LF and cut at the row cap.
-struct THitLine {
-    int ColumnA = 0, ColumnB = 0, Line = 0;
-    QString Text;
-};
-
-// Walks forward through one text, so that many hits cost one pass over its rows.
-class THitLocator {
-public:
-    explicit THitLocator(TSyntaxEditor &editor) : FEditor(editor) {}
-    THitLine Locate(qint64 start, qint64 end);
-
-private:
-    TSyntaxEditor &FEditor;
-    int FRow = 0;
-    int FLine = 1;
-    qint64 FLineStart = 0;
-    qint64 FRowStart = 0;
+    std::unique_ptr<TStoredTextSearch> FSearch;
+    bool FSearchFailed = false;
+    // The text of the closed file being searched; its memory serves the next file.
+    TStoredText FText;
 };
 
 // Puts a document's text into the preview, so that offsets in one are offsets in the other.
