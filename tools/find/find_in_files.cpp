@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -37,21 +39,8 @@ QString sentence(const QString &fileName, const char *text)
     return QStringLiteral("2~") + fileName + Translate(QString::fromLatin1(text));
 }
 
-// A closed file's text buffer larger than this goes after the file, so that one
-// huge file does not hold its memory for the rest of the run.
-constexpr qsizetype KeptTextChars = qsizetype(16) << 20;
-
-// The hit line: columns, "~", the file name, "(", the line number, "): ", the text.
-QString hitLine(const THitLine &hit, const QString &fileName)
-{
-    const QString a = QString::number(hit.ColumnA), b = QString::number(hit.ColumnB),
-                  line = QString::number(hit.Line);
-    QString text;
-    text.reserve(a.size() + b.size() + fileName.size() + line.size() + hit.Text.size() + 6);
-    text.append(a).append(u',').append(b).append(u'~').append(fileName).append(u'(').append(line);
-    text.append(QStringLiteral("): ")).append(hit.Text);
-    return text;
-}
+// Closed files read and searched ahead of the one the run is at, a few per worker.
+constexpr int FilesAheadPerWorker = 4;
 
 } // namespace
 
@@ -100,7 +89,21 @@ TFindInFilesRun::TFindInFilesRun(TShellContext &mainForm, TSyntaxEditor &se, con
                                                   FOptions.WholeWords);
 }
 
-TFindInFilesRun::~TFindInFilesRun() = default;
+TFindInFilesRun::~TFindInFilesRun()
+{
+    stopWorkers();
+}
+
+void TFindInFilesRun::stopWorkers()
+{
+    // The workers finish what they are at, and their buffers go with their threads.
+    FCancelWorkers = true;
+    if (FWorkers)
+        FWorkers->clear();
+    FAhead.clear();
+    FWorkers.reset();
+    FCancelWorkers = false;
+}
 
 void TFindInFilesRun::addLine(const QString &line)
 {
@@ -219,28 +222,23 @@ void TFindInFilesRun::RunSearch()
         }
         const bool open = entry && entry->Memo;
         if (!replacing) {
+            TFileHits hits;
             if (open) {
                 const QString text = entry->Memo->Store().Text();
-                if (!findInFile(fileName, text, tab))
-                    break;
-            } else if (readFile(fileName)) {
-                const bool goOn = findInFile(fileName, FText.View(), -1);
-                if (FText.Capacity() > KeptTextChars)
-                    FText.Release();
-                if (!goOn)
-                    break;
+                hits = FindHits(*FSearch, text, fileName, false, FCancelWorkers);
+            } else {
+                hits = closedFileHits(i, false);
             }
+            if (!addHits(hits, fileName, open ? tab : -1))
+                break;
             continue;
         }
         if (!open) {
             // A file without a match is not loaded, and so not saved either.
-            if (!readFile(fileName))
-                continue;
-            qint64 start = 0, end = 0;
-            const bool any = nextMatch(FText.View(), 0, start, end);
-            if (FText.Capacity() > KeptTextChars)
-                FText.Release();
-            if (!any)
+            const TFileHits hits = closedFileHits(i, true);
+            if (!hits.Read)
+                addLine(sentence(fileName, ": I/O Error while opening file"));
+            if (hits.Lines.isEmpty())
                 continue;
         }
         if (!loadFile(fileName, open ? tab : -1))
@@ -255,6 +253,7 @@ void TFindInFilesRun::RunSearch()
             saveFile(fileName, count);
     }
     unlockPreview();
+    stopWorkers();
     summary();
 }
 
@@ -281,60 +280,66 @@ bool TFindInFilesRun::loadFile(const QString &fileName, int tab)
     return true;
 }
 
-bool TFindInFilesRun::readFile(const QString &fileName)
+TFileHits TFindInFilesRun::closedFileHits(int index, bool firstOnly)
 {
-    try {
-        QFile file;
-        OpenForLoading(file, fileName);
-        ReadStoredText(file, FText);
-    } catch (const ESyntaxEditor &) {
+    if (!FWorkers) {
+        FWorkers = std::make_unique<QThreadPool>();
+        FWorkers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
+        FQueued = index;
+    }
+    // Files open in a tab are searched in their tab's text when the run reaches them.
+    const int ahead = FWorkers->maxThreadCount() * FilesAheadPerWorker;
+    while (!FAhead.empty() && FAhead.front().Index < index)
+        FAhead.pop_front();
+    for (; FQueued < SearchFiles.size() && FQueued < index + ahead; ++FQueued) {
+        const QString fileName = SearchFiles[FQueued];
+        if (FQueued != index && FindOpenDocument(FMainForm, fileName) >= 0)
+            continue;
+        auto promise = std::make_shared<std::promise<TFileHits>>();
+        FAhead.push_back({FQueued, promise->get_future()});
+        FWorkers->start([promise, fileName, o = FOptions, firstOnly, cancelled = &FCancelWorkers] {
+            try {
+                promise->set_value(
+                    FindHitsInFile(fileName, o.FindWhat, o.RegExp, o.MatchCase, o.WholeWords, firstOnly, *cancelled));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    }
+    if (FAhead.empty() || FAhead.front().Index != index)
+        return FindHitsInFile(SearchFiles[index], FOptions.FindWhat, FOptions.RegExp, FOptions.MatchCase,
+                              FOptions.WholeWords, firstOnly, FCancelWorkers);
+    TFileHits hits = FAhead.front().Hits.get();
+    FAhead.pop_front();
+    return hits;
+}
+
+bool TFindInFilesRun::addHits(const TFileHits &hits, const QString &fileName, int tab)
+{
+    if (!hits.Read) {
         addLine(sentence(fileName, ": I/O Error while opening file"));
-        return false;
+        return true;
     }
-    return true;
-}
-
-bool TFindInFilesRun::nextMatch(QStringView text, qint64 from, qint64 &start, qint64 &end)
-{
-    if (FSearchFailed)
-        return false;
-    TStoredMatch match;
-    try {
-        if (!FSearch->Next(text, from, match))
-            return false;
-    } catch (const ERegExprError &error) {
-        FSearchFailed = true;
-        FMainForm.MessageDlg(error.Message() + u'\n' + FOptions.FindWhat, mtError, mbOK);
-        return false;
-    }
-    start = match.Start;
-    end = match.End;
-    return true;
-}
-
-bool TFindInFilesRun::findInFile(const QString &fileName, QStringView text, int tab)
-{
-    TStoredHitLocator locator(text);
     QStringList lines;
-    const auto flush = [&] {
-        FMainForm.MessageLists().AddMarkers(lines, mkSearchResults);
-        lines.clear();
-    };
-    qint64 start = 0, end = 0;
-    for (qint64 from = 0; nextMatch(text, from, start, end); from = start + 1) {
+    const auto flush = [&] { FMainForm.MessageLists().AddMarkers(lines, mkSearchResults); };
+    for (qsizetype i = 0; i < hits.Lines.size(); ++i) {
         pump(false);
         if (aborted()) {
             flush();
             return false;
         }
-        const THitLine hit = locator.Locate(start, end);
         if (tab >= 0)
             if (TEditorEntry *entry = FMainForm.TabEntry(tab); entry && entry->Memo)
-                SetLineMarker(mkSearchResults, *entry->Memo, hit.Line);
-        lines << hitLine(hit, fileName);
+                SetLineMarker(mkSearchResults, *entry->Memo, hits.LineNumbers[size_t(i)]);
+        lines << hits.Lines[i];
         ++Total;
     }
     flush();
+    if (!hits.Error.isEmpty() && !FSearchFailed) {
+        // Said once a run, not for every file where the engine gave up.
+        FSearchFailed = true;
+        FMainForm.MessageDlg(hits.Error + u'\n' + FOptions.FindWhat, mtError, mbOK);
+    }
     return true;
 }
 

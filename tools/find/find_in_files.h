@@ -2,13 +2,18 @@
 // run over them with its questions, and the result lines it writes.
 #pragma once
 
-#include "editor/text/text_loader.h"
+#include "tools/find/stored_text_search.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
+
+class QThreadPool;
 
 class TSyntaxEditor;
 
@@ -16,7 +21,6 @@ namespace orv {
 
 class TIniFile;
 class TShellContext;
-class TStoredTextSearch;
 
 // The replacement of a plain search: every choice between find and replace compares with it.
 inline const QString NoReplacement = QStringLiteral("Nothingisinhere.absolutelynothingatall!");
@@ -93,13 +97,12 @@ private:
     bool patternCompiles();
     // False when the file could not be read; the I/O line is written.
     bool loadFile(const QString &fileName, int tab);
-    // The closed file's text into FText; false, with the I/O line, when it could not be read.
-    bool readFile(const QString &fileName);
-    // The next match in text from `from` on; false when there is none, or when
-    // the engine could not go on, which is said once a run.
-    bool nextMatch(QStringView text, qint64 from, qint64 &start, qint64 &end);
-    // False when the run was cancelled.
-    bool findInFile(const QString &fileName, QStringView text, int tab);
+    // The hits of a closed file, searched ahead on the workers.
+    TFileHits closedFileHits(int index, bool firstOnly);
+    void stopWorkers();
+    // Adds a file's hit lines, laying their marks in the open document of tab;
+    // false when the run was cancelled.
+    bool addHits(const TFileHits &hits, const QString &fileName, int tab);
     // The number of replacements made.
     int replaceInFile(int tab);
     void saveFile(const QString &fileName, int count);
@@ -120,8 +123,15 @@ private:
     int FFileIndex = 0;
     std::unique_ptr<TStoredTextSearch> FSearch;
     bool FSearchFailed = false;
-    // The text of the closed file being searched; its memory serves the next file.
-    TStoredText FText;
+    // Closed files are read and searched ahead of the run on these threads.
+    std::unique_ptr<QThreadPool> FWorkers;
+    std::atomic<bool> FCancelWorkers = false;
+    struct TAhead {
+        int Index;
+        std::future<TFileHits> Hits;
+    };
+    std::deque<TAhead> FAhead;
+    int FQueued = 0;
 };
 
 // Puts a document's text into the preview, so that offsets in one are offsets in the other.

@@ -9,7 +9,11 @@
 #include "editor/text/edit_core_hooks.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+
+#include <atomic>
+#include <vector>
 
 namespace orv {
 
@@ -61,5 +65,29 @@ private:
     int FLine = 1;
     qint64 FLineStart = 0;
 };
+
+// The line a hit writes: columns, "~", the file name, "(", the line number, "): ", the text.
+QString HitLineText(const THitLine &hit, const QString &fileName);
+
+// What one text holds for a run: its hit lines, written for a file name, with
+// the line number of each.
+struct TFileHits {
+    // False when the file could not be read.
+    bool Read = true;
+    // The engine's message when it could not go on in this text.
+    QString Error;
+    QStringList Lines;
+    std::vector<int> LineNumbers;
+};
+
+// The hits of text, from one character after each match start on; with
+// firstOnly the first alone. Stops early, with what it has, when cancelled is set.
+TFileHits FindHits(TStoredTextSearch &search, QStringView text, const QString &fileName, bool firstOnly,
+                   const std::atomic<bool> &cancelled);
+
+// Reads a closed file as a load does and finds its hits; touches nothing but the
+// file and its own state, so it may run on a worker thread.
+TFileHits FindHitsInFile(const QString &fileName, const QString &findWhat, bool regExp, bool matchCase,
+                         bool wholeWords, bool firstOnly, const std::atomic<bool> &cancelled);
 
 } // namespace orv
