@@ -39,8 +39,10 @@ QString sentence(const QString &fileName, const char *text)
     return QStringLiteral("2~") + fileName + Translate(QString::fromLatin1(text));
 }
 
-// Closed files read and searched ahead of the one the run is at, a few per worker.
+// Closed files read and searched ahead of the one the run is at, a few per
+// worker; more workers than this add more memory than speed.
 constexpr int FilesAheadPerWorker = 4;
+constexpr int MaxWorkers = 4;
 
 } // namespace
 
@@ -284,7 +286,7 @@ TFileHits TFindInFilesRun::closedFileHits(int index, bool firstOnly)
 {
     if (!FWorkers) {
         FWorkers = std::make_unique<QThreadPool>();
-        FWorkers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
+        FWorkers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, MaxWorkers));
         FQueued = index;
     }
     // Files open in a tab are searched in their tab's text when the run reaches them.
