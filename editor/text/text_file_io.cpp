@@ -60,6 +60,9 @@ constexpr qsizetype kPieceChars = 16384;
 static_assert(MaxRowLength <= kPieceChars);
 static_assert(orv::PieceEncoder::MaxBytes(kPieceChars) <= kChunkBytes);
 
+// A text replaced by a load gives its memory back to the system from this size on.
+constexpr qint64 kReleaseAfterChars = qint64(4) << 20;
+
 bool IsRichFormat(int format)
 {
     return format & (2 | 4);
@@ -216,6 +219,7 @@ void TTextFileIO::PutLoadedText(TTextLoader &loader)
     }
     FCore.SetSelection(-1, 0, true);
     FCore.AppendMode = true;
+    const qint64 oldChars = FCore.Store().CharCount();
     try {
         FCore.LoadRows(loader.Rows(), loader.Pieces());
     } catch (...) {
@@ -229,9 +233,12 @@ void TTextFileIO::PutLoadedText(TTextLoader &loader)
         throw;
     }
     FCore.AppendMode = false;
-    // The old text goes now, before the scan gives the new one its styles.
+    // The old text goes now, before the scan gives the new one its styles. A
+    // large one's memory goes back to the system; after a small one that would
+    // only cost the next load its page faults.
     loader.Reset();
-    orv::ReleaseFreeMemory();
+    if (oldChars > kReleaseAfterChars)
+        orv::ReleaseFreeMemory();
     TTextStore &store = FCore.Store();
     // Built rows have no styles and await the scan; rows a re-wrap cut may not.
     if (store.RowCount() > 0) {
