@@ -240,6 +240,7 @@ void TFindInFilesRun::RunSearch()
             const TFileHits hits = closedFileHits(i, true);
             if (!hits.Read)
                 addLine(sentence(fileName, ": I/O Error while opening file"));
+            engineFailed(hits.Error);
             if (hits.Lines.isEmpty())
                 continue;
         }
@@ -337,12 +338,17 @@ bool TFindInFilesRun::addHits(const TFileHits &hits, const QString &fileName, in
         ++Total;
     }
     flush();
-    if (!hits.Error.isEmpty() && !FSearchFailed) {
-        // Said once a run, not for every file where the engine gave up.
-        FSearchFailed = true;
-        FMainForm.MessageDlg(hits.Error + u'\n' + FOptions.FindWhat, mtError, mbOK);
-    }
+    engineFailed(hits.Error);
     return true;
+}
+
+void TFindInFilesRun::engineFailed(const QString &message)
+{
+    // Said once a run, not for every file where the engine gave up.
+    if (message.isEmpty() || FSearchFailed)
+        return;
+    FSearchFailed = true;
+    FMainForm.MessageDlg(message + u'\n' + FOptions.FindWhat, mtError, mbOK);
 }
 
 int TFindInFilesRun::replaceInFile(int tab)

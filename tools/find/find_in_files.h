@@ -103,6 +103,8 @@ private:
     // Adds a file's hit lines, laying their marks in the open document of tab;
     // false when the run was cancelled.
     bool addHits(const TFileHits &hits, const QString &fileName, int tab);
+    // The engine could not go on in a file: its message, once a run.
+    void engineFailed(const QString &message);
     // The number of replacements made.
     int replaceInFile(int tab);
     void saveFile(const QString &fileName, int count);
