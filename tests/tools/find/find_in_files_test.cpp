@@ -516,6 +516,21 @@ TEST_F(FindInFiles, AReplacementTheEncodingCannotHoldAsksOncePerRun)
     EXPECT_EQ(total, 2);
 }
 
+// A match the engine cannot record ends the search in that file, is said once
+// for the whole run, and the other files are still searched.
+TEST_F(FindInFiles, AMatchTheEngineCannotTakeIsSaidOnce)
+{
+    const QByteArray many(400, 'a');
+    put(QStringLiteral("a.htm"), many);
+    put(QStringLiteral("b.htm"), many);
+    const QString c = put(QStringLiteral("c.htm"), "b");
+    TFindInFilesOptions o = folder(QStringLiteral("(a)*b|b"));
+    o.RegExp = true;
+    const QStringList lines = run(o);
+    EXPECT_EQ(context.Dialogs.size(), 1);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("1,2~%1(1): b").arg(c)});
+}
+
 TEST_F(FindInFiles, APatternThatDoesNotCompileIsSaidOnce)
 {
     put(QStringLiteral("a.htm"), "x");
