@@ -22,6 +22,9 @@ set(orv_fuzz_sources_fuzz_page_encoding tools/checker/checker_text.cpp)
 set(orv_fuzz_sources_fuzz_validator_output tools/sitecheck/validation_run.cpp)
 # The image tags the dimensions tool rewrites live with it; the tag split with the shell.
 set(orv_fuzz_sources_fuzz_image_tag tools/textconv/image_tags.cpp shell/common/tool_and_style_texts.cpp shell/common/tag_strings.cpp)
+# The flat reading of closed files is searched by find in files, with the editor's engines.
+set(orv_fuzz_sources_fuzz_stored_text tools/find/stored_text_search.cpp editor/search/plain_text_search.cpp
+    editor/search/regexp_engine.cpp)
 
 function(orv_add_fuzz_sources target name)
   set(sources ${orv_fuzz_sources_${name}})

@@ -1,6 +1,9 @@
 // Find in files over a generated site of 2,000 HTML pages in 40 folders (50 MB),
 // and over twice that: a literal found in 5 pages and a pattern matched in 5
 // others, next to grep over the same tree in the same run; peak memory too.
+// Then over the corpus sites of real pages (bench/make_corpus.sh) with a word
+// found everywhere: find next to rg --count-matches, replace next to sed -i on
+// a copy of the site, each ratio taken in the same run.
 #include "bench/gui_bench_main.h"
 #include "bench/proc_status.h"
 #include "bench/site_pages.h"
@@ -8,10 +11,15 @@
 #include "tests/shell/fake_shell_context.h"
 #include "tools/find/find_in_files.h"
 
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+
+#include <malloc.h>
 
 namespace {
 
@@ -99,6 +107,175 @@ void BM_Search(benchmark::State &state)
         state.counters["peak_rss_MB"] = ProcStatusBytes("VmHWM") / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_Search)->ArgsProduct({{2000, 4000}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// ---- the corpus sites -------------------------------------------------------------
+
+// Found about 14 times a page of the real sites, no overlap with itself.
+const QString CorpusWord = QStringLiteral("return");
+// The same length, so a replacement there and back leaves the pages' sizes.
+const QString CorpusSwap = QStringLiteral("retvrn");
+
+QString corpusSite(int pages)
+{
+    const QString folder = qEnvironmentVariableIsEmpty("ORV_CORPUS") ? QStringLiteral(ORV_CORPUS_FOLDER)
+                                                                      : qEnvironmentVariable("ORV_CORPUS");
+    return folder + QStringLiteral("/site%1").arg(pages);
+}
+
+bool haveSite(benchmark::State &state, const QString &site)
+{
+    if (QFile::exists(site + QStringLiteral("/.complete")))
+        return true;
+    state.SkipWithError("no corpus: run bench/make_corpus.sh");
+    return false;
+}
+
+// The peak figure starts again from what the process holds now, once the
+// memory earlier runs freed has gone back to the system.
+bool resetPeak()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The run over a folder; the hit or replacement count.
+int runInFolder(const QString &folder, const QString &find, const QString &replace)
+{
+    if (!gContext) {
+        gContext = std::make_unique<orv::testing::TFakeShellContext>();
+        gSe = std::make_unique<TSyntaxEditor>();
+    }
+    orv::TFindInFilesOptions o;
+    o.FindWhat = find;
+    o.ReplaceWith = replace;
+    o.MatchCase = true; // as rg and sed compare
+    o.InFolder = true;
+    o.Recurse = true;
+    o.SearchFolder = folder;
+    orv::TFindInFilesRun run(*gContext, *gSe, o, orv::BuildSearchTypes(gContext->Ini()), {});
+    run.RunSearch();
+    return run.Total;
+}
+
+// rg's count of the word over the site's pages, and its best time of three.
+int rgCount(const QString &site, double &best)
+{
+    int count = 0;
+    best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess rg;
+        rg.start(QStringLiteral("rg"), {QStringLiteral("--count-matches"), QStringLiteral("-F"),
+                                        QStringLiteral("-g"), QStringLiteral("*.html"), CorpusWord, site});
+        rg.waitForFinished(-1);
+        const QByteArray out = rg.readAllStandardOutput();
+        best = std::min(best, seconds(timer));
+        count = 0;
+        for (const QByteArray &line : out.split('\n'))
+            if (const qsizetype colon = line.lastIndexOf(':'); colon >= 0)
+                count += line.mid(colon + 1).toInt();
+    }
+    return count;
+}
+
+// Arguments: pages. Ours is timed; the counters give rg's time, the ratio, the
+// hits and the peak resident memory of our run.
+void BM_CorpusFind(benchmark::State &state)
+{
+    const QString site = corpusSite(int(state.range(0)));
+    if (!haveSite(state, site))
+        return;
+    // rg's runs bring the pages into the page cache first.
+    double rgSeconds = 0;
+    const int expected = rgCount(site, rgSeconds);
+    const bool peakReset = resetPeak();
+    const double before = ProcStatusBytes("VmRSS");
+    double best = 1e9;
+    int hits = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        hits = runInFolder(site, CorpusWord, orv::NoReplacement);
+        const double t = seconds(timer);
+        best = std::min(best, t);
+        state.SetIterationTime(t);
+    }
+    const double peak = ProcStatusBytes("VmHWM");
+    gContext->MessageLists().SearchResults.clear();
+    if (hits != expected)
+        state.SkipWithError(QStringLiteral("%1 hits, rg counts %2").arg(hits).arg(expected).toUtf8().constData());
+    state.counters["hits"] = hits;
+    state.counters["rg_s"] = rgSeconds;
+    state.counters["ratio_to_rg"] = best / rgSeconds;
+    state.counters["peak_rss_MB"] = peakReset ? peak / (1024.0 * 1024.0) : -1;
+    state.counters["rss_before_MB"] = before / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_CorpusFind)->Arg(2000)->Arg(20000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// sed -i over every page of the folder, the word for another; its time.
+double sedInPlace(const QString &folder, const QString &from, const QString &to)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    QElapsedTimer timer;
+    timer.start();
+    // A few thousand names a call, inside the system's limit on arguments.
+    for (qsizetype i = 0; i < files.size(); i += 2000) {
+        QProcess sed;
+        sed.start(QStringLiteral("sed"), QStringList{QStringLiteral("-i"), QStringLiteral("s/%1/%2/g").arg(from, to)}
+                                             + files.mid(i, 2000));
+        sed.waitForFinished(-1);
+    }
+    return seconds(timer);
+}
+
+// Arguments: pages. On a copy of the site, sed -i puts the other word in and
+// ours puts the word back, so both change the same pages the same number of times.
+void BM_CorpusReplace(benchmark::State &state)
+{
+    const QString site = corpusSite(int(state.range(0)));
+    if (!haveSite(state, site))
+        return;
+    QTemporaryDir copy;
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-r"), site, copy.filePath(QStringLiteral("site"))});
+    cp.waitForFinished(-1);
+    const QString folder = copy.filePath(QStringLiteral("site"));
+    double sedBest = 1e9, oursBest = 1e9;
+    int made = 0;
+    for (auto _ : state) {
+        sedBest = std::min(sedBest, sedInPlace(folder, CorpusWord, CorpusSwap));
+        QElapsedTimer timer;
+        timer.start();
+        made = runInFolder(folder, CorpusSwap, CorpusWord);
+        const double t = seconds(timer);
+        oursBest = std::min(oursBest, t);
+        state.SetIterationTime(t);
+        gContext->MessageLists().SearchResults.clear();
+    }
+    double rgSeconds = 0;
+    const int expected = rgCount(site, rgSeconds);
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-rq"), site, folder});
+    diff.waitForFinished(-1);
+    if (made != expected)
+        state.SkipWithError(QStringLiteral("%1 replacements, rg counts %2").arg(made).arg(expected).toUtf8().constData());
+    else if (diff.exitCode() != 0)
+        state.SkipWithError("the pages differ from the site after the replacements there and back");
+    state.counters["replacements"] = made;
+    state.counters["sed_s"] = sedBest;
+    state.counters["ratio_to_sed"] = oursBest / sedBest;
+}
+BENCHMARK(BM_CorpusReplace)->Arg(2000)->Arg(20000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

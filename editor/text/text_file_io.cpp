@@ -60,6 +60,9 @@ constexpr qsizetype kPieceChars = 16384;
 static_assert(MaxRowLength <= kPieceChars);
 static_assert(orv::PieceEncoder::MaxBytes(kPieceChars) <= kChunkBytes);
 
+// A text replaced by a load gives its memory back to the system from this size on.
+constexpr qint64 kReleaseAfterChars = qint64(4) << 20;
+
 bool IsRichFormat(int format)
 {
     return format & (2 | 4);
@@ -153,7 +156,7 @@ void TTextFileIO::ApplyLineEnds(TLineEnds lineEnds)
     }
 }
 
-void TTextFileIO::LoadFromFile(const QString &fileName)
+void OpenForLoading(QFile &file, const QString &fileName)
 {
     if (!QFileInfo::exists(fileName))
         throw EFOpenError(orv::Format(QString::fromLatin1(SFileOpenForReading), {fileName}),
@@ -162,13 +165,19 @@ void TTextFileIO::LoadFromFile(const QString &fileName)
     const QString problem = orv::WholeFileProblem(fileName, orv::kDocumentReadLimit);
     if (!problem.isEmpty() && !QFileInfo(fileName).isDir())
         throw EFOpenError(problem, fileName);
-    QFile file(fileName);
+    file.setFileName(fileName);
     // Read in large pieces of its own: the device's buffer would only copy them.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || QFileInfo(fileName).isDir())
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                               .arg(fileName, file.isOpen() ? QStringLiteral("Is a directory")
                                                            : file.errorString()),
                           fileName);
+}
+
+void TTextFileIO::LoadFromFile(const QString &fileName)
+{
+    QFile file;
+    OpenForLoading(file, fileName);
     LoadFromStream(file);
     FCore.UndoBracket(ubEmptyLog);
     if (TitleAsFilename)
@@ -210,6 +219,7 @@ void TTextFileIO::PutLoadedText(TTextLoader &loader)
     }
     FCore.SetSelection(-1, 0, true);
     FCore.AppendMode = true;
+    const qint64 oldChars = FCore.Store().CharCount();
     try {
         FCore.LoadRows(loader.Rows(), loader.Pieces());
     } catch (...) {
@@ -223,9 +233,12 @@ void TTextFileIO::PutLoadedText(TTextLoader &loader)
         throw;
     }
     FCore.AppendMode = false;
-    // The old text goes now, before the scan gives the new one its styles.
+    // The old text goes now, before the scan gives the new one its styles. A
+    // large one's memory goes back to the system; after a small one that would
+    // only cost the next load its page faults.
     loader.Reset();
-    orv::ReleaseFreeMemory();
+    if (oldChars > kReleaseAfterChars)
+        orv::ReleaseFreeMemory();
     TTextStore &store = FCore.Store();
     // Built rows have no styles and await the scan; rows a re-wrap cut may not.
     if (store.RowCount() > 0) {

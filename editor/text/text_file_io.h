@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QFile;
 class QIODevice;
 class TCustomSyntaxEditorStrings;
 class TSyntaxEditorCore;
@@ -62,6 +63,10 @@ struct TLineEndCount {
 
 // Counts line ends as the store joins them: CR LF and LF CR are one line end each.
 TLineEndCount CountLineEnds(QStringView text);
+
+// Opens a file for reading its text as a load does; raises EFOpenError for a
+// file that is missing, a folder, a pipe or device, or past the document limit.
+void OpenForLoading(QFile &file, const QString &fileName);
 
 class TTextFileIO {
 public:

@@ -29,14 +29,15 @@ constexpr qsizetype kHeldBytes = 4; // an unfinished UTF-8 sequence, or an odd b
 constexpr int kBlockRoom = TRowBlocks::kFillChars + MaxRowLength;
 static_assert(kBlockRoom <= TRowBlocks::kMaxChars);
 
-// The first CR, LF or TAB in s[0, n), or n.
+// The first CR, LF or (with tabs) TAB in s[0, n), or n.
+template <bool tabs = true>
 qsizetype FindLineEndOrTab(const char16_t *s, qsizetype n)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16(short(CR));
     const __m128i lf = _mm_set1_epi16(short(LF));
-    const __m128i tab = _mm_set1_epi16(short(TAB));
+    const __m128i tab = _mm_set1_epi16(short(tabs ? TAB : CR));
     for (; i + 8 <= n; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)),
@@ -46,9 +47,27 @@ qsizetype FindLineEndOrTab(const char16_t *s, qsizetype n)
     }
 #endif
     for (; i < n; ++i)
-        if (s[i] == CR || s[i] == LF || s[i] == TAB)
+        if (s[i] == CR || s[i] == LF || (tabs && s[i] == TAB))
             return i;
     return n;
+}
+
+// NormalizeText in place, a stretch without line ends at a time.
+qsizetype NormalizeInPlace(char16_t *s, qsizetype n)
+{
+    qsizetype out = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype k = i + FindLineEndOrTab<false>(s + i, n - i);
+        if (out != i)
+            std::memmove(s + out, s + i, size_t(k - i) * sizeof(char16_t));
+        out += k - i;
+        if (k == n)
+            break;
+        i = k + 1 < n && IsLineEndPair(s[k], s[k + 1]) ? k + 2 : k + 1;
+        s[out++] = CR;
+    }
+    return out;
 }
 
 // Widens the ASCII bytes at the start of p to characters, sixteen at a time;
@@ -298,17 +317,21 @@ void CheckMemory(const TByteSource &source, qint64 characters)
 }
 
 // Decodes the whole source in one encoding; false when it is UTF-8 and a byte
-// is not (the loader then holds a part of the text).
-bool DecodeAll(TByteSource &source, qint64 skip, TDecoding decoding, TTextLoader &loader)
+// is not (the loader then holds a part of the text). The loader is a
+// TTextLoader or anything else that takes characters the same way.
+template <class TLoader>
+bool DecodeAll(TByteSource &source, qint64 skip, TDecoding decoding, TLoader &loader)
 {
-    std::unique_ptr<char[]> buffer(new char[size_t(kHeldBytes + kReadBytes)]);
+    // A small file needs no more than its size: fresh memory costs a fault a page.
+    const qint64 readBytes = std::clamp<qint64>(source.Size(), 1, kReadBytes);
+    std::unique_ptr<char[]> buffer(new char[size_t(kHeldBytes + readBytes)]);
     char *const data = buffer.get() + kHeldBytes;
     TStrictUtf8Decoder utf8;
     if (skip > 0)
         source.Read(data, skip); // the BOM
     int held = 0;
     for (;;) {
-        const qint64 got = source.Read(data, kReadBytes);
+        const qint64 got = source.Read(data, readBytes);
         const bool last = got == 0;
         // What the last piece left over goes in front of this one.
         const auto *p = reinterpret_cast<const unsigned char *>(data - held);
@@ -493,7 +516,10 @@ void TTextLoader::EmitBlock()
 
 // ---- reading -------------------------------------------------------------------
 
-TTextFormat ReadText(QIODevice &device, TTextLoader &loader)
+namespace {
+
+template <class TLoader>
+TTextFormat ReadTextInto(QIODevice &device, TLoader &loader)
 {
     TByteSource source(device);
     const qint64 size = source.Size();
@@ -531,5 +557,62 @@ TTextFormat ReadText(QIODevice &device, TTextLoader &loader)
     } catch (const std::bad_alloc &) {
         loader.Reset();
         source.Fail(QStringLiteral("There is not enough memory to open it."));
+    }
+}
+
+} // namespace
+
+// Takes the characters whole and brings them into the stored form at the end,
+// in place: the result is never longer than what came in.
+class TStoredTextLoader {
+public:
+    explicit TStoredTextLoader(TStoredText &text) : FText(text) { FText.FLength = 0; }
+    char16_t *Room(qsizetype n) { return FText.Room(FLength + n + 1) + FLength; }
+    void Commit(qsizetype written) { FLength += written; }
+    void Finish()
+    {
+        FText.FLength = NormalizeInPlace(FText.Room(FLength + 1), FLength);
+    }
+    void Reset() { FLength = 0; }
+
+private:
+    TStoredText &FText;
+    qsizetype FLength = 0;
+};
+
+TTextFormat ReadText(QIODevice &device, TTextLoader &loader)
+{
+    return ReadTextInto(device, loader);
+}
+
+char16_t *TStoredText::Room(qsizetype n)
+{
+    if (n > FCapacity) {
+        // Grown by half again, keeping what it holds, so a run of files of
+        // growing size moves its characters a few times only.
+        const qsizetype capacity = std::max(n, FCapacity + FCapacity / 2);
+        std::unique_ptr<char16_t[]> grown(new char16_t[size_t(capacity)]);
+        std::copy_n(FChars.get(), FCapacity, grown.get());
+        FChars = std::move(grown);
+        FCapacity = capacity;
+    }
+    return FChars.get();
+}
+
+void TStoredText::Release()
+{
+    FChars.reset();
+    FCapacity = 0;
+    FLength = 0;
+}
+
+TTextFormat ReadStoredText(QIODevice &device, TStoredText &text)
+{
+    TStoredTextLoader loader(text);
+    try {
+        return ReadTextInto(device, loader);
+    } catch (...) {
+        text.FLength = 0;
+        throw;
     }
 }

@@ -3,7 +3,7 @@
 // pieces the insertion path cuts, normalised and split into rows and blocks
 // straight away, and the line ends counted. Nothing of the control is touched
 // until the caller swaps the rows in, so a load that fails leaves the text as it
-// was.
+// was. A reader that only reads the text takes it flat instead, decoded the same way.
 #pragma once
 
 #include "editor/text/text_file_io.h"
@@ -83,3 +83,28 @@ struct TTextFormat {
 // fails to read, raises EFOpenError; a text that needs more memory than the
 // system has available is refused the same way before it is read.
 TTextFormat ReadText(QIODevice &device, TTextLoader &loader);
+
+// A text read whole in the stored form, each line end one CR, as a load would
+// leave it in the rows. Its memory is kept from one read to the next, so that
+// reading many files does not allocate for each.
+class TStoredText {
+public:
+    QStringView View() const { return QStringView(FChars.get(), FLength); }
+    qsizetype Capacity() const { return FCapacity; }
+    // Gives the memory back.
+    void Release();
+
+private:
+    friend class TStoredTextLoader;
+    friend TTextFormat ReadStoredText(QIODevice &device, TStoredText &text);
+    // Room for n characters from the start, keeping those there.
+    char16_t *Room(qsizetype n);
+
+    std::unique_ptr<char16_t[]> FChars;
+    qsizetype FCapacity = 0;
+    qsizetype FLength = 0;
+};
+
+// Reads as ReadText does, with the same choice of encoding and the same
+// failures, into text instead of rows; text is empty after a failure.
+TTextFormat ReadStoredText(QIODevice &device, TStoredText &text);

@@ -15,11 +15,15 @@
 #include "shell/common/shell_context.h"
 #include "shell/common/tag_commands.h"
 #include "shell/common/tag_text.h"
+#include "tools/find/stored_text_search.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -27,8 +31,6 @@ namespace orv {
 
 namespace {
 
-// The longest row the store keeps; a hit's text is cut there.
-constexpr qint64 RowCap = 2047;
 // Between two pumps at least this long, so that many hits do not cost many repaints.
 constexpr qint64 PumpIntervalMs = 50;
 
@@ -36,6 +38,11 @@ QString sentence(const QString &fileName, const char *text)
 {
     return QStringLiteral("2~") + fileName + Translate(QString::fromLatin1(text));
 }
+
+// Closed files read and searched ahead of the one the run is at, a few per
+// worker; more workers than this add more memory than speed.
+constexpr int FilesAheadPerWorker = 4;
+constexpr int MaxWorkers = 4;
 
 } // namespace
 
@@ -74,46 +81,30 @@ void CopyDocumentText(TSyntaxEditor &document, TSyntaxEditor &se)
     se.SetTextMessage(&text);
 }
 
-THitLine THitLocator::Locate(qint64 start, qint64 end)
-{
-    const TTextStore &store = FEditor.Store();
-    const TRowPos first = store.LocateOffset(start);
-    const int row = std::max(0, first.Row);
-    if (row < FRow) {
-        FRow = 0;
-        FLine = 1;
-        FLineStart = 0;
-        FRowStart = 0;
-    }
-    while (FRow < row) {
-        FRowStart += store.RowLength(FRow);
-        if (store.RowEndsInCR(FRow)) {
-            ++FLine;
-            FLineStart = FRowStart;
-        }
-        ++FRow;
-    }
-    const TRowPos last = store.LocateOffset(std::max(start, end));
-    const int lastRow = std::max(row, last.Row);
-    qint64 textEnd = store.RowStartOffset(lastRow) + store.RowLength(lastRow);
-    if (store.RowEndsInCR(lastRow))
-        --textEnd;
-    textEnd = std::min(textEnd, first.Start + RowCap);
-    THitLine hit;
-    hit.ColumnA = int(start - FLineStart + 1);
-    hit.ColumnB = int(end - FLineStart + 1);
-    hit.Line = FLine;
-    hit.Text = store.Text(first.Start, std::max(first.Start, textEnd));
-    hit.Text.replace(u'\r', u'\n');
-    return hit;
-}
-
 TFindInFilesRun::TFindInFilesRun(TShellContext &mainForm, TSyntaxEditor &se, const TFindInFilesOptions &options,
                                  const QString &searchTypes, TWaitHost host)
     : FMainForm(mainForm), FSe(se), FOptions(options), FSearchTypes(searchTypes), FHost(std::move(host))
 {
     if (FOptions.RegExp)
         FOptions.MatchCase = FOptions.WholeWords = false;
+    FSearch = std::make_unique<TStoredTextSearch>(FOptions.FindWhat, FOptions.RegExp, FOptions.MatchCase,
+                                                  FOptions.WholeWords);
+}
+
+TFindInFilesRun::~TFindInFilesRun()
+{
+    stopWorkers();
+}
+
+void TFindInFilesRun::stopWorkers()
+{
+    // The workers finish what they are at, and their buffers go with their threads.
+    FCancelWorkers = true;
+    if (FWorkers)
+        FWorkers->clear();
+    FAhead.clear();
+    FWorkers.reset();
+    FCancelWorkers = false;
 }
 
 void TFindInFilesRun::addLine(const QString &line)
@@ -231,13 +222,30 @@ void TFindInFilesRun::RunSearch()
                     Translate(QStringLiteral("read-only document, not changed")));
             continue;
         }
-        if (!loadFile(fileName, entry && entry->Memo ? tab : -1))
-            continue;
+        const bool open = entry && entry->Memo;
         if (!replacing) {
-            if (!findInFile(fileName, entry && entry->Memo ? tab : -1))
+            TFileHits hits;
+            if (open) {
+                const QString text = entry->Memo->Store().Text();
+                hits = FindHits(*FSearch, text, fileName, false, FCancelWorkers);
+            } else {
+                hits = closedFileHits(i, false);
+            }
+            if (!addHits(hits, fileName, open ? tab : -1))
                 break;
             continue;
         }
+        if (!open) {
+            // A file without a match is not loaded, and so not saved either.
+            const TFileHits hits = closedFileHits(i, true);
+            if (!hits.Read)
+                addLine(sentence(fileName, ": I/O Error while opening file"));
+            engineFailed(hits.Error);
+            if (hits.Lines.isEmpty())
+                continue;
+        }
+        if (!loadFile(fileName, open ? tab : -1))
+            continue;
         const int count = replaceInFile(entry && entry->Memo ? tab : -1);
         if (count == 0)
             continue;
@@ -248,6 +256,7 @@ void TFindInFilesRun::RunSearch()
             saveFile(fileName, count);
     }
     unlockPreview();
+    stopWorkers();
     summary();
 }
 
@@ -274,30 +283,72 @@ bool TFindInFilesRun::loadFile(const QString &fileName, int tab)
     return true;
 }
 
-bool TFindInFilesRun::findInFile(const QString &fileName, int tab)
+TFileHits TFindInFilesRun::closedFileHits(int index, bool firstOnly)
 {
-    THitLocator locator(FSe);
-    for (;;) {
-        int found = -1;
-        if (!FSe.SearchText(FOptions.FindWhat, found, FFlags) || found < 0)
-            return true;
+    if (!FWorkers) {
+        FWorkers = std::make_unique<QThreadPool>();
+        FWorkers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, MaxWorkers));
+        FQueued = index;
+    }
+    // Files open in a tab are searched in their tab's text when the run reaches them.
+    const int ahead = FWorkers->maxThreadCount() * FilesAheadPerWorker;
+    while (!FAhead.empty() && FAhead.front().Index < index)
+        FAhead.pop_front();
+    for (; FQueued < SearchFiles.size() && FQueued < index + ahead; ++FQueued) {
+        const QString fileName = SearchFiles[FQueued];
+        if (FQueued != index && FindOpenDocument(FMainForm, fileName) >= 0)
+            continue;
+        auto promise = std::make_shared<std::promise<TFileHits>>();
+        FAhead.push_back({FQueued, promise->get_future()});
+        FWorkers->start([promise, fileName, o = FOptions, firstOnly, cancelled = &FCancelWorkers] {
+            try {
+                promise->set_value(
+                    FindHitsInFile(fileName, o.FindWhat, o.RegExp, o.MatchCase, o.WholeWords, firstOnly, *cancelled));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    }
+    if (FAhead.empty() || FAhead.front().Index != index)
+        return FindHitsInFile(SearchFiles[index], FOptions.FindWhat, FOptions.RegExp, FOptions.MatchCase,
+                              FOptions.WholeWords, firstOnly, FCancelWorkers);
+    TFileHits hits = FAhead.front().Hits.get();
+    FAhead.pop_front();
+    return hits;
+}
+
+bool TFindInFilesRun::addHits(const TFileHits &hits, const QString &fileName, int tab)
+{
+    if (!hits.Read) {
+        addLine(sentence(fileName, ": I/O Error while opening file"));
+        return true;
+    }
+    QStringList lines;
+    const auto flush = [&] { FMainForm.MessageLists().AddMarkers(lines, mkSearchResults); };
+    for (qsizetype i = 0; i < hits.Lines.size(); ++i) {
         pump(false);
-        if (aborted())
+        if (aborted()) {
+            flush();
             return false;
-        const qint64 start = found;
-        const qint64 end = FOptions.RegExp ? std::max<qint64>(start, FSe.GetSubExpression(quint8(FSe.GetSubExpressionCount())))
-                                           : start + FOptions.FindWhat.size();
-        const THitLine hit = locator.Locate(start, end);
+        }
         if (tab >= 0)
             if (TEditorEntry *entry = FMainForm.TabEntry(tab); entry && entry->Memo)
-                SetLineMarker(mkSearchResults, *entry->Memo, hit.Line);
-        addLine(QString::number(hit.ColumnA) + u',' + QString::number(hit.ColumnB) + u'~' + fileName + u'(' +
-                QString::number(hit.Line) + QStringLiteral("): ") + hit.Text);
+                SetLineMarker(mkSearchResults, *entry->Memo, hits.LineNumbers[size_t(i)]);
+        lines << hits.Lines[i];
         ++Total;
-        // On one character after the match start, so overlapping matches count too.
-        FSe.SetSelStart(start + 1);
-        FSe.SetSelLength(0);
     }
+    flush();
+    engineFailed(hits.Error);
+    return true;
+}
+
+void TFindInFilesRun::engineFailed(const QString &message)
+{
+    // Said once a run, not for every file where the engine gave up.
+    if (message.isEmpty() || FSearchFailed)
+        return;
+    FSearchFailed = true;
+    FMainForm.MessageDlg(message + u'\n' + FOptions.FindWhat, mtError, mbOK);
 }
 
 int TFindInFilesRun::replaceInFile(int tab)

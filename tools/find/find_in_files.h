@@ -2,10 +2,18 @@
 // run over them with its questions, and the result lines it writes.
 #pragma once
 
+#include "tools/find/stored_text_search.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <future>
+#include <memory>
+
+class QThreadPool;
 
 class TSyntaxEditor;
 
@@ -65,12 +73,14 @@ struct TWaitHost {
     std::function<void()> ShowResults;
 };
 
-// One run. se is the preview: every file is searched in it, and a file that is
-// not open is loaded into it and saved from it.
+// One run. A search reads each file's text as its tab holds it, or as a load
+// would leave it, and searches that; se, the preview, holds the files being
+// replaced in: a file that is not open is loaded into it and saved from it.
 class TFindInFilesRun {
 public:
     TFindInFilesRun(TShellContext &mainForm, TSyntaxEditor &se, const TFindInFilesOptions &options,
                     const QString &searchTypes, TWaitHost host);
+    ~TFindInFilesRun();
 
     void RunSearch();
 
@@ -87,8 +97,14 @@ private:
     bool patternCompiles();
     // False when the file could not be read; the I/O line is written.
     bool loadFile(const QString &fileName, int tab);
-    // False when the run was cancelled.
-    bool findInFile(const QString &fileName, int tab);
+    // The hits of a closed file, searched ahead on the workers.
+    TFileHits closedFileHits(int index, bool firstOnly);
+    void stopWorkers();
+    // Adds a file's hit lines, laying their marks in the open document of tab;
+    // false when the run was cancelled.
+    bool addHits(const TFileHits &hits, const QString &fileName, int tab);
+    // The engine could not go on in a file: its message, once a run.
+    void engineFailed(const QString &message);
     // The number of replacements made.
     int replaceInFile(int tab);
     void saveFile(const QString &fileName, int count);
@@ -107,29 +123,17 @@ private:
     int FSwitchToUtf8 = 0;
     qint64 FLastPump = -1;
     int FFileIndex = 0;
-};
-
-// The hit line of a match from start to end in the editor: columns counted from
-// the start of the match's first line, that line's number, and the text of the
-// rows from the one holding the match start to the one holding its end, joined by
-// LF and cut at the row cap.
-struct THitLine {
-    int ColumnA = 0, ColumnB = 0, Line = 0;
-    QString Text;
-};
-
-// Walks forward through one text, so that many hits cost one pass over its rows.
-class THitLocator {
-public:
-    explicit THitLocator(TSyntaxEditor &editor) : FEditor(editor) {}
-    THitLine Locate(qint64 start, qint64 end);
-
-private:
-    TSyntaxEditor &FEditor;
-    int FRow = 0;
-    int FLine = 1;
-    qint64 FLineStart = 0;
-    qint64 FRowStart = 0;
+    std::unique_ptr<TStoredTextSearch> FSearch;
+    bool FSearchFailed = false;
+    // Closed files are read and searched ahead of the run on these threads.
+    std::unique_ptr<QThreadPool> FWorkers;
+    std::atomic<bool> FCancelWorkers = false;
+    struct TAhead {
+        int Index;
+        std::future<TFileHits> Hits;
+    };
+    std::deque<TAhead> FAhead;
+    int FQueued = 0;
 };
 
 // Puts a document's text into the preview, so that offsets in one are offsets in the other.

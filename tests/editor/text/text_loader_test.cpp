@@ -265,3 +265,49 @@ TEST(TextLoader, FilesLoadAsStreams)
     EXPECT_EQ(io.SaveBytes(), second);
     EXPECT_TRUE(core.Store().CheckConsistency());
 }
+
+// Read flat for a reader that only reads, a text is what a load leaves in the
+// rows, in the encoding a load finds; one buffer serves texts of any size in
+// turn, and a read that fails leaves it empty.
+TEST(TextLoader, StoredTextIsTheLoadedText)
+{
+    QString big;
+    for (int i = 0; big.size() < B; ++i)
+        big += QStringLiteral("line %1 caf\u00e9\n\r\U0001F600\r\n").arg(i);
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"line ends across reads and pieces", Filler(B + 5000, {{B - 1, "\r\n"}, {P - 1, "\r\n"}, {2 * P - 1, "\n\r"}})},
+        {"line-end runs at piece ends", Filler(3 * P + 10, {{P - 2, "\r\n\r"}, {2 * P - 1, "\r\r\n"}, {3 * P - 3, "\n\n\r\n"}})},
+        {"invalid byte far in", Filler(2 * B + 7, {{2 * B + 3, "\xFF"}, {10, "\r\n\r"}})},
+        {"truncated sequence at the end", Filler(B + 3, {{B + 2, "\xE2"}})},
+        {"empty", QByteArray()},
+        {"UTF-8, a second BOM", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n")},
+        {"UTF-8, invalid after the BOM", QByteArray("\xEF\xBB\xBFx\xFF\r")},
+        {"UTF-16LE", orv::EncodeText(big, TextEncoding::Utf16LE, true).bytes},
+        {"UTF-16BE", orv::EncodeText(big, TextEncoding::Utf16BE, true).bytes},
+        {"UTF-16LE, odd size", QByteArray("\xFF\xFEx\0y", 5)},
+        {"control characters and tabs", QByteArray("a\0b\x1b\t\x07\n\r\n", 9)},
+        {"Windows-1252", QByteArray("caf\xe9 \x81\x8d\x8f\x90\x9d\r\n")},
+    };
+    TStoredText stored;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSyntaxEditorCore core;
+        TTextFileIO io(core);
+        const TLoaded loaded = Loaded(c.Bytes, &io);
+        QByteArray copy = c.Bytes;
+        QBuffer buffer(&copy);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const TTextFormat format = ReadStoredText(buffer, stored);
+        EXPECT_EQ(format.Encoding, io.Encoding);
+        EXPECT_EQ(format.Bom, io.Bom);
+        ASSERT_EQ(stored.View().size(), loaded.Text.size());
+        EXPECT_TRUE(stored.View() == loaded.Text);
+    }
+    TShortDevice device(Filler(B + 500, {}), 3 * B, true);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    EXPECT_THROW(ReadStoredText(device, stored), EFOpenError);
+    EXPECT_TRUE(stored.View().isEmpty());
+}

@@ -3,7 +3,9 @@
 #include "editor/control/syntax_editor.h"
 #include "editor/text/edit_core.h"
 #include "platform/message_dlg.h"
+#include "platform/text_codec.h"
 #include "shell/common/message_lists.h"
+#include "shell/common/tag_commands.h"
 #include "tools/find/find_in_files.h"
 
 #include <QDir>
@@ -110,6 +112,131 @@ TEST_F(FindInFiles, HitLinesGiveColumnsLineAndText)
         EXPECT_EQ(run(o), expected) << c.name;
         EXPECT_EQ(ReadFile(file), c.bytes) << c.name;
     }
+}
+
+// The hit lines as a search in an editor gives them: the file loaded into the
+// editor, searched with its silent search from one character after each match
+// start, and each hit's text read from the editor's rows.
+QStringList hitsInEditor(TSyntaxEditor &editor, const QString &fileName, const TFindInFilesOptions &o)
+{
+    const TTextStore &store = editor.Store();
+    const quint16 flags = SearchFlags(o.RegExp, o.MatchCase, o.WholeWords, false);
+    editor.SetSelStart(0);
+    editor.SetSelLength(0);
+    QStringList lines;
+    for (;;) {
+        int found = -1;
+        if (!editor.SearchText(o.FindWhat, found, flags) || found < 0)
+            return lines;
+        const qint64 start = found;
+        const qint64 end = o.RegExp ? std::max<qint64>(start, editor.GetSubExpression(quint8(editor.GetSubExpressionCount())))
+                                    : start + o.FindWhat.size();
+        const TRowPos first = store.LocateOffset(start);
+        int line = 1;
+        qint64 lineStart = 0, rowStart = 0;
+        for (int row = 0; row < first.Row; ++row) {
+            rowStart += store.RowLength(row);
+            if (store.RowEndsInCR(row)) {
+                ++line;
+                lineStart = rowStart;
+            }
+        }
+        const int lastRow = std::max(first.Row, store.LocateOffset(std::max(start, end)).Row);
+        qint64 textEnd = store.RowStartOffset(lastRow) + store.RowLength(lastRow) - (store.RowEndsInCR(lastRow) ? 1 : 0);
+        textEnd = std::min<qint64>(textEnd, first.Start + 2047);
+        QString text = store.Text(first.Start, std::max(first.Start, textEnd));
+        text.replace(u'\r', u'\n');
+        lines << QString::number(start - lineStart + 1) + u',' + QString::number(end - lineStart + 1) + u'~' + fileName +
+                     u'(' + QString::number(line) + QStringLiteral("): ") + text;
+        editor.SetSelStart(start + 1);
+        editor.SetSelLength(0);
+    }
+}
+
+QByteArray utf16(const QString &text, TextEncoding encoding)
+{
+    return EncodeText(text, encoding, true).bytes;
+}
+
+// Every file's hits, offsets and hit lines are those of the file loaded into an
+// editor and searched there: whatever its encoding and line ends, on rows cut in
+// a long line, for plain and regular-expression searches; and for a file open in
+// a tab, those of its tab's text.
+TEST_F(FindInFiles, HitLinesAreThoseOfTheFileSearchedInAnEditor)
+{
+    const QByteArray longLine = [] {
+        QByteArray line(6000, 'x');
+        for (int at : {0, 2045, 2047, 4093, 5998})
+            line.replace(at, 2, "ab");
+        return line;
+    }();
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString find;
+        bool regExp = false, matchCase = false, wholeWords = false;
+    };
+    const QString ab = QStringLiteral("ab");
+    const Case cases[] = {
+        {"LF", "ab\ncab\nab", ab},
+        {"CR LF", "x ab\r\nab\r\n\r\nzab", ab},
+        {"CR alone", "ab\rcd ab\rab\r", ab},
+        {"LF CR", "ab\n\rab\n\rx", ab},
+        {"mixed line ends", "ab\r\nab\nab\rab\n\rab", ab},
+        {"tabs", "\tab\t\tab\t", ab},
+        {"Windows-1252", "\xe9""ab \x81 ab\r\n\x9d""ab", ab},
+        {"UTF-8 with BOM", "\xef\xbb\xbf\xc3\xa9""ab\nab", ab},
+        {"UTF-16LE", utf16(QStringLiteral("ab\r\nx\u00e9ab"), TextEncoding::Utf16LE), ab},
+        {"UTF-16BE", utf16(QStringLiteral("ab\nxab\r"), TextEncoding::Utf16BE), ab},
+        {"odd-sized UTF-16 is 8-bit", QByteArray("\xff\xfe""ab\0", 5), ab},
+        {"binary", QByteArray("\0ab\x01\xff\xfe\0\nab\0", 12), ab},
+        {"last row without a line end", "x\nyab", ab},
+        {"hits at a row's start and end", "ab\nxxab\nab\n", ab},
+        {"letter case", "Ab aB AB ab \xc3\xa9", ab},
+        {"match case", "Ab aB AB ab", ab, false, true},
+        {"whole words", "ab cab ab_ ab-x ab'x ab9 ab", ab, false, false, true},
+        {"overlapping", "aaaaa", QStringLiteral("aa")},
+        {"long line", longLine + "\nab\r\n" + QByteArray(2047, 'y') + "\nab", ab},
+        {"a regular expression over lines", "one\r\nxab\r\ncdy\r\nend\r\n", QStringLiteral("b\\nc"), true},
+        {"a regular expression to the last line end", "xab\nab\n", QStringLiteral("b\\n"), true},
+        {"a regular expression over rows of a long line", longLine, QStringLiteral("abx+ab"), true},
+        {"a regular expression over many lines", "a1\na2\r\na3\ra4\n", QStringLiteral("a[^4]*4"), true},
+        {"empty matches", "axxb\n", QStringLiteral("x*"), true},
+        {"a class above \xff", "\xc3\xbf\xe2\x82\xac \xc3\xa9", QStringLiteral("[\xff]+"), true},
+        {"no hit", "nothing here", ab},
+        {"empty file", "", ab},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        context.MessageLists().SearchResults.clear();
+        const QString file = put(QStringLiteral("page.htm"), c.bytes);
+        TFindInFilesOptions o = folder(c.find);
+        o.RegExp = c.regExp;
+        o.MatchCase = c.matchCase;
+        o.WholeWords = c.wholeWords;
+        TSyntaxEditor loaded;
+        loaded.LoadFromFile(file);
+        const QStringList expected = hitsInEditor(loaded, file, o);
+        if (QByteArray(c.name) != "no hit" && QByteArray(c.name) != "empty file") {
+            EXPECT_FALSE(expected.isEmpty());
+        }
+        EXPECT_EQ(run(o), expected);
+        EXPECT_EQ(total, expected.size());
+        EXPECT_EQ(ReadFile(file), c.bytes);
+    }
+
+    // Open in a tab and changed there: the tab's text is searched, not the file.
+    const QString file = put(QStringLiteral("page.htm"), longLine + "\r\nab");
+    TEditorEntry *entry = context.CreateDocumentTab(file, QString(), 1, false, false);
+    ASSERT_TRUE(entry);
+    entry->Memo->SetSelStart(3000);
+    entry->Memo->SetSelText(QStringLiteral("ab\r\nab"));
+    TSyntaxEditor copy;
+    CopyDocumentText(*entry->Memo, copy);
+    const QStringList expected = hitsInEditor(copy, file, folder(ab));
+    context.MessageLists().SearchResults.clear();
+    EXPECT_EQ(run(folder(ab)), expected);
+    EXPECT_EQ(expected.size(), 8);
 }
 
 // A reply per question, for two files: the answers and what each file holds after.
@@ -387,6 +514,21 @@ TEST_F(FindInFiles, AReplacementTheEncodingCannotHoldAsksOncePerRun)
     for (const QString &file : {a, b})
         EXPECT_EQ(ReadFile(file), QByteArray("\xc3\xa9 \xe2\x86\x92"));
     EXPECT_EQ(total, 2);
+}
+
+// A match the engine cannot record ends the search in that file, is said once
+// for the whole run, and the other files are still searched.
+TEST_F(FindInFiles, AMatchTheEngineCannotTakeIsSaidOnce)
+{
+    const QByteArray many(400, 'a');
+    put(QStringLiteral("a.htm"), many);
+    put(QStringLiteral("b.htm"), many);
+    const QString c = put(QStringLiteral("c.htm"), "b");
+    TFindInFilesOptions o = folder(QStringLiteral("(a)*b|b"));
+    o.RegExp = true;
+    const QStringList lines = run(o);
+    EXPECT_EQ(context.Dialogs.size(), 1);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("1,2~%1(1): b").arg(c)});
 }
 
 TEST_F(FindInFiles, APatternThatDoesNotCompileIsSaidOnce)
