@@ -261,6 +261,8 @@ private:
     // The arrays SpliceRows builds a block's new ones in; they keep the old ones.
     std::vector<char16_t> FSpliceText;
     TStyleBytes FSpliceStyles;
+    // Where SpliceRows' places lie in their block.
+    std::vector<size_t> FSpliceAt;
     mutable TBlockIndex FIndex;
     mutable bool FIndexDirty = false;
     int FRowCount = 0;
