@@ -298,6 +298,7 @@ public:
         return FBlock->Styles.data() + FCharInBlock;
     }
     void MarkStyled() { FBlock->Rows[size_t(FInBlock)].Flags |= rfStyled; }
+    void DropStyles() { FBlock->Rows[size_t(FInBlock)].Flags &= quint16(~rfStyled); }
     quint16 EndState() const { return FBlock->Rows[size_t(FInBlock)].EndState; }
     void SetEndState(quint16 state) { FBlock->Rows[size_t(FInBlock)].EndState = state; }
     // To the next row; false (staying) at the last one.
