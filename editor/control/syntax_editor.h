@@ -73,6 +73,7 @@ class TFindDialog;
 class TReplaceDialog;
 struct TFindReplaceState;
 struct TReplaceItem;
+struct TReplacePlace;
 
 inline const char *const SParserIndexOutOfRange = "Parser index out of range"; // 4198
 inline const char *const SEditorVersion = "3.00.39";
@@ -752,7 +753,8 @@ private:
     void ReplaceStep();
     int AskReplace(const QString &found, const QString &replacement);
     void RegexReplaceAll(TCustomEdStream &stream, const QString &replaceText);
-    void ApplyReplacements(const std::vector<TReplaceItem> &items);
+    // The count occurrences a replace-all changes, in text order.
+    void ApplyReplacements(qsizetype count, const std::function<TReplacePlace(qsizetype)> &item);
     QString MatchText(int index) const;
     void SearchFailed(const QString &text);
     void ShowRegexError();

@@ -442,25 +442,25 @@ void TCustomSyntaxEditor::ReplaceStep()
     state.Done = true;
 }
 
-void TCustomSyntaxEditor::ApplyReplacements(const std::vector<TReplaceItem> &items)
+void TCustomSyntaxEditor::ApplyReplacements(qsizetype count, const std::function<TReplacePlace(qsizetype)> &item)
 {
     qint64 shift = 0;
     qint64 lastStart = 0;
     // Six log entries a change: made room for once, not grown through every
     // size of a large replace.
     if (TUndoStack *log = FCore->GetUndoStack())
-        log->Reserve(qsizetype(items.size()) * 6 + 6);
+        log->Reserve(count * 6 + 6);
     {
         TUndoGroupScope group(*FCore, ugReplace);
         // The rows the replacements change are coloured in one pass after the last.
         TEditBatchScope batch(*FCore);
-        FCore->ReplaceRanges(qsizetype(items.size()), [&](qsizetype k) {
-            const TReplaceItem &item = items[size_t(k)];
-            const qint64 start = item.Start + shift;
+        FCore->ReplaceRanges(count, [&](qsizetype k) {
+            const TReplacePlace place = item(k);
+            const qint64 start = place.Start + shift;
             // The offsets after it move by what the text takes once stored.
-            shift += InsertedLength(item.Text) - item.Length;
+            shift += InsertedLength(*place.Text) - place.Length;
             lastStart = start;
-            return TSyntaxEditorCore::TRangeReplacement{start, start + item.Length, &item.Text};
+            return TSyntaxEditorCore::TRangeReplacement{start, start + place.Length, place.Text};
         });
         batch.End();
         FCore->FullRepaint = true;
@@ -489,7 +489,10 @@ void TCustomSyntaxEditor::RegexReplaceAll(TCustomEdStream &stream, const QString
         return;
     }
     FCore->SetSelection(anchor, caret, true);
-    ApplyReplacements(items);
+    ApplyReplacements(qsizetype(items.size()), [&items](qsizetype k) {
+        const TReplaceItem &i = items[size_t(k)];
+        return TReplacePlace{i.Start, i.Length, &i.Text};
+    });
 }
 
 void TCustomSyntaxEditor::ReplaceAll(int start, int lastIndex, TCustomEdStream &stream, bool wholeWord,
@@ -499,18 +502,21 @@ void TCustomSyntaxEditor::ReplaceAll(int start, int lastIndex, TCustomEdStream &
     if (findText.isEmpty())
         return;
     orv::TWaitCursor hourglass;
-    std::vector<TReplaceItem> items;
+    // One text everywhere: the places alone are kept.
+    std::vector<qint64> found;
     qint64 from = start;
     for (;;) {
-        const qint64 found =
+        const qint64 at =
             FindPlainText(*this, stream, lastIndex, *FSearchCache, wholeWord, matchCase, false, from, findText);
-        if (found > lastIndex)
+        if (at > lastIndex)
             break;
-        items.push_back({replaceText, found, findText.size()});
-        from = found + findText.size();
+        found.push_back(at);
+        from = at + findText.size();
     }
-    if (!items.empty())
-        ApplyReplacements(items);
+    if (!found.empty())
+        ApplyReplacements(qsizetype(found.size()), [&](qsizetype k) {
+            return TReplacePlace{found[size_t(k)], findText.size(), &replaceText};
+        });
 }
 
 // ---- replacement texts -------------------------------------------------------------

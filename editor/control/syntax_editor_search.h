@@ -30,6 +30,13 @@ struct TReplaceItem {
     qint64 Length = 0;
 };
 
+// The same, its text held elsewhere: a plain replace-all puts one text everywhere.
+struct TReplacePlace {
+    qint64 Start = 0;
+    qint64 Length = 0;
+    const QString *Text = nullptr;
+};
+
 struct TFindReplaceState {
     // Made on first use; the control owns them as its children.
     QPointer<TFindDialog> FindDialog;

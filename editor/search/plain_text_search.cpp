@@ -6,6 +6,11 @@
 #include "editor/text/edit_streams.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -73,22 +78,74 @@ qint64 scanForward(TStreamCursor &cursor, qint64 lastIndex, const char16_t *patt
     return -1;
 }
 
-// scanForward without folding, a window of the stream at a time: the text's own
-// characters searched by pointer, and the places that straddle a window's end
-// compared one by one. The same first occurrence.
-qint64 scanForwardInWindows(TStreamCursor &cursor, qint64 lastIndex, const char16_t *pattern, qsizetype n,
-                            const std::array<quint8, 256> &table, qint64 start)
+// Whether the characters from hay on read as the pattern, A to Z folded when asked
+// (the pattern is then upper case).
+bool SameAt(const char16_t *hay, const char16_t *pattern, qsizetype n, bool fold)
 {
-    const QStringView needle(pattern, n);
+    if (!fold)
+        return std::equal(pattern, pattern + n, hay);
+    for (qsizetype k = 0; k < n; ++k)
+        if (UpperCaseAZ(hay[k]) != pattern[k])
+            return false;
+    return true;
+}
+
+} // namespace
+
+qsizetype FindInChars(const char16_t *hay, qsizetype length, const char16_t *pattern, qsizetype n, bool fold)
+{
+    if (n <= 0 || n > length)
+        return n <= 0 ? 0 : -1;
+    const qsizetype lastStart = length - n;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight starts at a time: only where the pattern's first and last characters
+    // both stand is the rest compared.
+    if (n >= 2) {
+        const char16_t first = pattern[0], last = pattern[n - 1];
+        const __m128i firstA = _mm_set1_epi16(short(first));
+        const __m128i firstB = _mm_set1_epi16(short(fold ? LowerCaseAZ(first) : first));
+        const __m128i lastA = _mm_set1_epi16(short(last));
+        const __m128i lastB = _mm_set1_epi16(short(fold ? LowerCaseAZ(last) : last));
+        for (; i + 8 <= lastStart + 1; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + n - 1));
+            const __m128i heads = _mm_or_si128(_mm_cmpeq_epi16(a, firstA), _mm_cmpeq_epi16(a, firstB));
+            const __m128i tails = _mm_or_si128(_mm_cmpeq_epi16(b, lastA), _mm_cmpeq_epi16(b, lastB));
+            // Two bits a character.
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(heads, tails)));
+            while (mask) {
+                const int bit = std::countr_zero(mask);
+                if (SameAt(hay + i + bit / 2 + 1, pattern + 1, n - 2, fold))
+                    return i + bit / 2;
+                mask &= ~(3u << bit);
+            }
+        }
+    }
+#endif
+    for (; i <= lastStart; ++i)
+        if (SameAt(hay + i, pattern, n, fold))
+            return i;
+    return -1;
+}
+
+namespace {
+
+// scanForward a window of the stream at a time: the text's own characters
+// searched by pointer, and the places that straddle a window's end compared one
+// by one. The same first occurrence.
+qint64 scanForwardInWindows(TStreamCursor &cursor, qint64 lastIndex, const char16_t *pattern, qsizetype n,
+                            const std::array<quint8, 256> &table, bool fold, qint64 start)
+{
     while (start + n - 1 <= lastIndex) {
         cursor.SetCharPos(start);
         qint64 count = 0;
         const char16_t *chars = cursor.WindowChars(count);
         if (!chars)
-            return scanForward(cursor, lastIndex, pattern, n, table, false, start);
+            return scanForward(cursor, lastIndex, pattern, n, table, fold, start);
         const qint64 limit = std::min<qint64>(count, lastIndex + 1 - start);
         if (limit >= n) {
-            const qsizetype at = QStringView(chars, limit).indexOf(needle);
+            const qsizetype at = FindInChars(chars, limit, pattern, n, fold);
             if (at >= 0)
                 return start + at;
         }
@@ -97,7 +154,7 @@ qint64 scanForwardInWindows(TStreamCursor &cursor, qint64 lastIndex, const char1
         for (qint64 p = std::max(start, end - n + 1); p < end && p + n - 1 <= lastIndex; ++p) {
             qsizetype k = 0;
             char16_t c;
-            while (k < n && charAt(cursor, p + k, c) && c == pattern[k])
+            while (k < n && charAt(cursor, p + k, c, fold) && c == pattern[k])
                 ++k;
             if (k == n)
                 return p;
@@ -156,8 +213,7 @@ qint64 FindPlainText(const TEditCoreHooks &memo, TCustomEdStream &stream, qint64
     start = backward ? std::min(start, notFound) : std::max<qint64>(start, 0);
     for (;;) {
         const qint64 p = backward ? scanBackward(cursor, lastIndex, pattern, n, table, !matchCase, start)
-                         : matchCase ? scanForwardInWindows(cursor, lastIndex, pattern, n, table, start)
-                                     : scanForward(cursor, lastIndex, pattern, n, table, true, start);
+                                  : scanForwardInWindows(cursor, lastIndex, pattern, n, table, !matchCase, start);
         if (p < 0)
             return notFound;
         if (!wholeWord)

@@ -34,3 +34,7 @@ struct TSearchCache {
 // defined, except that a whole-word search leaves it at the occurrence.
 qint64 FindPlainText(const TEditCoreHooks &memo, TCustomEdStream &stream, qint64 lastIndex, TSearchCache &cache,
                      bool wholeWord, bool matchCase, bool backward, qint64 start, const QString &text);
+
+// The first start in hay (length characters) of the n characters of pattern, or
+// -1; with fold A to Z compare without case and the pattern is in upper case.
+qsizetype FindInChars(const char16_t *hay, qsizetype length, const char16_t *pattern, qsizetype n, bool fold);

@@ -745,11 +745,12 @@ void TSyntaxEditorCore::FlushReplays(std::vector<TReplay> &replays)
         return;
     // As one by one: each change's range selected, its text put in, its
     // selection set; only the last selection stays.
-    ReplaceRanges(qsizetype(replays.size()), [&replays](qsizetype k) {
+    const TUndoStack &log = *GetUndoStack();
+    ReplaceRanges(qsizetype(replays.size()), [&replays, &log](qsizetype k) {
         const TReplay &r = replays[size_t(k)];
-        return TRangeReplacement{r.Start, r.End, &r.Text};
+        return TRangeReplacement{r.Start, r.End, &log.Item(r.Text).Text};
     });
-    SelectQuiet(replays.back().Selection);
+    SelectQuiet(log.Item(replays.back().Selection));
     replays.clear();
 }
 
@@ -811,7 +812,8 @@ void TSyntaxEditorCore::Undo()
                 const qint64 end = std::max(after.P2, after.P3);
                 if (inGroup && groupCode != ugIndent && groupCode != ugUnindent) {
                     // The changes of a group one after the other are made as one run.
-                    replays.push_back({start, end, oldText.Text, before});
+                    // Its entries from the oldest: marker, before, old text.
+                    replays.push_back({start, end, log->Cursor() + 3, log->Cursor() + 2});
                     if (NextIsChange(*log, true))
                         continue;
                     FlushReplays(replays);
@@ -879,8 +881,9 @@ void TSyntaxEditorCore::Redo()
                 FUndoSuspended = true;
                 FBeyondEnd = false;
                 if (inGroup) {
+                    // Its entries to the newest: new text, after, marker.
                     replays.push_back({std::min(before.P2, before.P3), std::max(before.P2, before.P3),
-                                       newText.Text, after});
+                                       log->Cursor() - 2, log->Cursor() - 1});
                     if (NextIsChange(*log, false))
                         continue;
                     FlushReplays(replays);

@@ -197,11 +197,13 @@ private:
     // reported and recorded, in their order.
     void FinishInRowRun(const TRangeReplacement *run, const QString *old, const int *rows, int made);
     // Undo and redo: replays of changes of one group gathered, made as one run.
+    // The text and the selection stay in the log, which the replays leave as it
+    // is, and are named by their nodes.
     struct TReplay {
         qint64 Start;
         qint64 End;
-        QString Text;
-        TUndoEntry Selection;
+        TUndoStack::TNode Text;
+        TUndoStack::TNode Selection;
     };
     void FlushReplays(std::vector<TReplay> &replays);
     void FlushAfterFault(std::vector<TReplay> &replays);

@@ -560,6 +560,54 @@ void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *in
         SplitBlock(spot.Block);
 }
 
+namespace {
+
+// Applies the splices to one array where it stands, each at its place in the
+// array as it was: growing, the stretches between the places move right from the
+// last one back; shrinking, left from the first one on. put(k, dest) writes
+// splice k's new elements.
+template <class V, class Put>
+void SpliceInPlace(V &v, const TRowBlocks::TRowSplice *splices, const size_t *at, int count, qsizetype delta,
+                   Put put)
+{
+    const size_t oldSize = v.size();
+    auto *data = v.data();
+    if (delta > 0) {
+        // Exactly what is needed, as a block built whole has: a margin here would
+        // keep the freed arrays of a large replace from serving the next blocks.
+        v.reserve(oldSize + size_t(delta));
+        v.resize(oldSize + size_t(delta));
+        data = v.data();
+        qsizetype shift = delta;
+        size_t end = oldSize;
+        for (int k = count - 1; k >= 0; --k) {
+            const TRowBlocks::TRowSplice &s = splices[k];
+            const size_t from = at[k] + size_t(s.Remove);
+            std::move_backward(data + from, data + end, data + qsizetype(end) + shift);
+            shift -= s.InsertCount - s.Remove;
+            put(k, data + qsizetype(at[k]) + shift);
+            end = at[k];
+        }
+        return;
+    }
+    qsizetype shift = 0;
+    size_t from = 0;
+    for (int k = 0; k < count; ++k) {
+        const TRowBlocks::TRowSplice &s = splices[k];
+        if (shift != 0)
+            std::move(data + from, data + at[k], data + qsizetype(from) + shift);
+        put(k, data + qsizetype(at[k]) + shift);
+        shift += s.InsertCount - s.Remove;
+        from = at[k] + size_t(s.Remove);
+    }
+    if (shift != 0) {
+        std::move(data + from, data + oldSize, data + qsizetype(from) + shift);
+        v.resize(oldSize + size_t(delta));
+    }
+}
+
+} // namespace
+
 void TRowBlocks::SpliceRows(const TRowSplice *splices, int count)
 {
     if (count <= 0)
@@ -569,42 +617,63 @@ void TRowBlocks::SpliceRows(const TRowSplice *splices, int count)
     TBlock &block = *FBlocks[size_t(spot.Block)];
     const bool styled = !block.Styles.empty();
     int delta = 0;
-    for (int k = 0; k < count; ++k)
-        delta += splices[k].InsertCount - splices[k].Remove;
-    const size_t size = size_t(block.CharCount() + delta);
-    FSpliceText.clear();
-    FSpliceText.reserve(std::max(size, block.Text.capacity()));
-    if (styled) {
-        FSpliceStyles.clear();
-        FSpliceStyles.reserve(FSpliceText.capacity());
-    }
+    bool grows = false, shrinks = false;
+    FSpliceAt.resize(size_t(count));
     int inBlock = spot.InBlock;
     int rowStart = spot.CharInBlock;
-    size_t from = 0;
     for (int k = 0; k < count; ++k) {
         const TRowSplice &s = splices[k];
+        delta += s.InsertCount - s.Remove;
+        grows = grows || s.InsertCount > s.Remove;
+        shrinks = shrinks || s.InsertCount < s.Remove;
         const int target = s.Row - spot.BlockFirstRow;
         Q_ASSERT(target >= inBlock && target < block.RowCount());
         while (inBlock < target)
             rowStart += block.Rows[size_t(inBlock++)].Length;
-        const size_t at = size_t(rowStart + s.Pos);
-        Q_ASSERT(at >= from && s.Pos + s.Remove <= block.Rows[size_t(inBlock)].Length);
-        FSpliceText.insert(FSpliceText.end(), block.Text.begin() + qsizetype(from), block.Text.begin() + qsizetype(at));
-        FSpliceText.insert(FSpliceText.end(), s.Insert, s.Insert + s.InsertCount);
+        FSpliceAt[size_t(k)] = size_t(rowStart + s.Pos);
+        Q_ASSERT((k == 0 || FSpliceAt[size_t(k)] >= FSpliceAt[size_t(k) - 1] + size_t(splices[k - 1].Remove))
+                 && s.Pos + s.Remove <= block.Rows[size_t(inBlock)].Length);
+    }
+    const size_t *at = FSpliceAt.data();
+    if (!(grows && shrinks)) {
+        // A replace-all and its undo change every place by the same amount: the
+        // arrays are moved where they stand, not copied whole.
+        SpliceInPlace(block.Text, splices, at, count, delta, [splices](int k, char16_t *dest) {
+            std::copy(splices[k].Insert, splices[k].Insert + splices[k].InsertCount, dest);
+        });
+        if (styled)
+            SpliceInPlace(block.Styles, splices, at, count, delta, [splices](int k, quint8 *dest) {
+                std::fill(dest, dest + splices[k].InsertCount, quint8(0));
+            });
+    } else {
+        const size_t size = size_t(block.CharCount() + delta);
+        FSpliceText.clear();
+        FSpliceText.reserve(std::max(size, block.Text.capacity()));
         if (styled) {
-            FSpliceStyles.insert(FSpliceStyles.end(), block.Styles.begin() + qsizetype(from),
-                                 block.Styles.begin() + qsizetype(at));
-            FSpliceStyles.insert(FSpliceStyles.end(), size_t(s.InsertCount), quint8(0));
+            FSpliceStyles.clear();
+            FSpliceStyles.reserve(FSpliceText.capacity());
         }
-        from = at + size_t(s.Remove);
+        size_t from = 0;
+        for (int k = 0; k < count; ++k) {
+            const TRowSplice &s = splices[k];
+            FSpliceText.insert(FSpliceText.end(), block.Text.begin() + qsizetype(from),
+                               block.Text.begin() + qsizetype(at[k]));
+            FSpliceText.insert(FSpliceText.end(), s.Insert, s.Insert + s.InsertCount);
+            if (styled) {
+                FSpliceStyles.insert(FSpliceStyles.end(), block.Styles.begin() + qsizetype(from),
+                                     block.Styles.begin() + qsizetype(at[k]));
+                FSpliceStyles.insert(FSpliceStyles.end(), size_t(s.InsertCount), quint8(0));
+            }
+            from = at[k] + size_t(s.Remove);
+        }
+        FSpliceText.insert(FSpliceText.end(), block.Text.begin() + qsizetype(from), block.Text.end());
+        if (styled) {
+            FSpliceStyles.insert(FSpliceStyles.end(), block.Styles.begin() + qsizetype(from), block.Styles.end());
+            block.Styles.swap(FSpliceStyles);
+        }
+        block.Text.swap(FSpliceText);
     }
-    FSpliceText.insert(FSpliceText.end(), block.Text.begin() + qsizetype(from), block.Text.end());
-    if (styled) {
-        FSpliceStyles.insert(FSpliceStyles.end(), block.Styles.begin() + qsizetype(from), block.Styles.end());
-        block.Styles.swap(FSpliceStyles);
-    }
-    block.Text.swap(FSpliceText);
-    // The lengths change once every place is copied: the walk above needs the old ones.
+    // The lengths change once every place is found: the walk above needs the old ones.
     for (int k = 0; k < count; ++k) {
         TRowRecord &r = block.Rows[size_t(splices[k].Row - spot.BlockFirstRow)];
         Q_ASSERT(r.Length - splices[k].Remove + splices[k].InsertCount <= 0xFFFF);

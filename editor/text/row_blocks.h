@@ -261,6 +261,8 @@ private:
     // The arrays SpliceRows builds a block's new ones in; they keep the old ones.
     std::vector<char16_t> FSpliceText;
     TStyleBytes FSpliceStyles;
+    // Where SpliceRows' places lie in their block.
+    std::vector<size_t> FSpliceAt;
     mutable TBlockIndex FIndex;
     mutable bool FIndexDirty = false;
     int FRowCount = 0;
@@ -296,6 +298,7 @@ public:
         return FBlock->Styles.data() + FCharInBlock;
     }
     void MarkStyled() { FBlock->Rows[size_t(FInBlock)].Flags |= rfStyled; }
+    void DropStyles() { FBlock->Rows[size_t(FInBlock)].Flags &= quint16(~rfStyled); }
     quint16 EndState() const { return FBlock->Rows[size_t(FInBlock)].EndState; }
     void SetEndState(quint16 state) { FBlock->Rows[size_t(FInBlock)].EndState = state; }
     // To the next row; false (staying) at the last one.

@@ -458,19 +458,23 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
     if (direction < 0)
         std::reverse(FSplices.begin(), FSplices.end());
     FRows.SpliceRows(FSplices.data(), int(FSplices.size()));
+    // In row order from here on: one walk through the block reaches every row edited.
+    if (direction < 0)
+        std::reverse(FEditedRows.begin(), FEditedRows.end());
     const quint16 fresh = NewRowFlags();
+    TRowBlocks::TRowWalker walker = FRows.WalkRows(FEditedRows.front().Row);
     for (const TEditedRow &r : FEditedRows) {
-        FRows.DropRowStyles(r.Row);
-        const quint16 tab = HasTab(FRows.RowText(r.Row)) ? rfHasTab : 0;
-        FRows.SetRowFlags(r.Row, quint16((r.Replaced ? 0 : FRows.RowFlags(r.Row)) | fresh | tab));
+        while (walker.Row() < r.Row && walker.Next()) {
+        }
+        walker.DropStyles();
+        const quint16 tab = HasTab(walker.Text()) ? rfHasTab : 0;
+        walker.SetFlags(quint16((r.Replaced ? 0 : walker.Flags()) | fresh | tab));
         if (r.Cut)
             for (TRowAnchor *a : FAnchors)
                 if (a->Row == r.Row && a->Policy == TRowAnchor::apDrop)
                     a->Row = -1;
     }
     // The rescan flags each cut row spreads over the rows after it, in row order.
-    if (direction < 0)
-        std::reverse(FEditedRows.begin(), FEditedRows.end());
     int flaggedTo = -1;
     for (const TEditedRow &r : FEditedRows) {
         if (!r.Cut || visibleRows == EditedRowsOnly)

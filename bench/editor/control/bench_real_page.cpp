@@ -2,8 +2,10 @@
 // bench/make_corpus.sh builds; the benchmarks skip without it), each step beside
 // its floor taken in the same run:
 //   replace-all of "sig-name" (one hit on about one row in fifty) with a word of
-//   the same length and with a longer one, the HTML scheme active, its undo and its redo, each over QString::replace of the same
-//   text (replace_x, undo_x, redo_x; targets 3, 2, 2);
+//   the same length and with a longer one, and of "definition" with a longer and
+//   a shorter one, the HTML scheme active, its undo and its redo, each over
+//   QString::replace of the same text (replace_x, undo_x, redo_x; targets 3, 2,
+//   2), and over the same into a buffer written before (the _warm ratios);
 //   200 characters typed one by one through key events near the end of a row of
 //   about 2,000 characters, over the measuring of that row from its start to its
 //   end (key_us, x_row_measure; target 50 us a key), and the same in the middle
@@ -89,17 +91,43 @@ std::unique_ptr<TSyntaxEditor> ColouredEditor()
 }
 
 const QString kFind = QStringLiteral("sig-name");
-// Of the same length, which QString::replace makes in place, and longer.
-const QString kReplacements[] = {QStringLiteral("sig-game"), QStringLiteral("sig-label")};
 
-double QStringReplaceSeconds(const QString &source, const QString &replacement)
+// What replace-all replaces: a word on about one row in fifty with one of the
+// same length, which QString::replace makes in place, and with a longer one; a
+// word on about one row in fifty of a different kind of row, with a longer and a
+// shorter one.
+struct TReplaceCase {
+    QString Find;
+    QString Replacement;
+};
+const TReplaceCase kReplaceCases[] = {
+    {kFind, QStringLiteral("sig-game")},
+    {kFind, QStringLiteral("sig-label")},
+    {QStringLiteral("definition"), QStringLiteral("definitions")},
+    {QStringLiteral("definition"), QStringLiteral("def")},
+};
+
+// QString::replace of a copy of the text. Cold: the copy as a caller makes it,
+// whose growth takes a new buffer that is written for the first time; warm: into
+// a buffer that has held the grown text before, which leaves out the first
+// writes to fresh memory.
+double QStringReplaceSeconds(const QString &source, const TReplaceCase &c, bool warm)
 {
-    QString copy = source;
-    copy.detach();
+    static QString buffer;
+    QString copy;
+    if (warm) {
+        buffer.reserve(source.size() + source.size() / 8);
+        buffer.resize(0);
+        buffer.append(source);
+    } else {
+        copy = source;
+        copy.detach();
+    }
+    QString &text = warm ? buffer : copy;
     const auto start = TClock::now();
-    copy.replace(kFind, replacement);
+    text.replace(c.Find, c.Replacement);
     const double seconds = SecondsSince(start);
-    benchmark::DoNotOptimize(copy);
+    benchmark::DoNotOptimize(text);
     return seconds;
 }
 
@@ -108,15 +136,15 @@ void BM_RealPageReplaceAll(benchmark::State &state)
     if (!HavePage(state))
         return;
     auto editor = ColouredEditor();
-    const QString &kReplacement = kReplacements[state.range(0)];
-    double replace = 0, undo = 0, redo = 0, plain = 0;
+    const TReplaceCase &c = kReplaceCases[state.range(0)];
+    double replace = 0, undo = 0, redo = 0, plain = 0, warm = 0;
     for (auto _ : state) {
         editor->SetTextMessage(&PageText());
         editor->SetSelection(0, 0);
         auto start = TClock::now();
         TEdStream stream(&editor->Core());
         stream.SetLinePos(0, 0, 0);
-        editor->ReplaceAll(0, int(editor->Store().CharCount() - 1), stream, false, true, kReplacement, kFind);
+        editor->ReplaceAll(0, int(editor->Store().CharCount() - 1), stream, false, true, c.Replacement, c.Find);
         const double r = SecondsSince(start);
         state.SetIterationTime(r);
         replace += r;
@@ -126,16 +154,27 @@ void BM_RealPageReplaceAll(benchmark::State &state)
         start = TClock::now();
         editor->Core().Redo();
         redo += SecondsSince(start);
-        plain += QStringReplaceSeconds(PageText(), kReplacement);
+        plain += QStringReplaceSeconds(PageText(), c, false);
+        warm += QStringReplaceSeconds(PageText(), c, true);
     }
     const double n = double(state.iterations());
-    state.counters["hits"] = double(PageText().count(kFind));
+    // The rows the hits lie on.
+    editor->Core().Undo();
+    int rows = 0;
+    for (int row = 0; row < editor->Store().RowCount(); ++row)
+        rows += editor->Store().RowText(row).contains(c.Find);
+    state.counters["hits"] = double(PageText().count(c.Find));
+    state.counters["rows"] = rows;
     state.counters["qstring_ms"] = plain / n * 1e3;
+    state.counters["qstring_warm_ms"] = warm / n * 1e3;
     state.counters["undo_ms"] = undo / n * 1e3;
     state.counters["redo_ms"] = redo / n * 1e3;
     state.counters["replace_x"] = replace / plain;
     state.counters["undo_x"] = undo / plain;
     state.counters["redo_x"] = redo / plain;
+    state.counters["replace_x_warm"] = replace / warm;
+    state.counters["undo_x_warm"] = undo / warm;
+    state.counters["redo_x_warm"] = redo / warm;
 }
 
 // The first row from `from` on of at least 1,800 characters.
@@ -267,7 +306,7 @@ void BM_RealPageKeepWhatHolds(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_RealPageReplaceAll)->Arg(0)->Arg(1)->ArgName("same_longer")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RealPageReplaceAll)->DenseRange(0, 3)->ArgName("case")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageKeystroke)->Arg(0)->Arg(1)->ArgName("top_middle")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageSelectHits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageKeepWhatHolds)->Unit(benchmark::kMillisecond)->Iterations(1);

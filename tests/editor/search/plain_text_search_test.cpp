@@ -250,3 +250,57 @@ TEST(FindPlainText, OccurrencesAcrossStoredStretchesAreFound)
         }
     }
 }
+
+// The search inside one stretch of characters finds the first start, with and
+// without letter case: at every place of short and long texts, where the
+// pattern's first and last characters stand often without the rest, and past
+// the eight-character steps.
+TEST(FindPlainText, FindInCharsFindsTheFirstStart)
+{
+    const auto naive = [](const QString &hay, const QString &pattern, bool fold) -> qsizetype {
+        const QString h = fold ? UpperCaseAZ(hay) : hay;
+        const QString p = fold ? UpperCaseAZ(pattern) : pattern;
+        for (qsizetype at = 0; at + p.size() <= h.size(); ++at)
+            if (QStringView(h).mid(at, p.size()) == p)
+                return at;
+        return -1;
+    };
+    const auto find = [](const QString &hay, const QString &pattern, bool fold) {
+        const QString p = fold ? UpperCaseAZ(pattern) : pattern;
+        return FindInChars(reinterpret_cast<const char16_t *>(hay.utf16()), hay.size(),
+                           reinterpret_cast<const char16_t *>(p.utf16()), p.size(), fold);
+    };
+    std::mt19937 random(107);
+    const char16_t alphabet[] = {u's', u'S', u'e', u'E', u'-', u'a', 13, 0, 0x4E2D, 0x0153, 0xFF, u'['};
+    int hits = 0, total = 0;
+    for (int length = 0; length <= 70; ++length) {
+        QString hay;
+        for (int i = 0; i < length; ++i)
+            hay += QChar(alphabet[random() % std::size(alphabet)]);
+        for (int n = 1; n <= 11; ++n) {
+            for (int from = 0; from + n <= length + 2; ++from) {
+                // Taken from the text (or past its end), with letters of the other case.
+                QString pattern = hay.mid(from, n);
+                while (pattern.size() < n)
+                    pattern += QChar(alphabet[random() % std::size(alphabet)]);
+                for (QChar &c : pattern)
+                    if (random() % 4 == 0 && c.unicode() < 128 && c.isLetter())
+                        c = QChar(c.unicode() ^ 0x20);
+                for (const bool fold : {false, true}) {
+                    const qsizetype want = naive(hay, pattern, fold);
+                    ASSERT_EQ(find(hay, pattern, fold), want)
+                        << "length " << length << " pattern " << pattern.toStdString() << (fold ? " folded" : "");
+                    hits += want >= 0;
+                    ++total;
+                }
+            }
+        }
+    }
+    EXPECT_GT(hits, total / 8);
+    EXPECT_LT(hits, total * 7 / 8);
+    // Heads and tails in place many times before the one whole occurrence.
+    const QString hay = QStringLiteral("sig-namx sIg-name sxg-name ").repeated(40) + QStringLiteral("sig-name");
+    EXPECT_EQ(find(hay, QStringLiteral("sig-name"), false), hay.size() - 8);
+    EXPECT_EQ(find(hay, QStringLiteral("SIG-NAME"), true), 9);
+    EXPECT_EQ(find(QStringLiteral("abc"), QString(), false), 0);
+}

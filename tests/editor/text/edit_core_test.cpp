@@ -315,6 +315,32 @@ TEST(EditCore, DamagedLogIsEmptiedByUndoWithABeep)
     core.SetHooks(nullptr);
 }
 
+// The changes of a group undone before a damaged entry was met are made, with
+// the texts the log held, and then the log is emptied.
+TEST(EditCore, UndoOfAGroupMakesTheChangesBeforeADamagedEntry)
+{
+    TSyntaxEditorCore core;
+    TCountingHooks hooks;
+    core.SetHooks(&hooks);
+    LoadText(core, "one two three");
+    core.UndoGroupBegin(ugReplace);
+    // A change run whose texts are missing, older than the two changes after it.
+    core.GetUndoStack()->Push(TUndoEntry::Marker(umChange, ucTextChange));
+    core.GetUndoStack()->Push(TUndoEntry::Marker(umChange, ucTextChange));
+    core.SetSelection(0, 3, true);
+    core.InsertText(u"1");
+    core.SetSelection(2, 5, true);
+    core.InsertText(u"2");
+    core.UndoGroupEnd(ugReplace);
+    ASSERT_EQ(core.Text(), "1 2 three");
+    core.Undo();
+    EXPECT_EQ(core.Text(), "one two three");
+    EXPECT_EQ(hooks.Beeps, 1);
+    EXPECT_FALSE(core.CanUndo());
+    EXPECT_TRUE(core.Store().CheckConsistency());
+    core.SetHooks(nullptr);
+}
+
 TEST(EditCore, GroupRunOfAnotherIdentifierIsSteppedOver)
 {
     TSyntaxEditorCore core;

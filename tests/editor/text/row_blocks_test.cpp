@@ -218,3 +218,106 @@ TEST(RowBlocks, WalkerStepsThroughBlocksAndWritesStyles)
             ASSERT_EQ(bytes[k], expected) << r;
     }
 }
+
+namespace {
+
+// Rows of distinct characters, every other one with style bytes that differ per
+// character, so that a byte moved to the wrong place shows.
+void FillDistinct(TRowBlocks &rows, int count)
+{
+    QString text;
+    std::vector<TRowRecord> records;
+    for (int i = 0; i < count; ++i) {
+        QString row;
+        for (int k = 0; k < 20 + i % 37; ++k)
+            row += QChar(char16_t(u'!' + (i * 31 + k) % 90));
+        text += row;
+        records.push_back({quint16(row.size()), 0, 0});
+    }
+    rows.ReplaceRows(0, 0, reinterpret_cast<const char16_t *>(text.utf16()), records.data(), count);
+    for (int r = 0; r < count; r += 2) {
+        std::vector<quint8> bytes(size_t(rows.RowLength(r)));
+        for (size_t k = 0; k < bytes.size(); ++k)
+            bytes[k] = quint8((r * 7 + int(k)) % 251 + 1);
+        rows.SetRowStyles(r, bytes.data());
+    }
+}
+
+void ExpectSameRows(const TRowBlocks &made, const TRowBlocks &expected)
+{
+    ASSERT_TRUE(made.CheckConsistency());
+    ASSERT_EQ(made.RowCount(), expected.RowCount());
+    ASSERT_EQ(made.CharCount(), expected.CharCount());
+    EXPECT_EQ(made.Text(0, made.CharCount()), expected.Text(0, expected.CharCount()));
+    for (int r = 0; r < made.RowCount(); ++r) {
+        ASSERT_EQ(made.RowLength(r), expected.RowLength(r)) << "row " << r;
+        ASSERT_EQ(made.Record(r).EndState, expected.Record(r).EndState) << "row " << r;
+        const quint8 *a = made.RowStyles(r);
+        const quint8 *b = expected.RowStyles(r);
+        ASSERT_EQ(a == nullptr, b == nullptr) << "row " << r;
+        if (a) {
+            ASSERT_TRUE(std::equal(a, a + made.RowLength(r), b)) << "row " << r;
+        }
+    }
+}
+
+} // namespace
+
+// Many places of one block spliced in one pass leave what splicing each place on
+// its own leaves: growing, shrinking, keeping the length, or a mix, past the
+// arrays' room and past the block's size.
+TEST(RowBlocks, SplicingManyPlacesLeavesWhatSplicingEachLeaves)
+{
+    struct TCase {
+        const char *Name;
+        int Remove;  // at each place
+        int Insert;  // at each place; a mix alternates Remove and Insert
+        int Every;   // a place on every this many rows of the block
+        int PerRow;  // places in one row
+        bool Mix = false;
+    };
+    const TCase cases[] = {
+        {"longer", 3, 5, 2, 1},
+        {"much longer", 2, 400, 3, 1},
+        {"shorter", 6, 1, 2, 1},
+        {"same length", 4, 4, 1, 2},
+        {"inserts only", 0, 3, 1, 3},
+        {"deletions only", 5, 0, 2, 2},
+        {"a mix", 4, 1, 1, 2, true},
+        {"one place", 1, 2, 1000, 1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRowBlocks made;
+        TRowBlocks expected;
+        FillDistinct(made, 1500);
+        FillDistinct(expected, 1500);
+        // The block that holds row 500, from its first row to its last.
+        const char16_t *chars = nullptr;
+        qint64 blockStart = 0, blockLength = 0;
+        ASSERT_TRUE(made.TextWindow(made.RowStart(500), chars, blockStart, blockLength));
+        const int firstRow = made.RowAtOffset(blockStart);
+        const int lastRow = made.RowAtOffset(blockStart + blockLength - 1);
+        ASSERT_GT(lastRow - firstRow, 10);
+        const QString insert = QString(std::max(c.Insert, c.Remove), QChar(u'#'));
+        std::vector<TRowBlocks::TRowSplice> splices;
+        for (int row = firstRow; row <= lastRow; row += c.Every) {
+            const int length = made.RowLength(row);
+            for (int k = 0; k < c.PerRow; ++k) {
+                // The first place at the row's start, the next ones further on.
+                const int pos = k * (length / c.PerRow);
+                const bool other = c.Mix && (splices.size() % 2 == 1);
+                const int remove = other ? c.Insert : c.Remove;
+                const int count = other ? c.Remove : c.Insert;
+                if (pos + remove > length || (k > 0 && pos < splices.back().Pos + splices.back().Remove))
+                    continue;
+                splices.push_back({row, pos, remove, reinterpret_cast<const char16_t *>(insert.utf16()), count});
+            }
+        }
+        // Row by row from the last place, so that the places before keep their positions.
+        for (auto s = splices.rbegin(); s != splices.rend(); ++s)
+            expected.SpliceRow(s->Row, s->Pos, s->Remove, s->Insert, s->InsertCount);
+        made.SpliceRows(splices.data(), int(splices.size()));
+        ExpectSameRows(made, expected);
+    }
+}
