@@ -67,11 +67,14 @@ THitLine TStoredHitLocator::Locate(qint64 start, qint64 end)
         FLine = 1;
         FLineStart = 0;
     }
-    for (qint64 cr = nextLineEnd(FText, FCounted, start); cr >= 0; cr = nextLineEnd(FText, cr + 1, start)) {
+    // The end of a text whose last line end is its last character lies in the
+    // last row, as the rows hold it: that line end starts no line of its own.
+    const qint64 counted = start == FText.size() && start > 0 && FText[start - 1] == QChar(CR) ? start - 1 : start;
+    for (qint64 cr = nextLineEnd(FText, FCounted, counted); cr >= 0; cr = nextLineEnd(FText, cr + 1, counted)) {
         ++FLine;
         FLineStart = cr + 1;
     }
-    FCounted = start;
+    FCounted = counted;
     const qint64 rowStart = FLineStart + (start - FLineStart) / RowCap * RowCap;
 
     // The row holding the match's end; at the end of the text, the last row.

@@ -202,6 +202,7 @@ TEST_F(FindInFiles, HitLinesAreThoseOfTheFileSearchedInAnEditor)
         {"a regular expression over rows of a long line", longLine, QStringLiteral("abx+ab"), true},
         {"a regular expression over many lines", "a1\na2\r\na3\ra4\n", QStringLiteral("a[^4]*4"), true},
         {"empty matches", "axxb\n", QStringLiteral("x*"), true},
+        {"an empty match after the last line end", "ab\nab\r\n", QStringLiteral("^"), true},
         {"a class above \xff", "\xc3\xbf\xe2\x82\xac \xc3\xa9", QStringLiteral("[\xff]+"), true},
         {"no hit", "nothing here", ab},
         {"empty file", "", ab},
@@ -220,7 +221,8 @@ TEST_F(FindInFiles, HitLinesAreThoseOfTheFileSearchedInAnEditor)
         if (QByteArray(c.name) != "no hit" && QByteArray(c.name) != "empty file") {
             EXPECT_FALSE(expected.isEmpty());
         }
-        EXPECT_EQ(run(o), expected);
+        const QStringList got = run(o);
+        EXPECT_EQ(got, expected) << got.join(u'|').toStdString() << " against " << expected.join(u'|').toStdString();
         EXPECT_EQ(total, expected.size());
         EXPECT_EQ(ReadFile(file), c.bytes);
     }
