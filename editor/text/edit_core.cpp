@@ -380,8 +380,12 @@ void TSyntaxEditorCore::PlacePiece(const char16_t *text, qsizetype count)
 {
     const qint64 at = AppendMode ? FStore->CharCount() : FSelAnchor;
     FStore->Annotations().TextInserted(at, count);
+    // Inside a batch (the find window's replace-all makes its changes one by
+    // one) only the edited rows are flagged, and the batch's end paints whole.
+    const bool rowsOnly = FEditedRowsOnly || FBatchDepth > 0;
+    FBatchPaintsWhole = FBatchPaintsWhole || rowsOnly;
     const TStoreEdit edit =
-        FStore->PlacePiece(at, text, count, FEditedRowsOnly ? TTextStore::EditedRowsOnly : FHooks->VisibleRows());
+        FStore->PlacePiece(at, text, count, rowsOnly ? TTextStore::EditedRowsOnly : FHooks->VisibleRows());
     if (RescanStart.Row < 0)
         RescanStart.Row = edit.FirstRow;
     NoteBatchRows(edit.FirstRow, edit.LastRow);
@@ -517,7 +521,7 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
     const bool record = log && FUndoRecording && !FUndoSuspended;
     const bool together = FBatchDepth > 0 && !AppendMode && !FChange.Open && !FHooks->WordWrap()
                           && !FStore->Annotations().ReadsRows() && (!record || log->GroupOpen);
-    const bool rowsOnly = FBatchDepth > 0 && count > 1;
+    const bool rowsOnly = FBatchDepth > 0;
     const int visible = rowsOnly ? TTextStore::EditedRowsOnly : FHooks->VisibleRows();
     struct TRowsOnlyScope {
         bool &On;

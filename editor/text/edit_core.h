@@ -227,9 +227,9 @@ private:
     // The rows a batch changed, from first to last.
     TRowAnchor FBatchFirst;
     TRowAnchor FBatchLast;
-    // While a batch makes several changes as one run: the store flags only the
-    // rows they edit, and the batch's end paints the view whole, so that the scan
-    // after it meets one run of flagged rows per changed span.
+    // Inside a batch (a replace-all, an undo, a redo) the store flags only the
+    // rows the changes edit, and the batch's end paints the view whole, so that
+    // the scan after it meets one run of flagged rows per changed span.
     bool FEditedRowsOnly = false;
     bool FBatchPaintsWhole = false;
     bool FTrackedStale = false;

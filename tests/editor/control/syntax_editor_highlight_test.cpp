@@ -398,6 +398,26 @@ TEST(SyntaxEditorHighlight, BatchesScanOncePerChangedRow)
     EXPECT_LE(count([&] { h.Editor.Core().Undo(); }), hitRows + 2);
     EXPECT_EQ(h.Editor.Core().Text(), page);
     EXPECT_LE(count([&] { h.Editor.Core().Redo(); }), hitRows + 2);
+
+    // The find window's replace-all makes its changes one by one in a batch:
+    // each flags its own row only, as a run of them does, and the batch's end
+    // colours those rows.
+    h.Load(page);
+    EXPECT_LE(count([&] {
+        TEditBatchScope batch(h.Editor.Core());
+        for (qint64 at = h.Editor.Core().Text().indexOf(QStringLiteral("QXZW")); at >= 0;
+             at = h.Editor.Core().Text().indexOf(QStringLiteral("QXZW"), at)) {
+            h.Editor.SetSelStart(at);
+            h.Editor.SetSelLength(4);
+            h.Editor.SetSelText(QStringLiteral("longer word"));
+        }
+        int flagged = 0;
+        for (int r = 0; r < h.Editor.Store().RowCount(); ++r)
+            flagged += (h.Editor.Store().RowFlags(r) & rfRescan) != 0;
+        EXPECT_EQ(flagged, hitRows);
+        batch.End();
+    }), hitRows + 2);
+    EXPECT_EQ(h.Editor.Core().Text(), QString(page).replace(QStringLiteral("QXZW"), QStringLiteral("longer word")));
 }
 
 TEST(SyntaxEditorHighlight, ScanReportMovesToTheLastRowOfARewrappedLine)
