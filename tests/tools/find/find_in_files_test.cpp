@@ -284,6 +284,12 @@ TEST_F(FindInFiles, ClosedFilesKeepTheirEncodingAndLineEnds)
         {"LF", "a x\nb x\n", "a y\nb y\n"},
         {"CR LF", "a x\r\nb x\r\n", "a y\r\nb y\r\n"},
         {"CR alone", "a x\rb x\r", "a y\rb y\r"},
+        {"LF CR", "a x\n\rb x\n\r", "a y\n\rb y\n\r"},
+        {"no line end", "a x", "a y"},
+        // Mixed forms: the most frequent one for every line.
+        {"mixed, LF most", "a x\nb x\r\nc x\n", "a y\nb y\nc y\n"},
+        {"mixed, CR LF most", "a x\r\nb x\nc x\r\n", "a y\r\nb y\r\nc y\r\n"},
+        {"mixed, CR most", "a x\rb x\nc x\r", "a y\rb y\rc y\r"},
         {"Windows-1252", "\xe9 x \x81\r\n", "\xe9 y \x81\r\n"},
         {"UTF-8 with BOM", "\xef\xbb\xbf\xc3\xa9 x\n", "\xef\xbb\xbf\xc3\xa9 y\n"},
     };
