@@ -203,7 +203,6 @@ void TMessageList::append(const QString &line)
 
 void TMessageList::append(const QStringList &lines)
 {
-    FLines.reserve(FLines.size() + size_t(lines.size()));
     for (const QString &line : lines)
         append(line);
 }

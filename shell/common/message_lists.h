@@ -69,8 +69,16 @@ public:
     QStringList toStringList() const;
     operator QStringList() const { return toStringList(); } // NOLINT
     bool contains(const QString &line) const;
-    QString join(const QString &separator) const { return toStringList().join(separator); }
-    QStringList filter(const QString &part) const { return toStringList().filter(part); }
+    template <typename Separator>
+    QString join(const Separator &separator) const
+    {
+        return toStringList().join(separator);
+    }
+    template <typename Part>
+    QStringList filter(const Part &part) const
+    {
+        return toStringList().filter(part);
+    }
 
     class const_iterator {
     public:

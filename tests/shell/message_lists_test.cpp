@@ -249,7 +249,7 @@ TEST(MessageLists, RemovalTakesOnlyTheFilesOwnLines)
         "3~/site/a.htm",
         "3~ /site/a.htm(7): leading blank",
     };
-    QStringList list = lines;
+    TMessageList list = lines;
     EXPECT_TRUE(RemoveMessagesOf(lists, "/site/a.htm", list));
     EXPECT_EQ(list, (QStringList{lines[1], lines[4], lines[5], lines[6], lines[7]}));
     EXPECT_FALSE(RemoveMessagesOf(lists, "/site/a.htm", list));

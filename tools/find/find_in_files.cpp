@@ -40,9 +40,9 @@ QString sentence(const QString &fileName, const char *text)
 }
 
 // Closed files read and searched ahead of the one the run is at, a few per
-// worker; reading and decoding keep a worker a core busy, so one a core.
+// worker; more workers than this add more memory than speed.
 constexpr int FilesAheadPerWorker = 4;
-constexpr int MaxWorkers = 8;
+constexpr int MaxWorkers = 4;
 
 } // namespace
 
