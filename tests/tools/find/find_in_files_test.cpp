@@ -304,7 +304,8 @@ TEST_F(FindInFiles, ClosedFilesKeepTheirEncodingAndLineEnds)
 }
 
 // A replacement with line ends moves on by what it takes in the store, where a
-// CR LF or LF CR pair is one line end, so no match is skipped.
+// CR LF or LF CR pair is one line end, so no match is skipped. A file with no
+// line end to follow gets LF, as the editor saves it.
 TEST_F(FindInFiles, AReplacementHoldingLineEndsReplacesEveryMatch)
 {
     struct Case {
@@ -313,9 +314,9 @@ TEST_F(FindInFiles, AReplacementHoldingLineEndsReplacesEveryMatch)
         QByteArray after;
     };
     const Case cases[] = {
-        {"LF CR", QStringLiteral("\\n\\r"), "x\r\n\r\n\r\ny"},
-        {"CR LF", QStringLiteral("\\r\\n"), "x\r\n\r\n\r\ny"},
-        {"LF", QStringLiteral("\\n-"), "x\r\n-\r\n-\r\n-y"},
+        {"LF CR", QStringLiteral("\\n\\r"), "x\n\n\ny"},
+        {"CR LF", QStringLiteral("\\r\\n"), "x\n\n\ny"},
+        {"LF", QStringLiteral("\\n-"), "x\n-\n-\n-y"},
     };
     for (const Case &c : cases) {
         const QString file = put(QStringLiteral("page.htm"), "xaaay");
