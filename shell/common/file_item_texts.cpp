@@ -36,7 +36,7 @@ int TypeAheadMatch(const QString &prefix, int count, const std::function<QString
     return -1;
 }
 
-QString CopyResultText(const QStringList &lines)
+QString CopyResultText(const TMessageList &lines)
 {
     QString text;
     for (const QString &line : lines) {

@@ -3,6 +3,8 @@
 // the copied message list, the filter for thumbnails, a typed width.
 #pragma once
 
+#include "shell/common/message_lists.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -24,7 +26,7 @@ int TypeAheadMatch(const QString &prefix, int count, const std::function<QString
 
 // Every line with its head (up to and including the first "~") removed, each
 // preceded by CR LF; a line end inside a message stays as it is.
-QString CopyResultText(const QStringList &lines);
+QString CopyResultText(const TMessageList &lines);
 
 // The last of the filters 1..count that shows all pictures: one that holds
 // "*.png", "*.jpg", "*.jpeg" and "*.gif", or "*.*"; 0 when none does.

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 namespace orv {
 
@@ -73,18 +74,229 @@ QList<int> kindsFor(int kind)
 }
 
 // Removes the lines and hands back the removed ones.
-QStringList takeLinesOf(const QString &fileName, QStringList &list)
+QStringList takeLinesOf(const QString &fileName, TMessageList &list)
 {
-    QStringList removed;
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        if (fileName.isEmpty() || MessageBelongsTo(MessageText(list[i]), fileName))
-            removed.prepend(list.takeAt(i));
-    return removed;
+    return list.takeIf(
+        [&fileName](const QString &line) { return fileName.isEmpty() || MessageBelongsTo(MessageText(line), fileName); });
 }
 
 } // namespace
 
-QStringList *TMessageLists::GetMessageList(int kind)
+// ---- TMessageList ----
+
+namespace {
+
+constexpr qint32 kChunkBytes = 1 << 20;
+
+// Where the file name of a located line ends: at the "(" that opens its first
+// "(n): "; the split only has to be the same each time, the line is put back whole.
+qsizetype fileNameEnd(QStringView text)
+{
+    const qsizetype close = text.indexOf(QLatin1String("): "));
+    return close < 0 ? -1 : text.first(close).lastIndexOf(u'(');
+}
+
+bool latin1Only(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TMessageList::TMessageList(std::initializer_list<QString> lines)
+{
+    for (const QString &line : lines)
+        append(line);
+}
+
+TMessageList::TMessageList(const QStringList &lines)
+{
+    append(lines);
+}
+
+TMessageList &TMessageList::operator=(const QStringList &lines)
+{
+    clear();
+    append(lines);
+    return *this;
+}
+
+TMessageList::TPiece TMessageList::store(QStringView text)
+{
+    TPiece piece;
+    piece.Length = qint32(text.size());
+    piece.Wide = !latin1Only(text);
+    const qsizetype bytes = text.size() * (piece.Wide ? 2 : 1);
+    if (bytes == 0)
+        return piece;
+    if (bytes > FChunkRoom - FChunkUsed) {
+        // A long line gets a chunk of its own; the next short one starts a fresh chunk.
+        const qsizetype room = std::max<qsizetype>(bytes, kChunkBytes);
+        FChunks.push_back(std::make_unique_for_overwrite<char[]>(size_t(room)));
+        FChunkRoom = qint32(room);
+        FChunkUsed = 0;
+    }
+    piece.Chunk = qint32(FChunks.size() - 1);
+    piece.Pos = FChunkUsed;
+    char *out = FChunks.back().get() + FChunkUsed;
+    if (piece.Wide) {
+        std::memcpy(out, text.data(), size_t(bytes));
+    } else {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = char(text[i].unicode());
+    }
+    FChunkUsed += qint32(bytes);
+    return piece;
+}
+
+void TMessageList::appendTo(QChar *out, const TPiece &piece) const
+{
+    if (piece.Length == 0)
+        return;
+    const char *in = FChunks[size_t(piece.Chunk)].get() + piece.Pos;
+    if (piece.Wide) {
+        std::memcpy(static_cast<void *>(out), in, size_t(piece.Length) * 2);
+    } else {
+        for (qint32 i = 0; i < piece.Length; ++i)
+            out[i] = QChar(char16_t(uchar(in[i])));
+    }
+}
+
+qint32 TMessageList::fileIndex(QStringView name)
+{
+    if (!FFiles.isEmpty() && FFiles.last() == name)
+        return qint32(FFiles.size() - 1);
+    const QString key = name.toString();
+    const auto found = FFileIndex.constFind(key);
+    if (found != FFileIndex.constEnd())
+        return *found;
+    FFiles << key;
+    FFileIndex.insert(key, qint32(FFiles.size() - 1));
+    return qint32(FFiles.size() - 1);
+}
+
+void TMessageList::append(const QString &line)
+{
+    const QStringView all(line);
+    const qsizetype headEnd = line.indexOf(u'~') + 1;
+    const QStringView text = all.sliced(headEnd);
+    const qsizetype nameEnd = fileNameEnd(text);
+    TLine stored;
+    stored.Head = store(all.first(headEnd));
+    QStringView rest = text;
+    if (nameEnd > 0) {
+        stored.File = fileIndex(text.first(nameEnd));
+        rest = text.sliced(nameEnd);
+    }
+    if (!FLastRest.isNull() && rest == FLastRest) {
+        stored.Rest = FLastRestPiece;
+    } else {
+        stored.Rest = store(rest);
+        FLastRest = rest.toString();
+        FLastRestPiece = stored.Rest;
+    }
+    FLines.push_back(stored);
+}
+
+void TMessageList::append(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        append(line);
+}
+
+QString TMessageList::at(qsizetype i) const
+{
+    Q_ASSERT(i >= 0 && i < size());
+    const TLine &line = FLines[size_t(i)];
+    const QString *file = line.File >= 0 ? &FFiles[line.File] : nullptr;
+    const qsizetype fileLength = file ? file->size() : 0;
+    QString text(line.Head.Length + fileLength + line.Rest.Length, Qt::Uninitialized);
+    QChar *out = text.data();
+    appendTo(out, line.Head);
+    out += line.Head.Length;
+    if (file) {
+        std::copy(file->cbegin(), file->cend(), out);
+        out += fileLength;
+    }
+    appendTo(out, line.Rest);
+    return text;
+}
+
+void TMessageList::removeAt(qsizetype i)
+{
+    FLines.erase(FLines.begin() + i);
+}
+
+QString TMessageList::takeAt(qsizetype i)
+{
+    QString line = at(i);
+    removeAt(i);
+    return line;
+}
+
+QStringList TMessageList::takeIf(const std::function<bool(const QString &line)> &take)
+{
+    QStringList taken;
+    size_t kept = 0;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        QString line = at(qsizetype(i));
+        if (take(line))
+            taken << std::move(line);
+        else
+            FLines[kept++] = FLines[i];
+    }
+    FLines.resize(kept);
+    if (FLines.empty())
+        clear();
+    return taken;
+}
+
+void TMessageList::clear()
+{
+    // The memory goes back, not only the lines.
+    std::vector<TLine>().swap(FLines);
+    FChunks.clear();
+    FChunks.shrink_to_fit();
+    FChunkUsed = FChunkRoom = 0;
+    FFiles.clear();
+    FFileIndex.clear();
+    FLastRest = QString();
+    FLastRestPiece = {};
+}
+
+QStringList TMessageList::toStringList() const
+{
+    QStringList lines;
+    lines.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        lines << at(i);
+    return lines;
+}
+
+bool TMessageList::contains(const QString &line) const
+{
+    for (qsizetype i = 0; i < size(); ++i)
+        if (at(i) == line)
+            return true;
+    return false;
+}
+
+bool operator==(const TMessageList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i) != b[i])
+            return false;
+    return true;
+}
+
+// ---- TMessageLists ----
+
+TMessageList *TMessageLists::GetMessageList(int kind)
 {
     switch (kind) {
     case mkSearchResults: return &SearchResults;
@@ -96,7 +308,7 @@ QStringList *TMessageLists::GetMessageList(int kind)
     }
 }
 
-int TMessageLists::KindOf(const QStringList *list) const
+int TMessageLists::KindOf(const TMessageList *list) const
 {
     for (int kind = kFirstKind; kind <= kLastKind; ++kind)
         if (const_cast<TMessageLists *>(this)->GetMessageList(kind) == list)
@@ -110,7 +322,7 @@ TMessageLists::~TMessageLists() = default;
 
 void TMessageLists::AddMarker(const QString &line, int kind)
 {
-    QStringList *list = GetMessageList(kind);
+    TMessageList *list = GetMessageList(kind);
     if (!list)
         return;
     MarkersChanged = true;
@@ -120,7 +332,7 @@ void TMessageLists::AddMarker(const QString &line, int kind)
 
 void TMessageLists::AddMarkers(const QStringList &lines, int kind)
 {
-    QStringList *list = GetMessageList(kind);
+    TMessageList *list = GetMessageList(kind);
     if (!list || lines.isEmpty())
         return;
     MarkersChanged = true;
@@ -282,7 +494,7 @@ bool MessageBelongsTo(const QString &text, const QString &fileName)
 
 void RestoreLineMarkers(TMessageLists &lists, TEditorEntry &entry, int kind)
 {
-    QStringList *list = lists.GetMessageList(kind);
+    const TMessageList *list = lists.GetMessageList(kind);
     if (!list || !entry.Memo)
         return;
     for (qsizetype i = list->size() - 1; i >= 0; --i) {
@@ -300,7 +512,7 @@ void RestoreLineMarkers(TMessageLists &lists, TEditorEntry &entry, int kind)
     }
 }
 
-bool RemoveMessagesOf(TMessageLists &lists, const QString &fileName, QStringList &list)
+bool RemoveMessagesOf(TMessageLists &lists, const QString &fileName, TMessageList &list)
 {
     const bool removed = !takeLinesOf(fileName, list).isEmpty();
     if (removed)
@@ -313,7 +525,7 @@ bool RemoveMessages(TDocumentHost &host, const QString &fileName, int kind)
     TMessageLists &lists = host.MessageLists();
     bool any = false;
     for (int k : kindsFor(kind)) {
-        QStringList &list = *lists.GetMessageList(k);
+        TMessageList &list = *lists.GetMessageList(k);
         const QStringList removed = takeLinesOf(fileName, list);
         // The file's marks of the kind go with its lines, so the next run lays fresh ones.
         if (fileName.isEmpty()) {
@@ -354,7 +566,7 @@ bool RemoveMessages(TDocumentHost &host, const QString &fileName, int kind)
 
 void ClearMessages(TDocumentHost &host, int kind)
 {
-    QStringList *list = host.MessageLists().GetMessageList(kind);
+    TMessageList *list = host.MessageLists().GetMessageList(kind);
     if (!list)
         return;
     for (int i = 0; i < host.TabCount(); ++i)

@@ -10,11 +10,14 @@
 
 #include "platform/win_colors.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 class QTimer;
 class TCustomSyntaxEditor;
@@ -24,6 +27,114 @@ namespace orv {
 class TDocumentHost;
 class TEditorEntry;
 class TGrep;
+
+// One list's lines, held compactly so that its memory follows the number of
+// lines rather than their length: each file name once, a row's text once for
+// the hits in a row in turn, Latin-1 bytes where the text holds only such
+// characters. A line comes back as the same UTF-16 units it went in as.
+class TMessageList {
+public:
+    TMessageList() = default;
+    TMessageList(std::initializer_list<QString> lines);
+    TMessageList(const QStringList &lines); // NOLINT: lists of lines convert both ways
+    TMessageList &operator=(const QStringList &lines);
+    TMessageList &operator=(std::initializer_list<QString> lines) { return *this = QStringList(lines); }
+    TMessageList(const TMessageList &other) : TMessageList(other.toStringList()) {}
+    TMessageList &operator=(const TMessageList &other) { return *this = other.toStringList(); }
+    TMessageList(TMessageList &&) noexcept = default;
+    TMessageList &operator=(TMessageList &&) noexcept = default;
+
+    qsizetype size() const { return qsizetype(FLines.size()); }
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return FLines.empty(); }
+    QString at(qsizetype i) const;
+    QString operator[](qsizetype i) const { return at(i); }
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QString(); }
+    QString first() const { return at(0); }
+    QString last() const { return at(size() - 1); }
+
+    void append(const QString &line);
+    void append(const QStringList &lines);
+    TMessageList &operator<<(const QString &line)
+    {
+        append(line);
+        return *this;
+    }
+    void removeAt(qsizetype i);
+    QString takeAt(qsizetype i);
+    // Removes the lines the test takes, in one pass; gives them back in order.
+    QStringList takeIf(const std::function<bool(const QString &line)> &take);
+    void clear();
+
+    QStringList toStringList() const;
+    operator QStringList() const { return toStringList(); } // NOLINT
+    bool contains(const QString &line) const;
+    template <typename Separator>
+    QString join(const Separator &separator) const
+    {
+        return toStringList().join(separator);
+    }
+    template <typename Part>
+    QStringList filter(const Part &part) const
+    {
+        return toStringList().filter(part);
+    }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QString;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = QString;
+        const_iterator(const TMessageList *list, qsizetype i) : FList(list), FIndex(i) {}
+        QString operator*() const { return FList->at(FIndex); }
+        const_iterator &operator++()
+        {
+            ++FIndex;
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const { return FIndex == other.FIndex; }
+        bool operator!=(const const_iterator &other) const { return FIndex != other.FIndex; }
+
+    private:
+        const TMessageList *FList;
+        qsizetype FIndex;
+    };
+    using iterator = const_iterator;
+    using value_type = QString;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    friend bool operator==(const TMessageList &a, const TMessageList &b) { return a.toStringList() == b.toStringList(); }
+    friend bool operator==(const TMessageList &a, const QStringList &b);
+
+private:
+    // Characters in the pool: Length units at Pos of chunk Chunk, a byte each unless Wide.
+    struct TPiece {
+        qint32 Chunk = 0;
+        qint32 Pos = 0;
+        qint32 Length = 0;
+        bool Wide = false;
+    };
+    struct TLine {
+        TPiece Head, Rest; // up to and including the "~"; after the file name
+        qint32 File = -1;  // into FFiles, -1 for none
+    };
+    TPiece store(QStringView text);
+    void appendTo(QChar *out, const TPiece &piece) const;
+    qint32 fileIndex(QStringView name);
+
+    std::vector<TLine> FLines;
+    // Fixed chunks, so that growing never copies what is held nor needs twice its room.
+    std::vector<std::unique_ptr<char[]>> FChunks;
+    qint32 FChunkUsed = 0, FChunkRoom = 0;
+    QStringList FFiles;
+    QHash<QString, qint32> FFileIndex;
+    // The rest of the line added last, so that the next hit in the same row shares it.
+    QString FLastRest;
+    TPiece FLastRestPiece;
+};
 
 // Message kinds: also the index of the lower tab showing the list.
 enum : int { mkSearchResults = 2, mkLinkCheckResults = 3, mkValidateResults = 4, mkEsiMessages = 5, mkPerlMessages = 6 };
@@ -37,7 +148,7 @@ public:
     TMessageLists &operator=(const TMessageLists &) = delete;
 
     TGrep *Grep = nullptr;
-    QStringList SearchResults, LinkCheckResults, ValidateResults, EsiMessages, PerlMessages;
+    TMessageList SearchResults, LinkCheckResults, ValidateResults, EsiMessages, PerlMessages;
     // Set whenever a line is added; the tools that report "No messages" clear it.
     bool MarkersChanged = false;
     // A list's lines changed, so its view can recount: at once for a removal,
@@ -45,9 +156,9 @@ public:
     std::function<void(int kind)> OnListChanged;
 
     // The list of that kind; null for any other number.
-    QStringList *GetMessageList(int kind);
+    TMessageList *GetMessageList(int kind);
     // The kind of one of our lists, else 0.
-    int KindOf(const QStringList *list) const;
+    int KindOf(const TMessageList *list) const;
     // Appends the line to the kind's list and sets MarkersChanged; nothing for a kind without a list.
     // The view hears of it on the next turn of the event loop, so a run of lines costs one refresh.
     void AddMarker(const QString &line, int kind);
@@ -108,7 +219,7 @@ bool MessageBelongsTo(const QString &text, const QString &fileName);
 void RestoreLineMarkers(TMessageLists &lists, TEditorEntry &entry, int kind);
 // Deletes the lines of the file (every line for an empty name) from one list;
 // true when any went.
-bool RemoveMessagesOf(TMessageLists &lists, const QString &fileName, QStringList &list);
+bool RemoveMessagesOf(TMessageLists &lists, const QString &fileName, TMessageList &list);
 // The same on the kind's list, or on all five for kind 0, and deletes the marks
 // those lines laid in the open documents, so the next run lays fresh ones.
 bool RemoveMessages(TDocumentHost &host, const QString &fileName, int kind);

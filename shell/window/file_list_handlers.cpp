@@ -140,7 +140,7 @@ void TMainForm::FileListChange()
 
 void TMainForm::Copyresulttoclipboard1Click()
 {
-    const QStringList *list = FMessageLists.GetMessageList(LowerPC->currentIndex());
+    const TMessageList *list = FMessageLists.GetMessageList(LowerPC->currentIndex());
     if (!list)
         return;
     const QString text = CopyResultText(*list);

@@ -101,7 +101,7 @@ void TMainForm::LowerPCChange()
             BrowserHidMsgPane = true;
         }
     } else {
-        const QStringList *list = FMessageLists.GetMessageList(tab);
+        const TMessageList *list = FMessageLists.GetMessageList(tab);
         Messages->SetItemCount(list ? int(list->size()) : 0);
         LowerStack->setCurrentWidget(MessagePage);
         Messages->show();
@@ -115,14 +115,14 @@ void TMainForm::MessageListChanged(int kind)
 {
     if (kind != LowerPC->currentIndex())
         return;
-    if (const QStringList *list = FMessageLists.GetMessageList(kind))
+    if (const TMessageList *list = FMessageLists.GetMessageList(kind))
         Messages->SetItemCount(int(list->size()));
 }
 
 void TMainForm::MessagesDrawItem(TCustomVirtualListBox &sender, int index, TOwnerDrawState state, const QRect &rect)
 {
     const int kind = LowerPC->currentIndex();
-    const QStringList *list = FMessageLists.GetMessageList(kind);
+    const TMessageList *list = FMessageLists.GetMessageList(kind);
     if (!list || index < 0 || index >= list->size() || !sender.Canvas())
         return;
     PaintMessageRuns(*sender.Canvas(), rect, MessageRuns(list->at(index), kind, state & odSelected),
@@ -132,7 +132,7 @@ void TMainForm::MessagesDrawItem(TCustomVirtualListBox &sender, int index, TOwne
 void TMainForm::MessagesDblClick()
 {
     const int kind = LowerPC->currentIndex();
-    const QStringList *list = FMessageLists.GetMessageList(kind);
+    const TMessageList *list = FMessageLists.GetMessageList(kind);
     const int index = Messages->ItemIndex();
     if (!list || index < 0 || index >= list->size())
         return;
@@ -146,7 +146,7 @@ void TMainForm::MessagesKeyDown(quint16 &key, TShiftState)
     if (key != 46)
         return;
     const int kind = LowerPC->currentIndex();
-    QStringList *list = FMessageLists.GetMessageList(kind);
+    TMessageList *list = FMessageLists.GetMessageList(kind);
     if (!list || list->isEmpty())
         return;
     const int index = Messages->ItemIndex();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace orv;
 using namespace orv::testing;
 
@@ -55,6 +57,72 @@ TEST(MessageLists, ListsByKind)
     EXPECT_TRUE(lists.MarkersChanged);
     EXPECT_EQ(lists.LinkCheckResults, (QStringList{"3~a(1): x", "3~a(1): x", "3~b(2): y", "3~c(3): z"}));
     EXPECT_TRUE(lists.ValidateResults.isEmpty());
+}
+
+// The lines come back as the same UTF-16 units, whatever they hold and however
+// the list shares their file names and rows.
+TEST(MessageLists, LinesComeBackAsTheyWentIn)
+{
+    const QString wide = QString::fromUtf8("\xe2\x82\xac \xe4\xb8\xad\xe6\x96\x87");        // € and CJK
+    const QString pair = QString::fromUtf8("\xf0\x9f\x98\x80");                           // one surrogate pair
+    const QString lone = QString(QChar(0xD800)) + u'x' + QChar(0xDC00);                   // unpaired halves
+    const QString longRow = QString(1 << 20, u'r') + wide;                                // past one chunk
+    const QStringList lines = {
+        "5,11~/site/a.htm(3):   return x;",
+        "19,25~/site/a.htm(3):   return x; return y;",
+        "19,25~/site/a.htm(3):   return x; return y;", // the same hit twice
+        "1,2~/site/a.htm(4): " + QString::fromLatin1("caf\xe9 \xff\xa0"),
+        "1,2~/site/" + wide + ".htm(1): " + wide,
+        "1,2~/site/b.htm(1): " + pair + pair,
+        "1,2~/site/b.htm(2): " + lone,
+        "1,2~/site/b.htm(5): ",
+        "",
+        "~",
+        "no head at all",
+        "2~",
+        "2~/d (old)/c.htm(7): in (brackets): here",
+        "2~/site/c.htm: I/O Error while opening file",
+        "2~/site/c.htm(0): 2 replacement(s) done",
+        "1,3~/site/c.htm(9): a\r\nb\rc\n",
+        "1,2~/site/a.htm(3):   return x;",
+        "3~" + QString(QChar(0x100)) + "(1): " + QString(QChar(0xFF)),
+        "1,2~/site/d.htm(1): " + longRow,
+        "1,2~/site/d.htm(2): short after long",
+    };
+    TMessageList list;
+    for (const QString &line : lines)
+        list << line;
+    ASSERT_EQ(list.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString back = list.at(i);
+        ASSERT_EQ(back.size(), lines[i].size()) << i;
+        EXPECT_EQ(std::memcmp(back.constData(), lines[i].constData(), size_t(back.size()) * 2), 0) << i;
+    }
+    EXPECT_TRUE(list == lines);
+    EXPECT_EQ(list.toStringList(), lines);
+    QStringList iterated;
+    for (const QString &line : list)
+        iterated << line;
+    EXPECT_EQ(iterated, lines);
+
+    // Taking lines keeps the others whole, in order.
+    QStringList rest = lines;
+    EXPECT_EQ(list.takeAt(4), rest.takeAt(4));
+    list.removeAt(0);
+    rest.removeAt(0);
+    EXPECT_EQ(list.takeIf([](const QString &line) { return line.contains(u"b.htm"); }),
+              rest.filter(QStringLiteral("b.htm")));
+    rest.removeIf([](const QString &line) { return line.contains(u"b.htm"); });
+    EXPECT_EQ(list.toStringList(), rest);
+    list << lines[1];
+    rest << lines[1];
+    EXPECT_EQ(list.toStringList(), rest);
+
+    list.clear();
+    EXPECT_TRUE(list.isEmpty());
+    list.append(lines);
+    EXPECT_EQ(list.toStringList(), lines);
+    EXPECT_EQ(TMessageList(list).toStringList(), lines);
 }
 
 TEST(MessageLists, AddedLinesReachTheViewOncePerTurnOfTheEventLoop)
@@ -181,7 +249,7 @@ TEST(MessageLists, RemovalTakesOnlyTheFilesOwnLines)
         "3~/site/a.htm",
         "3~ /site/a.htm(7): leading blank",
     };
-    QStringList list = lines;
+    TMessageList list = lines;
     EXPECT_TRUE(RemoveMessagesOf(lists, "/site/a.htm", list));
     EXPECT_EQ(list, (QStringList{lines[1], lines[4], lines[5], lines[6], lines[7]}));
     EXPECT_FALSE(RemoveMessagesOf(lists, "/site/a.htm", list));

@@ -266,12 +266,11 @@ bool TFindInFilesRun::loadFile(const QString &fileName, int tab)
         if (tab >= 0) {
             CopyDocumentText(*FMainForm.TabEntry(tab)->Memo, FSe);
         } else {
-            // As the scratch editor loads: each file starts from the defaults, then
-            // takes the encoding, BOM and line ends the loader finds.
+            // Each file starts from the defaults, then takes the encoding, BOM and
+            // line ends the loader finds: for mixed ones, their most frequent form.
             FSe.SetSaveFormat(sfTEXT);
             FSe.SetSelLineStyle(lsCRLF);
             FSe.LoadFromFile(fileName);
-            FSe.SetSaveFormat(FSe.FileIO().LoadedLineEnds == TLineEnds::LF ? sfUNIX : sfTEXT);
         }
     } catch (const ESyntaxEditor &) {
         addLine(sentence(fileName, ": I/O Error while opening file"));
@@ -452,7 +451,7 @@ void TFindInFilesRun::saveFile(const QString &fileName, int count)
 void TFindInFilesRun::summary()
 {
     const bool replacing = FOptions.Replacing();
-    const QStringList *results = FMainForm.MessageLists().GetMessageList(mkSearchResults);
+    const TMessageList *results = FMainForm.MessageLists().GetMessageList(mkSearchResults);
     if (!results || results->isEmpty()) {
         FMainForm.ShowStatusMessage(
             Translate(replacing ? QStringLiteral("No replacements") : QStringLiteral("No hits")));

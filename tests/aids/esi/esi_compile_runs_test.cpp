@@ -73,7 +73,7 @@ protected:
         return {};
     }
 
-    QStringList &esiMessages() { return form->MessageLists().EsiMessages; }
+    TMessageList &esiMessages() { return form->MessageLists().EsiMessages; }
     static QStringList marksOf(TEditorEntry &entry) { return NamedMarks(*entry.Memo).GetBookmarkNames(); }
     // The documents in the order their esiget elements ran.
     QStringList compiledOrder() const

@@ -211,7 +211,7 @@ protected:
     }
     TIniFile &ini() { return *form->Ini; }
     void store(const char *key, const QString &value) { ini().WriteString(kPerlSection, QLatin1String(key), value); }
-    const QStringList &messages() { return form->MessageLists().PerlMessages; }
+    const TMessageList &messages() { return form->MessageLists().PerlMessages; }
     // Runs with the stored options, as "Run again" does.
     void runAgain()
     {

@@ -286,6 +286,12 @@ TEST_F(FindInFiles, ClosedFilesKeepTheirEncodingAndLineEnds)
         {"LF", "a x\nb x\n", "a y\nb y\n"},
         {"CR LF", "a x\r\nb x\r\n", "a y\r\nb y\r\n"},
         {"CR alone", "a x\rb x\r", "a y\rb y\r"},
+        {"LF CR", "a x\n\rb x\n\r", "a y\n\rb y\n\r"},
+        {"no line end", "a x", "a y"},
+        // Mixed forms: the most frequent one for every line.
+        {"mixed, LF most", "a x\nb x\r\nc x\n", "a y\nb y\nc y\n"},
+        {"mixed, CR LF most", "a x\r\nb x\nc x\r\n", "a y\r\nb y\r\nc y\r\n"},
+        {"mixed, CR most", "a x\rb x\nc x\r", "a y\rb y\rc y\r"},
         {"Windows-1252", "\xe9 x \x81\r\n", "\xe9 y \x81\r\n"},
         {"UTF-8 with BOM", "\xef\xbb\xbf\xc3\xa9 x\n", "\xef\xbb\xbf\xc3\xa9 y\n"},
     };
@@ -300,7 +306,8 @@ TEST_F(FindInFiles, ClosedFilesKeepTheirEncodingAndLineEnds)
 }
 
 // A replacement with line ends moves on by what it takes in the store, where a
-// CR LF or LF CR pair is one line end, so no match is skipped.
+// CR LF or LF CR pair is one line end, so no match is skipped. A file with no
+// line end to follow gets LF, as the editor saves it.
 TEST_F(FindInFiles, AReplacementHoldingLineEndsReplacesEveryMatch)
 {
     struct Case {
@@ -309,9 +316,9 @@ TEST_F(FindInFiles, AReplacementHoldingLineEndsReplacesEveryMatch)
         QByteArray after;
     };
     const Case cases[] = {
-        {"LF CR", QStringLiteral("\\n\\r"), "x\r\n\r\n\r\ny"},
-        {"CR LF", QStringLiteral("\\r\\n"), "x\r\n\r\n\r\ny"},
-        {"LF", QStringLiteral("\\n-"), "x\r\n-\r\n-\r\n-y"},
+        {"LF CR", QStringLiteral("\\n\\r"), "x\n\n\ny"},
+        {"CR LF", QStringLiteral("\\r\\n"), "x\n\n\ny"},
+        {"LF", QStringLiteral("\\n-"), "x\n-\n-\n-y"},
     };
     for (const Case &c : cases) {
         const QString file = put(QStringLiteral("page.htm"), "xaaay");

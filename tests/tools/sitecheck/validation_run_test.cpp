@@ -91,7 +91,7 @@ protected:
     }
     void realChecker() { ASSERT_TRUE(QFile::link(QStringLiteral(ORV_ZLV_WL), checkerPath())); }
     QString settingsFolder() const { return QFileInfo(form->Ini->FileName()).absolutePath(); }
-    QStringList &lines() { return form->MessageLists().ValidateResults; }
+    TMessageList &lines() { return form->MessageLists().ValidateResults; }
     // The command; during sees the check window every few milliseconds while it is shown.
     void run(int command, const std::function<void(Tvalidateform &)> &during = {})
     {
