@@ -18,9 +18,9 @@ void TMainForm::createScratchEditor()
 
 void TMainForm::LoadScratchFile(const QString &fileName)
 {
+    // The load sets the save format to the file's most frequent line end, so the
+    // file is saved the way it was found.
     Editor->LoadFromFile(fileName);
-    // Saved the way it was found: LF files keep LF, the others their stored form.
-    Editor->SetSaveFormat(Editor->FileIO().LoadedLineEnds == TLineEnds::LF ? sfUNIX : sfTEXT);
 }
 
 void TMainForm::SaveScratchFile(const QString &fileName)

@@ -460,6 +460,9 @@ TEST_F(ServiceDefaults, TheScratchEditorSavesAChangedFileTheWayItWasFound)
         {"Windows-1252 with CR LF", QByteArray("caf\xe9\r\nna\xefve\r\n"), QByteArray("<b>caf\xe9\r\nna\xefve\r\n")},
         {"UTF-8 with BOM and LF", QByteArray("\xef\xbb\xbf" "caf\xc3\xa9\nx\n"),
          QByteArray("\xef\xbb\xbf<b>caf\xc3\xa9\nx\n")},
+        // Mixed line ends are written in their most frequent form.
+        {"mixed, LF most frequent", QByteArray("a\r\nb\nc\n"), QByteArray("<b>a\nb\nc\n")},
+        {"mixed, CR LF most frequent", QByteArray("a\nb\r\nc\r\n"), QByteArray("<b>a\r\nb\r\nc\r\n")},
     };
     for (const Case &c : cases) {
         const QString name = put(QStringLiteral("closed.htm"), c.bytes);

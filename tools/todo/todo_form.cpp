@@ -356,8 +356,8 @@ bool Ttodoform::loadIntoSm(const QString &fileName)
     try {
         sm->SetSaveFormat(sfTEXT);
         sm->SetSelLineStyle(lsCRLF);
+        // The load takes the file's most frequent line end as the save format.
         sm->LoadFromFile(fileName);
-        sm->SetSaveFormat(sm->FileIO().LoadedLineEnds == TLineEnds::LF ? sfUNIX : sfTEXT);
     } catch (const ESyntaxEditor &) {
         return false;
     }

@@ -197,6 +197,36 @@ TEST_F(TodoList, TickingAClosedFileKeepsItsEncodingAndLineEnds)
     EXPECT_EQ(bytes(page), before);
 }
 
+// A closed file with mixed line ends is written in its most frequent form, as
+// the editor saves it; the form is not taken from whether every end was LF.
+TEST_F(TodoList, TickingAClosedFileWithMixedLineEndsWritesItsMostFrequentForm)
+{
+    struct Case {
+        const char *what;
+        QByteArray before;
+        QByteArray ticked;
+    };
+    const Case cases[] = {
+        {"LF most frequent", "a\n<!-- TODO : fix0 -->\r\nb\nc\n", "a\n<!-- DONE : fix0 -->\nb\nc\n"},
+        {"CR LF most frequent", "a\r\n<!-- TODO : fix1 -->\nb\r\nc\r\n",
+         "a\r\n<!-- DONE : fix1 -->\r\nb\r\nc\r\n"},
+        {"CR alone", "a\r<!-- TODO : fix2 -->\rb\r", "a\r<!-- DONE : fix2 -->\rb\r"},
+        {"no line end", "<!-- TODO : fix3 -->", "<!-- DONE : fix3 -->"},
+    };
+    QStringList pages;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        pages << context.Put(QStringLiteral("page%1.htm").arg(i), cases[i].before);
+    scanFolder(context.FDir.path());
+    openList();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        QTreeWidgetItem *row = entry(QStringLiteral("fix%1").arg(i));
+        ASSERT_TRUE(row) << cases[i].what;
+        Item *item = window()->ItemOf(row);
+        tick(row, true, [&] { return item->Done; });
+        EXPECT_EQ(bytes(pages[i]), cases[i].ticked) << cases[i].what;
+    }
+}
+
 TEST_F(TodoList, AClosedFileWhoseEncodingCannotHoldTheEditAsksForUtf8)
 {
     const QByteArray before = "caf\xe9\r\n<!-- TODO : fix -->\r\n";
