@@ -616,3 +616,11 @@ TTextFormat ReadStoredText(QIODevice &device, TStoredText &text)
         throw;
     }
 }
+
+qsizetype StoredUtf8Start(const char *bytes, qsizetype size)
+{
+    // UTF-16 BOMs are no UTF-8, so an even-sized file starting with one is refused below.
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    const qsizetype start = StartsWith(p, size, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
+    return orv::IsValidUtf8(bytes + start, size - start) ? start : -1;
+}
