@@ -106,7 +106,7 @@ QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &byt
                           ? QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno))
                           : statProblem(fileName, st, limit);
     if (problem.isEmpty()) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // O_NONBLOCK means nothing to a regular file: it stays set.
         const qsizetype size = qsizetype(st.st_size);
         bytes.resize(size);
         qsizetype got = 0;

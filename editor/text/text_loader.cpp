@@ -617,10 +617,12 @@ TTextFormat ReadStoredText(QIODevice &device, TStoredText &text)
     }
 }
 
-qsizetype StoredUtf8Start(const char *bytes, qsizetype size)
+qsizetype StoredUtf8Start(const char *bytes, qsizetype size, bool checked)
 {
-    // UTF-16 BOMs are no UTF-8, so an even-sized file starting with one is refused below.
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    // As ReadText chooses; a UTF-16 BOM is no UTF-8, so checked bytes holding one fail below.
+    if (!checked && size % 2 == 0 && (StartsWith(p, size, {0xFF, 0xFE}) || StartsWith(p, size, {0xFE, 0xFF})))
+        return -1;
     const qsizetype start = StartsWith(p, size, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
-    return orv::IsValidUtf8(bytes + start, size - start) ? start : -1;
+    return !checked || orv::IsValidUtf8(bytes + start, size - start) ? start : -1;
 }

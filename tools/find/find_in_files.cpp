@@ -39,9 +39,10 @@ QString sentence(const QString &fileName, const char *text)
     return QStringLiteral("2~") + fileName + Translate(QString::fromLatin1(text));
 }
 
-// Closed files read and searched ahead of the one the run is at, a few per
-// worker; more workers than this add more memory than speed.
-constexpr int FilesAheadPerWorker = 4;
+// Closed files read and searched ahead of the one the run is at, enough per
+// worker that the workers go on while the run adds a file of many hits; more
+// workers than this add more memory than speed.
+constexpr int FilesAheadPerWorker = 16;
 constexpr int MaxWorkers = 4;
 
 } // namespace
@@ -322,21 +323,22 @@ bool TFindInFilesRun::addHits(const TFileHits &hits, const QString &fileName, in
         addLine(sentence(fileName, ": I/O Error while opening file"));
         return true;
     }
-    QStringList lines;
-    const auto flush = [&] { FMainForm.MessageLists().AddMarkers(lines, mkSearchResults); };
-    for (qsizetype i = 0; i < hits.Lines.size(); ++i) {
+    // A batch of lines between two pumps: only a pump can bring the cancel, and
+    // a line at a time would cost a clock reading for each.
+    constexpr qsizetype HitsPerPump = 1024;
+    const qsizetype count = hits.Lines.size();
+    for (qsizetype from = 0; from < count; from += HitsPerPump) {
         pump(false);
-        if (aborted()) {
-            flush();
+        if (aborted())
             return false;
-        }
+        const qsizetype n = std::min(HitsPerPump, count - from);
         if (tab >= 0)
             if (TEditorEntry *entry = FMainForm.TabEntry(tab); entry && entry->Memo)
-                SetLineMarker(mkSearchResults, *entry->Memo, hits.LineNumbers[size_t(i)]);
-        lines << hits.Lines[i];
-        ++Total;
+                for (qsizetype i = from; i < from + n; ++i)
+                    SetLineMarker(mkSearchResults, *entry->Memo, hits.LineNumbers[size_t(i)]);
+        FMainForm.MessageLists().AddMarkers(n == count ? hits.Lines : hits.Lines.mid(from, n), mkSearchResults);
+        Total += int(n);
     }
-    flush();
     engineFailed(hits.Error);
     return true;
 }

@@ -124,6 +124,15 @@ qsizetype nextLineEndByte(const char *p, qsizetype from, qsizetype limit)
     return limit;
 }
 
+// The set bits of a 16-bit mask, without the library call a build for any x86-64 makes of std::popcount.
+int bitCount(unsigned mask)
+{
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return int((mask + (mask >> 8)) & 0x1Fu);
+}
+
 // The characters valid UTF-8 bytes decode to: one for each byte that starts a
 // character, and a second for each that starts four bytes.
 qsizetype utf16Length(const char *p, qsizetype n)
@@ -141,7 +150,7 @@ qsizetype utf16Length(const char *p, qsizetype n)
         const unsigned follows =
             unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top2), continuation)));
         const unsigned fours = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top4), top4)));
-        units += 16 - std::popcount(follows) + std::popcount(fours);
+        units += 16 - bitCount(follows) + bitCount(fours);
     }
 #endif
     for (; i < n; ++i) {
@@ -158,6 +167,7 @@ TStoredTextSearch::TStoredTextSearch(const QString &findWhat, bool regExp, bool 
 {
     if (!FRegExp && !FFindWhat.isEmpty())
         FUtf8 = utf8Pattern(FFindWhat, FMatchCase);
+    FAscii = !FUtf8.isEmpty() && std::all_of(FUtf8.cbegin(), FUtf8.cend(), [](char b) { return uchar(b) < 0x80; });
 }
 
 qsizetype TStoredTextSearch::NextInUtf8(const char *bytes, qsizetype size, qsizetype from) const
@@ -249,14 +259,34 @@ THitLine TStoredHitLocator::Locate(qint64 start, qint64 end)
 THitLine TUtf8HitLocator::Locate(qsizetype start, qsizetype characters)
 {
     // Counted as the stored form joins them: CR LF and LF CR are one line end.
-    for (qsizetype at = nextLineEndByte(FBytes, FCounted, start); at < start;
-         at = nextLineEndByte(FBytes, FCounted, start)) {
+    // A start is no line end, so no pair is cut there.
+    while (FCounted < start) {
+#if defined(__SSE2__)
+        // Sixteen bytes without a CR at a time: each LF in them is a line end of its own.
+        const __m128i cr = _mm_set1_epi8(char(CR)), lf = _mm_set1_epi8(char(LF));
+        for (; FCounted + 16 <= start; FCounted += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(FBytes + FCounted));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))
+                break;
+            if (const unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) {
+                FLine += bitCount(ends);
+                FLineStart = FCounted + std::bit_width(ends);
+            }
+        }
+        const qsizetype limit = std::min(start, FCounted + 16);
+#else
+        const qsizetype limit = start;
+#endif
+        const qsizetype at = nextLineEndByte(FBytes, FCounted, limit);
+        if (at >= limit) {
+            FCounted = limit;
+            continue;
+        }
         const bool pair = at + 1 < FSize && IsLineEndPair(char16_t(FBytes[at]), char16_t(FBytes[at + 1]));
         FCounted = at + (pair ? 2 : 1);
         FLineStart = FCounted;
         ++FLine;
     }
-    FCounted = std::max(FCounted, start);
     if (FDecodedStart != FLineStart) {
         const qsizetype lineEnd = nextLineEndByte(FBytes, start, FSize);
         FLineText = orv::DecodeUtf8(FBytes + FLineStart, lineEnd - FLineStart);
@@ -346,8 +376,15 @@ TFileHits FindHitsInFile(const QString &fileName, const QString &findWhat, bool 
     TStoredTextSearch search(findWhat, regExp, matchCase, wholeWords);
     // Mostly the bytes are searched as they are; other encodings, regular
     // expressions and line ends in the pattern need the text decoded.
-    const qsizetype utf8 = search.SearchesUtf8() ? StoredUtf8Start(bytes.constData(), bytes.size()) : -1;
-    if (utf8 >= 0) {
+    const qsizetype start = search.SearchesUtf8() ? StoredUtf8Start(bytes.constData(), bytes.size(), false) : -1;
+    // A file without a match needs no check of its encoding: an ASCII pattern is
+    // found at the same bytes in UTF-8 and Windows-1252.
+    const bool noHit =
+        start >= 0 && search.AsciiPattern() && search.NextInUtf8(bytes.constData() + start, bytes.size() - start, 0) < 0;
+    const qsizetype utf8 = start >= 0 && !noHit ? StoredUtf8Start(bytes.constData(), bytes.size()) : -1;
+    if (noHit) {
+        // Nothing to decode.
+    } else if (utf8 >= 0) {
         hits = FindHitsInUtf8(search, bytes.constData() + utf8, bytes.size() - utf8, fileName, firstOnly, cancelled);
     } else {
         try {

@@ -44,6 +44,9 @@ public:
     qsizetype NextInUtf8(const char *bytes, qsizetype size, qsizetype from) const;
     // The characters of a match.
     qsizetype MatchLength() const { return FFindWhat.size(); }
+    // Whether the pattern is ASCII, and so found at the same bytes whether they
+    // are read as UTF-8 or as Windows-1252.
+    bool AsciiPattern() const { return FAscii; }
 
 private:
     QString FFindWhat;
@@ -51,6 +54,7 @@ private:
     // The pattern in UTF-8, upper case without match case; empty when the bytes
     // cannot be searched.
     QByteArray FUtf8;
+    bool FAscii = false;
     TSearchCache FCache;
     TREParser FParser;
     TEditCoreHooks FWords;
