@@ -2,6 +2,7 @@
 
 #include "editor/control/syntax_editor.h"
 #include "editor/text/text_file_io.h"
+#include "platform/file_names.h"
 #include "platform/folder_lister.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
@@ -22,10 +23,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
 
 namespace orv {
 
@@ -44,6 +47,30 @@ QString sentence(const QString &fileName, const char *text)
 // workers than this add more memory than speed.
 constexpr int FilesAheadPerWorker = 16;
 constexpr int MaxWorkers = 4;
+
+// Saves written at a time, and those waiting for a saver, with the bytes they hold.
+constexpr int SaverThreads = 4;
+constexpr std::size_t MaxSaving = 16;
+constexpr qsizetype MaxSavingBytes = qsizetype(64) << 20;
+
+// Writes bytes over the file as a save does: into a file beside it that replaces
+// it only when whole, keeping its permissions. Touches nothing but the file, so
+// it may run on a saver thread.
+bool writeOver(const QString &fileName, const QByteArray &bytes)
+{
+    try {
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        if (file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -110,6 +137,7 @@ void TFindInFilesRun::stopWorkers()
 
 void TFindInFilesRun::addLine(const QString &line)
 {
+    finishSaves(true);
     FMainForm.MessageLists().AddMarker(line, mkSearchResults);
 }
 
@@ -258,6 +286,7 @@ void TFindInFilesRun::RunSearch()
     }
     unlockPreview();
     stopWorkers();
+    finishSaves(true);
     summary();
 }
 
@@ -271,6 +300,7 @@ bool TFindInFilesRun::loadFile(const QString &fileName, int tab)
             // line ends the loader finds: for mixed ones, their most frequent form.
             FSe.SetSaveFormat(sfTEXT);
             FSe.SetSelLineStyle(lsCRLF);
+            finishSaveOf(fileName);
             FSe.LoadFromFile(fileName);
         }
     } catch (const ESyntaxEditor &) {
@@ -422,9 +452,10 @@ int TFindInFilesRun::replaceInFile(int tab)
 
 void TFindInFilesRun::saveFile(const QString &fileName, int count)
 {
+    QByteArray bytes;
     try {
         try {
-            FSe.SaveToFile(fileName);
+            bytes = FSe.FileIO().SaveBytes();
         } catch (const EUnencodableText &) {
             if (FSwitchToUtf8 == 0)
                 FSwitchToUtf8 = FMainForm.MessageDlg(
@@ -439,15 +470,59 @@ void TFindInFilesRun::saveFile(const QString &fileName, int count)
             }
             FSe.FileIO().Encoding = TextEncoding::Utf8;
             FSe.FileIO().Bom = false;
-            FSe.SaveToFile(fileName);
+            bytes = FSe.FileIO().SaveBytes();
         }
     } catch (const ESyntaxEditor &) {
         addLine(sentence(fileName, ": I/O Error while opening file"));
         Total -= count;
         return;
     }
-    addLine(QStringLiteral("2~") + fileName + QStringLiteral("(0): ") + QString::number(count) +
-            Translate(QStringLiteral(" replacement(s) done")));
+    if (!FSavers) {
+        FSavers = std::make_unique<QThreadPool>();
+        FSavers->setMaxThreadCount(SaverThreads);
+    }
+    // Room for this one: a few files and their bytes at a time.
+    while (!FSaving.empty() && (FSaving.size() >= MaxSaving || FSavingBytes + bytes.size() > MaxSavingBytes)) {
+        FSaving.front().Written.wait();
+        finishSaves(false);
+    }
+    auto promise = std::make_shared<std::promise<bool>>();
+    FSaving.push_back({fileName, SameFileKey(fileName), count, bytes.size(), promise->get_future()});
+    FSavingBytes += bytes.size();
+    FSavers->start([promise, fileName, bytes] { promise->set_value(writeOver(fileName, bytes)); });
+    finishSaves(false);
+}
+
+void TFindInFilesRun::finishSaves(bool wait)
+{
+    using namespace std::chrono_literals;
+    while (!FSaving.empty()) {
+        TSaving &saving = FSaving.front();
+        if (!wait && saving.Written.wait_for(0s) != std::future_status::ready)
+            return;
+        const bool written = saving.Written.get();
+        FSavingBytes -= saving.Bytes;
+        QString line;
+        if (written) {
+            line = QStringLiteral("2~") + saving.FileName + QStringLiteral("(0): ") + QString::number(saving.Count) +
+                   Translate(QStringLiteral(" replacement(s) done"));
+        } else {
+            line = sentence(saving.FileName, ": I/O Error while opening file");
+            Total -= saving.Count;
+        }
+        FSaving.pop_front();
+        FMainForm.MessageLists().AddMarker(line, mkSearchResults);
+    }
+}
+
+void TFindInFilesRun::finishSaveOf(const QString &fileName)
+{
+    if (FSaving.empty())
+        return;
+    // Another name may lead to the same file: the device and inode it had when its save began.
+    const QString key = SameFileKey(fileName);
+    if (std::any_of(FSaving.begin(), FSaving.end(), [&](const TSaving &saving) { return saving.Key == key; }))
+        finishSaves(true);
 }
 
 void TFindInFilesRun::summary()

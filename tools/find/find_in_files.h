@@ -107,7 +107,14 @@ private:
     void engineFailed(const QString &message);
     // The number of replacements made.
     int replaceInFile(int tab);
+    // Takes the preview's text in its file's encoding and has a saver write it;
+    // the file's line follows when the write has ended.
     void saveFile(const QString &fileName, int count);
+    // Writes the lines of the saves that have ended, in the order of their files;
+    // with wait all of them, waiting for those still writing.
+    void finishSaves(bool wait);
+    // Before a file is read again: its own save, if one is still writing, ends first.
+    void finishSaveOf(const QString &fileName);
     void summary();
     void lockPreview();
     void unlockPreview();
@@ -134,6 +141,19 @@ private:
     };
     std::deque<TAhead> FAhead;
     int FQueued = 0;
+    // Files are written on threads of their own, so that the disk's wait for one
+    // overlaps the work on the next; their lines keep the files' order.
+    std::unique_ptr<QThreadPool> FSavers;
+    struct TSaving {
+        QString FileName;
+        // Which file it names, as SameFileKey tells.
+        QString Key;
+        int Count;
+        qsizetype Bytes;
+        std::future<bool> Written;
+    };
+    std::deque<TSaving> FSaving;
+    qsizetype FSavingBytes = 0;
 };
 
 // Puts a document's text into the preview, so that offsets in one are offsets in the other.

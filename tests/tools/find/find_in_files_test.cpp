@@ -404,6 +404,27 @@ TEST_F(FindInFiles, FilesThatCannotChangeAreNamedAndLeaveTheTotal)
     EXPECT_EQ(context.Status.last(), QStringLiteral("Made 1 replacement(s)"));
 }
 
+// Files are written while the run goes on: their lines keep the files' order,
+// and a file reached again by another name is read as its first save left it.
+TEST_F(FindInFiles, SavesEndInTheFilesOrderAndBeforeTheirFileIsReadAgain)
+{
+    const QByteArray big(4 << 20, 'x');
+    const QString first = put(QStringLiteral("p00.htm"), big + "a");
+    const QString link = dir.filePath(QStringLiteral("p00a.htm"));
+    ASSERT_TRUE(QFile::link(first, link));
+    QStringList expected{QStringLiteral("2~%1(0): 1 replacement(s) done").arg(first),
+                         QStringLiteral("2~%1(0): 1 replacement(s) done").arg(link)};
+    for (int i = 1; i < 40; ++i) {
+        const QString file = put(QStringLiteral("p%1.htm").arg(i, 2, 10, QChar(u'0')),
+                                 (i % 2 ? big : QByteArray("x")) + QByteArray(i, 'a'));
+        expected << QStringLiteral("2~%1(0): %2 replacement(s) done").arg(file).arg(i);
+    }
+    EXPECT_EQ(run(folder(QStringLiteral("a"), QStringLiteral("ab"))), expected);
+    EXPECT_EQ(total, 1 + 1 + 39 * 40 / 2);
+    EXPECT_EQ(ReadFile(first), big + "abb");
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("p03.htm"))), big + "ababab");
+}
+
 TEST_F(FindInFiles, FolderWithoutWritePermission)
 {
     if (::geteuid() == 0)
