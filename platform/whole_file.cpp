@@ -95,7 +95,7 @@ TWholeFile ReadWholeFile(const QString &fileName, qint64 limit)
     return result;
 }
 
-QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &bytes)
+QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &bytes, TFileNode *node)
 {
     bytes.resize(0);
     const int fd = openForReading(fileName);
@@ -105,6 +105,8 @@ QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &byt
     QString problem = ::fstat(fd, &st) != 0
                           ? QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno))
                           : statProblem(fileName, st, limit);
+    if (problem.isEmpty() && node)
+        *node = {quint64(st.st_dev), quint64(st.st_ino)};
     if (problem.isEmpty()) {
         // O_NONBLOCK means nothing to a regular file: it stays set.
         const qsizetype size = qsizetype(st.st_size);

@@ -48,9 +48,10 @@ QString sentence(const QString &fileName, const char *text)
 constexpr int FilesAheadPerWorker = 16;
 constexpr int MaxWorkers = 4;
 
-// Saves written at a time, and those waiting for a saver, with the bytes they hold.
-constexpr int SaverThreads = 4;
-constexpr std::size_t MaxSaving = 16;
+// Saves written at a time, and those waiting for a saver, with the bytes they
+// hold: a saver mostly waits for the disk, and many waits overlap.
+constexpr int SaverThreads = 8;
+constexpr std::size_t MaxSaving = 32;
 constexpr qsizetype MaxSavingBytes = qsizetype(64) << 20;
 
 // Writes bytes over the file as a save does: into a file beside it that replaces
@@ -264,6 +265,7 @@ void TFindInFilesRun::RunSearch()
                 break;
             continue;
         }
+        QString key;
         if (!open) {
             // A file without a match is not loaded, and so not saved either.
             const TFileHits hits = closedFileHits(i, true);
@@ -272,8 +274,9 @@ void TFindInFilesRun::RunSearch()
             engineFailed(hits.Error);
             if (hits.Lines.isEmpty())
                 continue;
+            key = hits.Key;
         }
-        if (!loadFile(fileName, open ? tab : -1))
+        if (!loadFile(fileName, open ? tab : -1, key))
             continue;
         const int count = replaceInFile(entry && entry->Memo ? tab : -1);
         if (count == 0)
@@ -282,7 +285,7 @@ void TFindInFilesRun::RunSearch()
             addLine(QStringLiteral("2~") + fileName + QStringLiteral("(0): ") + QString::number(count) +
                     Translate(QStringLiteral(" replacement(s) done")));
         else
-            saveFile(fileName, count);
+            saveFile(fileName, count, key);
     }
     unlockPreview();
     stopWorkers();
@@ -290,7 +293,7 @@ void TFindInFilesRun::RunSearch()
     summary();
 }
 
-bool TFindInFilesRun::loadFile(const QString &fileName, int tab)
+bool TFindInFilesRun::loadFile(const QString &fileName, int tab, const QString &key)
 {
     try {
         if (tab >= 0) {
@@ -300,7 +303,7 @@ bool TFindInFilesRun::loadFile(const QString &fileName, int tab)
             // line ends the loader finds: for mixed ones, their most frequent form.
             FSe.SetSaveFormat(sfTEXT);
             FSe.SetSelLineStyle(lsCRLF);
-            finishSaveOf(fileName);
+            finishSaveOf(fileName, key);
             FSe.LoadFromFile(fileName);
         }
     } catch (const ESyntaxEditor &) {
@@ -450,7 +453,7 @@ int TFindInFilesRun::replaceInFile(int tab)
     return count;
 }
 
-void TFindInFilesRun::saveFile(const QString &fileName, int count)
+void TFindInFilesRun::saveFile(const QString &fileName, int count, const QString &key)
 {
     QByteArray bytes;
     try {
@@ -487,7 +490,7 @@ void TFindInFilesRun::saveFile(const QString &fileName, int count)
         finishSaves(false);
     }
     auto promise = std::make_shared<std::promise<bool>>();
-    FSaving.push_back({fileName, SameFileKey(fileName), count, bytes.size(), promise->get_future()});
+    FSaving.push_back({fileName, key.isEmpty() ? SameFileKey(fileName) : key, count, bytes.size(), promise->get_future()});
     FSavingBytes += bytes.size();
     FSavers->start([promise, fileName, bytes] { promise->set_value(writeOver(fileName, bytes)); });
     finishSaves(false);
@@ -515,13 +518,15 @@ void TFindInFilesRun::finishSaves(bool wait)
     }
 }
 
-void TFindInFilesRun::finishSaveOf(const QString &fileName)
+void TFindInFilesRun::finishSaveOf(const QString &fileName, const QString &key)
 {
     if (FSaving.empty())
         return;
-    // Another name may lead to the same file: the device and inode it had when its save began.
-    const QString key = SameFileKey(fileName);
-    if (std::any_of(FSaving.begin(), FSaving.end(), [&](const TSaving &saving) { return saving.Key == key; }))
+    // Another name may lead to the same file: the device and inode it had when
+    // it was read for its save. A file read after its save was renamed in is
+    // another inode, and holds the saved text already.
+    const QString node = key.isEmpty() ? SameFileKey(fileName) : key;
+    if (std::any_of(FSaving.begin(), FSaving.end(), [&](const TSaving &saving) { return saving.Key == node; }))
         finishSaves(true);
 }
 

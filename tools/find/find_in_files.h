@@ -95,8 +95,8 @@ private:
     void fillSearchFiles();
     void showProgress(int index);
     bool patternCompiles();
-    // False when the file could not be read; the I/O line is written.
-    bool loadFile(const QString &fileName, int tab);
+    // False when the file could not be read; the I/O line is written. key as for finishSaveOf.
+    bool loadFile(const QString &fileName, int tab, const QString &key);
     // The hits of a closed file, searched ahead on the workers.
     TFileHits closedFileHits(int index, bool firstOnly);
     void stopWorkers();
@@ -108,13 +108,14 @@ private:
     // The number of replacements made.
     int replaceInFile(int tab);
     // Takes the preview's text in its file's encoding and has a saver write it;
-    // the file's line follows when the write has ended.
-    void saveFile(const QString &fileName, int count);
+    // the file's line follows when the write has ended. key as for finishSaveOf.
+    void saveFile(const QString &fileName, int count, const QString &key);
     // Writes the lines of the saves that have ended, in the order of their files;
     // with wait all of them, waiting for those still writing.
     void finishSaves(bool wait);
-    // Before a file is read again: its own save, if one is still writing, ends first.
-    void finishSaveOf(const QString &fileName);
+    // Before a file is read again: its own save, if one is still writing, ends
+    // first. key is the file's SameFileKey when known, else empty.
+    void finishSaveOf(const QString &fileName, const QString &key);
     void summary();
     void lockPreview();
     void unlockPreview();

@@ -6,6 +6,7 @@
 #include "editor/text/text_loader.h"
 #include "editor/text/text_routines.h"
 #include "editor/text/text_store.h"
+#include "platform/file_names.h"
 #include "platform/text_codec.h"
 #include "platform/whole_file.h"
 
@@ -365,8 +366,9 @@ TFileHits FindHitsInFile(const QString &fileName, const QString &findWhat, bool 
     if (cancelled.load(std::memory_order_relaxed))
         return {};
     TFileHits hits;
+    orv::TFileNode node;
     try {
-        hits.Read = orv::ReadWholeFileInto(fileName, orv::kDocumentReadLimit, bytes).isEmpty();
+        hits.Read = orv::ReadWholeFileInto(fileName, orv::kDocumentReadLimit, bytes, &node).isEmpty();
     } catch (const std::bad_alloc &) {
         bytes = QByteArray();
         hits.Read = false;
@@ -400,6 +402,8 @@ TFileHits FindHitsInFile(const QString &fileName, const QString &findWhat, bool 
     }
     if (bytes.capacity() > KeptBytes)
         bytes = QByteArray();
+    if (hits.Read)
+        hits.Key = orv::SameFileKey(node.Device, node.Inode);
     return hits;
 }
 

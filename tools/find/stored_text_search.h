@@ -119,6 +119,8 @@ struct TFileHits {
     QString Error;
     QStringList Lines;
     std::vector<int> LineNumbers;
+    // Which file was read, as SameFileKey tells; empty for a text not read from a file.
+    QString Key;
 };
 
 // The hits of text, from one character after each match start on; with
