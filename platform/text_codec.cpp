@@ -137,8 +137,15 @@ bool IsValidUtf8(const char *data, qsizetype size)
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     qsizetype i = 0;
     while (i < size) {
-        // Text is mostly ASCII: skip it sixteen bytes at a time, up to the first other byte.
+        // Text is mostly ASCII: skip it sixty-four or sixteen bytes at a time, up to the first other byte.
 #if defined(__SSE2__)
+        if (i + 64 <= size) {
+            const auto at = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16 * k)); };
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(0), at(1)), _mm_or_si128(at(2), at(3)))) == 0) {
+                i += 64;
+                continue;
+            }
+        }
         if (i + 16 <= size) {
             const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)));
             if (mask == 0) {

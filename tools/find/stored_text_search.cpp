@@ -72,33 +72,58 @@ bool sameBytes(const char *hay, const char *pattern, qsizetype n, bool fold)
     return true;
 }
 
+#if defined(__SSE2__)
+// The starts among the sixteen at hay where the pattern's first byte stands, and
+// its last n - 1 further on: one bit each.
+template <bool fold>
+unsigned likelyStarts(const char *hay, qsizetype n, __m128i firstA, __m128i firstB, __m128i lastA, __m128i lastB)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + n - 1));
+    __m128i heads = _mm_cmpeq_epi8(a, firstA), tails = _mm_cmpeq_epi8(b, lastA);
+    if constexpr (fold) {
+        heads = _mm_or_si128(heads, _mm_cmpeq_epi8(a, firstB));
+        tails = _mm_or_si128(tails, _mm_cmpeq_epi8(b, lastB));
+    }
+    return unsigned(_mm_movemask_epi8(_mm_and_si128(heads, tails)));
+}
+#endif
+
 // The first start in hay (length bytes) of the n bytes of pattern, or -1; with
 // fold A to Z compare without case and the pattern is in upper case.
-qsizetype findInBytes(const char *hay, qsizetype length, const char *pattern, qsizetype n, bool fold)
+template <bool fold>
+qsizetype findInBytes(const char *hay, qsizetype length, const char *pattern, qsizetype n)
 {
     if (n > length)
         return -1;
     const qsizetype lastStart = length - n;
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Sixteen starts at a time: only where the pattern's first and last bytes
+    // Sixty-four starts at a time: only where the pattern's first and last bytes
     // both stand is the rest compared.
     const char first = pattern[0], last = pattern[n - 1];
     const __m128i firstA = _mm_set1_epi8(first);
-    const __m128i firstB = _mm_set1_epi8(char(fold ? LowerCaseAZ(char16_t(uchar(first))) : uchar(first)));
+    const __m128i firstB = _mm_set1_epi8(char(LowerCaseAZ(char16_t(uchar(first)))));
     const __m128i lastA = _mm_set1_epi8(last);
-    const __m128i lastB = _mm_set1_epi8(char(fold ? LowerCaseAZ(char16_t(uchar(last))) : uchar(last)));
-    for (; i + 16 <= lastStart + 1; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + n - 1));
-        const __m128i heads = _mm_or_si128(_mm_cmpeq_epi8(a, firstA), _mm_cmpeq_epi8(a, firstB));
-        const __m128i tails = _mm_or_si128(_mm_cmpeq_epi8(b, lastA), _mm_cmpeq_epi8(b, lastB));
-        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(heads, tails))); mask; mask &= mask - 1) {
+    const __m128i lastB = _mm_set1_epi8(char(LowerCaseAZ(char16_t(uchar(last)))));
+    const auto check = [&](quint64 mask) -> qsizetype {
+        for (; mask; mask &= mask - 1) {
             const int bit = std::countr_zero(mask);
             if (sameBytes(hay + i + bit, pattern, n, fold))
                 return i + bit;
         }
+        return -1;
+    };
+    for (; i + 64 <= lastStart + 1; i += 64) {
+        quint64 mask = 0;
+        for (int k = 0; k < 4; ++k)
+            mask |= quint64(likelyStarts<fold>(hay + i + 16 * k, n, firstA, firstB, lastA, lastB)) << (16 * k);
+        if (const qsizetype at = mask ? check(mask) : -1; at >= 0)
+            return at;
     }
+    for (; i + 16 <= lastStart + 1; i += 16)
+        if (const qsizetype at = check(likelyStarts<fold>(hay + i, n, firstA, firstB, lastA, lastB)); at >= 0)
+            return at;
 #endif
     for (; i <= lastStart; ++i)
         if (sameBytes(hay + i, pattern, n, fold))
@@ -125,13 +150,13 @@ qsizetype nextLineEndByte(const char *p, qsizetype from, qsizetype limit)
     return limit;
 }
 
-// The set bits of a 16-bit mask, without the library call a build for any x86-64 makes of std::popcount.
-int bitCount(unsigned mask)
+// The set bits of a mask, without the library call a build for any x86-64 makes of std::popcount.
+int bitCount(quint64 mask)
 {
-    mask = mask - ((mask >> 1) & 0x5555u);
-    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
-    mask = (mask + (mask >> 4)) & 0x0F0Fu;
-    return int((mask + (mask >> 8)) & 0x1Fu);
+    mask = mask - ((mask >> 1) & 0x5555555555555555ull);
+    mask = (mask & 0x3333333333333333ull) + ((mask >> 2) & 0x3333333333333333ull);
+    mask = (mask + (mask >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((mask * 0x0101010101010101ull) >> 56);
 }
 
 // The characters valid UTF-8 bytes decode to: one for each byte that starts a
@@ -182,7 +207,8 @@ qsizetype TStoredTextSearch::NextInUtf8(const char *bytes, qsizetype size, qsize
         return c.unicode() < 0x80 && (FWords.CharIsInWord(c) || FWords.CharStartsWord(c));
     };
     while (from < size) {
-        const qsizetype at = findInBytes(bytes + from, size - from, FUtf8.constData(), n, !FMatchCase);
+        const qsizetype at = FMatchCase ? findInBytes<false>(bytes + from, size - from, FUtf8.constData(), n)
+                                        : findInBytes<true>(bytes + from, size - from, FUtf8.constData(), n);
         if (at < 0)
             return -1;
         const qsizetype found = from + at;
@@ -263,8 +289,23 @@ THitLine TUtf8HitLocator::Locate(qsizetype start, qsizetype characters)
     // A start is no line end, so no pair is cut there.
     while (FCounted < start) {
 #if defined(__SSE2__)
-        // Sixteen bytes without a CR at a time: each LF in them is a line end of its own.
+        // Bytes without a CR, sixty-four and then sixteen at a time: each LF in
+        // them is a line end of its own.
         const __m128i cr = _mm_set1_epi8(char(CR)), lf = _mm_set1_epi8(char(LF));
+        for (; FCounted + 64 <= start; FCounted += 64) {
+            quint64 crs = 0, ends = 0;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(FBytes + FCounted + 16 * k));
+                crs |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * k);
+                ends |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
+            }
+            if (crs)
+                break;
+            if (ends) {
+                FLine += bitCount(ends);
+                FLineStart = FCounted + std::bit_width(ends);
+            }
+        }
         for (; FCounted + 16 <= start; FCounted += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(FBytes + FCounted));
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))
@@ -296,11 +337,12 @@ THitLine TUtf8HitLocator::Locate(qsizetype start, qsizetype characters)
         FDecodedStart = FLineStart;
         FColumnByte = FLineStart;
         FColumnChars = 0;
+        FLineHits.emplace(FLineText);
     }
     FColumnChars += utf16Length(FBytes + FColumnByte, start - FColumnByte);
     FColumnByte = start;
     // The line alone cuts the same rows as the whole text: rows start again at each line.
-    THitLine hit = TStoredHitLocator(FLineText).Locate(FColumnChars, FColumnChars + characters);
+    THitLine hit = FLineHits->Locate(FColumnChars, FColumnChars + characters);
     hit.Line += FLine - 1;
     return hit;
 }

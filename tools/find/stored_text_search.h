@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace orv {
@@ -105,6 +106,8 @@ private:
     qsizetype FDecodedStart = -1;
     QString FLineText;
     qsizetype FColumnByte = 0, FColumnChars = 0;
+    // Walks that line, so that many hits in a long line cost one pass over it.
+    std::optional<TStoredHitLocator> FLineHits;
 };
 
 // The line a hit writes: columns, "~", the file name, "(", the line number, "): ", the text.

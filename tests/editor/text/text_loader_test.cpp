@@ -294,6 +294,8 @@ TEST(TextLoader, StoredTextIsTheLoadedText)
          QByteArray(15, 'a') + "\xc3\xa9" + QByteArray(14, 'b') + "\xf0\x9f\x98\x80" + QByteArray(13, 'c') + "\xe2\x82\xac"},
         {"an overlong sequence after sixteen ASCII bytes", QByteArray(16, 'a') + "\xc0\xaf" + QByteArray(20, 'b')},
         {"a cut sequence after thirty-one ASCII bytes", QByteArray(31, 'a') + "\xe2\x82" + QByteArray(20, 'b')},
+        {"UTF-8 after sixty-four ASCII bytes and more", QByteArray(79, 'a') + "\xc3\xa9" + QByteArray(130, 'b') + "\xe2\x82\xac"},
+        {"an overlong sequence after seventy ASCII bytes", QByteArray(70, 'a') + "\xc0\xaf" + QByteArray(100, 'b')},
     };
     TStoredText stored;
     for (const auto &c : cases) {

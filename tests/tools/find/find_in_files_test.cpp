@@ -194,6 +194,8 @@ TEST_F(FindInFiles, HitLinesAreThoseOfTheFileSearchedInAnEditor)
         {"hits at a row's start and end", "ab\nxxab\nab\n", ab},
         {"letter case", "Ab aB AB ab \xc3\xa9", ab},
         {"match case", "Ab aB AB ab", ab, false, true},
+        {"match case in a longer line",
+         QByteArray(63, 'x') + "AbabaB" + QByteArray(64, 'y') + "ab" + QByteArray(70, 'z') + "aB ab", ab, false, true},
         {"whole words", "ab cab ab_ ab-x ab'x ab9 ab", ab, false, false, true},
         {"overlapping", "aaaaa", QStringLiteral("aa")},
         {"long line", longLine + "\nab\r\n" + QByteArray(2047, 'y') + "\nab", ab},
