@@ -75,7 +75,8 @@ struct TWaitHost {
 
 // One run. A search reads each file's text as its tab holds it, or as a load
 // would leave it, and searches that; se, the preview, holds the files being
-// replaced in: a file that is not open is loaded into it and saved from it.
+// replaced in: a file that is not open is loaded into it, and the text it then
+// holds is written over the file as a save writes it.
 class TFindInFilesRun {
 public:
     TFindInFilesRun(TShellContext &mainForm, TSyntaxEditor &se, const TFindInFilesOptions &options,
