@@ -150,6 +150,36 @@ qsizetype nextLineEndByte(const char *p, qsizetype from, qsizetype limit)
     return limit;
 }
 
+// The LF bytes among n at p, or -1 when a CR is among them: without a CR each
+// LF is a line end of its own.
+qsizetype lineFeedsWithoutCR(const char *p, qsizetype n)
+{
+    qsizetype feeds = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(char(CR)), lf = _mm_set1_epi8(char(LF)), zero = _mm_setzero_si128();
+    __m128i crs = zero;
+    while (i + 16 <= n) {
+        // A count a byte place for up to 255 steps, then summed.
+        __m128i counts = zero;
+        for (const qsizetype stop = std::min(n - 15, i + 255 * 16); i < stop; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, lf));
+            crs = _mm_or_si128(crs, _mm_cmpeq_epi8(v, cr));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        feeds += qsizetype(_mm_cvtsi128_si64(sums)) + _mm_extract_epi16(sums, 4);
+        if (_mm_movemask_epi8(crs))
+            return -1;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == char(CR))
+            return -1;
+        feeds += p[i] == char(LF);
+    }
+    return feeds;
+}
+
 // The set bits of a mask, without the library call a build for any x86-64 makes of std::popcount.
 int bitCount(quint64 mask)
 {
@@ -287,42 +317,23 @@ THitLine TUtf8HitLocator::Locate(qsizetype start, qsizetype characters)
 {
     // Counted as the stored form joins them: CR LF and LF CR are one line end.
     // A start is no line end, so no pair is cut there.
+    if (FCounted < start && !FSawCR) {
+        const qsizetype feeds = lineFeedsWithoutCR(FBytes + FCounted, start - FCounted);
+        if (feeds > 0) {
+            FLine += int(feeds);
+            const auto *last = static_cast<const char *>(::memrchr(FBytes + FCounted, LF, size_t(start - FCounted)));
+            FLineStart = last - FBytes + 1;
+        }
+        if (feeds >= 0)
+            FCounted = start;
+        else
+            FSawCR = true;
+    }
     while (FCounted < start) {
-#if defined(__SSE2__)
-        // Bytes without a CR, sixty-four and then sixteen at a time: each LF in
-        // them is a line end of its own.
-        const __m128i cr = _mm_set1_epi8(char(CR)), lf = _mm_set1_epi8(char(LF));
-        for (; FCounted + 64 <= start; FCounted += 64) {
-            quint64 crs = 0, ends = 0;
-            for (int k = 0; k < 4; ++k) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(FBytes + FCounted + 16 * k));
-                crs |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * k);
-                ends |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
-            }
-            if (crs)
-                break;
-            if (ends) {
-                FLine += bitCount(ends);
-                FLineStart = FCounted + std::bit_width(ends);
-            }
-        }
-        for (; FCounted + 16 <= start; FCounted += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(FBytes + FCounted));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))
-                break;
-            if (const unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) {
-                FLine += bitCount(ends);
-                FLineStart = FCounted + std::bit_width(ends);
-            }
-        }
-        const qsizetype limit = std::min(start, FCounted + 16);
-#else
-        const qsizetype limit = start;
-#endif
-        const qsizetype at = nextLineEndByte(FBytes, FCounted, limit);
-        if (at >= limit) {
-            FCounted = limit;
-            continue;
+        const qsizetype at = nextLineEndByte(FBytes, FCounted, start);
+        if (at >= start) {
+            FCounted = start;
+            break;
         }
         const bool pair = at + 1 < FSize && IsLineEndPair(char16_t(FBytes[at]), char16_t(FBytes[at + 1]));
         FCounted = at + (pair ? 2 : 1);

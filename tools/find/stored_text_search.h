@@ -101,6 +101,8 @@ private:
     qsizetype FCounted = 0;
     int FLine = 1;
     qsizetype FLineStart = 0;
+    // A CR was met: line ends are then counted one by one.
+    bool FSawCR = false;
     // The line decoded last, in the stored form (its line end one CR), and a byte
     // of it with the characters before it.
     qsizetype FDecodedStart = -1;
