@@ -1,6 +1,7 @@
 // Any bytes read flat give the text, encoding and BOM a load into a control
 // gives; and a search over the flat text finds the matches a search over the
-// control's rows finds, with hit lines that match the rows. The first byte picks
+// control's rows finds, with hit lines that match the rows, and so does a
+// search in the file's bytes where it can be made. The first byte picks
 // the search's flags, the next up to eight bytes (ending at a NUL) its pattern.
 #include "editor/search/plain_text_search.h"
 #include "editor/search/regexp_engine.h"
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -109,6 +111,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (pattern.isEmpty() || (regExp && !compiles.Compile(pattern)))
         return 0;
     orv::TStoredTextSearch search(pattern, regExp, matchCase && !regExp, wholeWords && !regExp);
+    if (!regExp) {
+        // The bytes searched as they are give the decoded text's hits; and a
+        // file whose bytes hold no ASCII pattern has no hit in any 8-bit reading.
+        const QString name = QStringLiteral("f");
+        const std::atomic<bool> never = false;
+        const orv::TFileHits decoded = orv::FindHits(search, stored.View(), name, false, never);
+        const qsizetype utf8 = StoredUtf8Start(bytes.constData(), bytes.size());
+        if (search.SearchesUtf8() && utf8 >= 0) {
+            const orv::TFileHits inBytes =
+                orv::FindHitsInUtf8(search, bytes.constData() + utf8, bytes.size() - utf8, name, false, never);
+            check(inBytes.Lines == decoded.Lines && inBytes.LineNumbers == decoded.LineNumbers);
+        }
+        const qsizetype start = StoredUtf8Start(bytes.constData(), bytes.size(), false);
+        if (search.AsciiPattern() && start >= 0
+            && search.NextInUtf8(bytes.constData() + start, bytes.size() - start, 0) < 0)
+            check(decoded.Lines.isEmpty());
+    }
     orv::TStoredHitLocator locator(stored.View());
     TSearchCache cache;
     TREParser parser;

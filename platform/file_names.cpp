@@ -51,9 +51,14 @@ QString SameFileKey(const QString &path)
 {
     struct stat st {};
     if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return u'\0' + QString::number(st.st_dev) + u':' + QString::number(st.st_ino);
+        return SameFileKey(quint64(st.st_dev), quint64(st.st_ino));
     // No full name begins with NUL, so it cannot meet an inode key.
     return FullFileName(path);
+}
+
+QString SameFileKey(quint64 device, quint64 inode)
+{
+    return u'\0' + QString::number(device) + u':' + QString::number(inode);
 }
 
 } // namespace orv

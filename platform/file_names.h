@@ -25,5 +25,7 @@ bool SameFile(const QString &a, const QString &b);
 // A key that is equal for two names exactly when SameFile holds for them: the
 // device and inode of an existing file (one stat), else its full name.
 QString SameFileKey(const QString &path);
+// The key of an existing file, from its device and inode.
+QString SameFileKey(quint64 device, quint64 inode);
 
 } // namespace orv

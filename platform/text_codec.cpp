@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -136,7 +137,24 @@ bool IsValidUtf8(const char *data, qsizetype size)
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     qsizetype i = 0;
     while (i < size) {
-        // Text is mostly ASCII: skip it a word at a time.
+        // Text is mostly ASCII: skip it sixty-four or sixteen bytes at a time, up to the first other byte.
+#if defined(__SSE2__)
+        if (i + 64 <= size) {
+            const auto at = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16 * k)); };
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(0), at(1)), _mm_or_si128(at(2), at(3)))) == 0) {
+                i += 64;
+                continue;
+            }
+        }
+        if (i + 16 <= size) {
+            const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)));
+            if (mask == 0) {
+                i += 16;
+                continue;
+            }
+            i += std::countr_zero(unsigned(mask));
+        }
+#else
         if (i + 8 <= size) {
             std::uint64_t w;
             std::memcpy(&w, p + i, 8);
@@ -145,6 +163,7 @@ bool IsValidUtf8(const char *data, qsizetype size)
                 continue;
             }
         }
+#endif
         unsigned c = p[i];
         if (c < 0x80) {
             ++i;

@@ -95,4 +95,46 @@ TWholeFile ReadWholeFile(const QString &fileName, qint64 limit)
     return result;
 }
 
+QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &bytes, TFileNode *node)
+{
+    bytes.resize(0);
+    const int fd = openForReading(fileName);
+    if (fd < 0)
+        return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno));
+    struct stat st {};
+    QString problem = ::fstat(fd, &st) != 0
+                          ? QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno))
+                          : statProblem(fileName, st, limit);
+    if (problem.isEmpty() && node)
+        *node = {quint64(st.st_dev), quint64(st.st_ino)};
+    if (problem.isEmpty()) {
+        // O_NONBLOCK means nothing to a regular file: it stays set.
+        const qsizetype size = qsizetype(st.st_size);
+        bytes.resize(size);
+        qsizetype got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(size - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                problem = QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, systemError(errno));
+                break;
+            }
+            if (n == 0) {
+                problem = QStringLiteral("Cannot read file \"%1\". The file became shorter while it was read: "
+                                         "%2 of %3 bytes came in.")
+                              .arg(fileName)
+                              .arg(got)
+                              .arg(size);
+                break;
+            }
+            got += n;
+        }
+    }
+    ::close(fd);
+    if (!problem.isEmpty())
+        bytes.resize(0);
+    return problem;
+}
+
 } // namespace orv

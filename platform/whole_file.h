@@ -27,4 +27,15 @@ QString WholeFileProblem(const QString &fileName, qint64 limit);
 // The file's bytes, or the reason it was not read.
 TWholeFile ReadWholeFile(const QString &fileName, qint64 limit);
 
+// The bytes the file held when it was opened, into bytes, whose memory is used
+// again from one file to the next; the reason it was not read, or an empty text.
+// A file that gives fewer bytes than it had was cut while it was read: refused,
+// as a load refuses it; bytes is then empty.
+// With node, the device and inode of the file read go there.
+struct TFileNode {
+    quint64 Device = 0;
+    quint64 Inode = 0;
+};
+QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &bytes, TFileNode *node = nullptr);
+
 } // namespace orv

@@ -3,13 +3,16 @@
 // others, next to grep over the same tree in the same run; peak memory too.
 // Then over the corpus sites of real pages (bench/make_corpus.sh) with a word
 // found everywhere: find next to rg --count-matches, replace next to sed -i on
-// a copy of the site, each ratio taken in the same run.
+// a copy of the site, each ratio taken in the same run; and the hits of every
+// page read as a closed file next to those of its decoded text.
 #include "bench/gui_bench_main.h"
 #include "bench/proc_status.h"
 #include "bench/site_pages.h"
 #include "editor/control/syntax_editor.h"
+#include "editor/text/text_loader.h"
 #include "tests/shell/fake_shell_context.h"
 #include "tools/find/find_in_files.h"
+#include "tools/find/stored_text_search.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include <malloc.h>
@@ -276,6 +280,53 @@ void BM_CorpusReplace(benchmark::State &state)
     state.counters["ratio_to_sed"] = oursBest / sedBest;
 }
 BENCHMARK(BM_CorpusReplace)->Arg(2000)->Arg(20000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Arguments: pages. Every page searched as a closed file is searched, with the
+// hits, lines and hit texts of its decoded text searched as an open tab's: for
+// a few words, with and without case and whole words, one of them not ASCII.
+// The counters give the hits and the pages where the two differ.
+void BM_CorpusHitsAsDecoded(benchmark::State &state)
+{
+    const QString site = corpusSite(int(state.range(0)));
+    if (!haveSite(state, site))
+        return;
+    struct TWord {
+        QString Find;
+        bool MatchCase, WholeWords;
+    };
+    const TWord words[] = {{CorpusWord, true, false},
+                           {QStringLiteral("Return"), false, false},
+                           {QStringLiteral("self"), false, true},
+                           {QStringLiteral("\u00b6"), true, false},
+                           {QStringLiteral("the"), false, true}};
+    const std::atomic<bool> never = false;
+    qint64 hits = 0, differ = 0;
+    for (auto _ : state) {
+        hits = differ = 0;
+        QDirIterator it(site, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+        TStoredText text;
+        while (it.hasNext()) {
+            const QString page = it.next();
+            QFile file(page);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                continue;
+            ReadStoredText(file, text);
+            for (const TWord &w : words) {
+                orv::TStoredTextSearch search(w.Find, false, w.MatchCase, w.WholeWords);
+                const orv::TFileHits decoded = orv::FindHits(search, text.View(), page, false, never);
+                const orv::TFileHits closed =
+                    orv::FindHitsInFile(page, w.Find, false, w.MatchCase, w.WholeWords, false, never);
+                hits += decoded.Lines.size();
+                differ += closed.Lines != decoded.Lines || closed.LineNumbers != decoded.LineNumbers;
+            }
+        }
+    }
+    if (differ != 0)
+        state.SkipWithError("a closed page's hits differ from its decoded text's");
+    state.counters["hits"] = double(hits);
+    state.counters["differ"] = double(differ);
+}
+BENCHMARK(BM_CorpusHitsAsDecoded)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

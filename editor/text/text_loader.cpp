@@ -616,3 +616,13 @@ TTextFormat ReadStoredText(QIODevice &device, TStoredText &text)
         throw;
     }
 }
+
+qsizetype StoredUtf8Start(const char *bytes, qsizetype size, bool checked)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    // As ReadText chooses; a UTF-16 BOM is no UTF-8, so checked bytes holding one fail below.
+    if (!checked && size % 2 == 0 && (StartsWith(p, size, {0xFF, 0xFE}) || StartsWith(p, size, {0xFE, 0xFF})))
+        return -1;
+    const qsizetype start = StartsWith(p, size, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
+    return !checked || orv::IsValidUtf8(bytes + start, size - start) ? start : -1;
+}

@@ -108,3 +108,9 @@ private:
 // Reads as ReadText does, with the same choice of encoding and the same
 // failures, into text instead of rows; text is empty after a failure.
 TTextFormat ReadStoredText(QIODevice &device, TStoredText &text);
+
+// Where the text of a file's bytes, held whole, starts when ReadStoredText would
+// read them as UTF-8: past the BOM when there is one; -1 when it would read them
+// in another encoding. Unchecked, the bytes are taken to be valid UTF-8 (or, what
+// gives the same ASCII characters at the same bytes, Windows-1252): -1 only for UTF-16.
+qsizetype StoredUtf8Start(const char *bytes, qsizetype size, bool checked = true);

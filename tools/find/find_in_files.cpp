@@ -2,6 +2,7 @@
 
 #include "editor/control/syntax_editor.h"
 #include "editor/text/text_file_io.h"
+#include "platform/file_names.h"
 #include "platform/folder_lister.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
@@ -22,10 +23,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
 
 namespace orv {
 
@@ -39,10 +42,36 @@ QString sentence(const QString &fileName, const char *text)
     return QStringLiteral("2~") + fileName + Translate(QString::fromLatin1(text));
 }
 
-// Closed files read and searched ahead of the one the run is at, a few per
-// worker; more workers than this add more memory than speed.
-constexpr int FilesAheadPerWorker = 4;
+// Closed files read and searched ahead of the one the run is at, enough per
+// worker that the workers go on while the run adds a file of many hits; more
+// workers than this add more memory than speed.
+constexpr int FilesAheadPerWorker = 16;
 constexpr int MaxWorkers = 4;
+
+// Saves written at a time, and those waiting for a saver, with the bytes they
+// hold: a saver mostly waits for the disk, and many waits overlap.
+constexpr int SaverThreads = 8;
+constexpr std::size_t MaxSaving = 32;
+constexpr qsizetype MaxSavingBytes = qsizetype(64) << 20;
+
+// Writes bytes over the file as a save does: into a file beside it that replaces
+// it only when whole, keeping its permissions. Touches nothing but the file, so
+// it may run on a saver thread.
+bool writeOver(const QString &fileName, const QByteArray &bytes)
+{
+    try {
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        if (file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -109,6 +138,7 @@ void TFindInFilesRun::stopWorkers()
 
 void TFindInFilesRun::addLine(const QString &line)
 {
+    finishSaves(true);
     FMainForm.MessageLists().AddMarker(line, mkSearchResults);
 }
 
@@ -235,6 +265,7 @@ void TFindInFilesRun::RunSearch()
                 break;
             continue;
         }
+        QString key;
         if (!open) {
             // A file without a match is not loaded, and so not saved either.
             const TFileHits hits = closedFileHits(i, true);
@@ -243,8 +274,9 @@ void TFindInFilesRun::RunSearch()
             engineFailed(hits.Error);
             if (hits.Lines.isEmpty())
                 continue;
+            key = hits.Key;
         }
-        if (!loadFile(fileName, open ? tab : -1))
+        if (!loadFile(fileName, open ? tab : -1, key))
             continue;
         const int count = replaceInFile(entry && entry->Memo ? tab : -1);
         if (count == 0)
@@ -253,14 +285,15 @@ void TFindInFilesRun::RunSearch()
             addLine(QStringLiteral("2~") + fileName + QStringLiteral("(0): ") + QString::number(count) +
                     Translate(QStringLiteral(" replacement(s) done")));
         else
-            saveFile(fileName, count);
+            saveFile(fileName, count, key);
     }
     unlockPreview();
     stopWorkers();
+    finishSaves(true);
     summary();
 }
 
-bool TFindInFilesRun::loadFile(const QString &fileName, int tab)
+bool TFindInFilesRun::loadFile(const QString &fileName, int tab, const QString &key)
 {
     try {
         if (tab >= 0) {
@@ -270,6 +303,7 @@ bool TFindInFilesRun::loadFile(const QString &fileName, int tab)
             // line ends the loader finds: for mixed ones, their most frequent form.
             FSe.SetSaveFormat(sfTEXT);
             FSe.SetSelLineStyle(lsCRLF);
+            finishSaveOf(fileName, key);
             FSe.LoadFromFile(fileName);
         }
     } catch (const ESyntaxEditor &) {
@@ -322,21 +356,22 @@ bool TFindInFilesRun::addHits(const TFileHits &hits, const QString &fileName, in
         addLine(sentence(fileName, ": I/O Error while opening file"));
         return true;
     }
-    QStringList lines;
-    const auto flush = [&] { FMainForm.MessageLists().AddMarkers(lines, mkSearchResults); };
-    for (qsizetype i = 0; i < hits.Lines.size(); ++i) {
+    // A batch of lines between two pumps: only a pump can bring the cancel, and
+    // a line at a time would cost a clock reading for each.
+    constexpr qsizetype HitsPerPump = 1024;
+    const qsizetype count = hits.Lines.size();
+    for (qsizetype from = 0; from < count; from += HitsPerPump) {
         pump(false);
-        if (aborted()) {
-            flush();
+        if (aborted())
             return false;
-        }
+        const qsizetype n = std::min(HitsPerPump, count - from);
         if (tab >= 0)
             if (TEditorEntry *entry = FMainForm.TabEntry(tab); entry && entry->Memo)
-                SetLineMarker(mkSearchResults, *entry->Memo, hits.LineNumbers[size_t(i)]);
-        lines << hits.Lines[i];
-        ++Total;
+                for (qsizetype i = from; i < from + n; ++i)
+                    SetLineMarker(mkSearchResults, *entry->Memo, hits.LineNumbers[size_t(i)]);
+        FMainForm.MessageLists().AddMarkers(n == count ? hits.Lines : hits.Lines.mid(from, n), mkSearchResults);
+        Total += int(n);
     }
-    flush();
     engineFailed(hits.Error);
     return true;
 }
@@ -418,11 +453,12 @@ int TFindInFilesRun::replaceInFile(int tab)
     return count;
 }
 
-void TFindInFilesRun::saveFile(const QString &fileName, int count)
+void TFindInFilesRun::saveFile(const QString &fileName, int count, const QString &key)
 {
+    QByteArray bytes;
     try {
         try {
-            FSe.SaveToFile(fileName);
+            bytes = FSe.FileIO().SaveBytes();
         } catch (const EUnencodableText &) {
             if (FSwitchToUtf8 == 0)
                 FSwitchToUtf8 = FMainForm.MessageDlg(
@@ -437,15 +473,61 @@ void TFindInFilesRun::saveFile(const QString &fileName, int count)
             }
             FSe.FileIO().Encoding = TextEncoding::Utf8;
             FSe.FileIO().Bom = false;
-            FSe.SaveToFile(fileName);
+            bytes = FSe.FileIO().SaveBytes();
         }
     } catch (const ESyntaxEditor &) {
         addLine(sentence(fileName, ": I/O Error while opening file"));
         Total -= count;
         return;
     }
-    addLine(QStringLiteral("2~") + fileName + QStringLiteral("(0): ") + QString::number(count) +
-            Translate(QStringLiteral(" replacement(s) done")));
+    if (!FSavers) {
+        FSavers = std::make_unique<QThreadPool>();
+        FSavers->setMaxThreadCount(SaverThreads);
+    }
+    // Room for this one: a few files and their bytes at a time.
+    while (!FSaving.empty() && (FSaving.size() >= MaxSaving || FSavingBytes + bytes.size() > MaxSavingBytes)) {
+        FSaving.front().Written.wait();
+        finishSaves(false);
+    }
+    auto promise = std::make_shared<std::promise<bool>>();
+    FSaving.push_back({fileName, key.isEmpty() ? SameFileKey(fileName) : key, count, bytes.size(), promise->get_future()});
+    FSavingBytes += bytes.size();
+    FSavers->start([promise, fileName, bytes] { promise->set_value(writeOver(fileName, bytes)); });
+    finishSaves(false);
+}
+
+void TFindInFilesRun::finishSaves(bool wait)
+{
+    using namespace std::chrono_literals;
+    while (!FSaving.empty()) {
+        TSaving &saving = FSaving.front();
+        if (!wait && saving.Written.wait_for(0s) != std::future_status::ready)
+            return;
+        const bool written = saving.Written.get();
+        FSavingBytes -= saving.Bytes;
+        QString line;
+        if (written) {
+            line = QStringLiteral("2~") + saving.FileName + QStringLiteral("(0): ") + QString::number(saving.Count) +
+                   Translate(QStringLiteral(" replacement(s) done"));
+        } else {
+            line = sentence(saving.FileName, ": I/O Error while opening file");
+            Total -= saving.Count;
+        }
+        FSaving.pop_front();
+        FMainForm.MessageLists().AddMarker(line, mkSearchResults);
+    }
+}
+
+void TFindInFilesRun::finishSaveOf(const QString &fileName, const QString &key)
+{
+    if (FSaving.empty())
+        return;
+    // Another name may lead to the same file: the device and inode it had when
+    // it was read for its save. A file read after its save was renamed in is
+    // another inode, and holds the saved text already.
+    const QString node = key.isEmpty() ? SameFileKey(fileName) : key;
+    if (std::any_of(FSaving.begin(), FSaving.end(), [&](const TSaving &saving) { return saving.Key == node; }))
+        finishSaves(true);
 }
 
 void TFindInFilesRun::summary()

@@ -75,7 +75,8 @@ struct TWaitHost {
 
 // One run. A search reads each file's text as its tab holds it, or as a load
 // would leave it, and searches that; se, the preview, holds the files being
-// replaced in: a file that is not open is loaded into it and saved from it.
+// replaced in: a file that is not open is loaded into it, and the text it then
+// holds is written over the file as a save writes it.
 class TFindInFilesRun {
 public:
     TFindInFilesRun(TShellContext &mainForm, TSyntaxEditor &se, const TFindInFilesOptions &options,
@@ -95,8 +96,8 @@ private:
     void fillSearchFiles();
     void showProgress(int index);
     bool patternCompiles();
-    // False when the file could not be read; the I/O line is written.
-    bool loadFile(const QString &fileName, int tab);
+    // False when the file could not be read; the I/O line is written. key as for finishSaveOf.
+    bool loadFile(const QString &fileName, int tab, const QString &key);
     // The hits of a closed file, searched ahead on the workers.
     TFileHits closedFileHits(int index, bool firstOnly);
     void stopWorkers();
@@ -107,7 +108,15 @@ private:
     void engineFailed(const QString &message);
     // The number of replacements made.
     int replaceInFile(int tab);
-    void saveFile(const QString &fileName, int count);
+    // Takes the preview's text in its file's encoding and has a saver write it;
+    // the file's line follows when the write has ended. key as for finishSaveOf.
+    void saveFile(const QString &fileName, int count, const QString &key);
+    // Writes the lines of the saves that have ended, in the order of their files;
+    // with wait all of them, waiting for those still writing.
+    void finishSaves(bool wait);
+    // Before a file is read again: its own save, if one is still writing, ends
+    // first. key is the file's SameFileKey when known, else empty.
+    void finishSaveOf(const QString &fileName, const QString &key);
     void summary();
     void lockPreview();
     void unlockPreview();
@@ -134,6 +143,19 @@ private:
     };
     std::deque<TAhead> FAhead;
     int FQueued = 0;
+    // Files are written on threads of their own, so that the disk's wait for one
+    // overlaps the work on the next; their lines keep the files' order.
+    std::unique_ptr<QThreadPool> FSavers;
+    struct TSaving {
+        QString FileName;
+        // Which file it names, as SameFileKey tells.
+        QString Key;
+        int Count;
+        qsizetype Bytes;
+        std::future<bool> Written;
+    };
+    std::deque<TSaving> FSaving;
+    qsizetype FSavingBytes = 0;
 };
 
 // Puts a document's text into the preview, so that offsets in one are offsets in the other.

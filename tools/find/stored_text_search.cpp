@@ -1,14 +1,25 @@
 #include "tools/find/stored_text_search.h"
 
+#include "editor/text/ascii_case.h"
 #include "editor/text/edit_streams.h"
 #include "editor/text/text_file_io.h"
 #include "editor/text/text_loader.h"
 #include "editor/text/text_routines.h"
 #include "editor/text/text_store.h"
+#include "platform/file_names.h"
+#include "platform/text_codec.h"
+#include "platform/whole_file.h"
 
-#include <QFile>
+#include <QBuffer>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orv {
 
@@ -20,6 +31,7 @@ constexpr qint64 RowCap = MaxRowLength;
 // A text buffer larger than this goes after its file, so that one huge file
 // does not hold its memory for the rest of the run.
 constexpr qsizetype KeptTextChars = qsizetype(16) << 20;
+constexpr qsizetype KeptBytes = qsizetype(32) << 20;
 
 // The next CR in text from `from` on, before `limit`; -1 for none.
 qint64 nextLineEnd(QStringView text, qint64 from, qint64 limit)
@@ -28,11 +40,215 @@ qint64 nextLineEnd(QStringView text, qint64 from, qint64 limit)
     return at;
 }
 
+// The pattern as the bytes of a UTF-8 text hold it, or nothing when they cannot:
+// the stored form turns every line end into one CR, and an unpaired surrogate
+// has no UTF-8.
+QByteArray utf8Pattern(const QString &findWhat, bool matchCase)
+{
+    for (qsizetype i = 0; i < findWhat.size(); ++i) {
+        const QChar c = findWhat[i];
+        if (c == QChar(CR) || c == QChar(LF))
+            return {};
+        if (c.isHighSurrogate() && i + 1 < findWhat.size() && findWhat[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return {};
+    }
+    return (matchCase ? findWhat : UpperCaseAZ(findWhat)).toUtf8();
+}
+
+unsigned char upperAZ(char b)
+{
+    return static_cast<unsigned char>(UpperCaseAZ(char16_t(static_cast<unsigned char>(b))));
+}
+
+bool sameBytes(const char *hay, const char *pattern, qsizetype n, bool fold)
+{
+    if (!fold)
+        return std::memcmp(hay, pattern, size_t(n)) == 0;
+    for (qsizetype k = 0; k < n; ++k)
+        if (upperAZ(hay[k]) != static_cast<unsigned char>(pattern[k]))
+            return false;
+    return true;
+}
+
+#if defined(__SSE2__)
+// The starts among the sixteen at hay where the pattern's first byte stands, and
+// its last n - 1 further on: one bit each.
+template <bool fold>
+unsigned likelyStarts(const char *hay, qsizetype n, __m128i firstA, __m128i firstB, __m128i lastA, __m128i lastB)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + n - 1));
+    __m128i heads = _mm_cmpeq_epi8(a, firstA), tails = _mm_cmpeq_epi8(b, lastA);
+    if constexpr (fold) {
+        heads = _mm_or_si128(heads, _mm_cmpeq_epi8(a, firstB));
+        tails = _mm_or_si128(tails, _mm_cmpeq_epi8(b, lastB));
+    }
+    return unsigned(_mm_movemask_epi8(_mm_and_si128(heads, tails)));
+}
+#endif
+
+// The first start in hay (length bytes) of the n bytes of pattern, or -1; with
+// fold A to Z compare without case and the pattern is in upper case.
+template <bool fold>
+qsizetype findInBytes(const char *hay, qsizetype length, const char *pattern, qsizetype n)
+{
+    if (n > length)
+        return -1;
+    const qsizetype lastStart = length - n;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixty-four starts at a time: only where the pattern's first and last bytes
+    // both stand is the rest compared.
+    const char first = pattern[0], last = pattern[n - 1];
+    const __m128i firstA = _mm_set1_epi8(first);
+    const __m128i firstB = _mm_set1_epi8(char(LowerCaseAZ(char16_t(uchar(first)))));
+    const __m128i lastA = _mm_set1_epi8(last);
+    const __m128i lastB = _mm_set1_epi8(char(LowerCaseAZ(char16_t(uchar(last)))));
+    const auto check = [&](quint64 mask) -> qsizetype {
+        for (; mask; mask &= mask - 1) {
+            const int bit = std::countr_zero(mask);
+            if (sameBytes(hay + i + bit, pattern, n, fold))
+                return i + bit;
+        }
+        return -1;
+    };
+    for (; i + 64 <= lastStart + 1; i += 64) {
+        quint64 mask = 0;
+        for (int k = 0; k < 4; ++k)
+            mask |= quint64(likelyStarts<fold>(hay + i + 16 * k, n, firstA, firstB, lastA, lastB)) << (16 * k);
+        if (const qsizetype at = mask ? check(mask) : -1; at >= 0)
+            return at;
+    }
+    for (; i + 16 <= lastStart + 1; i += 16)
+        if (const qsizetype at = check(likelyStarts<fold>(hay + i, n, firstA, firstB, lastA, lastB)); at >= 0)
+            return at;
+#endif
+    for (; i <= lastStart; ++i)
+        if (sameBytes(hay + i, pattern, n, fold))
+            return i;
+    return -1;
+}
+
+// The first CR or LF byte in p[from, limit), or limit.
+qsizetype nextLineEndByte(const char *p, qsizetype from, qsizetype limit)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(char(CR));
+    const __m128i lf = _mm_set1_epi8(char(LF));
+    for (; i + 16 <= limit; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
+            return i + std::countr_zero(unsigned(mask));
+    }
+#endif
+    for (; i < limit; ++i)
+        if (p[i] == char(CR) || p[i] == char(LF))
+            return i;
+    return limit;
+}
+
+// The LF bytes among n at p, or -1 when a CR is among them: without a CR each
+// LF is a line end of its own.
+qsizetype lineFeedsWithoutCR(const char *p, qsizetype n)
+{
+    qsizetype feeds = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(char(CR)), lf = _mm_set1_epi8(char(LF)), zero = _mm_setzero_si128();
+    __m128i crs = zero;
+    while (i + 16 <= n) {
+        // A count a byte place for up to 255 steps, then summed.
+        __m128i counts = zero;
+        for (const qsizetype stop = std::min(n - 15, i + 255 * 16); i < stop; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, lf));
+            crs = _mm_or_si128(crs, _mm_cmpeq_epi8(v, cr));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        feeds += qsizetype(_mm_cvtsi128_si64(sums)) + _mm_extract_epi16(sums, 4);
+        if (_mm_movemask_epi8(crs))
+            return -1;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == char(CR))
+            return -1;
+        feeds += p[i] == char(LF);
+    }
+    return feeds;
+}
+
+// The set bits of a mask, without the library call a build for any x86-64 makes of std::popcount.
+int bitCount(quint64 mask)
+{
+    mask = mask - ((mask >> 1) & 0x5555555555555555ull);
+    mask = (mask & 0x3333333333333333ull) + ((mask >> 2) & 0x3333333333333333ull);
+    mask = (mask + (mask >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((mask * 0x0101010101010101ull) >> 56);
+}
+
+// The characters valid UTF-8 bytes decode to: one for each byte that starts a
+// character, and a second for each that starts four bytes.
+qsizetype utf16Length(const char *p, qsizetype n)
+{
+    qsizetype units = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i top2 = _mm_set1_epi8(char(0xC0)), continuation = _mm_set1_epi8(char(0x80));
+    const __m128i top4 = _mm_set1_epi8(char(0xF0));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(v) == 0) {
+            units += 16;
+            continue;
+        }
+        const unsigned follows =
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top2), continuation)));
+        const unsigned fours = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top4), top4)));
+        units += 16 - bitCount(follows) + bitCount(fours);
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    }
+    return units;
+}
+
 } // namespace
 
 TStoredTextSearch::TStoredTextSearch(const QString &findWhat, bool regExp, bool matchCase, bool wholeWords)
     : FFindWhat(findWhat), FRegExp(regExp), FMatchCase(!regExp && matchCase), FWholeWords(!regExp && wholeWords)
 {
+    if (!FRegExp && !FFindWhat.isEmpty())
+        FUtf8 = utf8Pattern(FFindWhat, FMatchCase);
+    FAscii = !FUtf8.isEmpty() && std::all_of(FUtf8.cbegin(), FUtf8.cend(), [](char b) { return uchar(b) < 0x80; });
+}
+
+qsizetype TStoredTextSearch::NextInUtf8(const char *bytes, qsizetype size, qsizetype from) const
+{
+    const qsizetype n = FUtf8.size();
+    if (n == 0)
+        return -1;
+    // Every word character is ASCII: a byte of a longer character is none.
+    const auto isWordByte = [this](char b) {
+        const QChar c(char16_t(static_cast<unsigned char>(b)));
+        return c.unicode() < 0x80 && (FWords.CharIsInWord(c) || FWords.CharStartsWord(c));
+    };
+    while (from < size) {
+        const qsizetype at = FMatchCase ? findInBytes<false>(bytes + from, size - from, FUtf8.constData(), n)
+                                        : findInBytes<true>(bytes + from, size - from, FUtf8.constData(), n);
+        if (at < 0)
+            return -1;
+        const qsizetype found = from + at;
+        if (!FWholeWords
+            || !((found > 0 && isWordByte(bytes[found - 1])) || (found + n < size && isWordByte(bytes[found + n]))))
+            return found;
+        // One place further, so that an overlapping occurrence can still be the whole word.
+        from = found + 1;
+    }
+    return -1;
 }
 
 bool TStoredTextSearch::Next(QStringView text, qint64 from, TStoredMatch &match)
@@ -97,6 +313,51 @@ THitLine TStoredHitLocator::Locate(qint64 start, qint64 end)
     return hit;
 }
 
+THitLine TUtf8HitLocator::Locate(qsizetype start, qsizetype characters)
+{
+    // Counted as the stored form joins them: CR LF and LF CR are one line end.
+    // A start is no line end, so no pair is cut there.
+    if (FCounted < start && !FSawCR) {
+        const qsizetype feeds = lineFeedsWithoutCR(FBytes + FCounted, start - FCounted);
+        if (feeds > 0) {
+            FLine += int(feeds);
+            const auto *last = static_cast<const char *>(::memrchr(FBytes + FCounted, LF, size_t(start - FCounted)));
+            FLineStart = last - FBytes + 1;
+        }
+        if (feeds >= 0)
+            FCounted = start;
+        else
+            FSawCR = true;
+    }
+    while (FCounted < start) {
+        const qsizetype at = nextLineEndByte(FBytes, FCounted, start);
+        if (at >= start) {
+            FCounted = start;
+            break;
+        }
+        const bool pair = at + 1 < FSize && IsLineEndPair(char16_t(FBytes[at]), char16_t(FBytes[at + 1]));
+        FCounted = at + (pair ? 2 : 1);
+        FLineStart = FCounted;
+        ++FLine;
+    }
+    if (FDecodedStart != FLineStart) {
+        const qsizetype lineEnd = nextLineEndByte(FBytes, start, FSize);
+        FLineText = orv::DecodeUtf8(FBytes + FLineStart, lineEnd - FLineStart);
+        if (lineEnd < FSize)
+            FLineText.append(QChar(CR));
+        FDecodedStart = FLineStart;
+        FColumnByte = FLineStart;
+        FColumnChars = 0;
+        FLineHits.emplace(FLineText);
+    }
+    FColumnChars += utf16Length(FBytes + FColumnByte, start - FColumnByte);
+    FColumnByte = start;
+    // The line alone cuts the same rows as the whole text: rows start again at each line.
+    THitLine hit = FLineHits->Locate(FColumnChars, FColumnChars + characters);
+    hit.Line += FLine - 1;
+    return hit;
+}
+
 QString HitLineText(const THitLine &hit, const QString &fileName)
 {
     const QString a = QString::number(hit.ColumnA), b = QString::number(hit.ColumnB),
@@ -129,26 +390,73 @@ TFileHits FindHits(TStoredTextSearch &search, QStringView text, const QString &f
     return hits;
 }
 
+TFileHits FindHitsInUtf8(const TStoredTextSearch &search, const char *bytes, qsizetype size,
+                         const QString &fileName, bool firstOnly, const std::atomic<bool> &cancelled)
+{
+    TFileHits hits;
+    TUtf8HitLocator locator(bytes, size);
+    for (qsizetype from = 0; !cancelled.load(std::memory_order_relaxed);) {
+        const qsizetype found = search.NextInUtf8(bytes, size, from);
+        if (found < 0)
+            break;
+        const THitLine hit = locator.Locate(found, search.MatchLength());
+        hits.Lines << HitLineText(hit, fileName);
+        hits.LineNumbers.push_back(hit.Line);
+        if (firstOnly)
+            break;
+        // A match starts at a character, and so does the next: UTF-8 never starts one inside another.
+        from = found + 1;
+    }
+    return hits;
+}
+
 TFileHits FindHitsInFile(const QString &fileName, const QString &findWhat, bool regExp, bool matchCase,
                          bool wholeWords, bool firstOnly, const std::atomic<bool> &cancelled)
 {
-    // One buffer a thread, so that file after file reuses its memory.
+    // One buffer of each a thread, so that file after file reuses its memory.
+    thread_local QByteArray bytes;
     thread_local TStoredText text;
     if (cancelled.load(std::memory_order_relaxed))
         return {};
+    TFileHits hits;
+    orv::TFileNode node;
     try {
-        QFile file;
-        OpenForLoading(file, fileName);
-        ReadStoredText(file, text);
-    } catch (const ESyntaxEditor &) {
-        TFileHits failed;
-        failed.Read = false;
-        return failed;
+        hits.Read = orv::ReadWholeFileInto(fileName, orv::kDocumentReadLimit, bytes, &node).isEmpty();
+    } catch (const std::bad_alloc &) {
+        bytes = QByteArray();
+        hits.Read = false;
     }
+    if (!hits.Read)
+        return hits;
     TStoredTextSearch search(findWhat, regExp, matchCase, wholeWords);
-    TFileHits hits = FindHits(search, text.View(), fileName, firstOnly, cancelled);
-    if (text.Capacity() > KeptTextChars)
-        text.Release();
+    // Mostly the bytes are searched as they are; other encodings, regular
+    // expressions and line ends in the pattern need the text decoded.
+    const qsizetype start = search.SearchesUtf8() ? StoredUtf8Start(bytes.constData(), bytes.size(), false) : -1;
+    // A file without a match needs no check of its encoding: an ASCII pattern is
+    // found at the same bytes in UTF-8 and Windows-1252.
+    const bool noHit =
+        start >= 0 && search.AsciiPattern() && search.NextInUtf8(bytes.constData() + start, bytes.size() - start, 0) < 0;
+    const qsizetype utf8 = start >= 0 && !noHit ? StoredUtf8Start(bytes.constData(), bytes.size()) : -1;
+    if (noHit) {
+        // Nothing to decode.
+    } else if (utf8 >= 0) {
+        hits = FindHitsInUtf8(search, bytes.constData() + utf8, bytes.size() - utf8, fileName, firstOnly, cancelled);
+    } else {
+        try {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            ReadStoredText(buffer, text);
+            hits = FindHits(search, text.View(), fileName, firstOnly, cancelled);
+        } catch (const ESyntaxEditor &) {
+            hits.Read = false;
+        }
+        if (text.Capacity() > KeptTextChars)
+            text.Release();
+    }
+    if (bytes.capacity() > KeptBytes)
+        bytes = QByteArray();
+    if (hits.Read)
+        hits.Key = orv::SameFileKey(node.Device, node.Inode);
     return hits;
 }
 

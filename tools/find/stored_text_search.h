@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace orv {
@@ -34,9 +35,27 @@ public:
     // ERegExprError for a pattern or a match the engine cannot take.
     bool Next(QStringView text, qint64 from, TStoredMatch &match);
 
+    // Whether NextInUtf8 finds in the UTF-8 bytes of a text what Next finds in
+    // the text: a plain pattern that UTF-8 holds, without line ends, which the
+    // stored form changes. Letter case folds only A to Z, and every word
+    // character is ASCII, so bytes compare as the characters do.
+    bool SearchesUtf8() const { return !FUtf8.isEmpty(); }
+    // The byte offset of the first match starting at or after the byte offset
+    // from, or -1; from is at a character.
+    qsizetype NextInUtf8(const char *bytes, qsizetype size, qsizetype from) const;
+    // The characters of a match.
+    qsizetype MatchLength() const { return FFindWhat.size(); }
+    // Whether the pattern is ASCII, and so found at the same bytes whether they
+    // are read as UTF-8 or as Windows-1252.
+    bool AsciiPattern() const { return FAscii; }
+
 private:
     QString FFindWhat;
     bool FRegExp, FMatchCase, FWholeWords;
+    // The pattern in UTF-8, upper case without match case; empty when the bytes
+    // cannot be searched.
+    QByteArray FUtf8;
+    bool FAscii = false;
     TSearchCache FCache;
     TREParser FParser;
     TEditCoreHooks FWords;
@@ -66,6 +85,33 @@ private:
     qint64 FLineStart = 0;
 };
 
+// The hit lines of matches found in the bytes of a UTF-8 text: lines counted in
+// the bytes, and only a line holding a match decoded, to be cut into rows as
+// TStoredHitLocator cuts the stored form. A match lies within one line.
+class TUtf8HitLocator {
+public:
+    TUtf8HitLocator(const char *bytes, qsizetype size) : FBytes(bytes), FSize(size) {}
+    // A match from the byte offset start on, characters long; starts come in order.
+    THitLine Locate(qsizetype start, qsizetype characters);
+
+private:
+    const char *FBytes;
+    qsizetype FSize;
+    // Line ends before this byte are counted.
+    qsizetype FCounted = 0;
+    int FLine = 1;
+    qsizetype FLineStart = 0;
+    // A CR was met: line ends are then counted one by one.
+    bool FSawCR = false;
+    // The line decoded last, in the stored form (its line end one CR), and a byte
+    // of it with the characters before it.
+    qsizetype FDecodedStart = -1;
+    QString FLineText;
+    qsizetype FColumnByte = 0, FColumnChars = 0;
+    // Walks that line, so that many hits in a long line cost one pass over it.
+    std::optional<TStoredHitLocator> FLineHits;
+};
+
 // The line a hit writes: columns, "~", the file name, "(", the line number, "): ", the text.
 QString HitLineText(const THitLine &hit, const QString &fileName);
 
@@ -78,12 +124,19 @@ struct TFileHits {
     QString Error;
     QStringList Lines;
     std::vector<int> LineNumbers;
+    // Which file was read, as SameFileKey tells; empty for a text not read from a file.
+    QString Key;
 };
 
 // The hits of text, from one character after each match start on; with
 // firstOnly the first alone. Stops early, with what it has, when cancelled is set.
 TFileHits FindHits(TStoredTextSearch &search, QStringView text, const QString &fileName, bool firstOnly,
                    const std::atomic<bool> &cancelled);
+
+// FindHits over the UTF-8 bytes of a text (past its BOM), for a search that
+// SearchesUtf8: the same hits, hit lines and line numbers.
+TFileHits FindHitsInUtf8(const TStoredTextSearch &search, const char *bytes, qsizetype size,
+                         const QString &fileName, bool firstOnly, const std::atomic<bool> &cancelled);
 
 // Reads a closed file as a load does and finds its hits; touches nothing but the
 // file and its own state, so it may run on a worker thread.

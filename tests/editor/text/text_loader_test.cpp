@@ -290,6 +290,12 @@ TEST(TextLoader, StoredTextIsTheLoadedText)
         {"UTF-16LE, odd size", QByteArray("\xFF\xFEx\0y", 5)},
         {"control characters and tabs", QByteArray("a\0b\x1b\t\x07\n\r\n", 9)},
         {"Windows-1252", QByteArray("caf\xe9 \x81\x8d\x8f\x90\x9d\r\n")},
+        {"UTF-8 sequences across sixteen-byte steps",
+         QByteArray(15, 'a') + "\xc3\xa9" + QByteArray(14, 'b') + "\xf0\x9f\x98\x80" + QByteArray(13, 'c') + "\xe2\x82\xac"},
+        {"an overlong sequence after sixteen ASCII bytes", QByteArray(16, 'a') + "\xc0\xaf" + QByteArray(20, 'b')},
+        {"a cut sequence after thirty-one ASCII bytes", QByteArray(31, 'a') + "\xe2\x82" + QByteArray(20, 'b')},
+        {"UTF-8 after sixty-four ASCII bytes and more", QByteArray(79, 'a') + "\xc3\xa9" + QByteArray(130, 'b') + "\xe2\x82\xac"},
+        {"an overlong sequence after seventy ASCII bytes", QByteArray(70, 'a') + "\xc0\xaf" + QByteArray(100, 'b')},
     };
     TStoredText stored;
     for (const auto &c : cases) {
@@ -303,6 +309,12 @@ TEST(TextLoader, StoredTextIsTheLoadedText)
         const TTextFormat format = ReadStoredText(buffer, stored);
         EXPECT_EQ(format.Encoding, io.Encoding);
         EXPECT_EQ(format.Bom, io.Bom);
+        // Where the UTF-8 text starts in the bytes held whole: past its BOM, and
+        // nowhere when they are read in another encoding.
+        const bool utf8 = io.Encoding == TextEncoding::Utf8;
+        EXPECT_EQ(StoredUtf8Start(c.Bytes.constData(), c.Bytes.size()), utf8 ? (io.Bom ? 3 : 0) : -1);
+        const bool utf16 = io.Encoding == TextEncoding::Utf16LE || io.Encoding == TextEncoding::Utf16BE;
+        EXPECT_EQ(StoredUtf8Start(c.Bytes.constData(), c.Bytes.size(), false) < 0, utf16);
         ASSERT_EQ(stored.View().size(), loaded.Text.size());
         EXPECT_TRUE(stored.View() == loaded.Text);
     }

@@ -194,6 +194,8 @@ TEST_F(FindInFiles, HitLinesAreThoseOfTheFileSearchedInAnEditor)
         {"hits at a row's start and end", "ab\nxxab\nab\n", ab},
         {"letter case", "Ab aB AB ab \xc3\xa9", ab},
         {"match case", "Ab aB AB ab", ab, false, true},
+        {"match case in a longer line",
+         QByteArray(63, 'x') + "AbabaB" + QByteArray(64, 'y') + "ab" + QByteArray(70, 'z') + "aB ab", ab, false, true},
         {"whole words", "ab cab ab_ ab-x ab'x ab9 ab", ab, false, false, true},
         {"overlapping", "aaaaa", QStringLiteral("aa")},
         {"long line", longLine + "\nab\r\n" + QByteArray(2047, 'y') + "\nab", ab},
@@ -206,6 +208,28 @@ TEST_F(FindInFiles, HitLinesAreThoseOfTheFileSearchedInAnEditor)
         {"a class above \xff", "\xc3\xbf\xe2\x82\xac \xc3\xa9", QStringLiteral("[\xff]+"), true},
         {"no hit", "nothing here", ab},
         {"empty file", "", ab},
+        // Found in the bytes of UTF-8 files: columns count characters, a
+        // surrogate pair two, and rows are cut after 2047 of them.
+        {"non-ASCII before hits", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" "ab\nx\xc3\xa9 ab \xf0\x9f\x98\x80" "ab", ab},
+        {"a non-ASCII pattern", "caf\xc3\xa9 CAF\xc3\x89 caf\xc3\xa9s\r\n\xc3\xa9", QStringLiteral("caf\u00e9")},
+        {"a pattern beyond U+FFFF", "a\xf0\x9f\x98\x80\xf0\x9f\x98\x80 b\n\xf0\x9f\x98\x80", QStringLiteral("\U0001F600")},
+        {"only A to Z fold", "\xc3\xa9" "ab \xc3\x89" "AB \xc3\xa9" "AB", QStringLiteral("\u00e9ab")},
+        {"whole words at non-ASCII neighbours", "\xc3\xa9" "ab ab\xe2\x82\xac \xc3\xa9" "ab\xc3\xa9 xab ab", ab, false, false, true},
+        {"whole words at line ends and the BOM", "\xef\xbb\xbf" "ab\r\nab\rab\n\rab_\nab", ab, false, true, true},
+        {"line ends of every form before hits",
+         "x\n\r\n\r\r\n\n\nab\r\r\n\r" + QByteArray(40, '\n') + "ab" + QByteArray(33, 'y') + "\r\n\rab\n\r\n", ab},
+        {"a surrogate pair across a row cut",
+         QByteArray(2046, 'x') + "\xf0\x9f\x98\x80" "ab" + QByteArray(3000, 'z') + "\xc3\xa9" + QByteArray(2000, 'z') + "ab\nab", ab},
+        {"many hits in a long line of non-ASCII text", [] {
+             QByteArray line;
+             for (int i = 0; i < 900; ++i)
+                 line += "\xc3\xa9\xe2\x82\xac ab";
+             return line + "\n\xc3\xa9" "ab";
+         }(), ab},
+        {"a plain pattern over a line end", "xab\r\ncd\nab\ncd\rab\n\rcd", QStringLiteral("b\rc")},
+        {"a BOM, then bytes that are no UTF-8", "\xef\xbb\xbf" "ab \xe9 ab", ab},
+        {"a non-ASCII pattern in Windows-1252", "caf\xe9 ab\r\ncaf\xe9", QStringLiteral("caf\u00e9")},
+        {"an ASCII pattern in UTF-16", utf16(QStringLiteral("x\u00e9ab\r\nab"), TextEncoding::Utf16LE), ab},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,6 +404,27 @@ TEST_F(FindInFiles, FilesThatCannotChangeAreNamedAndLeaveTheTotal)
     EXPECT_EQ(entry->Memo->Store().Text(), QStringLiteral("x"));
     EXPECT_EQ(run.Total, 1);
     EXPECT_EQ(context.Status.last(), QStringLiteral("Made 1 replacement(s)"));
+}
+
+// Files are written while the run goes on: their lines keep the files' order,
+// and a file reached again by another name is read as its first save left it.
+TEST_F(FindInFiles, SavesEndInTheFilesOrderAndBeforeTheirFileIsReadAgain)
+{
+    const QByteArray big(4 << 20, 'x');
+    const QString first = put(QStringLiteral("p00.htm"), big + "a");
+    const QString link = dir.filePath(QStringLiteral("p00a.htm"));
+    ASSERT_TRUE(QFile::link(first, link));
+    QStringList expected{QStringLiteral("2~%1(0): 1 replacement(s) done").arg(first),
+                         QStringLiteral("2~%1(0): 1 replacement(s) done").arg(link)};
+    for (int i = 1; i < 40; ++i) {
+        const QString file = put(QStringLiteral("p%1.htm").arg(i, 2, 10, QChar(u'0')),
+                                 (i % 2 ? big : QByteArray("x")) + QByteArray(i, 'a'));
+        expected << QStringLiteral("2~%1(0): %2 replacement(s) done").arg(file).arg(i);
+    }
+    EXPECT_EQ(run(folder(QStringLiteral("a"), QStringLiteral("ab"))), expected);
+    EXPECT_EQ(total, 1 + 1 + 39 * 40 / 2);
+    EXPECT_EQ(ReadFile(first), big + "abb");
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("p03.htm"))), big + "ababab");
 }
 
 TEST_F(FindInFiles, FolderWithoutWritePermission)
