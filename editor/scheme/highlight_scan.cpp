@@ -139,7 +139,14 @@ void THighlightScan::RescanRows(int first, int last)
         UpdateHighlighting();
         return;
     }
-    constexpr quint16 waiting = rfRescan | rfScanPending;
+    // A row waits when a scan was asked for at it, or when it lost its bytes. The
+    // rescan flag alone on a row that kept its bytes also asks for a repaint (a
+    // resize or an unlock sets it on every row): such a row is coloured again
+    // only when a scan from a changed row runs on into it.
+    const auto waiting = [](const TRowBlocks::TRowWalker &walk) {
+        const quint16 flags = walk.Flags();
+        return (flags & rfScanPending) || ((flags & rfRescan) && !walk.Styled());
+    };
     // The tables cannot change while the pass runs.
     FPassStarts = std::make_unique<TPassStarts>();
     struct TPassEnd {
@@ -148,9 +155,9 @@ void THighlightScan::RescanRows(int first, int last)
     } passEnd{FPassStarts};
     for (int row = first; row <= std::min(last, store.RowCount() - 1);) {
         TRowBlocks::TRowWalker walk = store.WalkRows(row);
-        while (!(walk.Flags() & waiting) && walk.Row() < last && walk.Next()) {
+        while (!waiting(walk) && walk.Row() < last && walk.Next()) {
         }
-        if (!(walk.Flags() & waiting))
+        if (!waiting(walk))
             break;
         row = walk.Row();
         store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));

@@ -382,9 +382,10 @@ TEST(SyntaxEditorHighlight, BatchesScanOncePerChangedRow)
     int scans = 0;
     auto count = [&](const std::function<void()> &step) {
         scans = 0;
-        h.Editor.HighlightScan().OnTokenSeen = [&](int &, qint64 start, qint64) { scans += start == -1; };
+        // Through the control's event: the control hands the scan its own before each pass.
+        h.Editor.OnTokenSeen = [&](TCustomSyntaxEditor &, int &, qint64 start, qint64) { scans += start == -1; };
         step();
-        h.Editor.HighlightScan().OnTokenSeen = nullptr;
+        h.Editor.OnTokenSeen = nullptr;
         EXPECT_TRUE(h.AgreesWithAFullScan());
         return scans;
     };
@@ -418,6 +419,25 @@ TEST(SyntaxEditorHighlight, BatchesScanOncePerChangedRow)
         batch.End();
     }), hitRows + 2);
     EXPECT_EQ(h.Editor.Core().Text(), QString(page).replace(QStringLiteral("QXZW"), QStringLiteral("longer word")));
+
+    // Rows that kept their bytes but carry the rescan flag for a repaint, as a
+    // resize of the window leaves every row, are not scanned for that alone.
+    h.Load(page);
+    const auto resize = [&] { h.Editor.PerformMessage(WM_SIZE, 0, qintptr((400 << 16) | 600)); };
+    resize();
+    int marked = 0;
+    for (int r = 0; r < h.Editor.Store().RowCount(); ++r)
+        marked += (h.Editor.Store().RowFlags(r) & rfRescan) != 0;
+    ASSERT_EQ(marked, h.Editor.Store().RowCount());
+    EXPECT_LE(count([&] {
+        TEdStream stream(&h.Editor.Core());
+        stream.SetLinePos(0, 0, 0);
+        h.Editor.ReplaceAll(0, int(h.Editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("longer word"),
+                            QStringLiteral("QXZW"));
+    }), hitRows + 2);
+    resize();
+    EXPECT_LE(count([&] { h.Editor.Core().Undo(); }), hitRows + 2);
+    EXPECT_EQ(h.Editor.Core().Text(), page);
 }
 
 TEST(SyntaxEditorHighlight, ScanReportMovesToTheLastRowOfARewrappedLine)
