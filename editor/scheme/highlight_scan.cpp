@@ -319,7 +319,17 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         // token of the row before runs on into it.
         if (anchors.Has(0) && styles[0] == 0)
             pos.Index = 0;
-        auto byteAt = [&store](const TSpot &p) { return store.RowStyles(p.Row)[p.Index]; };
+        // The search steps back a character at a time, mostly inside one row:
+        // its bytes are looked up once.
+        int bytesRow = -1;
+        const quint8 *rowBytes = nullptr;
+        auto byteAt = [&](const TSpot &p) {
+            if (p.Row != bytesRow) {
+                bytesRow = p.Row;
+                rowBytes = store.RowStyles(p.Row);
+            }
+            return rowBytes[p.Index];
+        };
         enum { sbMoved, sbTextStart, sbUnscanned };
         // One character back, unless at the text's first character or before a
         // row without style bytes.
@@ -394,7 +404,10 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         const quint16 flags = walk.Flags();
         ++FRowsTokenized;
         const quint16 endState = endStateOf(scan, overhang, token);
-        if (!scan.InBound() && walk.Styled() && !out.Changed && endState && walk.EndState() == endState) {
+        const bool sameEnd = !scan.InBound() && endState && walk.EndState() == endState && !scan.InBoundState();
+        // Whether the rows below are as the scan that stored them left them, the
+        // row's bytes being stored.
+        auto nextAsStored = [&] {
             const quint8 *next = row + 1 < rowCount ? store.RowStyles(row + 1) : nullptr;
             const bool nextUnscanned = row + 1 < rowCount && !next;
             // A token ending at the row's end may have run on into the next row in
@@ -404,15 +417,19 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             const bool mayHaveRunOn = endingToken > 0 && next && out.Length > 0 && store.RowLength(row + 1) > 0
                                       && next[0] == walk.Styles()[out.Length - 1]
                                       && (endingToken > 1 || !store.RowEndsInCR(row));
-            if (!(flags & rfScanPending) && counter > 0 && !nextUnscanned && !mayHaveRunOn
-                && !scan.InBoundState())
-                return true;
-        }
+            return !nextUnscanned && !mayHaveRunOn;
+        };
+        if (sameEnd && walk.Styled() && !out.Changed && !(flags & rfScanPending) && counter > 0 && nextAsStored())
+            return true;
+        // In the pass after a batch, a row changed inside itself still holds the
+        // end state it had before: ending in it again, it leaves the rows below as
+        // they were, so the scan ends with it.
+        const bool endsAsBefore = FPassStarts && sameEnd && !walk.Styled() && counter >= 0;
         out.Store();
         walk.SetEndState(endState);
         walk.SetFlags(quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
         FLastRow = std::max(FLastRow, row);
-        return false;
+        return endsAsBefore && nextAsStored();
     };
 
     TEdStream stream(&FCore);

@@ -367,6 +367,70 @@ TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan
     }
 }
 
+// Changes made one by one in a batch, as the find window's replace-all makes
+// them, on rows next to each other and apart, opening and closing comments,
+// strings and tags that run on past the rows after them: the pass after the
+// batch ends a scan at a changed row only where the row ends as it did before,
+// and the styles, after the batch, its undo and its redo, are a full scan's.
+TEST(SyntaxEditorHighlight, BatchOfChangesOneByOneLeavesTheStylesOfAFullScan)
+{
+    QString page;
+    for (int i = 0; i < 40; ++i) {
+        page += i % 4 == 0 ? QStringLiteral("  <p class=\"QXZW\">words QXZW of row %1</p>\r").arg(i)
+                           : QStringLiteral("  <p class=\"a\">words of row %1 with no hit</p>\r").arg(i);
+        if (i % 6 == 1)
+            page += QStringLiteral("<b>QXZW</b> text QXZW\r<i>QXZW</i>\r");
+        if (i % 7 == 3)
+            page += QStringLiteral("<!-- a comment QXZW\r  over -- two rows -->\r");
+        if (i % 11 == 5)
+            page += QStringLiteral("<script>\rvar QXZW = \"QXZW\"; // QXZW\r/* QXZW\r */ f(QXZW);\r</script>\r");
+    }
+    const char *const replacements[] = {"word", "QXZW", "<!--", "-->", "\"<b", "\"", "<", "a much longer word", ""};
+    const QString find = QStringLiteral("QXZW");
+    for (const char *r : replacements) {
+        const QString replacement = QString::fromLatin1(r);
+        SCOPED_TRACE(r);
+        THighlighted h("HTMLParser");
+        h.Load(page);
+        ASSERT_TRUE(h.AgreesWithAFullScan());
+        {
+            TUndoGroupScope group(h.Editor.Core(), ugReplace);
+            TEditBatchScope batch(h.Editor.Core());
+            for (qint64 at = h.Editor.Core().Text().indexOf(find); at >= 0;
+                 at = h.Editor.Core().Text().indexOf(find, at + replacement.size())) {
+                h.Editor.SetSelStart(at);
+                h.Editor.SetSelLength(find.size());
+                h.Editor.SetSelText(replacement);
+            }
+            batch.End();
+        }
+        const QString replaced = h.Editor.Core().Text();
+        EXPECT_EQ(replaced, QString(page).replace(find, replacement));
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        h.Editor.Core().Undo();
+        EXPECT_EQ(h.Editor.Core().Text(), page);
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        h.Editor.Core().Redo();
+        EXPECT_EQ(h.Editor.Core().Text(), replaced);
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+    }
+
+    // One changed row that ends as it did: its scan reads the row before, for
+    // the restart, and the row itself.
+    THighlighted h("HTMLParser");
+    h.Load(page);
+    const qint64 at = page.indexOf(find, page.size() / 2);
+    {
+        TEditBatchScope batch(h.Editor.Core());
+        h.Editor.SetSelStart(at);
+        h.Editor.SetSelLength(find.size());
+        h.Editor.SetSelText(QStringLiteral("word"));
+        batch.End();
+    }
+    EXPECT_LE(h.Editor.HighlightScan().RowsTokenized(), 2);
+    EXPECT_TRUE(h.AgreesWithAFullScan());
+}
+
 // A replace-all, its undo and its redo colour each changed row in one scan, on a
 // page whose hits lie closer together than the view is high: the rows between
 // them are not scanned one by one.
