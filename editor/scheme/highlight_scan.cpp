@@ -153,6 +153,23 @@ void THighlightScan::RescanRows(int first, int last)
         std::unique_ptr<TPassStarts> &Starts;
         ~TPassEnd() { Starts.reset(); }
     } passEnd{FPassStarts};
+    if (const std::vector<int> *rows = FCore.BatchRows()) {
+        // The rows the batch changed are known: no walk over the rows between.
+        int scanned = first - 1;
+        for (const int row : *rows) {
+            if (row <= scanned || row < first)
+                continue;
+            if (row > std::min(last, store.RowCount() - 1))
+                break;
+            if (!waiting(store.WalkRows(row)))
+                continue;
+            store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
+            FCore.RescanStart.Row = row;
+            UpdateHighlighting();
+            scanned = std::max(row, FLastWritten);
+        }
+        return;
+    }
     for (int row = first; row <= std::min(last, store.RowCount() - 1);) {
         TRowBlocks::TRowWalker walk = store.WalkRows(row);
         while (!waiting(walk) && walk.Row() < last && walk.Next()) {
@@ -163,7 +180,7 @@ void THighlightScan::RescanRows(int first, int last)
         store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
         FCore.RescanStart.Row = row;
         UpdateHighlighting();
-        row = std::max(row, FLastRow) + 1;
+        row = std::max(row, FLastWritten) + 1;
     }
 }
 
@@ -226,6 +243,7 @@ void THighlightScan::scanOnce()
             FQueued.Row = FCore.RescanStart.Row;
         FCore.RescanStart.Row = -1;
     }
+    FLastWritten = FLastRow;
     // The spelling pass looks at the rows after the scan still waiting for it;
     // without a pass no row waits, and nothing after the scan is looked at.
     if (SpellingPass && FLastRow >= 0) {

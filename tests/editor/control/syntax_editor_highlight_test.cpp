@@ -429,6 +429,23 @@ TEST(SyntaxEditorHighlight, BatchOfChangesOneByOneLeavesTheStylesOfAFullScan)
     }
     EXPECT_LE(h.Editor.HighlightScan().RowsTokenized(), 2);
     EXPECT_TRUE(h.AgreesWithAFullScan());
+
+    // With live spelling every row waits for it: the pass spells them after a
+    // scan, and still scans from each changed row below.
+    h.Load(page);
+    h.Editor.SetLiveSpelling(true);
+    {
+        TEditBatchScope batch(h.Editor.Core());
+        for (qint64 at = h.Editor.Core().Text().indexOf(find); at >= 0;
+             at = h.Editor.Core().Text().indexOf(find, at + 4)) {
+            h.Editor.SetSelStart(at);
+            h.Editor.SetSelLength(find.size());
+            h.Editor.SetSelText(QStringLiteral("<!--"));
+        }
+        batch.End();
+    }
+    EXPECT_TRUE(h.AgreesWithAFullScan());
+    h.Editor.SetLiveSpelling(false);
 }
 
 // A replace-all, its undo and its redo colour each changed row in one scan, on a
