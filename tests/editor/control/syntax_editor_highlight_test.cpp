@@ -289,6 +289,37 @@ TEST(SyntaxEditorHighlight, TypingInAWordRescansThatRowAndOneMore)
 
 // Re-wrapping joins a line's rows and cuts them anew: a report of the scan on one
 // of them moves to the line's new last row.
+namespace {
+
+// Undo and redo of a replace-all that left replaced from page: each gives back
+// its text with the styles of a full scan.
+void ExpectUndoAndRedoScanFully(THighlighted &h, const QString &page, const QString &replaced)
+{
+    h.Editor.Core().Undo();
+    EXPECT_EQ(h.Editor.Core().Text(), page);
+    EXPECT_TRUE(h.AgreesWithAFullScan());
+    h.Editor.Core().Redo();
+    EXPECT_EQ(h.Editor.Core().Text(), replaced);
+    EXPECT_TRUE(h.AgreesWithAFullScan());
+}
+
+// Every find replaced in one batch, one selection at a time, as the find
+// window's replace-all makes them.
+void ReplaceOneByOne(THighlighted &h, const QString &find, const QString &replacement)
+{
+    TUndoGroupScope group(h.Editor.Core(), ugReplace);
+    TEditBatchScope batch(h.Editor.Core());
+    for (qint64 at = h.Editor.Core().Text().indexOf(find); at >= 0;
+         at = h.Editor.Core().Text().indexOf(find, at + replacement.size())) {
+        h.Editor.SetSelStart(at);
+        h.Editor.SetSelLength(find.size());
+        h.Editor.SetSelText(replacement);
+    }
+    batch.End();
+}
+
+} // namespace
+
 TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan)
 {
     // A page with scripts, style blocks and comments, the word to replace in
@@ -358,12 +389,7 @@ TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan
                                                   QString::fromLatin1(c.Replacement)));
         EXPECT_TRUE(h.Editor.Store().CheckConsistency());
         EXPECT_TRUE(h.AgreesWithAFullScan());
-        h.Editor.Core().Undo();
-        EXPECT_EQ(h.Editor.Core().Text(), page);
-        EXPECT_TRUE(h.AgreesWithAFullScan());
-        h.Editor.Core().Redo();
-        EXPECT_EQ(h.Editor.Core().Text(), replaced);
-        EXPECT_TRUE(h.AgreesWithAFullScan());
+        ExpectUndoAndRedoScanFully(h, page, replaced);
     }
 }
 
@@ -393,26 +419,11 @@ TEST(SyntaxEditorHighlight, BatchOfChangesOneByOneLeavesTheStylesOfAFullScan)
         THighlighted h("HTMLParser");
         h.Load(page);
         ASSERT_TRUE(h.AgreesWithAFullScan());
-        {
-            TUndoGroupScope group(h.Editor.Core(), ugReplace);
-            TEditBatchScope batch(h.Editor.Core());
-            for (qint64 at = h.Editor.Core().Text().indexOf(find); at >= 0;
-                 at = h.Editor.Core().Text().indexOf(find, at + replacement.size())) {
-                h.Editor.SetSelStart(at);
-                h.Editor.SetSelLength(find.size());
-                h.Editor.SetSelText(replacement);
-            }
-            batch.End();
-        }
+        ReplaceOneByOne(h, find, replacement);
         const QString replaced = h.Editor.Core().Text();
         EXPECT_EQ(replaced, QString(page).replace(find, replacement));
         EXPECT_TRUE(h.AgreesWithAFullScan());
-        h.Editor.Core().Undo();
-        EXPECT_EQ(h.Editor.Core().Text(), page);
-        EXPECT_TRUE(h.AgreesWithAFullScan());
-        h.Editor.Core().Redo();
-        EXPECT_EQ(h.Editor.Core().Text(), replaced);
-        EXPECT_TRUE(h.AgreesWithAFullScan());
+        ExpectUndoAndRedoScanFully(h, page, replaced);
     }
 
     // One changed row that ends as it did: its scan reads the row before, for
@@ -434,16 +445,7 @@ TEST(SyntaxEditorHighlight, BatchOfChangesOneByOneLeavesTheStylesOfAFullScan)
     // scan, and still scans from each changed row below.
     h.Load(page);
     h.Editor.SetLiveSpelling(true);
-    {
-        TEditBatchScope batch(h.Editor.Core());
-        for (qint64 at = h.Editor.Core().Text().indexOf(find); at >= 0;
-             at = h.Editor.Core().Text().indexOf(find, at + 4)) {
-            h.Editor.SetSelStart(at);
-            h.Editor.SetSelLength(find.size());
-            h.Editor.SetSelText(QStringLiteral("<!--"));
-        }
-        batch.End();
-    }
+    ReplaceOneByOne(h, find, QStringLiteral("<!--"));
     EXPECT_TRUE(h.AgreesWithAFullScan());
     h.Editor.SetLiveSpelling(false);
 }
@@ -470,12 +472,19 @@ TEST(SyntaxEditorHighlight, BatchesScanOncePerChangedRow)
         EXPECT_TRUE(h.AgreesWithAFullScan());
         return scans;
     };
-    EXPECT_LE(count([&] {
+    const auto replaceAll = [&] {
         TEdStream stream(&h.Editor.Core());
         stream.SetLinePos(0, 0, 0);
         h.Editor.ReplaceAll(0, int(h.Editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("longer word"),
                             QStringLiteral("QXZW"));
-    }), hitRows + 2);
+    };
+    const auto rowsMarked = [&] {
+        int marked = 0;
+        for (int r = 0; r < h.Editor.Store().RowCount(); ++r)
+            marked += (h.Editor.Store().RowFlags(r) & rfRescan) != 0;
+        return marked;
+    };
+    EXPECT_LE(count(replaceAll), hitRows + 2);
     EXPECT_EQ(h.Editor.Core().Text(), QString(page).replace(QStringLiteral("QXZW"), QStringLiteral("longer word")));
     EXPECT_LE(count([&] { h.Editor.Core().Undo(); }), hitRows + 2);
     EXPECT_EQ(h.Editor.Core().Text(), page);
@@ -493,10 +502,7 @@ TEST(SyntaxEditorHighlight, BatchesScanOncePerChangedRow)
             h.Editor.SetSelLength(4);
             h.Editor.SetSelText(QStringLiteral("longer word"));
         }
-        int flagged = 0;
-        for (int r = 0; r < h.Editor.Store().RowCount(); ++r)
-            flagged += (h.Editor.Store().RowFlags(r) & rfRescan) != 0;
-        EXPECT_EQ(flagged, hitRows);
+        EXPECT_EQ(rowsMarked(), hitRows);
         batch.End();
     }), hitRows + 2);
     EXPECT_EQ(h.Editor.Core().Text(), QString(page).replace(QStringLiteral("QXZW"), QStringLiteral("longer word")));
@@ -506,16 +512,8 @@ TEST(SyntaxEditorHighlight, BatchesScanOncePerChangedRow)
     h.Load(page);
     const auto resize = [&] { h.Editor.PerformMessage(WM_SIZE, 0, qintptr((400 << 16) | 600)); };
     resize();
-    int marked = 0;
-    for (int r = 0; r < h.Editor.Store().RowCount(); ++r)
-        marked += (h.Editor.Store().RowFlags(r) & rfRescan) != 0;
-    ASSERT_EQ(marked, h.Editor.Store().RowCount());
-    EXPECT_LE(count([&] {
-        TEdStream stream(&h.Editor.Core());
-        stream.SetLinePos(0, 0, 0);
-        h.Editor.ReplaceAll(0, int(h.Editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("longer word"),
-                            QStringLiteral("QXZW"));
-    }), hitRows + 2);
+    ASSERT_EQ(rowsMarked(), h.Editor.Store().RowCount());
+    EXPECT_LE(count(replaceAll), hitRows + 2);
     resize();
     EXPECT_LE(count([&] { h.Editor.Core().Undo(); }), hitRows + 2);
     EXPECT_EQ(h.Editor.Core().Text(), page);
