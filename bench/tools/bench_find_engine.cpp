@@ -133,12 +133,17 @@ void BM_RealPageWindowReplaceAll(benchmark::State &state)
     editor.SetParser(1, &HtmlScheme());
     editor.SetActiveParser(1);
     editor.LoadFromFile(CorpusPage());
+    // Shown, as in the window: its resize and paints mark the rows as the window's do.
+    editor.show();
+    QApplication::processEvents();
     const QString text = editor.Core().Text();
     double replace = 0, plain = 0;
-    int count = 0;
+    int count = 0, round = 0;
     for (auto _ : state) {
         editor.SetTextMessage(&text);
         editor.SetSelection(0, 0);
+        editor.resize(1000 + ++round % 2, 800);
+        QApplication::processEvents();
         orv::TFindEngine engine(editor, quietHost());
         orv::TFindOptions o;
         o.FindText = c.Find;
