@@ -155,19 +155,20 @@ void THighlightScan::RescanRows(int first, int last)
     } passEnd{FPassStarts};
     if (const std::vector<int> *rows = FCore.BatchRows()) {
         // The rows the batch changed are known: no walk over the rows between.
+        // The first row comes first, whatever else asked for it.
         int scanned = first - 1;
-        for (const int row : *rows) {
-            if (row <= scanned || row < first)
-                continue;
-            if (row > std::min(last, store.RowCount() - 1))
-                break;
-            if (!waiting(store.WalkRows(row)))
-                continue;
+        const auto scanFrom = [&](int row) {
+            if (row <= scanned || row < first || row > std::min(last, store.RowCount() - 1)
+                || !waiting(store.WalkRows(row)))
+                return;
             store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
             FCore.RescanStart.Row = row;
             UpdateHighlighting();
             scanned = std::max(row, FLastWritten);
-        }
+        };
+        scanFrom(first);
+        for (const int row : *rows)
+            scanFrom(row);
         return;
     }
     for (int row = first; row <= std::min(last, store.RowCount() - 1);) {
