@@ -1,8 +1,16 @@
 // Mark all and Replace all of a literal in a 5 MB HTML text, at two hit counts,
-// plain and as a regular expression, next to QString's own count and replace.
+// plain and as a regular expression, next to QString's own count and replace;
+// and Replace all as the find window runs it on the coloured real page of the
+// corpus bench/make_corpus.sh builds (skipped without it), its time (the main
+// thread's processor time) over QString::replace of the same text.
+#include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/syntax_editor.h"
 #include "tools/find/find_engine.h"
+
+#include <QFile>
+
+#include <time.h>
 
 namespace {
 
@@ -91,6 +99,76 @@ void BM_QStringReplace(benchmark::State &state)
     }
 }
 BENCHMARK(BM_QStringReplace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+QString CorpusPage()
+{
+    const QString folder = qEnvironmentVariableIsEmpty("ORV_CORPUS") ? QStringLiteral(ORV_CORPUS_FOLDER)
+                                                                      : qEnvironmentVariable("ORV_CORPUS");
+    return folder + QStringLiteral("/page50.html");
+}
+
+// The find window's replace-all of a word on about one row in fifty, with a
+// longer word (0) and one of the same length (1), Confirm off, from the start.
+void BM_RealPageWindowReplaceAll(benchmark::State &state)
+{
+    if (!QFile::exists(CorpusPage())) {
+        state.SkipWithError("no corpus: run bench/make_corpus.sh");
+        return;
+    }
+    struct TCase {
+        QString Find, Replacement;
+    };
+    const TCase cases[] = {{QStringLiteral("definition"), QStringLiteral("definitions")},
+                           {QStringLiteral("sig-name"), QStringLiteral("sig-game")}};
+    const TCase &c = cases[state.range(0)];
+    TSyntaxEditor editor;
+    editor.resize(1000, 800);
+    editor.SetParser(1, &HtmlScheme());
+    editor.SetActiveParser(1);
+    editor.LoadFromFile(CorpusPage());
+    // Shown, as in the window: its resize and paints mark the rows as the window's do.
+    editor.show();
+    QApplication::processEvents();
+    const QString text = editor.Core().Text();
+    double replace = 0, plain = 0;
+    int count = 0, round = 0;
+    for (auto _ : state) {
+        editor.SetTextMessage(&text);
+        editor.SetSelection(0, 0);
+        editor.resize(1000 + ++round % 2, 800);
+        QApplication::processEvents();
+        orv::TFindEngine engine(editor, quietHost());
+        orv::TFindOptions o;
+        o.FindText = c.Find;
+        o.ReplaceText = c.Replacement;
+        o.Confirm = false;
+        o.Origin = orv::foFromStart;
+        double start = ThreadSeconds();
+        count = engine.Replace(o, true).Count;
+        const double r = ThreadSeconds() - start;
+        state.SetIterationTime(r);
+        replace += r;
+        QString copy = text;
+        copy.detach();
+        start = ThreadSeconds();
+        copy.replace(c.Find, c.Replacement);
+        plain += ThreadSeconds() - start;
+        benchmark::DoNotOptimize(copy);
+    }
+    const double n = double(state.iterations());
+    state.counters["hits"] = count;
+    state.counters["replace_ms"] = replace / n * 1e3;
+    state.counters["qstring_ms"] = plain / n * 1e3;
+    state.counters["replace_x"] = replace / plain;
+}
+BENCHMARK(BM_RealPageWindowReplaceAll)->DenseRange(0, 1)->ArgName("case")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -139,24 +139,49 @@ void THighlightScan::RescanRows(int first, int last)
         UpdateHighlighting();
         return;
     }
-    constexpr quint16 waiting = rfRescan | rfScanPending;
+    // A row waits when a scan was asked for at it, or when it lost its bytes. The
+    // rescan flag alone on a row that kept its bytes also asks for a repaint (a
+    // resize or an unlock sets it on every row): such a row is coloured again
+    // only when a scan from a changed row runs on into it.
+    const auto waiting = [](const TRowBlocks::TRowWalker &walk) {
+        const quint16 flags = walk.Flags();
+        return (flags & rfScanPending) || ((flags & rfRescan) && !walk.Styled());
+    };
     // The tables cannot change while the pass runs.
     FPassStarts = std::make_unique<TPassStarts>();
     struct TPassEnd {
         std::unique_ptr<TPassStarts> &Starts;
         ~TPassEnd() { Starts.reset(); }
     } passEnd{FPassStarts};
+    if (const std::vector<int> *rows = FCore.BatchRows()) {
+        // The rows the batch changed are known: no walk over the rows between.
+        // The first row comes first, whatever else asked for it.
+        int scanned = first - 1;
+        const auto scanFrom = [&](int row) {
+            if (row <= scanned || row < first || row > std::min(last, store.RowCount() - 1)
+                || !waiting(store.WalkRows(row)))
+                return;
+            store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
+            FCore.RescanStart.Row = row;
+            UpdateHighlighting();
+            scanned = std::max(row, FLastWritten);
+        };
+        scanFrom(first);
+        for (const int row : *rows)
+            scanFrom(row);
+        return;
+    }
     for (int row = first; row <= std::min(last, store.RowCount() - 1);) {
         TRowBlocks::TRowWalker walk = store.WalkRows(row);
-        while (!(walk.Flags() & waiting) && walk.Row() < last && walk.Next()) {
+        while (!waiting(walk) && walk.Row() < last && walk.Next()) {
         }
-        if (!(walk.Flags() & waiting))
+        if (!waiting(walk))
             break;
         row = walk.Row();
         store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
         FCore.RescanStart.Row = row;
         UpdateHighlighting();
-        row = std::max(row, FLastRow) + 1;
+        row = std::max(row, FLastWritten) + 1;
     }
 }
 
@@ -219,6 +244,7 @@ void THighlightScan::scanOnce()
             FQueued.Row = FCore.RescanStart.Row;
         FCore.RescanStart.Row = -1;
     }
+    FLastWritten = FLastRow;
     // The spelling pass looks at the rows after the scan still waiting for it;
     // without a pass no row waits, and nothing after the scan is looked at.
     if (SpellingPass && FLastRow >= 0) {
@@ -312,7 +338,17 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         // token of the row before runs on into it.
         if (anchors.Has(0) && styles[0] == 0)
             pos.Index = 0;
-        auto byteAt = [&store](const TSpot &p) { return store.RowStyles(p.Row)[p.Index]; };
+        // The search steps back a character at a time, mostly inside one row:
+        // its bytes are looked up once.
+        int bytesRow = -1;
+        const quint8 *rowBytes = nullptr;
+        auto byteAt = [&](const TSpot &p) {
+            if (p.Row != bytesRow) {
+                bytesRow = p.Row;
+                rowBytes = store.RowStyles(p.Row);
+            }
+            return rowBytes[p.Index];
+        };
         enum { sbMoved, sbTextStart, sbUnscanned };
         // One character back, unless at the text's first character or before a
         // row without style bytes.
@@ -387,7 +423,10 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         const quint16 flags = walk.Flags();
         ++FRowsTokenized;
         const quint16 endState = endStateOf(scan, overhang, token);
-        if (!scan.InBound() && walk.Styled() && !out.Changed && endState && walk.EndState() == endState) {
+        const bool sameEnd = !scan.InBound() && endState && walk.EndState() == endState && !scan.InBoundState();
+        // Whether the rows below are as the scan that stored them left them, the
+        // row's bytes being stored.
+        auto nextAsStored = [&] {
             const quint8 *next = row + 1 < rowCount ? store.RowStyles(row + 1) : nullptr;
             const bool nextUnscanned = row + 1 < rowCount && !next;
             // A token ending at the row's end may have run on into the next row in
@@ -397,15 +436,19 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
             const bool mayHaveRunOn = endingToken > 0 && next && out.Length > 0 && store.RowLength(row + 1) > 0
                                       && next[0] == walk.Styles()[out.Length - 1]
                                       && (endingToken > 1 || !store.RowEndsInCR(row));
-            if (!(flags & rfScanPending) && counter > 0 && !nextUnscanned && !mayHaveRunOn
-                && !scan.InBoundState())
-                return true;
-        }
+            return !nextUnscanned && !mayHaveRunOn;
+        };
+        if (sameEnd && walk.Styled() && !out.Changed && !(flags & rfScanPending) && counter > 0 && nextAsStored())
+            return true;
+        // In the pass after a batch, a row changed inside itself still holds the
+        // end state it had before: ending in it again, it leaves the rows below as
+        // they were, so the scan ends with it.
+        const bool endsAsBefore = FPassStarts && sameEnd && !walk.Styled() && counter >= 0;
         out.Store();
         walk.SetEndState(endState);
         walk.SetFlags(quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
         FLastRow = std::max(FLastRow, row);
-        return false;
+        return endsAsBefore && nextAsStored();
     };
 
     TEdStream stream(&FCore);

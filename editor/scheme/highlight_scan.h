@@ -93,6 +93,8 @@ private:
     int FRowsTokenized = 0;
     int FFirstRow = -1;
     int FLastRow = -1;
+    // The last row the last scan wrote; the spelling pass may reach past it.
+    int FLastWritten = -1;
     int FStartIndex = -1;
     // The states met at row ends with the scheme last scanned with, by active
     // states and stack. Rows keep their numbers: a scan may stop after a row only

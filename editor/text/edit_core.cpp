@@ -107,10 +107,29 @@ int TSyntaxEditorCore::TrackedColumn()
     return FTrackedColumn;
 }
 
+void TSyntaxEditorCore::BeginBatch()
+{
+    if (FBatchDepth++ > 0)
+        return;
+    FBatchRows.clear();
+    FBatchRowsHold = RescanStart.Row < 0 && !FHooks->WordWrap();
+    FBatchRowCount = FStore->RowCount();
+}
+
 void TSyntaxEditorCore::NoteBatchRows(int first, int last)
 {
     if (FBatchDepth == 0 || first < 0)
         return;
+    // A list of a few rows a change: a change over many rows walks them anyway.
+    constexpr int kListedRows = 16;
+    if (FBatchRowsHold) {
+        FBatchRowsHold = FStore->RowCount() == FBatchRowCount && last - first < kListedRows;
+        if (FBatchRowsHold)
+            for (int row = first; row <= std::max(first, last); ++row)
+                FBatchRows.push_back(row);
+        else
+            FBatchRows.clear();
+    }
     if (FBatchFirst.Row < 0 || first < FBatchFirst.Row)
         FBatchFirst.Row = first;
     if (last < first)
@@ -145,10 +164,26 @@ void TSyntaxEditorCore::EndBatch(bool rescan)
     }
     if (first < 0)
         return;
+    const bool listed = FBatchRowsHold && FStore->RowCount() == FBatchRowCount && !FHooks->WordWrap();
+    FBatchRowsHold = false;
     if (!rescan) {
+        FBatchRows.clear();
         RescanStart.Row = first;
         return;
     }
+    if (listed) {
+        std::sort(FBatchRows.begin(), FBatchRows.end());
+        FBatchRows.erase(std::unique(FBatchRows.begin(), FBatchRows.end()), FBatchRows.end());
+    }
+    struct TListedScope {
+        TSyntaxEditorCore &Core;
+        ~TListedScope()
+        {
+            Core.FBatchRowsReady = false;
+            Core.FBatchRows.clear();
+        }
+    } listedScope{*this};
+    FBatchRowsReady = listed;
     FHooks->RescanRows(first, last);
 }
 

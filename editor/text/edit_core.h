@@ -127,9 +127,13 @@ public:
     // again in one pass in row order, and the caret's columns are measured once.
     // Without rescan, the changed rows stay marked and the next scan starts at
     // the first of them.
-    void BeginBatch() { ++FBatchDepth; }
+    void BeginBatch();
     void EndBatch(bool rescan = true);
     bool InBatch() const { return FBatchDepth > 0; }
+    // While the pass after a batch runs: the rows the batch changed, ascending,
+    // when no change of it added or removed a row; else null, and the pass looks
+    // at every row from the first changed one to the last.
+    const std::vector<int> *BatchRows() const { return FBatchRowsReady ? &FBatchRows : nullptr; }
 
     // ---- undo
     // The one entry point of recording. Codes 1 (phase 1 with the new text in
@@ -232,6 +236,13 @@ private:
     // the scan after it meets one run of flagged rows per changed span.
     bool FEditedRowsOnly = false;
     bool FBatchPaintsWhole = false;
+    // The rows each change of the batch noted, kept while the rows keep their
+    // numbers: the batch began with no scan pending, without word wrap, and the
+    // row count has stayed.
+    std::vector<int> FBatchRows;
+    bool FBatchRowsHold = false;
+    bool FBatchRowsReady = false;
+    int FBatchRowCount = 0;
     bool FTrackedStale = false;
     // Where the caret stood after the batch's last insertion, -1 for none.
     qint64 FCaretColumnAt = -1;

@@ -10,6 +10,8 @@ void TSyntaxEditorCore::LoadRows(TBuiltRows &built, const std::vector<qint32> &p
     if (hadRows)
         FStore->Annotations().TextDeleted(0, oldLength);
     FStore->AdoptRows(built);
+    // Every row is new: a batch's list of changed rows no longer holds.
+    FBatchRowsHold = false;
     FullRepaint = true;
     if (hadRows) {
         FSelAnchor = FSelCaret = 0;

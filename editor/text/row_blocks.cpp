@@ -550,7 +550,6 @@ void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *in
     if (!block.Styles.empty())
         Splice<quint8>(block.Styles, at, size_t(removeCount), nullptr, size_t(insertCount));
     r.Length = quint16(r.Length - removeCount + insertCount);
-    r.EndState = 0;
     const int delta = insertCount - removeCount;
     IndexAdd(spot.Block, 0, delta);
     FCharCount += delta;
@@ -678,7 +677,6 @@ void TRowBlocks::SpliceRows(const TRowSplice *splices, int count)
         TRowRecord &r = block.Rows[size_t(splices[k].Row - spot.BlockFirstRow)];
         Q_ASSERT(r.Length - splices[k].Remove + splices[k].InsertCount <= 0xFFFF);
         r.Length = quint16(r.Length - splices[k].Remove + splices[k].InsertCount);
-        r.EndState = 0;
     }
     IndexAdd(spot.Block, 0, delta);
     FCharCount += delta;

@@ -43,7 +43,8 @@ struct TRowRecord {
     quint16 BookmarkBits = 0;
     quint16 Flags = 0;
     // The highlighting scan's number for the tokenizer state at the row's end;
-    // 0 when unknown. Any change of the row's characters clears it.
+    // 0 when unknown. A row cut anew loses it; a change inside the row keeps it
+    // as the state the row ended in before, beside the row's lost styles.
     quint16 EndState = 0;
 };
 static_assert(sizeof(TRowRecord) == 8);

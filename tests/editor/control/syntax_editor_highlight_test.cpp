@@ -289,6 +289,37 @@ TEST(SyntaxEditorHighlight, TypingInAWordRescansThatRowAndOneMore)
 
 // Re-wrapping joins a line's rows and cuts them anew: a report of the scan on one
 // of them moves to the line's new last row.
+namespace {
+
+// Undo and redo of a replace-all that left replaced from page: each gives back
+// its text with the styles of a full scan.
+void ExpectUndoAndRedoScanFully(THighlighted &h, const QString &page, const QString &replaced)
+{
+    h.Editor.Core().Undo();
+    EXPECT_EQ(h.Editor.Core().Text(), page);
+    EXPECT_TRUE(h.AgreesWithAFullScan());
+    h.Editor.Core().Redo();
+    EXPECT_EQ(h.Editor.Core().Text(), replaced);
+    EXPECT_TRUE(h.AgreesWithAFullScan());
+}
+
+// Every find replaced in one batch, one selection at a time, as the find
+// window's replace-all makes them.
+void ReplaceOneByOne(THighlighted &h, const QString &find, const QString &replacement)
+{
+    TUndoGroupScope group(h.Editor.Core(), ugReplace);
+    TEditBatchScope batch(h.Editor.Core());
+    for (qint64 at = h.Editor.Core().Text().indexOf(find); at >= 0;
+         at = h.Editor.Core().Text().indexOf(find, at + replacement.size())) {
+        h.Editor.SetSelStart(at);
+        h.Editor.SetSelLength(find.size());
+        h.Editor.SetSelText(replacement);
+    }
+    batch.End();
+}
+
+} // namespace
+
 TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan)
 {
     // A page with scripts, style blocks and comments, the word to replace in
@@ -358,13 +389,65 @@ TEST(SyntaxEditorHighlight, ReplaceAllAndItsUndoAndRedoLeaveTheStylesOfAFullScan
                                                   QString::fromLatin1(c.Replacement)));
         EXPECT_TRUE(h.Editor.Store().CheckConsistency());
         EXPECT_TRUE(h.AgreesWithAFullScan());
-        h.Editor.Core().Undo();
-        EXPECT_EQ(h.Editor.Core().Text(), page);
-        EXPECT_TRUE(h.AgreesWithAFullScan());
-        h.Editor.Core().Redo();
-        EXPECT_EQ(h.Editor.Core().Text(), replaced);
-        EXPECT_TRUE(h.AgreesWithAFullScan());
+        ExpectUndoAndRedoScanFully(h, page, replaced);
     }
+}
+
+// Changes made one by one in a batch, as the find window's replace-all makes
+// them, on rows next to each other and apart, opening and closing comments,
+// strings and tags that run on past the rows after them: the pass after the
+// batch ends a scan at a changed row only where the row ends as it did before,
+// and the styles, after the batch, its undo and its redo, are a full scan's.
+TEST(SyntaxEditorHighlight, BatchOfChangesOneByOneLeavesTheStylesOfAFullScan)
+{
+    QString page;
+    for (int i = 0; i < 40; ++i) {
+        page += i % 4 == 0 ? QStringLiteral("  <p class=\"QXZW\">words QXZW of row %1</p>\r").arg(i)
+                           : QStringLiteral("  <p class=\"a\">words of row %1 with no hit</p>\r").arg(i);
+        if (i % 6 == 1)
+            page += QStringLiteral("<b>QXZW</b> text QXZW\r<i>QXZW</i>\r");
+        if (i % 7 == 3)
+            page += QStringLiteral("<!-- a comment QXZW\r  over -- two rows -->\r");
+        if (i % 11 == 5)
+            page += QStringLiteral("<script>\rvar QXZW = \"QXZW\"; // QXZW\r/* QXZW\r */ f(QXZW);\r</script>\r");
+    }
+    const char *const replacements[] = {"word", "QXZW", "<!--", "-->", "\"<b", "\"", "<", "a much longer word", ""};
+    const QString find = QStringLiteral("QXZW");
+    for (const char *r : replacements) {
+        const QString replacement = QString::fromLatin1(r);
+        SCOPED_TRACE(r);
+        THighlighted h("HTMLParser");
+        h.Load(page);
+        ASSERT_TRUE(h.AgreesWithAFullScan());
+        ReplaceOneByOne(h, find, replacement);
+        const QString replaced = h.Editor.Core().Text();
+        EXPECT_EQ(replaced, QString(page).replace(find, replacement));
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        ExpectUndoAndRedoScanFully(h, page, replaced);
+    }
+
+    // One changed row that ends as it did: its scan reads the row before, for
+    // the restart, and the row itself.
+    THighlighted h("HTMLParser");
+    h.Load(page);
+    const qint64 at = page.indexOf(find, page.size() / 2);
+    {
+        TEditBatchScope batch(h.Editor.Core());
+        h.Editor.SetSelStart(at);
+        h.Editor.SetSelLength(find.size());
+        h.Editor.SetSelText(QStringLiteral("word"));
+        batch.End();
+    }
+    EXPECT_LE(h.Editor.HighlightScan().RowsTokenized(), 2);
+    EXPECT_TRUE(h.AgreesWithAFullScan());
+
+    // With live spelling every row waits for it: the pass spells them after a
+    // scan, and still scans from each changed row below.
+    h.Load(page);
+    h.Editor.SetLiveSpelling(true);
+    ReplaceOneByOne(h, find, QStringLiteral("<!--"));
+    EXPECT_TRUE(h.AgreesWithAFullScan());
+    h.Editor.SetLiveSpelling(false);
 }
 
 // A replace-all, its undo and its redo colour each changed row in one scan, on a
@@ -382,18 +465,26 @@ TEST(SyntaxEditorHighlight, BatchesScanOncePerChangedRow)
     int scans = 0;
     auto count = [&](const std::function<void()> &step) {
         scans = 0;
-        h.Editor.HighlightScan().OnTokenSeen = [&](int &, qint64 start, qint64) { scans += start == -1; };
+        // Through the control's event: the control hands the scan its own before each pass.
+        h.Editor.OnTokenSeen = [&](TCustomSyntaxEditor &, int &, qint64 start, qint64) { scans += start == -1; };
         step();
-        h.Editor.HighlightScan().OnTokenSeen = nullptr;
+        h.Editor.OnTokenSeen = nullptr;
         EXPECT_TRUE(h.AgreesWithAFullScan());
         return scans;
     };
-    EXPECT_LE(count([&] {
+    const auto replaceAll = [&] {
         TEdStream stream(&h.Editor.Core());
         stream.SetLinePos(0, 0, 0);
         h.Editor.ReplaceAll(0, int(h.Editor.Store().CharCount() - 1), stream, false, true, QStringLiteral("longer word"),
                             QStringLiteral("QXZW"));
-    }), hitRows + 2);
+    };
+    const auto rowsMarked = [&] {
+        int marked = 0;
+        for (int r = 0; r < h.Editor.Store().RowCount(); ++r)
+            marked += (h.Editor.Store().RowFlags(r) & rfRescan) != 0;
+        return marked;
+    };
+    EXPECT_LE(count(replaceAll), hitRows + 2);
     EXPECT_EQ(h.Editor.Core().Text(), QString(page).replace(QStringLiteral("QXZW"), QStringLiteral("longer word")));
     EXPECT_LE(count([&] { h.Editor.Core().Undo(); }), hitRows + 2);
     EXPECT_EQ(h.Editor.Core().Text(), page);
@@ -411,13 +502,21 @@ TEST(SyntaxEditorHighlight, BatchesScanOncePerChangedRow)
             h.Editor.SetSelLength(4);
             h.Editor.SetSelText(QStringLiteral("longer word"));
         }
-        int flagged = 0;
-        for (int r = 0; r < h.Editor.Store().RowCount(); ++r)
-            flagged += (h.Editor.Store().RowFlags(r) & rfRescan) != 0;
-        EXPECT_EQ(flagged, hitRows);
+        EXPECT_EQ(rowsMarked(), hitRows);
         batch.End();
     }), hitRows + 2);
     EXPECT_EQ(h.Editor.Core().Text(), QString(page).replace(QStringLiteral("QXZW"), QStringLiteral("longer word")));
+
+    // Rows that kept their bytes but carry the rescan flag for a repaint, as a
+    // resize of the window leaves every row, are not scanned for that alone.
+    h.Load(page);
+    const auto resize = [&] { h.Editor.PerformMessage(WM_SIZE, 0, qintptr((400 << 16) | 600)); };
+    resize();
+    ASSERT_EQ(rowsMarked(), h.Editor.Store().RowCount());
+    EXPECT_LE(count(replaceAll), hitRows + 2);
+    resize();
+    EXPECT_LE(count([&] { h.Editor.Core().Undo(); }), hitRows + 2);
+    EXPECT_EQ(h.Editor.Core().Text(), page);
 }
 
 TEST(SyntaxEditorHighlight, ScanReportMovesToTheLastRowOfARewrappedLine)
