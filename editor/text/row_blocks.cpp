@@ -1000,17 +1000,23 @@ void TRowBlocks::Clear()
     Invalidate();
 }
 
-void TRowBlocks::AppendBlock(std::vector<TRowRecord> rows, std::vector<char16_t> text)
+void TRowBlocks::AppendBlock(const TRowRecord *rows, int rowCount, const char16_t *text, bool styleRoom)
 {
-    Q_ASSERT(!rows.empty() && SumLengths(rows.data(), int(rows.size())) == int(text.size()));
+    const int chars = SumLengths(rows, rowCount);
+    Q_ASSERT(rowCount > 0);
     ++FVersion;
     auto block = std::make_unique<TBlock>();
-    block->Rows = std::move(rows);
+    // Exactly the size it needs: a built text keeps no spare room.
+    block->Rows.reserve(size_t(rowCount));
+    block->Rows.assign(rows, rows + rowCount);
     for (TRowRecord &r : block->Rows)
         r.EndState = 0;
-    block->Text = std::move(text);
-    FRowCount += block->RowCount();
-    FCharCount += block->CharCount();
+    block->Text.reserve(size_t(chars));
+    block->Text.assign(text, text + chars);
+    if (styleRoom)
+        block->Styles.reserve(size_t(chars));
+    FRowCount += rowCount;
+    FCharCount += chars;
     FBlocks.push_back(std::move(block));
     IndexReshaped();
     Invalidate();
@@ -1032,16 +1038,23 @@ void TRowBlocks::Swap(TRowBlocks &other)
 
 TRowBlocksMemory TRowBlocks::Memory() const
 {
-    // Each heap block costs its size plus the allocator's header (16 bytes here).
+    // Each heap block costs its size plus the allocator's header (16 bytes here);
+    // arrays in an arena cost their size, and style room not written yet nothing.
     constexpr size_t kHeapHeader = 16;
+    auto arrayBytes = [](const auto &v) -> size_t {
+        if (!v.capacity())
+            return 0;
+        return v.capacity() * sizeof(v[0]) + (InBlockArena(v.data()) ? 0 : kHeapHeader);
+    };
     TRowBlocksMemory m;
     m.IndexBytes = FBlocks.capacity() * sizeof(void *) + FIndex.MemoryBytes() + 2 * kHeapHeader;
     for (const auto &bp : FBlocks) {
         const TBlock &b = *bp;
         m.IndexBytes += sizeof(TBlock) + kHeapHeader;
-        m.TextBytes += b.Text.capacity() * sizeof(char16_t) + (b.Text.capacity() ? kHeapHeader : 0);
-        m.StyleBytes += b.Styles.capacity() + (b.Styles.capacity() ? kHeapHeader : 0);
-        m.RowBytes += b.Rows.capacity() * sizeof(TRowRecord) + (b.Rows.capacity() ? kHeapHeader : 0);
+        m.TextBytes += arrayBytes(b.Text);
+        if (!b.Styles.empty())
+            m.StyleBytes += arrayBytes(b.Styles);
+        m.RowBytes += arrayBytes(b.Rows);
         m.MarkBytes += b.Marks.capacity() * sizeof(TMarkSlot);
         for (const TMarkSlot &s : b.Marks)
             m.MarkBytes += s.Marks ? s.Marks->MemoryBytes() + kHeapHeader : 0;

@@ -10,6 +10,7 @@
 // the last place found is remembered, so sequential access costs O(1).
 #pragma once
 
+#include "editor/text/block_arena.h"
 #include "editor/text/line_marks.h"
 
 #include <QString>
@@ -48,32 +49,9 @@ struct TRowRecord {
 };
 static_assert(sizeof(TRowRecord) == 8);
 
-// An allocator whose new elements are left as the memory held them: a block's
-// style bytes are written by the scan before any row counts as styled, so that
-// zeroing them first would only be one more pass over cold memory.
-template <class T>
-struct TUninitAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = TUninitAllocator<U>;
-    };
-    TUninitAllocator() = default;
-    template <class U>
-    TUninitAllocator(const TUninitAllocator<U> &) noexcept
-    {
-    }
-    template <class U>
-    void construct(U *p) noexcept
-    {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args)
-    {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-    }
-};
 using TStyleBytes = std::vector<quint8, TUninitAllocator<quint8>>;
+using TBlockText = std::vector<char16_t, TBlockAllocator<char16_t>>;
+using TBlockRecords = std::vector<TRowRecord, TBlockAllocator<TRowRecord>>;
 
 // Marks for rows being inserted: (row index relative to the first new row, marks).
 using TNewRowMarks = std::vector<std::pair<int, std::unique_ptr<TLineMarks>>>;
@@ -154,7 +132,8 @@ public:
     void Clear();
     // Appends one block of whole rows at the end, for a text built aside; the
     // block keeps to the fill sizes and its records carry public flags only.
-    void AppendBlock(std::vector<TRowRecord> rows, std::vector<char16_t> text);
+    // With styleRoom its style array has its room already, for a scan to come.
+    void AppendBlock(const TRowRecord *rows, int rowCount, const char16_t *text, bool styleRoom);
     // Exchanges the rows with other's; both count as changed.
     void Swap(TRowBlocks &other);
 
@@ -189,8 +168,8 @@ private:
         std::unique_ptr<TLineMarks> Marks;
     };
     struct TBlock {
-        std::vector<TRowRecord> Rows;
-        std::vector<char16_t> Text;
+        TBlockRecords Rows;
+        TBlockText Text;
         TStyleBytes Styles; // empty, or parallel to Text
         std::vector<TMarkSlot> Marks; // sorted by Row
         int CharCount() const { return int(Text.size()); }
@@ -259,7 +238,7 @@ private:
 
     std::vector<std::unique_ptr<TBlock>> FBlocks;
     // The arrays SpliceRows builds a block's new ones in; they keep the old ones.
-    std::vector<char16_t> FSpliceText;
+    TBlockText FSpliceText;
     TStyleBytes FSpliceStyles;
     // Where SpliceRows' places lie in their block.
     std::vector<size_t> FSpliceAt;

@@ -375,6 +375,7 @@ TTextLoader::~TTextLoader() = default;
 void TTextLoader::Reset()
 {
     FBuilt = std::make_unique<TBuiltRows>();
+    FArenas.reset();
     FPieces.clear();
     FLineEnds = TLineEndCount();
     FPendingCount = 0;
@@ -433,6 +434,7 @@ void TTextLoader::Finish()
         CloseRow(false);
     if (!FBlockRows.empty())
         EmitBlock();
+    FArenas.reset();
     FPending.reset();
     FPendingCapacity = 0;
 }
@@ -505,9 +507,16 @@ void TTextLoader::CloseRow(bool endsInCR)
 
 void TTextLoader::EmitBlock()
 {
-    // Exactly the size it needs: a loaded text keeps no spare room.
-    FBuilt->Rows->AppendBlock(std::vector<TRowRecord>(FBlockRows.begin(), FBlockRows.end()),
-                              std::vector<char16_t>(FBlockText.get(), FBlockText.get() + FBlockChars));
+    // A large text takes its blocks from arenas, and room for the styles its
+    // scan will write; a small one from the heap, as edits do.
+    if (!FArenas && FBuilt->Rows->CharCount() >= kArenaAfterChars)
+        FArenas = std::make_unique<TBlockArenas>();
+    if (FArenas) {
+        TBlockArenaScope scope(*FArenas);
+        FBuilt->Rows->AppendBlock(FBlockRows.data(), int(FBlockRows.size()), FBlockText.get(), true);
+    } else {
+        FBuilt->Rows->AppendBlock(FBlockRows.data(), int(FBlockRows.size()), FBlockText.get(), false);
+    }
     FBlockRows.clear();
     // The row still open moves to the front.
     std::memmove(FBlockText.get(), FBlockText.get() + FBlockChars, size_t(FOpenLength) * sizeof(char16_t));

@@ -6,6 +6,7 @@
 // was. A reader that only reads the text takes it flat instead, decoded the same way.
 #pragma once
 
+#include "editor/text/block_arena.h"
 #include "editor/text/text_file_io.h"
 #include "editor/text/text_store.h"
 #include "platform/text_codec.h"
@@ -23,6 +24,9 @@ constexpr qsizetype kLoadReadBytes = qsizetype(1) << 20;
 
 class TTextLoader {
 public:
+    // A text of this many characters takes its further blocks from arenas.
+    static constexpr qint64 kArenaAfterChars = qint64(1) << 20;
+
     // Every row built gets rowFlags, and the TAB flag where it holds one.
     explicit TTextLoader(quint16 rowFlags);
     ~TTextLoader();
@@ -53,6 +57,8 @@ private:
 
     quint16 FRowFlags;
     std::unique_ptr<TBuiltRows> FBuilt;
+    // Open from the block that takes the text past kArenaAfterChars to the end.
+    std::unique_ptr<TBlockArenas> FArenas;
     std::vector<qint32> FPieces;
     TLineEndCount FLineEnds;
 
