@@ -55,10 +55,17 @@ struct TBlockArenas::TRegion {
     size_t Size = 0;
     size_t Used = 0;
     size_t LiveArrays = 0;
+    TArenaKind Kind = TArenaKind::Text;
     bool Open = true;
-    // Live arrays touching each 2 MB chunk: a chunk none touches any more, and
-    // that no new array can reach, goes back to the system.
+    // Live arrays touching each 2 MB chunk: a chunk none touches any more goes
+    // back to the system.
     uint32_t ChunkLive[kRegionBytes / kHugePage] = {};
+    // Room freed below Used, joined with its neighbours, by offset and by size:
+    // new arrays of its kind take it before the heap, as the heap would reuse
+    // freed arrays (an edit that grows every block moves each into what the
+    // blocks before it left).
+    std::map<size_t, size_t> Free;
+    std::multimap<size_t, size_t> FreeBySize;
 };
 
 namespace {
@@ -89,7 +96,7 @@ TRegion *FindRegion(TRegistry &r, const void *p)
     return at < it->first + region->Size ? region : nullptr;
 }
 
-TRegion *OpenRegion(TRegistry &r)
+TRegion *OpenRegion(TRegistry &r, TArenaKind kind)
 {
     // Aligned to a huge page, so that each 2 MB of it can be one.
     void *raw = mmap(nullptr, kRegionBytes + kHugePage, PROT_READ | PROT_WRITE,
@@ -106,6 +113,7 @@ TRegion *OpenRegion(TRegistry &r)
     auto *region = new TRegion;
     region->Base = reinterpret_cast<char *>(base);
     region->Size = kRegionBytes;
+    region->Kind = kind;
 #if defined(MADV_HUGEPAGE)
     madvise(region->Base, region->Size, MADV_HUGEPAGE);
 #endif
@@ -141,22 +149,93 @@ void CloseRegion(TRegistry &r, TRegion *region)
     }
 }
 
+// An array placed at offset from in the region.
+void CountArray(TRegion *region, size_t from, size_t bytes)
+{
+    ++region->LiveArrays;
+    for (size_t c = from / kHugePage; c * kHugePage < from + bytes; ++c)
+        ++region->ChunkLive[c];
+    Unpoison(region->Base + from, bytes);
+}
+
+void EraseFree(TRegion *region, std::map<size_t, size_t>::iterator at)
+{
+    auto [first, last] = region->FreeBySize.equal_range(at->second);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == at->first) {
+            region->FreeBySize.erase(it);
+            break;
+        }
+    }
+    region->Free.erase(at);
+}
+
+void AddFree(TRegion *region, size_t from, size_t room)
+{
+    auto next = region->Free.lower_bound(from);
+    if (next != region->Free.end() && next->first == from + room) {
+        room += next->second;
+        EraseFree(region, next++);
+    }
+    if (next != region->Free.begin()) {
+        auto before = std::prev(next);
+        if (before->first + before->second == from) {
+            from = before->first;
+            room += before->second;
+            EraseFree(region, before);
+        }
+    }
+    region->Free.emplace(from, room);
+    region->FreeBySize.emplace(room, from);
+}
+
 void ReleaseArray(TRegistry &r, TRegion *region, char *p, size_t bytes)
 {
     Poison(p, bytes);
     const size_t from = size_t(p - region->Base);
     const size_t to = from + bytes;
-    // Chunks the bump pointer has passed take no new arrays.
-    const size_t reached = region->Open ? region->Used : region->Size;
     for (size_t c = from / kHugePage; c * kHugePage < to; ++c) {
         if (--region->ChunkLive[c] == 0) {
             const size_t chunkEnd = std::min((c + 1) * kHugePage, region->Size);
-            if (chunkEnd <= reached)
+            // The open region's bump has yet to pass the chunk: it is filled soon.
+            if (!region->Open || chunkEnd <= region->Used)
                 madvise(region->Base + c * kHugePage, chunkEnd - c * kHugePage, MADV_DONTNEED);
         }
     }
-    if (--region->LiveArrays == 0 && !region->Open)
+    if (--region->LiveArrays == 0 && !region->Open) {
         UnmapRegion(r, region);
+        return;
+    }
+    AddFree(region, from, RoundUp(bytes, kAlign) + kRedZone);
+}
+
+// The smallest freed room of a region of the kind that takes bytes, or null.
+void *TakeFreed(TRegistry &r, TArenaKind kind, size_t bytes)
+{
+    const size_t room = RoundUp(bytes, kAlign) + kRedZone;
+    TRegion *best = nullptr;
+    std::multimap<size_t, size_t>::iterator bestAt;
+    for (auto &[base, region] : r.Regions) {
+        if (region->Kind != kind || region->FreeBySize.empty())
+            continue;
+        auto at = region->FreeBySize.lower_bound(room);
+        if (at != region->FreeBySize.end() && (!best || at->first < bestAt->first)) {
+            best = region;
+            bestAt = at;
+        }
+    }
+    if (!best)
+        return nullptr;
+    const size_t from = bestAt->second;
+    const size_t left = bestAt->first - room;
+    best->FreeBySize.erase(bestAt);
+    best->Free.erase(from);
+    if (left > 0) {
+        best->Free.emplace(from + room, left);
+        best->FreeBySize.emplace(left, from + room);
+    }
+    CountArray(best, from, bytes);
+    return best->Base + from;
 }
 
 } // namespace
@@ -186,16 +265,12 @@ void *TBlockArenas::Take(TArenaKind kind, size_t bytes)
         CloseRegion(r, region);
         region = nullptr;
     }
-    if (!region && !(region = OpenRegion(r)))
+    if (!region && !(region = OpenRegion(r, kind)))
         return nullptr;
-    char *p = region->Base + region->Used;
+    const size_t from = region->Used;
     region->Used += room;
-    ++region->LiveArrays;
-    const size_t from = size_t(p - region->Base);
-    for (size_t c = from / kHugePage; c * kHugePage < from + bytes; ++c)
-        ++region->ChunkLive[c];
-    Unpoison(p, bytes);
-    return p;
+    CountArray(region, from, bytes);
+    return region->Base + from;
 }
 
 TBlockArenaScope::TBlockArenaScope(TBlockArenas &arenas) : FPrevious(tArenas)
@@ -213,6 +288,12 @@ void *AllocateBlockArray(TArenaKind kind, size_t bytes)
     if (tArenas)
         if (void *p = tArenas->Take(kind, bytes))
             return p;
+    TRegistry &r = Registry();
+    if (bytes > 0 && bytes <= kLargestTake && r.Count.load(std::memory_order_acquire) > 0) {
+        std::lock_guard<std::mutex> hold(r.Lock);
+        if (void *p = TakeFreed(r, kind, bytes))
+            return p;
+    }
     return ::operator new(bytes);
 }
 

@@ -83,7 +83,6 @@ TEST(BlockArena, ArraysOutliveTheirArenasAndMoveAsVectors)
         case 0:
             sizes[k] += 5000;
             Fill(arrays[k], sizes[k], int(k));
-            EXPECT_FALSE(InBlockArena(arrays[k].data()));
             break;
         case 1: {
             TBlockText heap;
@@ -128,6 +127,44 @@ TEST(BlockArena, ArraysOutliveTheirArenasAndMoveAsVectors)
         }
     }
     EXPECT_FALSE(InBlockArena(first));
+}
+
+TEST(BlockArena, FreedRoomServesNewArraysOfItsKind)
+{
+    TBlockText first, second, third;
+    TStyleBytes styles;
+    {
+        TBlockArenas arenas;
+        TBlockArenaScope scope(arenas);
+        first.reserve(1000);
+        second.reserve(1000);
+        third.reserve(1000);
+        styles.reserve(1000);
+    }
+    const char16_t *firstAt = first.data();
+    Fill(second, 1000, 2);
+    first = TBlockText();
+    third = TBlockText();
+    // Smaller, it goes where the first was; neighbours' room joins, so one as
+    // large as both fits where the second stood with the third.
+    TBlockText smaller;
+    smaller.reserve(800);
+    EXPECT_EQ(smaller.data(), firstAt);
+    second = TBlockText();
+    TBlockText joined;
+    joined.reserve(1900);
+    EXPECT_TRUE(InBlockArena(joined.data()));
+    // Larger than any room left, and of another kind: the heap.
+    TBlockText larger;
+    larger.reserve(10000);
+    EXPECT_FALSE(InBlockArena(larger.data()));
+    TBlockRecords rows;
+    rows.reserve(10);
+    EXPECT_FALSE(InBlockArena(rows.data()));
+    Fill(smaller, 800, 5);
+    Fill(joined, 1900, 6);
+    EXPECT_TRUE(Holds(smaller, 800, 5));
+    EXPECT_TRUE(Holds(joined, 1900, 6));
 }
 
 TEST(BlockArena, AFullRegionIsFollowedByANewOne)
