@@ -544,7 +544,7 @@ void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *in
     TBlock &block = *FBlocks[size_t(spot.Block)];
     TRowRecord &r = block.Rows[size_t(spot.InBlock)];
     Q_ASSERT(pos >= 0 && pos + removeCount <= r.Length);
-    Q_ASSERT(r.Length - removeCount + insertCount <= 0xFFFF);
+    Q_ASSERT(r.Length - removeCount + insertCount <= kRecordLengthLimit);
     const size_t at = size_t(spot.CharInBlock + pos);
     Splice(block.Text, at, size_t(removeCount), insert, size_t(insertCount));
     if (!block.Styles.empty())
@@ -676,7 +676,7 @@ void TRowBlocks::SpliceRows(const TRowSplice *splices, int count)
     // The lengths change once every place is found: the walk above needs the old ones.
     for (int k = 0; k < count; ++k) {
         TRowRecord &r = block.Rows[size_t(splices[k].Row - spot.BlockFirstRow)];
-        Q_ASSERT(r.Length - splices[k].Remove + splices[k].InsertCount <= 0xFFFF);
+        Q_ASSERT(r.Length - splices[k].Remove + splices[k].InsertCount <= kRecordLengthLimit);
         r.Length = quint16(r.Length - splices[k].Remove + splices[k].InsertCount);
         r.EndState = 0;
     }

@@ -39,15 +39,24 @@ enum : quint16 {
 constexpr quint16 bbBookmarkMask = 0x03FF;
 constexpr quint16 bbContinuation = 0x1000;
 
-struct TRowRecord {
-    quint16 Length = 0;
-    quint16 BookmarkBits = 0;
-    quint16 Flags = 0;
+// The highlighting scan's numbers for the tokenizer state at a row's end run
+// from 1 to this; 0 is unknown.
+constexpr quint16 kEndStateLimit = 0x1FFF;
+// The longest row a record can hold.
+constexpr int kRecordLengthLimit = 0xFFF;
+
+// Six bytes a row, which for a text of short rows is a tenth of the text's own
+// two bytes a character.
+struct __attribute__((packed)) TRowRecord {
+    quint64 Length : 12 = 0;
+    quint64 BookmarkBits : 13 = 0;
+    quint64 Flags : 10 = 0;
     // The highlighting scan's number for the tokenizer state at the row's end;
     // 0 when unknown. Any change of the row's characters clears it.
-    quint16 EndState = 0;
+    quint64 EndState : 13 = 0;
 };
-static_assert(sizeof(TRowRecord) == 8);
+static_assert(sizeof(TRowRecord) == 6);
+static_assert(bbBookmarkMask < (1 << 13) && bbContinuation < (1 << 13) && rfMarked < (1 << 10));
 
 using TStyleBytes = std::vector<quint8, TUninitAllocator<quint8>>;
 using TBlockText = std::vector<char16_t, TBlockAllocator<char16_t>>;
@@ -109,7 +118,7 @@ public:
 
     // Changes characters inside one row: removes removeCount characters at pos
     // and puts insertCount characters there. Style bytes follow (new ones are 0);
-    // marks and flags are left to the caller. The row must stay at most 65535 long.
+    // marks and flags are left to the caller. The row must stay within kRecordLengthLimit.
     void SpliceRow(int row, int pos, int removeCount, const char16_t *insert, int insertCount);
 
     // SpliceRow at many places of one block in one pass over its arrays: the
@@ -261,8 +270,8 @@ public:
     quint16 Flags() const { return FBlock->Rows[size_t(FInBlock)].Flags & rfPublicMask; }
     void SetFlags(quint16 flags)
     {
-        quint16 &f = FBlock->Rows[size_t(FInBlock)].Flags;
-        f = quint16((f & ~rfPublicMask) | (flags & rfPublicMask));
+        TRowRecord &r = FBlock->Rows[size_t(FInBlock)];
+        r.Flags = quint16((r.Flags & ~rfPublicMask) | (flags & rfPublicMask));
     }
     bool Styled() const { return FBlock->Rows[size_t(FInBlock)].Flags & rfStyled; }
     // The row's style bytes, or null when the row has none.
@@ -279,7 +288,10 @@ public:
     void MarkStyled() { FBlock->Rows[size_t(FInBlock)].Flags |= rfStyled; }
     void DropStyles() { FBlock->Rows[size_t(FInBlock)].Flags &= quint16(~rfStyled); }
     quint16 EndState() const { return FBlock->Rows[size_t(FInBlock)].EndState; }
-    void SetEndState(quint16 state) { FBlock->Rows[size_t(FInBlock)].EndState = state; }
+    void SetEndState(quint16 state)
+    {
+        FBlock->Rows[size_t(FInBlock)].EndState = state <= kEndStateLimit ? state : 0;
+    }
     // To the next row; false (staying) at the last one.
     bool Next()
     {
