@@ -1,8 +1,8 @@
 #include "editor/text/block_arena.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <algorithm>
 #include <map>
 #include <mutex>
 

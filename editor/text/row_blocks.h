@@ -22,41 +22,42 @@
 #include <utility>
 #include <vector>
 
-// Row flags (the low byte is the row's public flag set).
+// Row flags (the low five bits are the row's public flag set).
 enum : quint16 {
     rfRepaint = 0x01,
     rfRescan = 0x02,
     rfHasTab = 0x04,
     rfSpellPending = 0x08,
     rfScanPending = 0x10,
-    rfPublicMask = 0xFF,
-    rfStyled = 0x100, // the row's style bytes are valid
-    rfMarked = 0x200, // the row has marks in its block's side list
+    rfPublicMask = 0x1F,
+    rfStyled = 0x20, // the row's style bytes are valid
+    rfMarked = 0x40, // the row has marks in its block's side list
 };
 
 // Bookmark bits 0 to 9 are the numbered bookmarks; bit 12 marks a continuation
-// row (the row before it does not end in a line end).
+// row (the row before it does not end in a line end). The other bits of the
+// word are kept for whoever sets them.
 constexpr quint16 bbBookmarkMask = 0x03FF;
 constexpr quint16 bbContinuation = 0x1000;
 
 // The highlighting scan's numbers for the tokenizer state at a row's end run
 // from 1 to this; 0 is unknown.
-constexpr quint16 kEndStateLimit = 0x1FFF;
-// The longest row a record can hold.
-constexpr int kRecordLengthLimit = 0xFFF;
+constexpr quint16 kEndStateLimit = 0x3FFF;
+// The longest row a record holds: the row cap of the store.
+constexpr int kRecordLengthLimit = 0x7FF;
 
-// Six bytes a row, which for a text of short rows is a tenth of the text's own
-// two bytes a character.
+// Six bytes a row, which for a text of short rows is a fifteenth of the text's
+// own two bytes a character.
 struct __attribute__((packed)) TRowRecord {
-    quint64 Length : 12 = 0;
-    quint64 BookmarkBits : 13 = 0;
-    quint64 Flags : 10 = 0;
+    quint64 Length : 11 = 0;
+    quint64 BookmarkBits : 16 = 0;
+    quint64 Flags : 7 = 0;
     // The highlighting scan's number for the tokenizer state at the row's end;
     // 0 when unknown. Any change of the row's characters clears it.
-    quint64 EndState : 13 = 0;
+    quint64 EndState : 14 = 0;
 };
 static_assert(sizeof(TRowRecord) == 6);
-static_assert(bbBookmarkMask < (1 << 13) && bbContinuation < (1 << 13) && rfMarked < (1 << 10));
+static_assert(rfMarked < (1 << 7) && kEndStateLimit < (1 << 14));
 
 using TStyleBytes = std::vector<quint8, TUninitAllocator<quint8>>;
 using TBlockText = std::vector<char16_t, TBlockAllocator<char16_t>>;

@@ -336,11 +336,12 @@ TEST(RowBlocks, RecordsHoldEachFieldOverItsRange)
     };
     const Case cases[] = {
         {"all low", 1, 0, 0, 0, 0},
-        {"longest row", kRecordLengthLimit, bbBookmarkMask | bbContinuation, rfPublicMask, kEndStateLimit, kEndStateLimit},
+        {"longest row", kRecordLengthLimit, 0xFFFF, rfPublicMask, kEndStateLimit, kEndStateLimit},
         {"bookmarks only", 7, bbBookmarkMask, 0, 1, 1},
-        {"continuation only", kRecordLengthLimit - 1, bbContinuation, rfRescan | rfHasTab, 2, 2},
+        {"continuation and the bits past the strip", kRecordLengthLimit - 1, bbContinuation | 0xC000,
+         rfRescan | rfHasTab, 2, 2},
         {"end state past the limit", 3, 0, rfRepaint, quint16(kEndStateLimit + 1), 0},
-        {"end state at the top", 3, 0x0201, 0x80, 0xFFFF, 0},
+        {"end state at the top", 3, 0x0201, rfScanPending, 0xFFFF, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
