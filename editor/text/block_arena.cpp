@@ -9,14 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORV_ARENA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORV_ARENA_ASAN 1
-#endif
-#endif
-#if defined(ORV_ARENA_ASAN)
+#if defined(ORV_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -27,7 +20,7 @@ constexpr size_t kRegionBytes = size_t(64) << 20;
 // Larger arrays are not worth a region's room; they come from the heap.
 constexpr size_t kLargestTake = kRegionBytes / 16;
 constexpr size_t kAlign = 16;
-#if defined(ORV_ARENA_ASAN)
+#if defined(ORV_ADDRESS_SANITIZER)
 // Poisoned room after each array, so that an overrun is reported as on the heap.
 constexpr size_t kRedZone = 32;
 void Poison(const void *p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }

@@ -14,6 +14,21 @@
 
 enum class TArenaKind : int { Text, Styles, Rows };
 
+// Whether the address sanitizer checks this build: memory mapped on its own
+// must then be poisoned where it is not in use, or come from the heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(ORV_ADDRESS_SANITIZER)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 // The open regions of one build, one per kind. Closing (the destructor) gives
 // back each region's unused tail; a region goes when its last array is freed.
 class TBlockArenas {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,6 +29,9 @@ constexpr qsizetype kHeldBytes = 4; // an unfinished UTF-8 sequence, or an odd b
 // Characters of the block being filled: a block closes before a row that would
 // take it past the fill size, so it never holds more than this.
 constexpr int kBlockRoom = TRowBlocks::kFillChars + MaxRowLength;
+// A waiting buffer this large is mapped on its own (in a sanitized build it
+// stays on the heap, where overruns are seen).
+constexpr size_t kMappedPendingBytes = size_t(256) << 10;
 static_assert(kBlockRoom <= TRowBlocks::kMaxChars);
 
 // The first CR, LF or (with tabs) TAB in s[0, n), or n.
@@ -386,11 +391,28 @@ void TTextLoader::Reset()
     FPreviousEndsInCR = true;
 }
 
+void TPendingFree::operator()(char16_t *p) const
+{
+    if (MappedBytes)
+        munmap(p, MappedBytes);
+    else
+        delete[] p;
+}
+
 char16_t *TTextLoader::Room(qsizetype n)
 {
     if (FPendingCount + n > FPendingCapacity) {
         const qsizetype capacity = FPendingCount + n + kPieceLength;
-        std::unique_ptr<char16_t[]> grown(new char16_t[size_t(capacity)]);
+        const size_t bytes = size_t(capacity) * sizeof(char16_t);
+        std::unique_ptr<char16_t[], TPendingFree> grown;
+        if (bytes >= kMappedPendingBytes && !kSanitizedBuild) {
+            void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            grown = std::unique_ptr<char16_t[], TPendingFree>(static_cast<char16_t *>(p), TPendingFree{bytes});
+        } else {
+            grown.reset(new char16_t[size_t(capacity)]);
+        }
         std::copy_n(FPending.get(), FPendingCount, grown.get());
         FPending = std::move(grown);
         FPendingCapacity = capacity;

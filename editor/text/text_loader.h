@@ -22,6 +22,14 @@ class QIODevice;
 // A file is read this many bytes at a time.
 constexpr qsizetype kLoadReadBytes = qsizetype(1) << 20;
 
+// Frees the loader's buffer of waiting characters. A large one is mapped on its
+// own, so that freeing it gives its pages back rather than leaving them in the
+// heap beside the text.
+struct TPendingFree {
+    size_t MappedBytes = 0;
+    void operator()(char16_t *p) const;
+};
+
 class TTextLoader {
 public:
     // A text of this many characters takes its further blocks from arenas.
@@ -63,7 +71,7 @@ private:
     TLineEndCount FLineEnds;
 
     // Characters waiting to be cut into pieces.
-    std::unique_ptr<char16_t[]> FPending;
+    std::unique_ptr<char16_t[], TPendingFree> FPending;
     qsizetype FPendingCapacity = 0;
     qsizetype FPendingCount = 0;
 
