@@ -1,10 +1,11 @@
 // Memory for the arrays of the text's blocks. A large text built in one go
 // takes its blocks' characters, style bytes and row records from big regions
 // that the kernel may back with huge pages, so that the first touch of fresh
-// memory costs one fault per 2 MB rather than one per 4 KB. Every block array
-// is allocated and freed through TBlockAllocator: memory of a region goes back
-// to its region (never to free()), the rest to the heap, so any array may hold
-// either kind and be swapped, moved or grown as any vector.
+// memory costs one fault per 2 MB rather than one per 4 KB; room freed there
+// serves later arrays of its kind. Every block array is allocated and freed
+// through TBlockAllocator: memory of a region goes back to its region (never to
+// free()), the rest to the heap, so any array may hold either kind and be
+// swapped, moved or grown as any vector.
 #pragma once
 
 #include <cstddef>

@@ -46,8 +46,8 @@ constexpr quint16 kEndStateLimit = 0x3FFF;
 // The longest row a record holds: the row cap of the store.
 constexpr int kRecordLengthLimit = 0x7FF;
 
-// Six bytes a row, which for a text of short rows is a fifteenth of the text's
-// own two bytes a character.
+// Six bytes a row, each field packed to the range it holds: a text of short
+// rows has a record for every few dozen characters.
 struct __attribute__((packed)) TRowRecord {
     quint64 Length : 11 = 0;
     quint64 BookmarkBits : 16 = 0;
