@@ -287,7 +287,7 @@ quint16 THighlightScan::endStateOf(const TTokenScan &scan, qint64 overhang, quin
         key.append(reinterpret_cast<const char *>(item.ToBytes().data()), 32);
     quint16 number = FEndStates.value(key, 0);
     if (!number) {
-        if (FEndStates.size() >= 0xFFFF)
+        if (FEndStates.size() >= kEndStateLimit)
             return 0;
         number = quint16(FEndStates.size() + 1);
         FEndStates.insert(key, number);
@@ -319,7 +319,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     TTextStore &store = FCore.Store();
     const int rowCount = store.RowCount();
     const TByteSet anchors = scheme.GetAnchorSet();
-    if (&scheme != FEndScheme || FEndStates.size() >= 0xFFFF) {
+    if (&scheme != FEndScheme || FEndStates.size() >= kEndStateLimit) {
         // The numbers start again: no row may keep one it no longer means.
         store.ClearEndStates();
         FEndStates.clear();

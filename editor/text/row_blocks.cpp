@@ -544,7 +544,7 @@ void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *in
     TBlock &block = *FBlocks[size_t(spot.Block)];
     TRowRecord &r = block.Rows[size_t(spot.InBlock)];
     Q_ASSERT(pos >= 0 && pos + removeCount <= r.Length);
-    Q_ASSERT(r.Length - removeCount + insertCount <= 0xFFFF);
+    Q_ASSERT(r.Length - removeCount + insertCount <= kRecordLengthLimit);
     const size_t at = size_t(spot.CharInBlock + pos);
     Splice(block.Text, at, size_t(removeCount), insert, size_t(insertCount));
     if (!block.Styles.empty())
@@ -675,7 +675,7 @@ void TRowBlocks::SpliceRows(const TRowSplice *splices, int count)
     // The lengths change once every place is found: the walk above needs the old ones.
     for (int k = 0; k < count; ++k) {
         TRowRecord &r = block.Rows[size_t(splices[k].Row - spot.BlockFirstRow)];
-        Q_ASSERT(r.Length - splices[k].Remove + splices[k].InsertCount <= 0xFFFF);
+        Q_ASSERT(r.Length - splices[k].Remove + splices[k].InsertCount <= kRecordLengthLimit);
         r.Length = quint16(r.Length - splices[k].Remove + splices[k].InsertCount);
     }
     IndexAdd(spot.Block, 0, delta);
@@ -998,17 +998,23 @@ void TRowBlocks::Clear()
     Invalidate();
 }
 
-void TRowBlocks::AppendBlock(std::vector<TRowRecord> rows, std::vector<char16_t> text)
+void TRowBlocks::AppendBlock(const TRowRecord *rows, int rowCount, const char16_t *text, bool styleRoom)
 {
-    Q_ASSERT(!rows.empty() && SumLengths(rows.data(), int(rows.size())) == int(text.size()));
+    const int chars = SumLengths(rows, rowCount);
+    Q_ASSERT(rowCount > 0);
     ++FVersion;
     auto block = std::make_unique<TBlock>();
-    block->Rows = std::move(rows);
+    // Exactly the size it needs: a built text keeps no spare room.
+    block->Rows.reserve(size_t(rowCount));
+    block->Rows.assign(rows, rows + rowCount);
     for (TRowRecord &r : block->Rows)
         r.EndState = 0;
-    block->Text = std::move(text);
-    FRowCount += block->RowCount();
-    FCharCount += block->CharCount();
+    block->Text.reserve(size_t(chars));
+    block->Text.assign(text, text + chars);
+    if (styleRoom)
+        block->Styles.reserve(size_t(chars));
+    FRowCount += rowCount;
+    FCharCount += chars;
     FBlocks.push_back(std::move(block));
     IndexReshaped();
     Invalidate();
@@ -1030,16 +1036,23 @@ void TRowBlocks::Swap(TRowBlocks &other)
 
 TRowBlocksMemory TRowBlocks::Memory() const
 {
-    // Each heap block costs its size plus the allocator's header (16 bytes here).
+    // Each heap block costs its size plus the allocator's header (16 bytes here);
+    // arrays in an arena cost their size, and style room not written yet nothing.
     constexpr size_t kHeapHeader = 16;
+    auto arrayBytes = [](const auto &v) -> size_t {
+        if (!v.capacity())
+            return 0;
+        return v.capacity() * sizeof(v[0]) + (InBlockArena(v.data()) ? 0 : kHeapHeader);
+    };
     TRowBlocksMemory m;
     m.IndexBytes = FBlocks.capacity() * sizeof(void *) + FIndex.MemoryBytes() + 2 * kHeapHeader;
     for (const auto &bp : FBlocks) {
         const TBlock &b = *bp;
         m.IndexBytes += sizeof(TBlock) + kHeapHeader;
-        m.TextBytes += b.Text.capacity() * sizeof(char16_t) + (b.Text.capacity() ? kHeapHeader : 0);
-        m.StyleBytes += b.Styles.capacity() + (b.Styles.capacity() ? kHeapHeader : 0);
-        m.RowBytes += b.Rows.capacity() * sizeof(TRowRecord) + (b.Rows.capacity() ? kHeapHeader : 0);
+        m.TextBytes += arrayBytes(b.Text);
+        if (!b.Styles.empty())
+            m.StyleBytes += arrayBytes(b.Styles);
+        m.RowBytes += arrayBytes(b.Rows);
         m.MarkBytes += b.Marks.capacity() * sizeof(TMarkSlot);
         for (const TMarkSlot &s : b.Marks)
             m.MarkBytes += s.Marks ? s.Marks->MemoryBytes() + kHeapHeader : 0;

@@ -10,6 +10,7 @@
 // the last place found is remembered, so sequential access costs O(1).
 #pragma once
 
+#include "editor/text/block_arena.h"
 #include "editor/text/line_marks.h"
 
 #include <QString>
@@ -21,60 +22,47 @@
 #include <utility>
 #include <vector>
 
-// Row flags (the low byte is the row's public flag set).
+// Row flags (the low five bits are the row's public flag set).
 enum : quint16 {
     rfRepaint = 0x01,
     rfRescan = 0x02,
     rfHasTab = 0x04,
     rfSpellPending = 0x08,
     rfScanPending = 0x10,
-    rfPublicMask = 0xFF,
-    rfStyled = 0x100, // the row's style bytes are valid
-    rfMarked = 0x200, // the row has marks in its block's side list
+    rfPublicMask = 0x1F,
+    rfStyled = 0x20, // the row's style bytes are valid
+    rfMarked = 0x40, // the row has marks in its block's side list
 };
 
 // Bookmark bits 0 to 9 are the numbered bookmarks; bit 12 marks a continuation
-// row (the row before it does not end in a line end).
+// row (the row before it does not end in a line end). The other bits of the
+// word are kept for whoever sets them.
 constexpr quint16 bbBookmarkMask = 0x03FF;
 constexpr quint16 bbContinuation = 0x1000;
 
-struct TRowRecord {
-    quint16 Length = 0;
-    quint16 BookmarkBits = 0;
-    quint16 Flags = 0;
+// The highlighting scan's numbers for the tokenizer state at a row's end run
+// from 1 to this; 0 is unknown.
+constexpr quint16 kEndStateLimit = 0x3FFF;
+// The longest row a record holds: the row cap of the store.
+constexpr int kRecordLengthLimit = 0x7FF;
+
+// Six bytes a row, each field packed to the range it holds: a text of short
+// rows has a record for every few dozen characters.
+struct __attribute__((packed)) TRowRecord {
+    quint64 Length : 11 = 0;
+    quint64 BookmarkBits : 16 = 0;
+    quint64 Flags : 7 = 0;
     // The highlighting scan's number for the tokenizer state at the row's end;
     // 0 when unknown. A row cut anew loses it; a change inside the row keeps it
     // as the state the row ended in before, beside the row's lost styles.
-    quint16 EndState = 0;
+    quint64 EndState : 14 = 0;
 };
-static_assert(sizeof(TRowRecord) == 8);
+static_assert(sizeof(TRowRecord) == 6);
+static_assert(rfMarked < (1 << 7) && kEndStateLimit < (1 << 14));
 
-// An allocator whose new elements are left as the memory held them: a block's
-// style bytes are written by the scan before any row counts as styled, so that
-// zeroing them first would only be one more pass over cold memory.
-template <class T>
-struct TUninitAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = TUninitAllocator<U>;
-    };
-    TUninitAllocator() = default;
-    template <class U>
-    TUninitAllocator(const TUninitAllocator<U> &) noexcept
-    {
-    }
-    template <class U>
-    void construct(U *p) noexcept
-    {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args)
-    {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-    }
-};
 using TStyleBytes = std::vector<quint8, TUninitAllocator<quint8>>;
+using TBlockText = std::vector<char16_t, TBlockAllocator<char16_t>>;
+using TBlockRecords = std::vector<TRowRecord, TBlockAllocator<TRowRecord>>;
 
 // Marks for rows being inserted: (row index relative to the first new row, marks).
 using TNewRowMarks = std::vector<std::pair<int, std::unique_ptr<TLineMarks>>>;
@@ -132,7 +120,7 @@ public:
 
     // Changes characters inside one row: removes removeCount characters at pos
     // and puts insertCount characters there. Style bytes follow (new ones are 0);
-    // marks and flags are left to the caller. The row must stay at most 65535 long.
+    // marks and flags are left to the caller. The row must stay within kRecordLengthLimit.
     void SpliceRow(int row, int pos, int removeCount, const char16_t *insert, int insertCount);
 
     // SpliceRow at many places of one block in one pass over its arrays: the
@@ -155,7 +143,8 @@ public:
     void Clear();
     // Appends one block of whole rows at the end, for a text built aside; the
     // block keeps to the fill sizes and its records carry public flags only.
-    void AppendBlock(std::vector<TRowRecord> rows, std::vector<char16_t> text);
+    // With styleRoom its style array has its room already, for a scan to come.
+    void AppendBlock(const TRowRecord *rows, int rowCount, const char16_t *text, bool styleRoom);
     // Exchanges the rows with other's; both count as changed.
     void Swap(TRowBlocks &other);
 
@@ -190,8 +179,8 @@ private:
         std::unique_ptr<TLineMarks> Marks;
     };
     struct TBlock {
-        std::vector<TRowRecord> Rows;
-        std::vector<char16_t> Text;
+        TBlockRecords Rows;
+        TBlockText Text;
         TStyleBytes Styles; // empty, or parallel to Text
         std::vector<TMarkSlot> Marks; // sorted by Row
         int CharCount() const { return int(Text.size()); }
@@ -260,7 +249,7 @@ private:
 
     std::vector<std::unique_ptr<TBlock>> FBlocks;
     // The arrays SpliceRows builds a block's new ones in; they keep the old ones.
-    std::vector<char16_t> FSpliceText;
+    TBlockText FSpliceText;
     TStyleBytes FSpliceStyles;
     // Where SpliceRows' places lie in their block.
     std::vector<size_t> FSpliceAt;
@@ -283,8 +272,8 @@ public:
     quint16 Flags() const { return FBlock->Rows[size_t(FInBlock)].Flags & rfPublicMask; }
     void SetFlags(quint16 flags)
     {
-        quint16 &f = FBlock->Rows[size_t(FInBlock)].Flags;
-        f = quint16((f & ~rfPublicMask) | (flags & rfPublicMask));
+        TRowRecord &r = FBlock->Rows[size_t(FInBlock)];
+        r.Flags = quint16((r.Flags & ~rfPublicMask) | (flags & rfPublicMask));
     }
     bool Styled() const { return FBlock->Rows[size_t(FInBlock)].Flags & rfStyled; }
     // The row's style bytes, or null when the row has none.
@@ -301,7 +290,10 @@ public:
     void MarkStyled() { FBlock->Rows[size_t(FInBlock)].Flags |= rfStyled; }
     void DropStyles() { FBlock->Rows[size_t(FInBlock)].Flags &= quint16(~rfStyled); }
     quint16 EndState() const { return FBlock->Rows[size_t(FInBlock)].EndState; }
-    void SetEndState(quint16 state) { FBlock->Rows[size_t(FInBlock)].EndState = state; }
+    void SetEndState(quint16 state)
+    {
+        FBlock->Rows[size_t(FInBlock)].EndState = state <= kEndStateLimit ? state : 0;
+    }
     // To the next row; false (staying) at the last one.
     bool Next()
     {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,6 +29,9 @@ constexpr qsizetype kHeldBytes = 4; // an unfinished UTF-8 sequence, or an odd b
 // Characters of the block being filled: a block closes before a row that would
 // take it past the fill size, so it never holds more than this.
 constexpr int kBlockRoom = TRowBlocks::kFillChars + MaxRowLength;
+// A waiting buffer this large is mapped on its own (in a sanitized build it
+// stays on the heap, where overruns are seen).
+constexpr size_t kMappedPendingBytes = size_t(256) << 10;
 static_assert(kBlockRoom <= TRowBlocks::kMaxChars);
 
 // The first CR, LF or (with tabs) TAB in s[0, n), or n.
@@ -375,6 +380,7 @@ TTextLoader::~TTextLoader() = default;
 void TTextLoader::Reset()
 {
     FBuilt = std::make_unique<TBuiltRows>();
+    FArenas.reset();
     FPieces.clear();
     FLineEnds = TLineEndCount();
     FPendingCount = 0;
@@ -385,11 +391,28 @@ void TTextLoader::Reset()
     FPreviousEndsInCR = true;
 }
 
+void TPendingFree::operator()(char16_t *p) const
+{
+    if (MappedBytes)
+        munmap(p, MappedBytes);
+    else
+        delete[] p;
+}
+
 char16_t *TTextLoader::Room(qsizetype n)
 {
     if (FPendingCount + n > FPendingCapacity) {
         const qsizetype capacity = FPendingCount + n + kPieceLength;
-        std::unique_ptr<char16_t[]> grown(new char16_t[size_t(capacity)]);
+        const size_t bytes = size_t(capacity) * sizeof(char16_t);
+        std::unique_ptr<char16_t[], TPendingFree> grown;
+        if (bytes >= kMappedPendingBytes && !kSanitizedBuild) {
+            void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            grown = std::unique_ptr<char16_t[], TPendingFree>(static_cast<char16_t *>(p), TPendingFree{bytes});
+        } else {
+            grown.reset(new char16_t[size_t(capacity)]);
+        }
         std::copy_n(FPending.get(), FPendingCount, grown.get());
         FPending = std::move(grown);
         FPendingCapacity = capacity;
@@ -433,6 +456,7 @@ void TTextLoader::Finish()
         CloseRow(false);
     if (!FBlockRows.empty())
         EmitBlock();
+    FArenas.reset();
     FPending.reset();
     FPendingCapacity = 0;
 }
@@ -505,9 +529,16 @@ void TTextLoader::CloseRow(bool endsInCR)
 
 void TTextLoader::EmitBlock()
 {
-    // Exactly the size it needs: a loaded text keeps no spare room.
-    FBuilt->Rows->AppendBlock(std::vector<TRowRecord>(FBlockRows.begin(), FBlockRows.end()),
-                              std::vector<char16_t>(FBlockText.get(), FBlockText.get() + FBlockChars));
+    // A large text takes its blocks from arenas, and room for the styles its
+    // scan will write; a small one from the heap, as edits do.
+    if (!FArenas && FBuilt->Rows->CharCount() >= kArenaAfterChars)
+        FArenas = std::make_unique<TBlockArenas>();
+    if (FArenas) {
+        TBlockArenaScope scope(*FArenas);
+        FBuilt->Rows->AppendBlock(FBlockRows.data(), int(FBlockRows.size()), FBlockText.get(), true);
+    } else {
+        FBuilt->Rows->AppendBlock(FBlockRows.data(), int(FBlockRows.size()), FBlockText.get(), false);
+    }
     FBlockRows.clear();
     // The row still open moves to the front.
     std::memmove(FBlockText.get(), FBlockText.get() + FBlockChars, size_t(FOpenLength) * sizeof(char16_t));

@@ -6,6 +6,7 @@
 // was. A reader that only reads the text takes it flat instead, decoded the same way.
 #pragma once
 
+#include "editor/text/block_arena.h"
 #include "editor/text/text_file_io.h"
 #include "editor/text/text_store.h"
 #include "platform/text_codec.h"
@@ -21,8 +22,19 @@ class QIODevice;
 // A file is read this many bytes at a time.
 constexpr qsizetype kLoadReadBytes = qsizetype(1) << 20;
 
+// Frees the loader's buffer of waiting characters. A large one is mapped on its
+// own, so that freeing it gives its pages back rather than leaving them in the
+// heap beside the text.
+struct TPendingFree {
+    size_t MappedBytes = 0;
+    void operator()(char16_t *p) const;
+};
+
 class TTextLoader {
 public:
+    // A text of this many characters takes its further blocks from arenas.
+    static constexpr qint64 kArenaAfterChars = qint64(1) << 20;
+
     // Every row built gets rowFlags, and the TAB flag where it holds one.
     explicit TTextLoader(quint16 rowFlags);
     ~TTextLoader();
@@ -53,11 +65,13 @@ private:
 
     quint16 FRowFlags;
     std::unique_ptr<TBuiltRows> FBuilt;
+    // Open from the block that takes the text past kArenaAfterChars to the end.
+    std::unique_ptr<TBlockArenas> FArenas;
     std::vector<qint32> FPieces;
     TLineEndCount FLineEnds;
 
     // Characters waiting to be cut into pieces.
-    std::unique_ptr<char16_t[]> FPending;
+    std::unique_ptr<char16_t[], TPendingFree> FPending;
     qsizetype FPendingCapacity = 0;
     qsizetype FPendingCount = 0;
 

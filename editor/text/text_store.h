@@ -22,6 +22,7 @@ class TSyntaxEditorCore;
 
 // A row holds at most this many characters, its line end included.
 constexpr int MaxRowLength = 2047;
+static_assert(MaxRowLength <= kRecordLengthLimit);
 
 // The rows of a whole new text built aside, with the counts the store keeps.
 struct TBuiltRows {

@@ -12,9 +12,10 @@
 //   of the page;
 //   2,000 find hits selected one after another, per hit, beside the search alone;
 //   the load with colouring, the full colouring alone (MB/s), the resident growth
-//   per byte, and the save beside QString::toUtf8 plus a QFile write (targets
-//   400 ms, 138 MB/s, 3.1 bytes a byte, 1.5 x). Times are the main thread's
-//   processor time, which the other programs of a shared machine do not inflate.
+//   the load brings per byte of the page, and the save beside QString::toUtf8
+//   plus a QFile write (targets 400 ms, 138 MB/s, 3.1 bytes a byte, 1.5 x). Times
+//   are the main thread's processor time, which the other programs of a shared
+//   machine do not inflate.
 #include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "bench/proc_status.h"
@@ -268,8 +269,10 @@ void BM_RealPageKeepWhatHolds(benchmark::State &state)
     const QString out = dir.filePath(QStringLiteral("saved.html"));
     double load = 0, loadWall = 0, colour = 0, growth = 0, save = 0, plainSave = 0;
     for (auto _ : state) {
-        const double before = ProcStatusBytes("VmRSS");
+        // The control and its scheme are there before the page, as in the program
+        // when a file is opened: their own memory is no part of the page's.
         auto editor = ColouredEditor();
+        const double before = ProcStatusBytes("VmRSS");
         auto start = TClock::now();
         const auto wallStart = std::chrono::steady_clock::now();
         editor->LoadFromFile(name);

@@ -321,3 +321,56 @@ TEST(RowBlocks, SplicingManyPlacesLeavesWhatSplicingEachLeaves)
         ExpectSameRows(made, expected);
     }
 }
+
+// A row's record holds each field over its whole range, next to the others at
+// theirs, and an end state past the numbers a record holds reads as unknown.
+TEST(RowBlocks, RecordsHoldEachFieldOverItsRange)
+{
+    struct Case {
+        const char *Name;
+        int Length;
+        quint16 Bits;
+        quint16 Flags;
+        quint16 EndState;
+        quint16 ReadState;
+    };
+    const Case cases[] = {
+        {"all low", 1, 0, 0, 0, 0},
+        {"longest row", kRecordLengthLimit, 0xFFFF, rfPublicMask, kEndStateLimit, kEndStateLimit},
+        {"bookmarks only", 7, bbBookmarkMask, 0, 1, 1},
+        {"continuation and the bits past the strip", kRecordLengthLimit - 1, bbContinuation | 0xC000,
+         rfRescan | rfHasTab, 2, 2},
+        {"end state past the limit", 3, 0, rfRepaint, quint16(kEndStateLimit + 1), 0},
+        {"end state at the top", 3, 0x0201, rfScanPending, 0xFFFF, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRowBlocks rows;
+        const QString text = QString(c.Length, 'a') + QString(5, 'b');
+        const TRowRecord records[] = {{quint16(c.Length), 0, 0}, {5, 0, 0}};
+        rows.ReplaceRows(0, 0, reinterpret_cast<const char16_t *>(text.utf16()), records, 2);
+        rows.SetRowBookmarkBits(0, c.Bits);
+        rows.SetRowFlags(0, c.Flags);
+        std::vector<quint8> bytes(size_t(c.Length), 9);
+        rows.SetRowStyles(0, bytes.data());
+        rows.SetRowMarks(0, [] {
+            auto marks = std::make_unique<TLineMarks>();
+            marks->AddMark(0, 1, 5);
+            return marks;
+        }());
+        TRowBlocks::TRowWalker walk = rows.WalkRows(0);
+        walk.SetEndState(c.EndState);
+        EXPECT_EQ(rows.RowLength(0), c.Length);
+        EXPECT_EQ(rows.Record(0).BookmarkBits, c.Bits);
+        EXPECT_EQ(rows.RowFlags(0), c.Flags);
+        EXPECT_EQ(walk.EndState(), c.ReadState);
+        EXPECT_NE(rows.RowStyles(0), nullptr);
+        EXPECT_NE(rows.RowMarks(0), nullptr);
+        // The next row's record is untouched by this one's.
+        EXPECT_EQ(rows.RowLength(1), 5);
+        EXPECT_EQ(rows.Record(1).BookmarkBits, 0);
+        EXPECT_EQ(rows.RowFlags(1), 0);
+        EXPECT_EQ(rows.RowStyles(1), nullptr);
+        EXPECT_TRUE(rows.CheckConsistency());
+    }
+}

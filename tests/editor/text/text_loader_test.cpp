@@ -1,5 +1,6 @@
 #include "editor/text/text_loader.h"
 
+#include "editor/text/block_arena.h"
 #include "editor/text/edit_core.h"
 #include "editor/text/edit_streams.h"
 #include "editor/text/text_file_io.h"
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using orv::TextEncoding;
 
@@ -322,4 +325,97 @@ TEST(TextLoader, StoredTextIsTheLoadedText)
     ASSERT_TRUE(device.open(QIODevice::ReadOnly));
     EXPECT_THROW(ReadStoredText(device, stored), EFOpenError);
     EXPECT_TRUE(stored.View().isEmpty());
+}
+
+// A large text takes its blocks from arenas, with room for its styles; the
+// store's edits, style writes and the freeing of the rows work on them as on
+// blocks of the heap (which the sanitizer checks: no arena array reaches free()).
+TEST(TextLoader, ALargeTextHeldInArenasTakesEveryEdit)
+{
+    std::mt19937 rng(11);
+    QString raw;
+    while (raw.size() < TTextLoader::kArenaAfterChars + 400000) {
+        raw += QString(int(rng() % 120), QChar('a' + char(rng() % 26)));
+        raw += rng() % 9 == 0 ? QStringLiteral("\t\r\n") : QStringLiteral("\n");
+        if (rng() % 400 == 0)
+            raw += QString(3000, 'L');
+    }
+    TTextLoader loader(rfRescan);
+    loader.Add(raw);
+    loader.Finish();
+    auto store = std::make_unique<TTextStore>();
+    store->AdoptRows(loader.Rows());
+    QString model = NormalizeText(raw);
+    ASSERT_TRUE(store->Text() == model);
+    ASSERT_FALSE(InBlockArena(store->RowText(0).utf16()));
+    const void *arenaRow = store->RowText(store->RowCount() - 1).utf16();
+    ASSERT_TRUE(InBlockArena(arenaRow));
+
+    // Every row styled, one byte per character from its row number.
+    auto styleOf = [](int row, int i) { return quint8(row * 3 + i); };
+    {
+        auto walk = store->WalkRows(0);
+        do {
+            quint8 *s = walk.WritableStyles();
+            for (int i = 0; i < walk.Length(); ++i)
+                s[i] = styleOf(walk.Row(), i);
+            walk.MarkStyled();
+        } while (walk.Next());
+    }
+    for (int row = 0; row < store->RowCount(); row += 97) {
+        const quint8 *s = store->RowStyles(row);
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < store->RowLength(row); ++i)
+            ASSERT_EQ(s[i], styleOf(row, i)) << row;
+    }
+
+    const QString piece = QStringLiteral("new\rpiece\tof text\r");
+    for (int step = 0; step < 400; ++step) {
+        const qint64 size = model.size();
+        const qint64 at = qint64(rng() % quint64(size + 1));
+        switch (rng() % 5) {
+        case 0: { // typing
+            const char16_t c = rng() % 6 == 0 ? CR : char16_t('t');
+            store->PlacePiece(at, &c, 1);
+            model.insert(at, QChar(c));
+            break;
+        }
+        case 1: { // a piece, or a large one that splits blocks
+            const QString text = rng() % 4 == 0 ? QString(20000, 'P') : piece;
+            store->PlacePiece(at, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+            model.insert(at, text);
+            break;
+        }
+        case 2: { // a deletion, now and then of many blocks
+            const qint64 len = std::min(size - at, rng() % 8 == 0 ? qint64(rng() % 200000) : qint64(rng() % 50));
+            store->DeleteRange(at, at + len);
+            model.remove(at, len);
+            break;
+        }
+        case 3: { // one character replaced inside its row
+            const TRowPos p = store->LocateOffset(at);
+            if (p.Row < 0 || at + 1 >= p.Start + store->RowLength(p.Row) || store->RowMarks(p.Row))
+                break;
+            const char16_t x = u'x';
+            const TTextStore::TInRowEdit edit{at, 1, &x, 1};
+            if (store->EditInRows(&edit, 1, 1, nullptr, nullptr) == 1)
+                model.replace(at, 1, QChar(x));
+            break;
+        }
+        default: { // new styles for a row
+            const int row = int(rng() % quint64(store->RowCount()));
+            std::vector<quint8> bytes(size_t(store->RowLength(row)), quint8(step));
+            store->SetRowStyles(row, bytes.data());
+            ASSERT_EQ(store->RowStyles(row)[0], quint8(step));
+            break;
+        }
+        }
+        if (step % 50 == 0 || step == 399) {
+            ASSERT_TRUE(store->CheckConsistency()) << "step " << step;
+            ASSERT_TRUE(store->Text() == model) << "step " << step;
+        }
+    }
+    store.reset();
+    // Its last array freed, each region went back.
+    EXPECT_FALSE(InBlockArena(arenaRow));
 }
