@@ -1,5 +1,7 @@
 #include "platform/whole_file.h"
 
+#include "platform/scope_exit.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -40,6 +42,23 @@ int openForReading(const QString &fileName)
     return ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
+// Opens a file to be read whole within limit: its descriptor and status, or -1
+// with the reason in problem.
+int openChecked(const QString &fileName, qint64 limit, struct stat &st, QString &problem)
+{
+    const int fd = openForReading(fileName);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        problem = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno));
+    } else {
+        problem = statProblem(fileName, st, limit);
+        if (problem.isEmpty())
+            return fd;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
 } // namespace
 
 QString WholeFileProblem(const QString &fileName, qint64 limit)
@@ -53,22 +72,10 @@ QString WholeFileProblem(const QString &fileName, qint64 limit)
 TWholeFile ReadWholeFile(const QString &fileName, qint64 limit)
 {
     TWholeFile result;
-    const int fd = openForReading(fileName);
-    if (fd < 0) {
-        result.Error = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno));
-        return result;
-    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        result.Error = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno));
-        ::close(fd);
+    const int fd = openChecked(fileName, limit, st, result.Error);
+    if (fd < 0)
         return result;
-    }
-    result.Error = statProblem(fileName, st, limit);
-    if (!result.ok()) {
-        ::close(fd);
-        return result;
-    }
     // A regular file never blocks; the size may still change while it is read.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     result.Bytes.reserve(qsizetype(st.st_size));
@@ -98,40 +105,37 @@ TWholeFile ReadWholeFile(const QString &fileName, qint64 limit)
 QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &bytes, TFileNode *node)
 {
     bytes.resize(0);
-    const int fd = openForReading(fileName);
-    if (fd < 0)
-        return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno));
     struct stat st {};
-    QString problem = ::fstat(fd, &st) != 0
-                          ? QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno))
-                          : statProblem(fileName, st, limit);
-    if (problem.isEmpty() && node)
+    QString problem;
+    const int fd = openChecked(fileName, limit, st, problem);
+    if (fd < 0)
+        return problem;
+    if (node)
         *node = {quint64(st.st_dev), quint64(st.st_ino)};
-    if (problem.isEmpty()) {
-        // O_NONBLOCK means nothing to a regular file: it stays set.
-        const qsizetype size = qsizetype(st.st_size);
-        bytes.resize(size);
-        qsizetype got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(size - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                problem = QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, systemError(errno));
-                break;
-            }
-            if (n == 0) {
-                problem = QStringLiteral("Cannot read file \"%1\". The file became shorter while it was read: "
-                                         "%2 of %3 bytes came in.")
-                              .arg(fileName)
-                              .arg(got)
-                              .arg(size);
-                break;
-            }
-            got += n;
+    // Closed also when the buffer cannot be had.
+    const TScopeExit closeFile([fd] { ::close(fd); });
+    // O_NONBLOCK means nothing to a regular file: it stays set.
+    const qsizetype size = qsizetype(st.st_size);
+    bytes.resize(size);
+    qsizetype got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            problem = QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, systemError(errno));
+            break;
         }
+        if (n == 0) {
+            problem = QStringLiteral("Cannot read file \"%1\". The file became shorter while it was read: "
+                                     "%2 of %3 bytes came in.")
+                          .arg(fileName)
+                          .arg(got)
+                          .arg(size);
+            break;
+        }
+        got += n;
     }
-    ::close(fd);
     if (!problem.isEmpty())
         bytes.resize(0);
     return problem;

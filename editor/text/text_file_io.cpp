@@ -397,43 +397,72 @@ void TTextFileIO::SaveToStream(QIODevice *device)
     Saved(QString());
 }
 
-QList<qsizetype> TTextFileIO::WriteFile(const QString &fileName, int format)
-{
-    // The new text goes to a temporary file that replaces the old one only when
-    // complete: a failed write leaves the old file whole. No retry: a short
-    // write to a file means the disk or a limit refused it. The text is encoded
-    // to its end also after a failure, so that a character the encoding cannot
-    // hold is reported first, as before any byte is written.
-    QSaveFile file(fileName);
-    QString failure;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        failure = QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString());
-    auto write = [&](const char *data, qsizetype size) {
+namespace {
+
+// A save's write: the new text goes to a temporary file that replaces the old
+// one only when complete, so a failed write leaves the old file whole. No
+// retry: a short write to a file means the disk or a limit refused it. After
+// the first failure nothing more is written; Commit raises it.
+class TFileReplacement {
+public:
+    explicit TFileReplacement(const QString &fileName) : FFile(fileName)
+    {
+        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            FFailure = QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, FFile.errorString());
+    }
+    void Write(const char *data, qsizetype size)
+    {
         int error = 0;
-        if (failure.isEmpty() && WriteAll(file, data, size, &error) != size)
-            failure = orv::WithWriteFailureCause(QString::fromLatin1(SCouldNotSave),
-                                                 orv::WriteFailureCause(error, file.errorString()));
-    };
-    if (IsRichFormat(format)) {
-        const QByteArray bytes = SaveBytes();
-        write(bytes.constData(), bytes.size());
-    } else {
-        const QList<qsizetype> unencodable = EncodeStoredText(format, write);
-        if (!unencodable.isEmpty()) {
-            file.cancelWriting();
-            return unencodable;
+        if (FFailure.isEmpty() && WriteAll(FFile, data, size, &error) != size)
+            FFailure = orv::WithWriteFailureCause(QString::fromLatin1(SCouldNotSave),
+                                                  orv::WriteFailureCause(error, FFile.errorString()));
+    }
+    void Cancel() { FFile.cancelWriting(); }
+    void Commit()
+    {
+        if (FFailure.isEmpty()) {
+            errno = 0;
+            if (!FFile.commit())
+                FFailure = orv::WithWriteFailureCause(QString::fromLatin1(SCouldNotSave),
+                                                      orv::WriteFailureCause(errno, FFile.errorString()));
+        }
+        if (!FFailure.isEmpty()) {
+            FFile.cancelWriting();
+            throw EFileSaveError(FFailure);
         }
     }
-    if (failure.isEmpty()) {
-        errno = 0;
-        if (!file.commit())
-            failure = orv::WithWriteFailureCause(QString::fromLatin1(SCouldNotSave),
-                                                 orv::WriteFailureCause(errno, file.errorString()));
+
+private:
+    QSaveFile FFile;
+    QString FFailure;
+};
+
+} // namespace
+
+void WriteBytesOver(const QString &fileName, const QByteArray &bytes)
+{
+    TFileReplacement file(fileName);
+    file.Write(bytes.constData(), bytes.size());
+    file.Commit();
+}
+
+QList<qsizetype> TTextFileIO::WriteFile(const QString &fileName, int format)
+{
+    if (IsRichFormat(format)) {
+        WriteBytesOver(fileName, SaveBytes());
+        return {};
     }
-    if (!failure.isEmpty()) {
-        file.cancelWriting();
-        throw EFileSaveError(failure);
+    // The text is encoded to its end also after a failed write, so that a
+    // character the encoding cannot hold is reported first, as before any byte
+    // is written.
+    TFileReplacement file(fileName);
+    const QList<qsizetype> unencodable =
+        EncodeStoredText(format, [&](const char *data, qsizetype size) { file.Write(data, size); });
+    if (!unencodable.isEmpty()) {
+        file.Cancel();
+        return unencodable;
     }
+    file.Commit();
     return {};
 }
 

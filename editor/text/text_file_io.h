@@ -41,6 +41,11 @@ public:
     using ESyntaxEditor::ESyntaxEditor;
 };
 
+// Writes bytes over the file as a save writes a text: into a file beside it that
+// replaces it only when whole, keeping its permissions; raises EFileSaveError
+// with the old file whole. Touches nothing but the file, so any thread may call it.
+void WriteBytesOver(const QString &fileName, const QByteArray &bytes);
+
 // The text holds characters the target encoding cannot hold. Nothing was
 // written; the caller may offer to save as UTF-8 instead.
 class EUnencodableText : public EFileSaveError {

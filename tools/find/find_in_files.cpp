@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -54,20 +53,12 @@ constexpr int SaverThreads = 8;
 constexpr std::size_t MaxSaving = 32;
 constexpr qsizetype MaxSavingBytes = qsizetype(64) << 20;
 
-// Writes bytes over the file as a save does: into a file beside it that replaces
-// it only when whole, keeping its permissions. Touches nothing but the file, so
-// it may run on a saver thread.
+// The save's own write; on a saver thread, a failure comes back as false.
 bool writeOver(const QString &fileName, const QByteArray &bytes)
 {
     try {
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+        WriteBytesOver(fileName, bytes);
+        return true;
     } catch (...) {
         return false;
     }
