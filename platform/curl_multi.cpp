@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <curl/curl.h>
+#include <poll.h>
 
 #include <mutex>
 #include <utility>
@@ -63,6 +64,45 @@ TCurlMulti::TCurlMulti(QObject *parent) : QObject(parent)
 TCurlMulti::~TCurlMulti()
 {
     dropMulti();
+    for (const auto &entry : FQuiet)
+        delete entry.second;
+    FQuiet.clear();
+}
+
+void TCurlMulti::WatchQuietly(int socket)
+{
+    if (socket < 0 || FQuiet.count(socket))
+        return;
+    auto *notifier = new QSocketNotifier(socket, QSocketNotifier::Read);
+    notifier->setEnabled(false);
+    connect(notifier, &QSocketNotifier::activated, this, [this, socket] {
+        armQuiet(socket, false);
+        act(kRunAll, 0, socket);
+    });
+    FQuiet[socket] = notifier;
+    armQuiet(socket, true);
+}
+
+void TCurlMulti::ForgetQuietly(int socket)
+{
+    const auto found = FQuiet.find(socket);
+    if (found == FQuiet.end())
+        return;
+    found->second->setEnabled(false);
+    found->second->deleteLater();
+    FQuiet.erase(found);
+}
+
+// On while wanted, transfers run and libcurl does not watch the socket for
+// reading itself (two read notifiers on one socket are one too many).
+void TCurlMulti::armQuiet(int socket, bool wanted)
+{
+    const auto found = FQuiet.find(socket);
+    if (found == FQuiet.end())
+        return;
+    const auto watched = FSockets.find(socket);
+    const bool libcurlReads = watched != FSockets.end() && watched->second->Read->isEnabled();
+    found->second->setEnabled(wanted && !FDone.empty() && !libcurlReads);
 }
 
 void TCurlMulti::makeMulti()
@@ -131,7 +171,10 @@ void TCurlMulti::watch(int socket, int what, TWatch *existing)
         FSockets[socket] = w;
         curl_multi_assign(static_cast<CURLM *>(FMulti), socket, w);
     }
-    w->Read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+    const bool read = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+    if (read)
+        armQuiet(socket, false);
+    w->Read->setEnabled(read);
     w->Write->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
 }
 
@@ -152,7 +195,7 @@ void TCurlMulti::unwatch(int socket)
         curl_multi_assign(static_cast<CURLM *>(FMulti), socket, nullptr);
 }
 
-void TCurlMulti::act(int socket, int flags)
+void TCurlMulti::act(int socket, int flags, int quietTrigger)
 {
     if (FActing || !FMulti)
         return;
@@ -183,6 +226,16 @@ void TCurlMulti::act(int socket, int flags)
         finished.emplace_back(std::move(done), code);
     }
     FActing = false;
+    // A quiet socket that woke this turn and still has unread bytes waits for
+    // libcurl's next own event, so that bytes libcurl does not want cannot spin.
+    for (const auto &entry : FQuiet) {
+        bool wanted = true;
+        if (entry.first == quietTrigger) {
+            pollfd probe{entry.first, POLLIN, 0};
+            wanted = ::poll(&probe, 1, 0) == 0;
+        }
+        armQuiet(entry.first, wanted);
+    }
     // libcurl 7.88 can leave a transfer waiting with neither a socket nor a
     // time-out to wake it: an FTP data connection in passive mode, on a control
     // connection taken over from an earlier transfer, is never begun. Such a

@@ -34,6 +34,13 @@ public:
     // Closes every connection kept for reuse (the multi is made anew); only when nothing runs.
     void CloseConnections();
 
+    // A connection's socket that libcurl may leave unwatched while something
+    // waits on it: libcurl 7.88 watches only an FTP data connection while its
+    // TLS handshake runs, not the control connection whose reply has come. Its
+    // readability gives every transfer a turn. Forget it before it closes.
+    void WatchQuietly(int socket);
+    void ForgetQuietly(int socket);
+
     // Sockets watched now, for tests: the driver holds none once all is done.
     int WatchedSockets() const { return int(FSockets.size()); }
 
@@ -42,7 +49,8 @@ private:
     friend struct TCurlMultiCallbacks;
     void makeMulti();
     void dropMulti();
-    void act(int socket, int flags);
+    void act(int socket, int flags, int quietTrigger = -1);
+    void armQuiet(int socket, bool wanted);
     void watch(int socket, int what, TWatch *existing);
     void unwatch(int socket);
 
@@ -50,6 +58,7 @@ private:
     QTimer FTimer;
     std::map<int, TWatch *> FSockets;
     std::map<void *, TDone> FDone;
+    std::map<int, QSocketNotifier *> FQuiet;
     bool FActing = false;
     bool FKickPending = false;
     int FIdleTurns = 0;

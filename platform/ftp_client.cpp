@@ -9,9 +9,11 @@
 #include <QCryptographicHash>
 
 #include <curl/curl.h>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,11 +104,69 @@ QString untrustedReason(int error)
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
         return Translate(QStringLiteral("The server's certificate was not issued by an authority this system trusts."));
-    case X509_V_OK:
-        return Translate(QStringLiteral("The server's public key is not the one pinned for this session."));
     default:
         return Translate(QStringLiteral("The server's certificate cannot be verified: %1."))
             .arg(QString::fromUtf8(X509_verify_cert_error_string(error)));
+    }
+}
+
+QString nameLine(X509_NAME *name)
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    if (!bio)
+        return {};
+    X509_NAME_print_ex(bio, name, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB);
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    const QString text = QString::fromUtf8(data, qsizetype(size));
+    BIO_free(bio);
+    return text;
+}
+
+QDateTime asnTime(const ASN1_TIME *time)
+{
+    tm parts{};
+    if (!time || ASN1_TIME_to_tm(time, &parts) != 1)
+        return {};
+    return QDateTime(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
+                     QTime(parts.tm_hour, parts.tm_min, parts.tm_sec), Qt::UTC);
+}
+
+X509 *fromDer(const QByteArray &der)
+{
+    const auto *at = reinterpret_cast<const unsigned char *>(der.constData());
+    return d2i_X509(nullptr, &at, long(der.size()));
+}
+
+// Every fault of the chain, not only the first one the handshake stopped at.
+int collectFault(int ok, X509_STORE_CTX *store)
+{
+    if (!ok) {
+        auto *faults = static_cast<QList<int> *>(X509_STORE_CTX_get_app_data(store));
+        const int error = X509_STORE_CTX_get_error(store);
+        if (faults && !faults->contains(error))
+            faults->append(error);
+    }
+    return 1;
+}
+
+bool finalReply(const QString &line)
+{
+    return line.size() >= 4 && line[0].isDigit() && line[3] == QLatin1Char(' ');
+}
+
+bool tlsFailure(int curlCode)
+{
+    switch (curlCode) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -128,8 +188,25 @@ struct TStarFtp::TCallbacks {
         if (size > 0)
             key = QByteArray(reinterpret_cast<const char *>(der), size);
         OPENSSL_free(der);
-        ftp->peerChecked(ok ? 0 : X509_STORE_CTX_get_error(store), key);
+        QList<QByteArray> chain;
+        if (STACK_OF(X509) *sent = X509_STORE_CTX_get0_untrusted(store)) {
+            for (int i = 0; i < sk_X509_num(sent); ++i) {
+                unsigned char *bytes = nullptr;
+                const int length = i2d_X509(sk_X509_value(sent, i), &bytes);
+                if (length > 0)
+                    chain << QByteArray(reinterpret_cast<const char *>(bytes), length);
+                OPENSSL_free(bytes);
+            }
+        }
+        ftp->peerChecked(key, chain);
         return ok;
+    }
+    static void sslInfo(const SSL *ssl, int where, int)
+    {
+        if (!(where & SSL_CB_HANDSHAKE_START))
+            return;
+        if (auto *ftp = static_cast<TStarFtp *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), exIndex())))
+            ftp->sslStarted(const_cast<SSL *>(ssl));
     }
     static CURLcode sslContext(CURL *, void *context, void *self)
     {
@@ -142,6 +219,7 @@ struct TStarFtp::TCallbacks {
         if (X509_VERIFY_PARAM_set1_ip_asc(param, ftp->FHostName.constData()) != 1)
             X509_VERIFY_PARAM_set1_host(param, ftp->FHostName.constData(), size_t(ftp->FHostName.size()));
         SSL_CTX_set_verify(ctx, SSL_CTX_get_verify_mode(ctx), &verify);
+        SSL_CTX_set_info_callback(ctx, &sslInfo);
         return CURLE_OK;
     }
     static int debug(CURL *, curl_infotype type, char *data, size_t size, void *self)
@@ -172,6 +250,7 @@ struct TStarFtp::TCallbacks {
         auto *ftp = static_cast<TStarFtp *>(self);
         // Active mode: the data connection is the one the server opened to us;
         // passive mode: the last one an upload opened.
+        ftp->FDriver.WatchQuietly(int(socket));
         if (purpose == CURLSOCKTYPE_ACCEPT) {
             ftp->FDataSocket = int(socket);
         } else if (purpose == CURLSOCKTYPE_IPCXN) {
@@ -184,6 +263,7 @@ struct TStarFtp::TCallbacks {
     static int closeSocket(void *self, curl_socket_t socket)
     {
         static_cast<TStarFtp *>(self)->lastWords(int(socket));
+        static_cast<TStarFtp *>(self)->FDriver.ForgetQuietly(int(socket));
         auto &open = static_cast<TStarFtp *>(self)->FOpenSockets;
         open.erase(std::remove(open.begin(), open.end(), int(socket)), open.end());
         return ::close(socket);
@@ -256,8 +336,7 @@ bool TStarFtp::Connect()
     FEntryPath.clear();
     FServerType = FCurlType = 0;
     FActive = false;
-    FEncrypted = false;
-    FAwaitingAuth = false;
+    FPlain = false;
     InitialDirectory.clear();
     Listing.clear();
     FDriver.CloseConnections();
@@ -450,19 +529,30 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
         curl_easy_setopt(easy, CURLOPT_FTP_USE_EPSV, 1L);
     }
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-    // TLS wherever the server offers it (AUTH TLS, then PBSZ 0 and PROT P);
-    // plain FTP only where it refuses. A certificate that does not verify ends
-    // the connection before USER: untrusted() asks.
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // TLS (AUTH TLS, then PBSZ 0 and PROT P) is required: a refusal ends the
+    // connection before USER, and only the user's consent (plainRefused) opens
+    // a plain one. A certificate that does not verify ends the connection
+    // before USER too: untrusted() asks.
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(FPlain ? CURLUSESSL_NONE : CURLUSESSL_ALL));
     curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    // Servers that require each data connection to resume the control
+    // connection's TLS session (vsftpd's default) refuse libcurl's data
+    // connections under TLS 1.3, whose tickets come too late to be resumed.
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_DEFAULT) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TCallbacks::sslContext);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
     if (operation == TOperation::Connect) {
         FCaFile = CaFile.toUtf8();
         FPinnedKey = PinnedKey.toLatin1();
-        FPeerError = 0;
         FPeerKey.clear();
+        FPeerChain.clear();
+        FEncrypted = false;
+        FAuthReply.clear();
+        FProtReply.clear();
     }
+    FAwaitedReply.clear();
+    FRefusal.clear();
+    FNewestSsl = nullptr;
     if (!FCaFile.isEmpty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, FCaFile.constData());
     if (!FPinnedKey.isEmpty()) {
@@ -610,9 +700,29 @@ void TStarFtp::finished(int curlCode)
     if (operation == TOperation::Connect && !FPeerKey.isEmpty() &&
         (curlCode == CURLE_PEER_FAILED_VERIFICATION || curlCode == CURLE_SSL_PINNEDPUBKEYNOTMATCH)) {
         FOperation = TOperation::None;
-        const QString reason = untrustedReason(curlCode == CURLE_SSL_PINNEDPUBKEYNOTMATCH ? X509_V_OK : FPeerError);
-        const QString fingerprint = FPeerKey;
-        post([this, reason, fingerprint] { untrusted(reason, fingerprint); });
+        const TCertificateFacts facts = certificateFacts(curlCode == CURLE_SSL_PINNEDPUBKEYNOTMATCH);
+        post([this, facts] { untrusted(facts); });
+        return;
+    }
+    if (operation == TOperation::Connect && curlCode == CURLE_USE_SSL_FAILED) {
+        FOperation = TOperation::None;
+        if (!FEncrypted && FPinnedKey.isEmpty()) {
+            // AUTH TLS and AUTH SSL refused, and nothing else sent yet.
+            if (PlainAllowed) {
+                FPlain = true;
+                if (begin(TOperation::Connect, "/"))
+                    return;
+            } else {
+                post([this] { plainRefused(); });
+                return;
+            }
+        }
+        // A session that pinned a key requires TLS; so does one whose server
+        // took AUTH and then refused to protect the data connections.
+        const int error = FEncrypted ? 32 : 31;
+        const QString text = FEncrypted ? FProtReply : FAuthReply;
+        post([this, error, text] { emit OnFtpError(error, text); });
+        endSession();
         return;
     }
     if (operation == TOperation::Store && curlCode == CURLE_OK && TransferMode == TFtpTransferMode::Binary) {
@@ -641,6 +751,8 @@ void TStarFtp::finished(int curlCode)
             FAlive = false;
     }
     FOperation = TOperation::None;
+    const QString refusal = ok ? QString() : FRefusal;
+    post([this, refusal] { LastRefusal = refusal; });
     // libcurl forgets its folder after a failed transfer, and CWDs again.
     if (transferred) {
         FCurlDir = FUrl.mid(FBase.size());
@@ -648,17 +760,29 @@ void TStarFtp::finished(int curlCode)
     } else {
         FCurlDir = QByteArray();
     }
-    if (error && (operation == TOperation::List || operation == TOperation::Store))
+    const bool dataTls = error && FEncrypted && tlsFailure(curlCode) &&
+                         (operation == TOperation::List || operation == TOperation::Store);
+    if (dataTls)
+        logLine(Translate(QStringLiteral("The TLS handshake on the data connection failed (%1)."))
+                    .arg(QString::fromUtf8(FErrorText[0] ? FErrorText : curl_easy_strerror(CURLcode(curlCode)))));
+    else if (error && (operation == TOperation::List || operation == TOperation::Store))
         dataConnectionCause(curlCode);
     if (error == 6 && (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_WEIRD_SERVER_REPLY) &&
         QByteArray(FErrorText).toLower().contains("too large"))
         error = 30; // libcurl gave up on a reply without end
     else if (error && operation == TOperation::Store && !FLastWords.isEmpty())
         error = 29; // the server said why it broke off the upload
+    else if (error && operation == TOperation::Store && !FRefusal.isEmpty() &&
+             !FRefusal.startsWith(QLatin1String("421")))
+        error = 29;
+    else if (error && FEncrypted && tlsFailure(curlCode) && curlCode != CURLE_PEER_FAILED_VERIFICATION)
+        error = operation == TOperation::Connect ? 33 : 34;
     if (error) {
         const QString text = error == 23   ? LocalFile
-                             : error == 29 ? FLastWords
-                                           : QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
+                             : error == 29 ? (FLastWords.isEmpty() ? FRefusal : FLastWords)
+                             : error == 33 || error == 34
+                                 ? QString::fromUtf8(FErrorText[0] ? FErrorText : curl_easy_strerror(CURLcode(curlCode)))
+                                 : QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
         post([this, error, text] { emit OnFtpError(error, text); });
     }
     switch (operation) {
@@ -668,9 +792,9 @@ void TStarFtp::finished(int curlCode)
             break;
         }
         FAlive = true;
-        logLine(FEncrypted ? Translate(QStringLiteral("The connection is encrypted (TLS)."))
-                           : Translate(QStringLiteral("The server does not offer TLS: the connection is not encrypted, "
-                                                      "the password included.")));
+        logLine(FPlain ? Translate(QStringLiteral("The server does not offer TLS: the connection is not encrypted, "
+                                                  "the password included."))
+                       : Translate(QStringLiteral("The connection is encrypted (TLS).")));
         if (const char *entry = nullptr; curl_easy_getinfo(easy, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
             FEntryPath = QString::fromUtf8(entry);
         info(0, FtpServer);
@@ -718,26 +842,103 @@ void TStarFtp::finished(int curlCode)
     }
 }
 
-void TStarFtp::peerChecked(int error, const QByteArray &key)
+void TStarFtp::peerChecked(const QByteArray &key, const QList<QByteArray> &chain)
 {
-    if (error && !FPeerError)
-        FPeerError = error;
-    if (!key.isEmpty())
-        FPeerKey = QStringLiteral("sha256//") +
-                   QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toBase64());
+    // The control connection's certificate is the one the user is asked about.
+    if (FOperation != TOperation::Connect || key.isEmpty())
+        return;
+    FPeerKey = QStringLiteral("sha256//") +
+               QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toBase64());
+    if (!chain.isEmpty())
+        FPeerChain = chain;
 }
 
-void TStarFtp::untrusted(const QString &reason, const QString &fingerprint)
+TCertificateFacts TStarFtp::certificateFacts(bool keyChanged) const
+{
+    TCertificateFacts facts;
+    facts.Fingerprint = FPeerKey;
+    if (keyChanged) {
+        facts.PinnedKey = QString::fromLatin1(FPinnedKey);
+        facts.Reasons << Translate(QStringLiteral("The server's public key is not the one pinned for this session."));
+    }
+    X509 *leaf = FPeerChain.isEmpty() ? nullptr : fromDer(FPeerChain.first());
+    if (!leaf) {
+        if (facts.Reasons.isEmpty())
+            facts.Reasons << Translate(QStringLiteral("The server's certificate cannot be verified: %1."))
+                                 .arg(QString::fromUtf8(FErrorText));
+        return facts;
+    }
+    facts.Subject = nameLine(X509_get_subject_name(leaf));
+    facts.Issuer = nameLine(X509_get_issuer_name(leaf));
+    facts.NotBefore = asnTime(X509_get0_notBefore(leaf));
+    facts.NotAfter = asnTime(X509_get0_notAfter(leaf));
+    // The check again, off the connection, with every fault noted.
+    QList<int> faults;
+    X509_STORE *trusted = X509_STORE_new();
+    STACK_OF(X509) *sent = sk_X509_new_null();
+    for (qsizetype i = 1; i < FPeerChain.size(); ++i)
+        if (X509 *other = fromDer(FPeerChain[i]))
+            sk_X509_push(sent, other);
+    if (FCaFile.isEmpty())
+        X509_STORE_set_default_paths(trusted);
+    else
+        X509_STORE_load_file(trusted, FCaFile.constData());
+    X509_STORE_CTX *check = X509_STORE_CTX_new();
+    if (check && X509_STORE_CTX_init(check, trusted, leaf, sent) == 1) {
+        X509_STORE_CTX_set_purpose(check, X509_PURPOSE_SSL_SERVER);
+        X509_VERIFY_PARAM *param = X509_STORE_CTX_get0_param(check);
+        if (X509_VERIFY_PARAM_set1_ip_asc(param, FHostName.constData()) != 1)
+            X509_VERIFY_PARAM_set1_host(param, FHostName.constData(), size_t(FHostName.size()));
+        X509_STORE_CTX_set_app_data(check, &faults);
+        X509_STORE_CTX_set_verify_cb(check, &collectFault);
+        X509_verify_cert(check);
+    }
+    X509_STORE_CTX_free(check);
+    sk_X509_pop_free(sent, X509_free);
+    X509_STORE_free(trusted);
+    X509_free(leaf);
+    ERR_clear_error();
+    for (const int fault : std::as_const(faults)) {
+        const QString reason = untrustedReason(fault);
+        if (!facts.Reasons.contains(reason))
+            facts.Reasons << reason;
+    }
+    if (facts.Reasons.isEmpty())
+        facts.Reasons << Translate(QStringLiteral("The server's certificate cannot be verified: %1."))
+                             .arg(QString::fromUtf8(FErrorText));
+    return facts;
+}
+
+void TStarFtp::untrusted(const TCertificateFacts &facts)
 {
     const int generation = FGeneration;
     PinnedKey.clear();
-    emit OnUntrustedCertificate(reason, fingerprint);
+    emit OnUntrustedCertificate(facts);
     if (generation != FGeneration || !FSession || Busy())
         return;
-    if (PinnedKey == fingerprint && begin(TOperation::Connect, "/"))
+    if (PinnedKey == facts.Fingerprint && begin(TOperation::Connect, "/"))
         return;
     PinnedKey.clear();
     endSession();
+}
+
+void TStarFtp::plainRefused()
+{
+    const int generation = FGeneration;
+    emit OnPlainConnection(FtpServer);
+    if (generation != FGeneration || !FSession || Busy())
+        return;
+    if (PlainAllowed) {
+        FPlain = true;
+        if (begin(TOperation::Connect, "/"))
+            return;
+    }
+    endSession();
+}
+
+void TStarFtp::sslStarted(void *ssl)
+{
+    FNewestSsl = ssl;
 }
 
 // A server that refuses an upload halfway sends its reason on the control
@@ -812,18 +1013,27 @@ void TStarFtp::debugText(int type, const char *data, size_t size)
         partial.remove(0, end + 1);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        // The password never leaves in clear.
+        // The password never leaves in clear, nor its length.
         if (code == 5 && line.startsWith(QLatin1String("PASS ")))
-            line = QStringLiteral("PASS ") + QString(line.size() - 5, QLatin1Char('*'));
+            line = QStringLiteral("PASS ****");
         if (line.isEmpty())
             continue;
         if (code == 5 && line.startsWith(QLatin1String("TYPE ")) && line.size() == 6)
             typeSent(line.toLatin1());
-        if (code == 5)
-            FAwaitingAuth = line.startsWith(QLatin1String("AUTH "));
-        else if (FAwaitingAuth && line.size() >= 4 && line[3] == QLatin1Char(' ')) {
-            FEncrypted = line.startsWith(QLatin1String("234"));
-            FAwaitingAuth = false;
+        if (code == 5) {
+            FAwaitedReply = line.startsWith(QLatin1String("AUTH ")) ? QStringLiteral("AUTH")
+                            : line.startsWith(QLatin1String("PROT ")) ? QStringLiteral("PROT")
+                                                                       : QString();
+        } else if (finalReply(line)) {
+            if (FAwaitedReply == QLatin1String("AUTH")) {
+                FAuthReply = line;
+                FEncrypted = line.startsWith(QLatin1String("234"));
+            } else if (FAwaitedReply == QLatin1String("PROT")) {
+                FProtReply = line;
+            }
+            FAwaitedReply.clear();
+            if (line[0] == QLatin1Char('4') || line[0] == QLatin1Char('5'))
+                FRefusal = line;
         }
         if (code == 5 && !FQuote.isEmpty() && line.toUtf8() == FQuote)
             FAwaitingQuoteReply = true;
@@ -887,8 +1097,7 @@ size_t TStarFtp::readUpload(char *buffer, size_t size)
 // and libcurl goes on only once the reply can be read.
 size_t TStarFtp::holdEnd()
 {
-    // A TLS data connection ends with its close notice, which only libcurl can send.
-    if (FEndReleased || FEncrypted)
+    if (FEndReleased)
         return 0;
     // The control connection: the one connected socket we opened.
     int control = -1, connected = 0;
@@ -902,11 +1111,47 @@ size_t TStarFtp::holdEnd()
     }
     if (FDataSocket < 0 || connected != 1)
         return 0;
+    // A TLS data connection ends with its close notice, sent here too.
+    if (FEncrypted && !FPlain && !closeTlsData())
+        return 0;
     if (::shutdown(FDataSocket, SHUT_WR) != 0)
         return 0;
     FReplyWatch = std::make_unique<QSocketNotifier>(qintptr(control), QSocketNotifier::Read);
     connect(FReplyWatch.get(), &QSocketNotifier::activated, this, [this] { releaseEnd(); });
     return CURL_READFUNC_PAUSE;
+}
+
+// The close notice goes straight to the data connection's socket: libcurl's own
+// way out of OpenSSL works only inside its calls.
+bool TStarFtp::closeTlsData()
+{
+    auto *ssl = static_cast<SSL *>(FNewestSsl);
+    curl_tlssessioninfo *control = nullptr;
+    if (!ssl || curl_easy_getinfo(static_cast<CURL *>(FEasy), CURLINFO_TLS_SSL_PTR, &control) != CURLE_OK ||
+        !control || control->backend != CURLSSLBACKEND_OPENSSL || control->internals == ssl)
+        return false;
+    BIO *own = SSL_get_wbio(ssl);
+    if (!own || SSL_get_shutdown(ssl) != 0)
+        return false;
+    BIO *direct = BIO_new_socket(FDataSocket, BIO_NOCLOSE);
+    if (!direct)
+        return false;
+    BIO_up_ref(own);
+    SSL_set0_wbio(ssl, direct);
+    // A server that closed already would have write() raise SIGPIPE: held back and taken.
+    sigset_t pipe, before, pending;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    const int shut = SSL_shutdown(ssl);
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) && !sigismember(&before, SIGPIPE)) {
+        const timespec now{};
+        sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    SSL_set0_wbio(ssl, own);
+    ERR_clear_error();
+    return shut >= 0;
 }
 
 void TStarFtp::releaseEnd()

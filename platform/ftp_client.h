@@ -6,6 +6,7 @@
 
 #include "platform/curl_multi.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
@@ -27,6 +28,18 @@ enum class TFtpTransferMode { Binary, Ascii };
 // chunk's first byte; last flushes it.
 QByteArray AsciiLines(QByteArrayView bytes, char &held, bool last);
 
+// What the client knows of a server certificate it does not trust.
+struct TCertificateFacts {
+    // Every fault that applies, in words ready to show.
+    QStringList Reasons;
+    // "sha256//" and the base64 SHA-256 of the certificate's public key.
+    QString Fingerprint;
+    // The key pinned for this session, when the server's key is another; empty otherwise.
+    QString PinnedKey;
+    QString Subject, Issuer;
+    QDateTime NotBefore, NotAfter; // UTC
+};
+
 class TStarFtp : public QObject {
     Q_OBJECT
 public:
@@ -45,12 +58,17 @@ public:
     // "sha256//" and the base64 SHA-256 of the server's public key, accepted
     // for this server whatever its certificate says; empty: none.
     QString PinnedKey;
+    // The user agreed to send the password and the files in the clear to this
+    // server, should it refuse TLS. A pinned key still requires TLS.
+    bool PlainAllowed = false;
     // The folder the last listing showed: the server's entry folder until a
     // change of folder succeeded, that folder afterwards.
     QString InitialDirectory;
     bool Success = false;
     // The names of the last listing.
     QStringList Listing;
+    // The server's refusal (a 4xx or 5xx reply) that ended the last operation; empty when none.
+    QString LastRefusal;
 
     // False while an operation runs, or (but Connect and Quit) without a connection.
     bool Connect();
@@ -82,14 +100,19 @@ signals:
     void OnFileStored();
     void OnFtpQuit();
     void OnFtpError(int code, const QString &text);
-    // 0 connected, 1 disconnected, 4 a reply, 5 a command sent, 7 bytes sent
+    // 0 connected, 1 disconnected, 4 a reply, 5 a command sent (a password as
+    // "PASS ****"), 7 bytes sent
     // so far, 9 "bytes milliseconds" of a finished upload, 10 a line for the
     // process log (how the connection goes, why a data connection failed).
     void OnFtpInfo(int code, const QString &text);
     // The server's certificate is not trusted (or not the pinned one): a slot
-    // that sets PinnedKey to fingerprint, before it returns, has the login go
-    // on with that key pinned; otherwise the connection ends (OnFtpQuit).
-    void OnUntrustedCertificate(const QString &reason, const QString &fingerprint);
+    // that sets PinnedKey to facts.Fingerprint, before it returns, has the login
+    // go on with that key pinned; otherwise the connection ends (OnFtpQuit).
+    void OnUntrustedCertificate(const TCertificateFacts &facts);
+    // The server refused AUTH TLS and AUTH SSL; nothing else was sent. A slot
+    // that sets PlainAllowed before it returns has the login go on unencrypted;
+    // otherwise the connection ends (OnFtpQuit).
+    void OnPlainConnection(const QString &server);
 
 private:
     enum class TOperation { None, Connect, List, ChangeDir, MakeDir, Delete, Store, Quit };
@@ -110,9 +133,13 @@ private:
     void rewindUpload();
     void logLine(const QString &text);
     void dataConnectionCause(int curlCode);
-    void peerChecked(int error, const QByteArray &key);
+    void peerChecked(const QByteArray &key, const QList<QByteArray> &chain);
     void lastWords(int socket);
-    void untrusted(const QString &reason, const QString &fingerprint);
+    void untrusted(const TCertificateFacts &facts);
+    void plainRefused();
+    TCertificateFacts certificateFacts(bool keyChanged) const;
+    void sslStarted(void *ssl);
+    bool closeTlsData();
     size_t holdEnd();
     void releaseEnd();
     void dropHold();
@@ -129,14 +156,18 @@ private:
     QByteArray FBeginPath;     // the URL path the running operation began with
     bool FActive = false;      // the server refused passive mode on this connection
     bool FEncrypted = false;   // the control connection went over to TLS
+    bool FPlain = false;       // this connection goes unencrypted, as the user agreed
+    QString FAuthReply;        // the server's reply to the last AUTH
+    QString FProtReply;        // and to PROT P
+    QString FAwaitedReply;     // the command whose reply is awaited: "AUTH", "PROT" or empty
+    void *FNewestSsl = nullptr; // the TLS connection whose handshake began last in this operation
     char FErrorText[256] = {}; // libcurl's CURLOPT_ERRORBUFFER
     QString FLastWords;        // the refusal a server sent as it broke off an upload
     bool FLastWordsTaken = false;
-    bool FAwaitingAuth = false;
     QByteArray FHostName;      // the server's name, for the certificate check
     QByteArray FCaFile, FPinnedKey;
-    int FPeerError = 0;        // the first fault the certificate check found
     QString FPeerKey;          // the public-key fingerprint of the server's certificate
+    QList<QByteArray> FPeerChain; // the server's certificates (DER), its own first
     void *FQuoteList = nullptr;
     QString FEntryPath;        // the server's folder after login
     QString FCurrent;          // the folder of the last successful change; empty: the entry folder
@@ -162,6 +193,7 @@ private:
     bool FEndReleased = false;
     QElapsedTimer FTransferClock, FProgressClock;
     QString FPartialLine[2];
+    QString FRefusal;          // the last 4xx or 5xx reply of the running operation
     int FQuoteReply = 0;
     bool FAwaitingQuoteReply = false;
 };

@@ -76,8 +76,10 @@ void SetMessageDlgHelpHandler(std::function<void(int)> handler)
     gHelpHandler = std::move(handler);
 }
 
-int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpContext,
-                   const std::optional<QPoint> &position, const std::optional<QFont> &font)
+namespace {
+
+int showBox(const QString &text, int dialogType, int buttons, int helpContext, const std::optional<QPoint> &position,
+            const std::optional<QFont> &font, int defaultResult)
 {
     if ((buttons & (mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll | mbNoToAll | mbYesToAll)) == 0)
         buttons = mbOK;
@@ -100,7 +102,9 @@ int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpCon
                 return r.first;
         return nullptr;
     };
-    if (QAbstractButton *def = buttonFor(mrOk) ? buttonFor(mrOk) : buttonFor(mrYes))
+    if (QAbstractButton *chosen = buttonFor(defaultResult))
+        box.setDefaultButton(static_cast<QPushButton *>(chosen));
+    else if (QAbstractButton *def = buttonFor(mrOk) ? buttonFor(mrOk) : buttonFor(mrYes))
         box.setDefaultButton(static_cast<QPushButton *>(def));
     else
         box.setDefaultButton(static_cast<QPushButton *>(results.first().first));
@@ -133,6 +137,19 @@ int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpCon
     if (!clicked)
         return escape ? escape->property("orvModalResult").toInt() : mrCancel;
     return clicked->property("orvModalResult").toInt();
+}
+
+} // namespace
+
+int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpContext,
+                   const std::optional<QPoint> &position, const std::optional<QFont> &font)
+{
+    return showBox(text, dialogType, buttons, helpContext, position, font, mrNone);
+}
+
+int ShowMessageDlgDefault(const QString &text, int dialogType, int buttons, int defaultResult)
+{
+    return showBox(text, dialogType, buttons, 0, std::nullopt, std::nullopt, defaultResult);
 }
 
 } // namespace orv

@@ -38,6 +38,10 @@ int ShowMessageDlg(const QString &text, int dialogType, int buttons, int helpCon
                    const std::optional<QPoint> &position = std::nullopt,
                    const std::optional<QFont> &font = std::nullopt);
 
+// As ShowMessageDlg, with the button of defaultResult as the default one: a
+// question whose safe answer is No has No take Enter.
+int ShowMessageDlgDefault(const QString &text, int dialogType, int buttons, int defaultResult);
+
 void SetMessageDlgHelpHandler(std::function<void(int helpContext)> handler);
 
 // The caption of boxes without a type of their own: the program's title. It is kept

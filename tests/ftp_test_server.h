@@ -1,10 +1,17 @@
-// A real FTP server on 127.0.0.1 for the tests (pyftpdlib), serving a folder.
+// Real FTP servers on 127.0.0.1 for the tests (pyftpdlib, vsftpd), serving a folder.
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "tests/vsftpd_server.h"
 
 #include <gtest/gtest.h>
 
@@ -84,3 +91,10 @@ private:
     QProcess FProcess;
     int FPort = 0;
 };
+
+// Skips the test when vsftpd is not installed (scripts/dev test installs it).
+#define ORV_NEED_VSFTPD()                                                                                             \
+    do {                                                                                                              \
+        if (!TVsftpdServer::Installed())                                                                              \
+            GTEST_SKIP() << "vsftpd is not installed (/usr/sbin/vsftpd); scripts/dev test installs it";               \
+    } while (0)

@@ -4,6 +4,7 @@
 #include "tests/test_files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 using namespace orv;
 
@@ -62,6 +65,8 @@ void setUp(TStarFtp &ftp, int port, const QString &password = QStringLiteral("se
     ftp.FtpPort = port;
     ftp.UserName = QStringLiteral("user");
     ftp.UserPassword = password;
+    // Most servers here offer no TLS; the tests of the question clear this.
+    ftp.PlainAllowed = true;
 }
 
 } // namespace
@@ -134,7 +139,7 @@ TEST(FtpClient, RunsEveryOperationOnOneConnection)
     EXPECT_EQ(r.Commands("USER"), 1) << r.Trace.join('\n').toStdString();
     EXPECT_EQ(r.Commands("QUIT"), 1);
     EXPECT_EQ(r.Commands("RMD"), 0);
-    EXPECT_TRUE(r.Trace.contains("< PASS ******"));
+    EXPECT_TRUE(r.Trace.contains("< PASS ****"));
     EXPECT_FALSE(r.Trace.join('\n').contains("secret"));
     EXPECT_TRUE(r.Trace.contains("< MKD /www/img"));
     EXPECT_TRUE(r.Trace.contains("< DELE /www/old file.htm"));
@@ -393,12 +398,11 @@ TEST(FtpClient, AnUntrustedCertificateIsAskedAboutThenPinned)
         TFtpTestServer server(root.path(), options);
         TStarFtp ftp;
         TRecorder r(ftp);
-        QObject::connect(&ftp, &TStarFtp::OnUntrustedCertificate,
-                         [&](const QString &reason, const QString &fingerprint) {
-                             asked.push_back({reason, fingerprint});
-                             if (accept)
-                                 ftp.PinnedKey = fingerprint;
-                         });
+        QObject::connect(&ftp, &TStarFtp::OnUntrustedCertificate, [&](const TCertificateFacts &facts) {
+            asked.push_back({facts.Reasons.value(0), facts.Fingerprint});
+            if (accept)
+                ftp.PinnedKey = facts.Fingerprint;
+        });
         setUp(ftp, server.Port());
         ftp.CaFile = made.Path(QStringLiteral("ca"));
         ftp.PinnedKey = pinned;
@@ -546,4 +550,56 @@ TEST(FtpClient, QuitEndsAnUploadWhoseReplyNeverComes)
     EXPECT_EQ(r.Next(), "quit");
     EXPECT_EQ(r.Events.join(' ').toStdString(), "loggedin quit");
     EXPECT_FALSE(ftp.Connected());
+}
+
+// vsftpd with its default TLS settings: every data connection must resume the
+// control connection's session. Text and binary files in turns arrive byte for
+// byte, and no reply waits to be read.
+TEST(FtpClient, UploadsToVsftpdOverTls)
+{
+    ORV_NEED_VSFTPD();
+    QTemporaryDir root, local, folder;
+    TVsftpdServer server(root.path(), folder.path());
+    ASSERT_TRUE(server.Up());
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    QElapsedTimer clock;
+    clock.start();
+    // When each command left and each reply came.
+    QList<std::pair<QString, qint64>> timed;
+    QObject::connect(&ftp, &TStarFtp::OnFtpInfo, [&](int code, const QString &text) {
+        if (code == 4 || code == 5)
+            timed.append({(code == 5 ? QStringLiteral("< ") : QStringLiteral("> ")) + text, clock.elapsed()});
+    });
+    setUp(ftp, server.Port(), QStringLiteral("pw-113-Secret"));
+    ftp.UserName = QStringLiteral("anonymous");
+    ftp.CaFile = server.CertFile();
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin") << r.Trace.join('\n').toStdString();
+    QList<std::pair<QString, QByteArray>> sent;
+    for (int i = 0; i < 8; ++i) {
+        const bool ascii = i % 2 == 0;
+        const QString name = QStringLiteral("f%1.%2").arg(i).arg(ascii ? "htm" : "bin");
+        const QByteArray bytes = ascii ? QByteArray("<p>\nline\r\n").repeated(i + 1) : QByteArray("\0\r\n\xff", 4).repeated(i + 1);
+        WriteFile(local.path() + u'/' + name, bytes);
+        ftp.LocalFile = local.path() + u'/' + name;
+        ftp.RemoteFile = name;
+        ftp.TransferMode = ascii ? TFtpTransferMode::Ascii : TFtpTransferMode::Binary;
+        ASSERT_TRUE(ftp.Store());
+        ASSERT_EQ(r.Next(), "up") << r.Trace.join('\n').toStdString();
+        ASSERT_TRUE(ftp.Success) << name.toStdString() << r.Trace.join('\n').toStdString();
+        QByteArray expected = bytes;
+        if (ascii)
+            expected.replace("\r\n", "\n").replace("\n", "\r\n");
+        EXPECT_EQ(ReadFile(root.path() + u'/' + name), expected) << name.toStdString();
+    }
+    ftp.Quit();
+    EXPECT_EQ(r.Next(), "quit");
+    qint64 slowest = 0;
+    for (qsizetype i = 0; i + 1 < timed.size(); ++i)
+        if (timed[i].first.startsWith(QLatin1String("< TYPE")))
+            slowest = std::max(slowest, timed[i + 1].second - timed[i].second);
+    std::cout << "slowest TYPE reply: " << slowest << " ms\n";
+    EXPECT_LT(slowest, 5000);
+    EXPECT_FALSE(r.Trace.join('\n').contains("pw-113-Secret"));
 }

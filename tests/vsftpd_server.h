@@ -1,0 +1,114 @@
+// Debian's vsftpd on 127.0.0.1 for the tests and the benchmarks.
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <unistd.h>
+
+// Debian's vsftpd on 127.0.0.1 with its default TLS settings (every data
+// connection must resume the control connection's session), anonymous logins
+// only, over TLS only, serving a folder of the test's; Available() is false
+// when vsftpd is not installed. Its certificate is made here with openssl:
+// CertFile() is also the trust store that accepts it.
+class TVsftpdServer {
+public:
+    static QString Program() { return QStringLiteral("/usr/sbin/vsftpd"); }
+    static bool Installed() { return QFileInfo(Program()).isExecutable(); }
+
+    TVsftpdServer(const QString &root, const QString &folder, bool tls = true, bool passive = true) : FFolder(folder)
+    {
+        if (!Installed())
+            return;
+        FCert = folder + QStringLiteral("/vsftpd-cert.pem");
+        const QString key = folder + QStringLiteral("/vsftpd-key.pem");
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
+                       QStringLiteral("-out"), FCert});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return;
+        // The ports: the listening one from the system, the passive ones above it.
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost))
+                return;
+            FPort = probe.serverPort();
+        }
+        const int low = 20000 + (FPort * 7) % 30000;
+        QStringList lines{
+            QStringLiteral("listen=YES"), QStringLiteral("listen_ipv6=NO"), QStringLiteral("listen_address=127.0.0.1"),
+            QStringLiteral("listen_port=%1").arg(FPort), QStringLiteral("pasv_min_port=%1").arg(low),
+            QStringLiteral("pasv_max_port=%1").arg(low + 200), QStringLiteral("background=NO"),
+            QStringLiteral("run_as_launching_user=YES"), QStringLiteral("anonymous_enable=YES"),
+            QStringLiteral("local_enable=NO"), QStringLiteral("anon_upload_enable=YES"),
+            QStringLiteral("anon_mkdir_write_enable=YES"), QStringLiteral("anon_other_write_enable=YES"),
+            QStringLiteral("write_enable=YES"), QStringLiteral("anon_umask=022"),
+            QStringLiteral("anon_root=") + root, QStringLiteral("seccomp_sandbox=NO"),
+            QStringLiteral("xferlog_enable=NO")};
+        if (!passive)
+            lines << QStringLiteral("pasv_enable=NO");
+        if (tls)
+            lines << QStringLiteral("ssl_enable=YES") << QStringLiteral("allow_anon_ssl=YES")
+                  << QStringLiteral("force_anon_logins_ssl=YES") << QStringLiteral("force_anon_data_ssl=YES")
+                  << QStringLiteral("rsa_cert_file=") + FCert << QStringLiteral("rsa_private_key_file=") + key;
+        const QString config = folder + QStringLiteral("/vsftpd.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        file.close();
+        FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Without a chroot (run_as_launching_user) the server reaches every
+        // file its user may write: as root, it runs as nobody instead.
+        if (::geteuid() == 0) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+            QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+            QFile::setPermissions(root, QFile::Permissions(0x7777));
+            // vsftpd reads only a config file of its own user's.
+            if (::chown(QFile::encodeName(config).constData(), 65534, 65534) != 0)
+                return;
+            FProcess.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                       QStringLiteral("--clear-groups"), Program(), config});
+        } else {
+            FProcess.start(Program(), {config});
+        }
+        // Up once it takes a connection.
+        const QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && FProcess.state() != QProcess::NotRunning) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(FPort));
+            if (socket.waitForConnected(500) && socket.waitForReadyRead(2000) && socket.readAll().startsWith("220")) {
+                FUp = true;
+                break;
+            }
+            FProcess.waitForFinished(100);
+        }
+    }
+    ~TVsftpdServer()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished(10000);
+    }
+    bool Up() const { return FUp; }
+    int Port() const { return FPort; }
+    QString CertFile() const { return FCert; }
+
+private:
+    QString FFolder, FCert;
+    QProcess FProcess;
+    int FPort = 0;
+    bool FUp = false;
+};
