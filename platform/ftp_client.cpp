@@ -684,8 +684,25 @@ void TStarFtp::finished(int curlCode)
     const TOperation operation = FOperation;
     // Both passive commands refused: the same operation again, actively, and
     // so on for the rest of the connection. libcurl keeps the connection.
-    if (curlCode == CURLE_FTP_WEIRD_PASV_REPLY && !FActive && reply >= 400 &&
-        (operation == TOperation::List || operation == TOperation::Store)) {
+    const bool passiveRefused = curlCode == CURLE_FTP_WEIRD_PASV_REPLY && !FActive && reply >= 400 &&
+                                (operation == TOperation::List || operation == TOperation::Store);
+    // libcurl 7.88 makes no TLS on a data connection the server opened to it:
+    // the file would go in the clear. Such a server gets nothing.
+    if (passiveRefused && FEncrypted && !FPlain) {
+        logLine(Translate(QStringLiteral("The server refused passive mode (EPSV and PASV); active mode (PORT) cannot "
+                                         "encrypt the data connection, so nothing is sent on it.")));
+        if (operation == TOperation::Store)
+            FFile.close();
+        FOperation = TOperation::None;
+        FCurlDir = QByteArray();
+        post([this] { emit OnFtpError(35, QString()); });
+        if (operation == TOperation::List)
+            post([this] { Success = false; Listing.clear(); emit OnListingDone(); });
+        else
+            post([this] { Success = false; emit OnFileStored(); });
+        return;
+    }
+    if (passiveRefused) {
         FActive = true;
         FCurlDir = QByteArray();
         logLine(Translate(QStringLiteral("The server refused passive mode (EPSV and PASV); active mode (PORT) is used on this connection.")));

@@ -26,11 +26,12 @@ struct TFtpServerOptions {
     qint64 Quota = 0;                            // an upload refused with 552 after this many bytes
     bool SilentPort = false;                     // PORT accepted, the connection back never opened
     QString TlsPem;                              // certificate and key: AUTH TLS offered
+    bool RefuseProt = false;                     // PROT P refused (with TlsPem)
 };
 
 // Certificates made for this run (see make_cert.py): Path("ca.pem") is the
-// trust store; "trusted", "other-name", "expired", "self-signed" and
-// "self-signed-2" each hold a server's certificate and key.
+// trust store; "trusted", "other-name", "expired", "self-signed",
+// "self-signed-2" and "self-signed-expired" each hold a server's certificate and key.
 class TTestCertificates {
 public:
     explicit TTestCertificates(const QString &folder) : FFolder(folder)
@@ -71,6 +72,8 @@ public:
             args << QStringLiteral("--silent-port");
         if (!options.TlsPem.isEmpty())
             args << QStringLiteral("--tls") << options.TlsPem;
+        if (options.RefuseProt)
+            args << QStringLiteral("--refuse-prot");
         if (options.DropAfter)
             args << QStringLiteral("--drop-after") << QString::number(options.DropAfter);
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);

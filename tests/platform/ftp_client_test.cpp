@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -601,5 +602,194 @@ TEST(FtpClient, UploadsToVsftpdOverTls)
             slowest = std::max(slowest, timed[i + 1].second - timed[i].second);
     std::cout << "slowest TYPE reply: " << slowest << " ms\n";
     EXPECT_LT(slowest, 5000);
+    EXPECT_FALSE(r.Trace.join('\n').contains("pw-113-Secret"));
+}
+
+// TLS is required before USER: a server without it gets the password only
+// after the question was answered Yes (on a connection of its own), never when
+// the session pinned a key; a refused PROT P ends the login with the server's words.
+TEST(FtpClient, TlsIsRequiredUnlessThePlainServerWasAgreedTo)
+{
+    QTemporaryDir root, certs;
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    struct Case {
+        const char *name;
+        bool tls, refuseProt, allowed, answerYes;
+        QString pinned;
+        const char *events; // up to the quit
+        int questions, users;
+        const char *errorText;
+    } cases[] = {
+        {"asked, no", false, false, false, false, {}, "quit", 1, 0, ""},
+        {"asked, yes", false, false, false, true, {}, "loggedin quit", 1, 1, ""},
+        {"agreed before", false, false, true, false, {}, "loggedin quit", 0, 1, ""},
+        {"pinned", false, false, true, true, QStringLiteral("sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="),
+         "error 31 quit", 0, 0, "500 "},
+        {"prot refused", true, true, true, true, {}, "error 32 quit", 0, 1, "534 Data protection"},
+    };
+    for (const Case &c : cases) {
+        TFtpServerOptions options;
+        if (c.tls)
+            options.TlsPem = made.Path(QStringLiteral("trusted"));
+        options.RefuseProt = c.refuseProt;
+        options.Password = QStringLiteral("pw-plain-113");
+        TFtpTestServer server(root.path(), options);
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        QStringList texts;
+        QObject::connect(&ftp, &TStarFtp::OnFtpError, [&](int, const QString &text) { texts << text; });
+        int questions = 0;
+        QObject::connect(&ftp, &TStarFtp::OnPlainConnection, [&](const QString &host) {
+            ++questions;
+            EXPECT_EQ(host, "127.0.0.1");
+            // Nothing but AUTH has gone yet.
+            EXPECT_EQ(r.Commands("USER"), 0) << c.name;
+            if (c.answerYes)
+                ftp.PlainAllowed = true;
+        });
+        setUp(ftp, server.Port(), QStringLiteral("pw-plain-113"));
+        ftp.CaFile = made.Path(QStringLiteral("ca"));
+        ftp.PlainAllowed = c.allowed;
+        ftp.PinnedKey = c.pinned;
+        ASSERT_TRUE(ftp.Connect());
+        QStringList events;
+        for (std::string e; (e = r.Next()) != "<none>";) {
+            events << QString::fromStdString(e);
+            if (e == "loggedin")
+                ftp.Quit();
+            if (e == "quit")
+                break;
+        }
+        EXPECT_EQ(events.join(' ').toStdString(), c.events) << c.name << r.Trace.join('\n').toStdString();
+        EXPECT_EQ(questions, c.questions) << c.name;
+        EXPECT_EQ(r.Commands("USER"), c.users) << c.name;
+        if (*c.errorText) {
+            ASSERT_EQ(texts.size(), 1) << c.name;
+            EXPECT_TRUE(texts[0].startsWith(QLatin1String(c.errorText))) << c.name << texts[0].toStdString();
+        }
+        EXPECT_FALSE(r.Info.contains("10 The connection is encrypted (TLS).")) << c.name;
+        EXPECT_FALSE(r.Trace.join('\n').contains("pw-plain-113")) << c.name;
+        EXPECT_EQ(r.Commands("STOR"), 0);
+    }
+}
+
+// Every fault of an untrusted certificate is named, with its subject, issuer
+// and dates; a changed key says which key was pinned.
+TEST(FtpClient, AnUntrustedCertificateTellsAllItKnows)
+{
+    QTemporaryDir root, certs;
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    const auto ask = [&](const QString &pem, const QString &pinned) {
+        TFtpServerOptions options;
+        options.TlsPem = made.Path(pem);
+        TFtpTestServer server(root.path(), options);
+        TStarFtp ftp;
+        TRecorder r(ftp);
+        std::vector<TCertificateFacts> asked;
+        QObject::connect(&ftp, &TStarFtp::OnUntrustedCertificate,
+                         [&](const TCertificateFacts &facts) { asked.push_back(facts); });
+        setUp(ftp, server.Port());
+        ftp.CaFile = made.Path(QStringLiteral("ca"));
+        ftp.PinnedKey = pinned;
+        EXPECT_TRUE(ftp.Connect());
+        EXPECT_EQ(r.Next(), "quit");
+        EXPECT_EQ(r.Commands("USER"), 0);
+        EXPECT_EQ(asked.size(), 1u);
+        return asked.empty() ? TCertificateFacts() : asked[0];
+    };
+    const TCertificateFacts both = ask(QStringLiteral("self-signed-expired"), QString());
+    EXPECT_EQ(both.Reasons, (QStringList{"The server's certificate is self-signed.", "The server's certificate has expired."}));
+    EXPECT_EQ(both.Subject, "CN = 127.0.0.1");
+    EXPECT_EQ(both.Issuer, "CN = 127.0.0.1");
+    EXPECT_LT(both.NotAfter, QDateTime::currentDateTimeUtc());
+    EXPECT_LT(both.NotBefore, both.NotAfter);
+    EXPECT_TRUE(both.PinnedKey.isEmpty());
+
+    const TCertificateFacts first = ask(QStringLiteral("self-signed"), QString());
+    const TCertificateFacts changed = ask(QStringLiteral("self-signed-2"), first.Fingerprint);
+    EXPECT_EQ(changed.PinnedKey, first.Fingerprint);
+    EXPECT_NE(changed.Fingerprint, first.Fingerprint);
+    EXPECT_EQ(changed.Reasons, (QStringList{"The server's public key is not the one pinned for this session.",
+                                            "The server's certificate is self-signed."}));
+    EXPECT_GT(changed.NotAfter, QDateTime::currentDateTimeUtc());
+}
+
+// Over TLS too the end of an upload waits on the event loop: a server that
+// withholds its reply leaves the loop turning, and Quit ends the upload at once.
+TEST(FtpClient, QuitEndsATlsUploadWhoseReplyNeverComes)
+{
+    QTemporaryDir root, local, certs;
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    const QByteArray bytes(200 * 1024, 't');
+    WriteFile(local.path() + QStringLiteral("/t.bin"), bytes);
+    TFtpServerOptions silent;
+    silent.WithholdReply = true;
+    silent.TlsPem = made.Path(QStringLiteral("trusted"));
+    TFtpTestServer server(root.path(), silent);
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    setUp(ftp, server.Port());
+    ftp.CaFile = made.Path(QStringLiteral("ca"));
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    // The longest the loop went without a turn.
+    QElapsedTimer sinceTurn;
+    qint64 longest = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTurn.restart());
+    });
+    sinceTurn.start();
+    turns.start(10);
+    ftp.LocalFile = local.path() + QStringLiteral("/t.bin");
+    ftp.RemoteFile = QStringLiteral("/t.bin");
+    ASSERT_TRUE(ftp.Store());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(root.path() + QStringLiteral("/t.bin")) == bytes; }, 30000));
+    // Long enough for a reply to be awaited inside libcurl, had it been.
+    QTest::qWait(1500);
+    EXPECT_TRUE(ftp.Busy());
+    QElapsedTimer quitting;
+    quitting.start();
+    ftp.Quit();
+    EXPECT_EQ(r.Next(), "quit");
+    std::cout << "longest turn of the loop: " << longest << " ms; quit took " << quitting.elapsed() << " ms\n";
+    EXPECT_LT(longest, 1000);
+    EXPECT_LT(quitting.elapsed(), 1000);
+    EXPECT_EQ(r.Events.join(' ').toStdString(), "loggedin quit");
+}
+
+// vsftpd without passive mode over TLS: libcurl would send the file in the
+// clear on the connection the server opens, so nothing goes; a message says why.
+TEST(FtpClient, TlsWithoutPassiveModeSendsNothing)
+{
+    ORV_NEED_VSFTPD();
+    QTemporaryDir root, local, folder;
+    TVsftpdServer server(root.path(), folder.path(), true, false);
+    ASSERT_TRUE(server.Up());
+    WriteFile(local.path() + QStringLiteral("/a.bin"), "secret file");
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    setUp(ftp, server.Port(), QStringLiteral("pw-113-Secret"));
+    ftp.UserName = QStringLiteral("anonymous");
+    ftp.CaFile = server.CertFile();
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    ftp.LocalFile = local.path() + QStringLiteral("/a.bin");
+    ftp.RemoteFile = QStringLiteral("a.bin");
+    ASSERT_TRUE(ftp.Store());
+    EXPECT_EQ(r.Next(), "error 35") << r.Trace.join('\n').toStdString();
+    EXPECT_EQ(r.Next(), "up");
+    EXPECT_FALSE(ftp.Success);
+    EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/a.bin")));
+    EXPECT_EQ(r.Commands("PORT"), 0);
+    EXPECT_EQ(r.Commands("STOR"), 0);
+    EXPECT_TRUE(r.Info.contains(QStringLiteral("10 The server refused passive mode (EPSV and PASV); active mode (PORT) "
+                                               "cannot encrypt the data connection, so nothing is sent on it.")));
+    ftp.Quit();
+    EXPECT_EQ(r.Next(), "quit");
+    EXPECT_EQ(r.Commands("QUIT"), 1);
     EXPECT_FALSE(r.Trace.join('\n').contains("pw-113-Secret"));
 }

@@ -28,6 +28,7 @@ parser.add_argument("--silent-port", action="store_true",
 parser.add_argument("--quota", type=int, default=0,
                     help="refuse an upload with 552 once it has received this many bytes")
 parser.add_argument("--tls", metavar="PEM", help="offer AUTH TLS with this certificate and key")
+parser.add_argument("--refuse-prot", action="store_true", help="refuse PROT P (with --tls)")
 args = parser.parse_args()
 
 if args.tls:
@@ -67,13 +68,22 @@ class DroppingDTP(DtpBase):
             return True
         return super().readable()
 
-    def handle_close(self):
-        if args.withhold_reply and self.receive and not self._closed:
+
+
+if args.withhold_reply:
+    # Patched where every end of an upload arrives, the TLS one included (its
+    # mixin calls the base handler's directly).
+    _handle_close = DTPHandler.handle_close
+
+    def _withholding_close(self):
+        if self.receive and not self._closed:
             # The whole file is there; the client waits for a reply that never comes.
             self.file_obj.close()
             self.del_channel()
             return
-        super().handle_close()
+        _handle_close(self)
+
+    DTPHandler.handle_close = _withholding_close
 
 
 class Handler(TLS_FTPHandler if args.tls else FTPHandler):
@@ -88,6 +98,12 @@ class Handler(TLS_FTPHandler if args.tls else FTPHandler):
             self.respond("200 Active data connection established.")
         else:
             super().ftp_PORT(line)
+
+    def ftp_PROT(self, line):
+        if args.refuse_prot:
+            self.respond("534 Data protection is not available here.")
+        else:
+            super().ftp_PROT(line)
 
     def ftp_PASV(self, line):
         if args.refuse_passive:

@@ -1,7 +1,8 @@
 # Certificates for the TLS tests, made fresh for each run into one folder:
 # ca.pem (the test trust store) and, each holding certificate and key,
 # trusted.pem (for 127.0.0.1, from that authority), other-name.pem (for another
-# name), expired.pem, self-signed.pem and self-signed-2.pem (another key).
+# name), expired.pem, self-signed.pem, self-signed-2.pem (another key) and
+# self-signed-expired.pem.
 import datetime
 import ipaddress
 import sys
@@ -48,6 +49,7 @@ files = {
     "expired": make("127.0.0.1", local, "Orvane test authority", ca_key, now - 30 * day, now - day),
     "self-signed": make("127.0.0.1", local),
     "self-signed-2": make("127.0.0.1", local),
+    "self-signed-expired": make("127.0.0.1", local, start=now - 30 * day, end=now - day),
 }
 for file, (key, cert) in files.items():
     with open("%s/%s.pem" % (folder, file), "wb") as f:
