@@ -1,13 +1,14 @@
-// Uploads to a loopback FTP server through the publishing run, next to the
-// curl program uploading the same files with the same options (passive mode;
-// and TLS, trusted through a certificate authority made for the run): 500
-// small files in 25 folders, and one 200 MB file.
+// Uploads to Debian's vsftpd on the loopback through the publishing run: 500
+// small text files in 25 folders over TLS next to the same over plain FTP, and
+// one 200 MB file over TLS next to the curl program uploading it with the same
+// options (TLS required, at most 1.2, as the run uses). The server is the
+// tests' (tests/vsftpd_server.h), with its default TLS settings.
 #include "platform/ftp_client.h"
 #include "platform/message_dlg.h"
+#include "tests/vsftpd_server.h"
 #include "tools/publish/publish_run.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -27,37 +28,18 @@ namespace {
 constexpr int kFolders = 25, kFilesPerFolder = 20, kSmallSize = 4096;
 constexpr qint64 kLargeSize = 200LL * 1024 * 1024;
 
-struct TServer {
-    QProcess Process;
-    int Port = 0;
-    void Start(const QString &root, const QString &pem)
-    {
-        QStringList args{QStringLiteral(ORV_FTP_SERVER_SCRIPT), QStringLiteral("--root"), root};
-        if (!pem.isEmpty())
-            args << QStringLiteral("--tls") << pem;
-        Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        Process.start(QStringLiteral("/usr/bin/python3"), args);
-        const QDeadlineTimer deadline(20000);
-        while (!Process.canReadLine() && !deadline.hasExpired())
-            Process.waitForReadyRead(200);
-        Port = Process.readLine().trimmed().toInt();
-    }
-    ~TServer()
-    {
-        Process.kill();
-        Process.waitForFinished(10000);
-    }
-};
-
 struct TSetup {
-    QTemporaryDir Local, Remote, Certs;
-    TServer Plain, Tls;
-    QString CaFile;
+    QTemporaryDir Local, Remote, PlainRemote, TlsFolder, PlainFolder;
+    std::unique_ptr<TVsftpdServer> Tls, Plain;
     QList<TPublishFile> Small, Large;
 
     TSetup()
     {
-        const QByteArray block(kSmallSize, 'x');
+        QByteArray block;
+        while (block.size() < kSmallSize)
+            block += "<p>a line of text</p>\n";
+        block.truncate(kSmallSize - 1);
+        block += '\n';
         for (int f = 0; f < kFolders; ++f) {
             QDir(Local.path()).mkpath(QStringLiteral("d%1").arg(f));
             for (int i = 0; i < kFilesPerFolder; ++i) {
@@ -65,7 +47,8 @@ struct TSetup {
                 QFile file(Local.path() + u'/' + name);
                 (void)file.open(QIODevice::WriteOnly);
                 file.write(block);
-                Small.append({file.fileName(), QString(name).replace(u'/', u'\\'), false});
+                // Text files, sent in ASCII mode: a TYPE A before each STOR.
+                Small.append({file.fileName(), QString(name).replace(u'/', u'\\'), true});
             }
         }
         QFile big(Local.path() + QStringLiteral("/big.bin"));
@@ -75,17 +58,15 @@ struct TSetup {
             big.write(chunk);
         Large.append({big.fileName(), QStringLiteral("big.bin"), false});
         big.close();
-        for (int f = 0; f < kFolders; ++f)
-            QDir(Remote.path()).mkpath(QStringLiteral("curl/d%1").arg(f));
-        QProcess make;
-        make.setProcessChannelMode(QProcess::ForwardedChannels);
-        make.start(QStringLiteral("/usr/bin/python3"),
-                   {QFileInfo(QStringLiteral(ORV_FTP_SERVER_SCRIPT)).absolutePath() + QStringLiteral("/make_cert.py"),
-                    Certs.path()});
-        make.waitForFinished(60000);
-        CaFile = Certs.path() + QStringLiteral("/ca.pem");
-        Plain.Start(Remote.path(), QString());
-        Tls.Start(Remote.path(), Certs.path() + QStringLiteral("/trusted.pem"));
+        for (const QTemporaryDir *remote : {&Remote, &PlainRemote})
+            for (int f = 0; f < kFolders; ++f)
+                QDir(remote->path()).mkpath(QStringLiteral("d%1").arg(f));
+        Tls = std::make_unique<TVsftpdServer>(Remote.path(), TlsFolder.path());
+        Plain = std::make_unique<TVsftpdServer>(PlainRemote.path(), PlainFolder.path(), false);
+        // The folders made here are the server's to write, also when it runs as nobody.
+        for (const QTemporaryDir *remote : {&Remote, &PlainRemote})
+            for (int f = 0; f < kFolders; ++f)
+                QFile::setPermissions(remote->path() + QStringLiteral("/d%1").arg(f), QFile::Permissions(0x7777));
     }
 };
 
@@ -100,13 +81,19 @@ struct TSilentAsker : TPublishAsker {
     bool AskPassword(QString &) override { return false; }
     void ShowError(const QString &) override {}
     void ShowMessage(const QString &) override {}
-    bool AskTrustCertificate(const QString &, const QString &) override { return false; }
+    bool AskTrustCertificate(const TCertificateFacts &) override { return false; }
+    bool AskPlainConnection(const QString &) override { return true; }
 };
 
 void publish(benchmark::State &state, const QList<TPublishFile> &files, bool tls)
 {
+    TVsftpdServer &server = tls ? *setup().Tls : *setup().Plain;
+    if (!server.Up()) {
+        state.SkipWithError("vsftpd is not installed or did not start");
+        return;
+    }
     TStarFtp ftp;
-    ftp.CaFile = setup().CaFile;
+    ftp.CaFile = server.CertFile();
     TSilentAsker asker;
     TPublishRun run(ftp, asker);
     int published = 0;
@@ -118,10 +105,11 @@ void publish(benchmark::State &state, const QList<TPublishFile> &files, bool tls
     TPublishJob job;
     job.Files = files;
     job.Server = QStringLiteral("127.0.0.1");
-    job.Port = QString::number(tls ? setup().Tls.Port : setup().Plain.Port);
-    job.User = QStringLiteral("user");
-    job.Password = QStringLiteral("secret");
+    job.Port = QString::number(server.Port());
+    job.User = QStringLiteral("anonymous");
+    job.Password = QStringLiteral("bench");
     job.Overwrite = 1;
+    job.PlainOk = !tls;
     for (auto _ : state) {
         published = 0;
         // A loop that sleeps only in the event dispatcher, as the program's does.
@@ -134,41 +122,32 @@ void publish(benchmark::State &state, const QList<TPublishFile> &files, bool tls
     }
 }
 
-// One curl run for all the files, one connection: a config file of pairs.
-void curlUpload(benchmark::State &state, const QList<TPublishFile> &files, bool tls)
+// curl uploading the large file as the run does: TLS required, at most 1.2.
+void curlUpload(benchmark::State &state, const QList<TPublishFile> &files)
 {
-    const QString config = setup().Local.path() + QStringLiteral("/curl.cfg");
-    {
-        QFile out(config);
-        (void)out.open(QIODevice::WriteOnly);
-        const int port = tls ? setup().Tls.Port : setup().Plain.Port;
-        for (const TPublishFile &f : files)
-            out.write("upload-file = \"" + f.Local.toUtf8() + "\"\nurl = \"ftp://127.0.0.1:" + QByteArray::number(port) +
-                      "/curl/" + QString(f.Remote).replace(u'\\', u'/').toUtf8() + "\"\n");
+    TVsftpdServer &server = *setup().Tls;
+    if (!server.Up()) {
+        state.SkipWithError("vsftpd is not installed or did not start");
+        return;
     }
-    QStringList args{QStringLiteral("-sS"), QStringLiteral("--ftp-pasv"), QStringLiteral("--user"),
-                     QStringLiteral("user:secret"), QStringLiteral("-K"), config};
-    if (tls)
-        args << QStringLiteral("--ssl") << QStringLiteral("--cacert") << setup().CaFile;
     for (auto _ : state) {
-        QProcess curl;
-        curl.setProcessChannelMode(QProcess::ForwardedChannels);
-        curl.start(QStringLiteral("curl"), args);
-        if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
-            state.SkipWithError("curl failed");
+        for (const TPublishFile &f : files) {
+            QProcess curl;
+            curl.setProcessChannelMode(QProcess::ForwardedChannels);
+            curl.start(QStringLiteral("curl"),
+                       {QStringLiteral("-sS"), QStringLiteral("--ssl-reqd"), QStringLiteral("--tls-max"),
+                        QStringLiteral("1.2"), QStringLiteral("--cacert"), server.CertFile(), QStringLiteral("--user"),
+                        QStringLiteral("anonymous:bench"), QStringLiteral("-T"), f.Local,
+                        QStringLiteral("ftp://127.0.0.1:%1/curl-%2").arg(server.Port()).arg(QFileInfo(f.Local).fileName())});
+            if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
+                state.SkipWithError("curl failed");
+        }
     }
 }
 
 void BM_PublishSmallFiles(benchmark::State &state)
 {
     publish(state, setup().Small, state.range(0));
-    state.SetItemsProcessed(state.iterations() * setup().Small.size());
-    state.SetBytesProcessed(state.iterations() * setup().Small.size() * kSmallSize);
-}
-
-void BM_CurlSmallFiles(benchmark::State &state)
-{
-    curlUpload(state, setup().Small, state.range(0));
     state.SetItemsProcessed(state.iterations() * setup().Small.size());
     state.SetBytesProcessed(state.iterations() * setup().Small.size() * kSmallSize);
 }
@@ -181,15 +160,15 @@ void BM_PublishLargeFile(benchmark::State &state)
 
 void BM_CurlLargeFile(benchmark::State &state)
 {
-    curlUpload(state, setup().Large, state.range(0));
+    curlUpload(state, setup().Large);
     state.SetBytesProcessed(state.iterations() * kLargeSize);
 }
 
-// The argument: 0 plain FTP, 1 TLS.
+// The argument: 0 plain FTP, 1 TLS. Compare the small files' TLS row with their
+// plain one, and the large file's TLS row with curl's.
 BENCHMARK(BM_PublishSmallFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CurlSmallFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PublishLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_CurlLargeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PublishLargeFile)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CurlLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
 

@@ -5,11 +5,13 @@
 #include "platform/ini_file.h"
 #include "platform/secret_store.h"
 #include "platform/text_codec.h"
+#include "platform/whole_file.h"
 #include "shell/common/file_types.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -139,11 +141,13 @@ bool ReadsAsSession(QByteArrayView bytes)
 TSessionLoad LoadSession(const QString &path)
 {
     TSessionLoad load;
-    {
-        QFile file(path);
-        // A session file is a few hundred bytes; more than this is none.
-        if (file.open(QIODevice::ReadOnly) && (file.size() > 1024 * 1024 || !ReadsAsSession(file.readAll()))) {
+    // A session file is a few hundred bytes; more than this is none. A pipe or
+    // a device is not read at all.
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+        const TWholeFile file = ReadWholeFile(path, 1024 * 1024);
+        if (!file.ok() || !ReadsAsSession(file.Bytes)) {
             load.Damaged = true;
+            load.Problem = file.Error;
             return load;
         }
     }
@@ -162,6 +166,7 @@ TSessionLoad LoadSession(const QString &path)
     s.dirlist = ini.ReadBool(kMain, QStringLiteral("donodirs"), false);
     s.RootCase = ini.ReadBool(kMain, QStringLiteral("caselocal"), false);
     s.PinnedKey = ini.ReadString(kMain, QStringLiteral("pinnedkey"), QString());
+    s.PlainOk = ini.ReadBool(kMain, QStringLiteral("plainok"), false);
     return load;
 }
 
@@ -186,7 +191,8 @@ QString SaveSession(const QString &path, const TPublishSession &s)
            << QPair<QString, QString>{QStringLiteral("noconfirm"), flag(s.noconfirm)}
            << QPair<QString, QString>{QStringLiteral("donodirs"), flag(s.dirlist)}
            << QPair<QString, QString>{QStringLiteral("caselocal"), flag(s.RootCase)}
-           << QPair<QString, QString>{QStringLiteral("pinnedkey"), s.PinnedKey};
+           << QPair<QString, QString>{QStringLiteral("pinnedkey"), s.PinnedKey}
+           << QPair<QString, QString>{QStringLiteral("plainok"), flag(s.PlainOk)};
     TIniFile(path).WriteValues(kMain, values);
     return error;
 }
@@ -194,6 +200,10 @@ QString SaveSession(const QString &path, const TPublishSession &s)
 QStringList ListSessions(const QString &sessionsFolder)
 {
     QStringList names;
+    static const QRegularExpression leftOver(QStringLiteral("^.+\\.ini\\.[A-Za-z0-9]{6}$"));
+    for (const QFileInfo &fi : QDir(sessionsFolder).entryInfoList({QStringLiteral("*.ini.*")}, QDir::Files | QDir::Hidden))
+        if (!fi.isSymLink() && leftOver.match(fi.fileName()).hasMatch())
+            QFile::remove(fi.filePath());
     const QFileInfoList files = QDir(sessionsFolder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files);
     for (const QFileInfo &fi : files)
         names << fi.completeBaseName();

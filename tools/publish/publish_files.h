@@ -52,6 +52,8 @@ struct TPublishSession {
     bool deleteall = false, noconfirm = false, dirlist = false, RootCase = false;
     // The public-key fingerprint of a server certificate the user trusted.
     QString PinnedKey;
+    // The user agreed to publish without encryption to a server that offers none.
+    bool PlainOk = false;
 };
 
 struct TSessionLoad {
@@ -61,6 +63,8 @@ struct TSessionLoad {
     bool Damaged = false;
     // A sealed password that would not open (another key): the password is empty.
     bool PasswordLost = false;
+    // Why a damaged file could not be read (no regular file, too large); empty otherwise.
+    QString Problem;
 };
 
 // Whether bytes can be a session file: one with its [main] section (damaged
@@ -73,7 +77,7 @@ TSessionLoad LoadSession(const QString &path);
 QString SaveSession(const QString &path, const TPublishSession &session);
 
 // The names of the folder's "*.ini" files without the extension, sorted
-// without regard to case.
+// without regard to case. What a save cut short left ("<name>.ini.XXXXXX") is removed.
 QStringList ListSessions(const QString &sessionsFolder);
 
 } // namespace orv

@@ -80,6 +80,20 @@ QString FtpErrorMessage(int code, const QString &text)
         return Translate(QStringLiteral("The server refused the transfer: ")) + text;
     case 30:
         return Translate(QStringLiteral("The server's reply was too long; the connection was given up."));
+    case 31:
+        return Translate(QStringLiteral("The server refused encryption (%s). This session trusts a pinned key and "
+                                        "publishes only encrypted: nothing was sent."))
+            .replace(QLatin1String("%s"), text);
+    case 32:
+        return Translate(QStringLiteral("The server refused to encrypt the file transfers (%s): no file was sent."))
+            .replace(QLatin1String("%s"), text);
+    case 33:
+        return Translate(QStringLiteral("The encrypted connection (TLS) with the server failed: ")) + text;
+    case 34:
+        return Translate(QStringLiteral("The encrypted data connection (TLS) failed: ")) + text;
+    case 35:
+        return Translate(QStringLiteral("The server refuses passive mode, and files cannot be sent encrypted in "
+                                        "active mode. Ask the host to allow passive mode (EPSV or PASV)."));
     default:
         return {};
     }
@@ -98,6 +112,7 @@ TPublishRun::TPublishRun(TStarFtp &ftp, TPublishAsker &asker, QObject *parent)
     connect(&Ftp, &TStarFtp::OnFtpError, this, &TPublishRun::ftpError);
     connect(&Ftp, &TStarFtp::OnFtpInfo, this, &TPublishRun::ftpInfo);
     connect(&Ftp, &TStarFtp::OnUntrustedCertificate, this, &TPublishRun::untrustedCertificate);
+    connect(&Ftp, &TStarFtp::OnPlainConnection, this, &TPublishRun::plainConnection);
     Timer1.setSingleShot(true);
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TPublishRun::timer1);
@@ -132,10 +147,13 @@ bool TPublishRun::Start(const TPublishJob &job)
     Ftp.FtpPort = port;
     Ftp.UserName = job.User;
     Ftp.PinnedKey = job.PinnedKey;
+    Ftp.PlainAllowed = job.PlainOk;
     Ftp.UserPassword = FPassword;
     FPassword.clear();
     FRunning = true;
     log(Translate(QStringLiteral("Connecting to ")) + job.Server + QStringLiteral("..."));
+    // Not "Disconnected" from the last run while the connection is made, nor while a question about it is up.
+    emit StatusText(Translate(QStringLiteral("Connecting to ")) + job.Server + QStringLiteral("..."));
     FStep = TStep::Connecting;
     FErrorSeen = false;
     Ftp.Connect();
@@ -471,8 +489,11 @@ void TPublishRun::fileStored()
         // An error has shown its own message already.
         if (FErrorSeen)
             quit();
-        else
+        else if (Ftp.LastRefusal.isEmpty())
             fail(remote + Translate(QStringLiteral(" could not be created.")));
+        else
+            fail(remote + Translate(QStringLiteral(" could not be created.")) + QStringLiteral("\n\n") +
+                 Translate(QStringLiteral("The server replied: ")) + Ftp.LastRefusal);
         return;
     }
     log(quoted(remote) + (FExisted ? Translate(QStringLiteral(" successfully published (overwritten)."))
@@ -512,12 +533,14 @@ void TPublishRun::ftpError(int code, const QString &text)
     FErrorSeen = true;
 }
 
-void TPublishRun::untrustedCertificate(const QString &reason, const QString &fingerprint)
+void TPublishRun::untrustedCertificate(const TCertificateFacts &facts)
 {
     if (!FRunning || FStep != TStep::Connecting)
         return;
-    log(QStringLiteral("*** ") + reason + QStringLiteral(" ***"));
-    if (!FAsker.AskTrustCertificate(reason, fingerprint)) {
+    const QString &fingerprint = facts.Fingerprint;
+    for (const QString &reason : facts.Reasons)
+        log(QStringLiteral("*** ") + reason + QStringLiteral(" ***"));
+    if (!FAsker.AskTrustCertificate(facts)) {
         log(Translate(QStringLiteral("The certificate was not trusted; nothing was sent.")));
         return;
     }
@@ -528,6 +551,23 @@ void TPublishRun::untrustedCertificate(const QString &reason, const QString &fin
     Ftp.PinnedKey = fingerprint;
     log(Translate(QStringLiteral("The certificate's public key is pinned for this session: ")) + fingerprint);
     emit KeyPinned(fingerprint);
+}
+
+void TPublishRun::plainConnection(const QString &server)
+{
+    if (!FRunning || FStep != TStep::Connecting)
+        return;
+    log(QStringLiteral("*** ") + Translate(QStringLiteral("The server refused encryption (AUTH TLS and AUTH SSL).")) +
+        QStringLiteral(" ***"));
+    if (!FAsker.AskPlainConnection(server)) {
+        log(Translate(QStringLiteral("Publishing without encryption was refused; nothing was sent.")));
+        return;
+    }
+    if (!FRunning || FStep != TStep::Connecting)
+        return;
+    FJob.PlainOk = true;
+    Ftp.PlainAllowed = true;
+    emit PlainAgreed();
 }
 
 void TPublishRun::ftpInfo(int code, const QString &text)
@@ -556,7 +596,7 @@ void TPublishRun::ftpInfo(int code, const QString &text)
         break;
     case 5:
         if (line.startsWith(QLatin1String("PASS ")))
-            line = QStringLiteral("PASS ") + QString(line.size() - 5, QLatin1Char('*'));
+            line = QStringLiteral("PASS ****");
         if (!line.isEmpty())
             emit TraceLine(QStringLiteral("< ") + line);
         break;

@@ -3,6 +3,8 @@
 // ends; questions and boxes go to an asker, log lines and the status out as signals.
 #pragma once
 
+#include "platform/ftp_client.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,8 +12,6 @@
 #include <QTimer>
 
 namespace orv {
-
-class TStarFtp;
 
 struct TPublishFile {
     QString Local;
@@ -25,6 +25,7 @@ struct TPublishJob {
     int Overwrite = 0; // 0 ask, 1 overwrite, 2 don't overwrite
     bool DeleteAll = false;
     QString PinnedKey; // the public-key fingerprint the session trusts; empty: none
+    bool PlainOk = false; // the user agreed to publish unencrypted to this server
 };
 
 class TPublishAsker {
@@ -38,9 +39,10 @@ public:
     virtual void ShowError(const QString &message) = 0;
     // A plain box, for the client's errors.
     virtual void ShowMessage(const QString &message) = 0;
-    // Whether to trust a certificate that does not verify, for its reason and
-    // public-key fingerprint; true pins the key.
-    virtual bool AskTrustCertificate(const QString &reason, const QString &fingerprint) = 0;
+    // Whether to trust a certificate that does not verify; true pins its key.
+    virtual bool AskTrustCertificate(const TCertificateFacts &facts) = 0;
+    // Whether to publish without encryption to a server that offers none.
+    virtual bool AskPlainConnection(const QString &server) = 0;
 };
 
 // "2 KB transferred in 1 seconds." for bytes and milliseconds; seconds round half to even.
@@ -74,6 +76,8 @@ signals:
     void OverwriteChanged(int index);
     // The user trusted this public-key fingerprint: the session keeps it.
     void KeyPinned(const QString &fingerprint);
+    // The user agreed to publish unencrypted to this server: the session keeps it.
+    void PlainAgreed();
     // The quit event: the window goes back to idle.
     void Idle();
 
@@ -92,7 +96,8 @@ private:
     void ftpQuit();
     void ftpError(int code, const QString &text);
     void ftpInfo(int code, const QString &text);
-    void untrustedCertificate(const QString &reason, const QString &fingerprint);
+    void untrustedCertificate(const TCertificateFacts &facts);
+    void plainConnection(const QString &server);
     void timer1();
 
     bool takeEvent(const char *state, TStep expected);

@@ -183,6 +183,10 @@ TPublishform::TPublishform(TShellContext &mainForm, QWidget *parent) : QDialog(p
         FPinnedKey = fingerprint;
         saveCurrentSession();
     });
+    connect(FRun.get(), &TPublishRun::PlainAgreed, this, [this] {
+        FPlainOk = true;
+        saveCurrentSession();
+    });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { PageControl1Change(index); });
 }
 
@@ -338,12 +342,14 @@ TPublishSession TPublishform::SessionFromControls() const
     s.dirlist = dirlist->isChecked();
     s.RootCase = RootCase->isChecked();
     s.PinnedKey = FPinnedKey;
+    s.PlainOk = FPlainOk;
     return s;
 }
 
 void TPublishform::ShowSession(const TPublishSession &s)
 {
     FPinnedKey = s.PinnedKey;
+    FPlainOk = s.PlainOk;
     // Loading is no choice of the user's: no handler runs, so "Put all files in
     // intial directory" keeps its stored value whatever the overwrite choice.
     const QSignalBlocker blocks[] = {QSignalBlocker(Overwrite), QSignalBlocker(Transfertype), QSignalBlocker(dirlist),
@@ -380,8 +386,10 @@ void TPublishform::loadSession(const QString &path)
             text = Translate(QStringLiteral("The session file \"%s\" could not be read as a session, nor renamed "
                                             "\"%t\"; it will not be written."));
         }
-        MainForm.MessageDlg(text.replace(QLatin1String("%s"), path).replace(QLatin1String("%t"), aside), mtWarning,
-                            mbOK);
+        text.replace(QLatin1String("%s"), path).replace(QLatin1String("%t"), aside);
+        if (!load.Problem.isEmpty())
+            text += QStringLiteral("\n\n") + load.Problem;
+        MainForm.MessageDlg(text, mtWarning, mbOK);
         return;
     }
     if (load.PasswordLost) {
@@ -595,6 +603,7 @@ void TPublishform::StartClick()
     job.Overwrite = std::max(0, Overwrite->checkedId());
     job.DeleteAll = deleteall->isChecked();
     job.PinnedKey = FPinnedKey;
+    job.PlainOk = FPlainOk;
     if (!FRun->Start(job))
         return;
     Start->hide();
@@ -658,13 +667,48 @@ void TPublishform::ShowMessage(const QString &message)
     MainForm.MessageDlg(message, mtCustom, mbOK);
 }
 
-bool TPublishform::AskTrustCertificate(const QString &reason, const QString &fingerprint)
+bool TPublishform::AskTrustCertificate(const TCertificateFacts &facts)
 {
-    const QString question = reason + QStringLiteral("\n\n") + Translate(QStringLiteral("public-key fingerprint:")) +
-                             QLatin1Char(' ') + fingerprint + QStringLiteral("\n\n") +
-                             Translate(QStringLiteral("Trust this certificate for the publishing session \"%s\"?"))
-                                 .replace(QLatin1String("%s"), Session->currentText());
-    return MainForm.MessageDlg(question, mtWarning, mbYesNo) == mrYes;
+    QStringList parts;
+    const bool changed = !facts.PinnedKey.isEmpty();
+    if (changed) {
+        parts << Translate(QStringLiteral("The server's key is not the one you trusted for the publishing session "
+                                          "\"%s\". This can mean that someone is in between, reading and changing "
+                                          "what goes to the server; or the server has a new certificate."))
+                     .replace(QLatin1String("%s"), Session->currentText());
+        parts << Translate(QStringLiteral("Pinned fingerprint:")) + QLatin1Char(' ') + facts.PinnedKey + QLatin1Char('\n') +
+                     Translate(QStringLiteral("New fingerprint:")) + QLatin1Char(' ') + facts.Fingerprint;
+    }
+    QStringList reasons = facts.Reasons;
+    if (changed && !reasons.isEmpty())
+        reasons.removeFirst(); // the change itself, said above
+    if (!reasons.isEmpty())
+        parts << reasons.join(QLatin1Char('\n'));
+    QStringList details;
+    if (!facts.Subject.isEmpty())
+        details << Translate(QStringLiteral("Subject:")) + QLatin1Char(' ') + facts.Subject;
+    if (!facts.Issuer.isEmpty())
+        details << Translate(QStringLiteral("Issuer:")) + QLatin1Char(' ') + facts.Issuer;
+    if (facts.NotBefore.isValid() && facts.NotAfter.isValid())
+        details << Translate(QStringLiteral("Valid from %s until %t (UTC)."))
+                       .replace(QLatin1String("%s"), facts.NotBefore.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                       .replace(QLatin1String("%t"), facts.NotAfter.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    if (!changed)
+        details << Translate(QStringLiteral("Public-key fingerprint:")) + QLatin1Char(' ') + facts.Fingerprint;
+    parts << details.join(QLatin1Char('\n'));
+    parts << (changed ? Translate(QStringLiteral("Trust the new key for the publishing session \"%s\"?"))
+                      : Translate(QStringLiteral("Trust this certificate for the publishing session \"%s\"?")))
+                 .replace(QLatin1String("%s"), Session->currentText());
+    return ShowMessageDlgDefault(parts.join(QStringLiteral("\n\n")), mtWarning, mbYesNo, mrNo) == mrYes;
+}
+
+bool TPublishform::AskPlainConnection(const QString &server)
+{
+    const QString question = Translate(QStringLiteral("The server \"%s\" does not offer encryption: the password and "
+                                                      "the files will cross the network in the clear. Publish without "
+                                                      "encryption?"))
+                                 .replace(QLatin1String("%s"), server);
+    return ShowMessageDlgDefault(question, mtWarning, mbYesNo, mrNo) == mrYes;
 }
 
 TRemotePathOptions TPublishform::remoteOptions() const

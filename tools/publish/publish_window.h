@@ -112,7 +112,8 @@ private:
     bool AskPassword(QString &password) override;
     void ShowError(const QString &message) override;
     void ShowMessage(const QString &message) override;
-    bool AskTrustCertificate(const QString &reason, const QString &fingerprint) override;
+    bool AskTrustCertificate(const TCertificateFacts &facts) override;
+    bool AskPlainConnection(const QString &server) override;
     void TreeView1DblClick(QTreeWidgetItem *node);
     void treeDropped(const QMimeData &data);
     void setState(QTreeWidgetItem *node, int state);
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<TPublishRun> FRun;
     bool FHourglass = false;
     QString FPinnedKey; // the shown session's
+    bool FPlainOk = false; // the shown session's: publishing unencrypted was agreed
     QString FUnwritableSession; // a damaged session file that could not be renamed
 };
 

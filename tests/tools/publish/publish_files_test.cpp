@@ -3,9 +3,12 @@
 #include "tools/publish/publish_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace orv;
 
@@ -189,6 +192,34 @@ TEST_F(Sessions, ListedByNameWithoutExtension)
     }
     EXPECT_EQ(ListSessions(dir.path()), (QStringList{"A", "b", "d.e"}));
     EXPECT_TRUE(ListSessions(file("nothing")).isEmpty());
+}
+
+// A session file that is a pipe, a link to an endless device or a huge file is
+// refused at once, unread; what a save cut short left is removed when listing.
+TEST_F(Sessions, OnlyARegularFileOfSessionSizeIsRead)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("fifo.ini")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file("zero.ini")));
+    {
+        QFile big(file("big.ini"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(2 * 1024 * 1024));
+    }
+    for (const char *name : {"fifo.ini", "zero.ini", "big.ini"}) {
+        const TSessionLoad load = LoadSession(file(name));
+        EXPECT_TRUE(load.Damaged) << name;
+        EXPECT_FALSE(load.Problem.isEmpty()) << name;
+        EXPECT_EQ(load.Session.Port, QStringLiteral("21")) << name;
+    }
+    for (const char *name : {"S1.ini", "S1.ini.Ab3xYz", "S1.ini.keep", "notes.ini.Ab3xYz.txt"}) {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList names = ListSessions(dir.path());
+    EXPECT_TRUE(names.contains("S1"));
+    EXPECT_FALSE(QFileInfo::exists(file("S1.ini.Ab3xYz")));
+    EXPECT_TRUE(QFileInfo::exists(file("S1.ini.keep")));
+    EXPECT_TRUE(QFileInfo::exists(file("notes.ini.Ab3xYz.txt")));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/test_files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iostream>
 #include <memory>
 
 using namespace orv;
@@ -47,13 +49,20 @@ struct TScriptedAsker : TPublishAsker {
     }
     void ShowError(const QString &message) override { Errors << message; }
     void ShowMessage(const QString &message) override { Messages << message; }
-    bool AskTrustCertificate(const QString &reason, const QString &fingerprint) override
+    bool AskTrustCertificate(const TCertificateFacts &facts) override
     {
-        TrustQuestions << reason + QLatin1Char(' ') + fingerprint;
+        TrustQuestions << facts.Reasons.join(QLatin1Char(' ')) + QLatin1Char(' ') + facts.Fingerprint;
+        Facts.push_back(facts);
         return Trust;
     }
-    QStringList TrustQuestions;
-    bool Trust = false;
+    bool AskPlainConnection(const QString &server) override
+    {
+        PlainQuestions << server;
+        return Plain;
+    }
+    QStringList TrustQuestions, PlainQuestions;
+    std::vector<TCertificateFacts> Facts;
+    bool Trust = false, Plain = false;
 };
 
 class PublishRun : public ::testing::Test {
@@ -90,6 +99,8 @@ protected:
         j.Port = QString::number(server ? server->Port() : 21);
         j.User = QStringLiteral("user");
         j.Password = QStringLiteral("secret");
+        // The servers here offer no TLS unless a test says so; the tests of the question clear this.
+        j.PlainOk = true;
         return j;
     }
     // Starts the run and waits for the quit event.
@@ -256,7 +267,10 @@ TEST_F(PublishRun, ARefusedStoreEndsTheRun)
     serve(readOnly);
     publish(job({{local("a.htm"), "a.htm", false}, {local("b.htm"), "b.htm", false}}));
     EXPECT_TRUE(process.contains("*** \"/a.htm\" could not be created. ***")) << log();
-    EXPECT_EQ(asker.Errors, QStringList{"/a.htm could not be created."});
+    // The server's words are in the box, not only in the trace.
+    ASSERT_EQ(asker.Errors.size(), 1);
+    EXPECT_TRUE(asker.Errors[0].startsWith("/a.htm could not be created.\n\nThe server replied: 550 "))
+        << asker.Errors[0].toStdString();
     EXPECT_EQ(commands("STOR"), 1);
     EXPECT_EQ(process.filter("successfully").size(), 0);
     EXPECT_EQ(process.last(), "");
@@ -331,7 +345,7 @@ TEST_F(PublishRun, AnEmptyPasswordIsAskedEachTime)
     asker.Passwords = {QStringLiteral("secret"), QStringLiteral("secret")};
     publish(j);
     EXPECT_TRUE(process.contains("\"/a.htm\" successfully published.")) << log();
-    EXPECT_TRUE(trace.contains("< PASS ******"));
+    EXPECT_TRUE(trace.contains("< PASS ****"));
     EXPECT_TRUE(ftp.UserPassword.isEmpty());
     publish(j);
     EXPECT_EQ(asker.PasswordAsks, 2);
@@ -422,4 +436,126 @@ TEST_F(PublishRun, AnAbsoluteRemoteRootHasOneSlash)
     EXPECT_TRUE(trace.contains("< MKD /site")) << log();
     EXPECT_TRUE(trace.contains("< CWD /site"));
     EXPECT_TRUE(trace.filter(QStringLiteral("//")).isEmpty()) << log();
+}
+
+// A server without TLS: the question comes before USER; No sends nothing and
+// ends the run, Yes publishes and tells the session; a session that agreed
+// before is not asked.
+TEST_F(PublishRun, APlainServerIsPublishedToOnlyAfterYes)
+{
+    serve();
+    TPublishJob j = job({{local("a.htm", "plain"), "a.htm", false}});
+    j.PlainOk = false;
+    QSignalSpy agreed(&run, &TPublishRun::PlainAgreed);
+    asker.Plain = false;
+    publish(j);
+    EXPECT_EQ(asker.PlainQuestions, QStringList{"127.0.0.1"});
+    EXPECT_EQ(commands("USER"), 0) << log();
+    EXPECT_EQ(commands("PASS"), 0);
+    EXPECT_EQ(stored("/a.htm"), "<missing>");
+    EXPECT_TRUE(process.contains("Publishing without encryption was refused; nothing was sent.")) << log();
+    EXPECT_EQ(agreed.count(), 0);
+
+    trace.clear();
+    process.clear();
+    asker.Plain = true;
+    publish(j);
+    EXPECT_EQ(asker.PlainQuestions.size(), 2);
+    EXPECT_EQ(agreed.count(), 1);
+    EXPECT_EQ(commands("USER"), 1) << log();
+    EXPECT_EQ(stored("/a.htm"), "plain");
+    EXPECT_TRUE(process.contains(
+        "The server does not offer TLS: the connection is not encrypted, the password included."));
+
+    j.PlainOk = true;
+    publish(j);
+    EXPECT_EQ(asker.PlainQuestions.size(), 2);
+    EXPECT_FALSE(trace.join('\n').contains("secret"));
+}
+
+// A session that pinned a key publishes only encrypted: a server that refuses
+// AUTH gets no USER, and the box names the refusal.
+TEST_F(PublishRun, APinnedKeyRequiresTls)
+{
+    serve();
+    TPublishJob j = job({{local("a.htm"), "a.htm", false}});
+    j.PinnedKey = QStringLiteral("sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+    publish(j);
+    EXPECT_EQ(commands("USER"), 0) << log();
+    EXPECT_TRUE(asker.PlainQuestions.isEmpty());
+    ASSERT_EQ(asker.Messages.size(), 1);
+    EXPECT_TRUE(asker.Messages[0].startsWith("The server refused encryption (500 ")) << asker.Messages[0].toStdString();
+    EXPECT_EQ(stored("/a.htm"), "<missing>");
+}
+
+// vsftpd with its default TLS settings, five runs in a row: 31 files (text with
+// every line-end form, binary, names with spaces and outside ASCII, 50 MB)
+// arrive byte for byte, and no reply waits to be read.
+TEST_F(PublishRun, PublishesToVsftpdOverTlsRunAfterRun)
+{
+    ORV_NEED_VSFTPD();
+    QTemporaryDir folder;
+    TVsftpdServer vsftpd(root.path(), folder.path());
+    ASSERT_TRUE(vsftpd.Up());
+    ftp.CaFile = vsftpd.CertFile();
+    QList<TPublishFile> files;
+    QList<std::pair<QString, QByteArray>> expected;
+    const QList<QByteArray> texts{"a\nb\n", "a\r\nb\r\n", "a\rb\r", "a\n\rb\n\r", "a\r\n\nb\r\rc", "no end", ""};
+    for (int i = 0; i < 30; ++i) {
+        const bool ascii = i % 2 == 0;
+        const QString name = QStringLiteral("%1 f%2 %3.%4")
+                                 .arg(i < 10 ? QStringLiteral("dir a/") : QString())
+                                 .arg(i)
+                                 .arg(i % 3 ? QStringLiteral("é") : QStringLiteral("x"))
+                                 .arg(ascii ? "htm" : "bin");
+        QByteArray bytes = ascii ? texts[(i / 2) % texts.size()].repeated(i + 1)
+                                 : QByteArray("\0\r\n\xff\n\r", 6).repeated(i * 50 + 1);
+        WriteFile(here.path() + QStringLiteral("/f%1").arg(i), bytes);
+        files.append({here.path() + QStringLiteral("/f%1").arg(i), QString(name).replace(u'/', u'\\'), ascii});
+        if (ascii) {
+            char held = 0;
+            bytes = AsciiLines(bytes, held, true);
+        }
+        expected.append({name, bytes});
+    }
+    QByteArray big(50 * 1024 * 1024, 'z');
+    for (int i = 0; i < big.size(); i += 4093)
+        big[i] = char(i % 251);
+    WriteFile(here.path() + QStringLiteral("/big"), big);
+    files.append({here.path() + QStringLiteral("/big"), QStringLiteral("big.bin"), false});
+    expected.append({QStringLiteral("big.bin"), big});
+    big.clear();
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("dir a")));
+    QFile::setPermissions(root.path() + QStringLiteral("/dir a"), QFile::Permissions(0x7777));
+    // When each command went and each reply came.
+    QElapsedTimer clock;
+    clock.start();
+    QList<std::pair<QString, qint64>> timed;
+    QObject::connect(&run, &TPublishRun::TraceLine, [&](const QString &line) { timed.append({line, clock.elapsed()}); });
+    for (int round = 0; round < 5; ++round) {
+        process.clear();
+        trace.clear();
+        TPublishJob j = job(files);
+        j.Port = QString::number(vsftpd.Port());
+        j.User = QStringLiteral("anonymous");
+        j.Password = QStringLiteral("pw-113-Secret");
+        j.PlainOk = false;
+        j.Overwrite = 1;
+        publish(j);
+        EXPECT_EQ(process.filter("successfully published").size(), 31) << round << log();
+        EXPECT_TRUE(process.contains("The connection is encrypted (TLS).")) << round;
+        EXPECT_TRUE(asker.Errors.isEmpty() && asker.Messages.isEmpty()) << round << log();
+        EXPECT_FALSE(trace.join('\n').contains("pw-113-Secret"));
+        if (HasFailure())
+            break;
+    }
+    for (const auto &[name, bytes] : expected)
+        EXPECT_TRUE(ReadFile(root.path() + u'/' + name) == bytes) << name.toStdString();
+    qint64 slowest = 0;
+    for (qsizetype i = 0; i + 1 < timed.size(); ++i)
+        if (timed[i].first.startsWith(QLatin1String("< TYPE")))
+            slowest = std::max(slowest, timed[i + 1].second - timed[i].second);
+    std::cout << "slowest TYPE reply over five runs: " << slowest << " ms\n";
+    // The fault this guards against waited 200 ms to 30 s for a reply that had come.
+    EXPECT_LT(slowest, 150);
 }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 using namespace orv;
 using namespace orv::testing;
@@ -89,6 +92,28 @@ protected:
     TFakeShellContext context;
     TPublishTools tools{context};
     QString page;
+    // The window's own questions (the certificate, publishing unencrypted) are
+    // real boxes: each is noted with its default button's caption and answered
+    // from boxAnswers, else Yes.
+    QStringList boxes, boxDefaults;
+    std::deque<int> boxAnswers;
+    std::function<void(QMessageBox &)> onBox; // runs first, with the box up
+    TModalAnswer<QMessageBox> boxAnswer{[this](QMessageBox &box) {
+        if (onBox)
+            onBox(box);
+        boxes << box.text();
+        boxDefaults << (box.defaultButton() ? box.defaultButton()->text() : QString());
+        int wanted = mrYes;
+        if (!boxAnswers.empty()) {
+            wanted = boxAnswers.front();
+            boxAnswers.pop_front();
+        }
+        for (QAbstractButton *button : box.buttons())
+            if (button->property("orvModalResult").toInt() == wanted) {
+                button->click();
+                return;
+            }
+    }};
 
 private:
     QByteArray FOldConfig;
@@ -181,14 +206,21 @@ TEST_F(PublishWindow, TrustingACertificateKeepsItsKeyInTheSession)
     TFtpTestServer server(root.path(), options);
     TPublishform &w = ready(server, page);
     w.Overwrite->button(1)->setChecked(true);
-    context.Answers = {mrYes};
     context.Dialogs.clear();
+    // The status while the question is up.
+    QString status;
+    onBox = [&](QMessageBox &) { status = w.Status->text(); };
     w.Start->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
-    ASSERT_EQ(context.Dialogs.size(), 1) << lines(*w.Memo2).join('\n').toStdString();
-    const QString question = context.Dialogs[0];
-    EXPECT_TRUE(question.startsWith(QStringLiteral("The server's certificate is self-signed.\n\npublic-key fingerprint: sha256//")))
+    EXPECT_TRUE(context.Dialogs.isEmpty()) << context.Dialogs.join('\n').toStdString();
+    ASSERT_EQ(boxes.size(), 1) << lines(*w.Memo2).join('\n').toStdString();
+    const QString question = boxes[0];
+    EXPECT_EQ(boxDefaults[0], "No");
+    EXPECT_EQ(status, "Connecting to 127.0.0.1...");
+    EXPECT_TRUE(question.startsWith(QStringLiteral("The server's certificate is self-signed.\n\nSubject: CN = 127.0.0.1\n"
+                                                   "Issuer: CN = 127.0.0.1\nValid from ")))
         << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("Public-key fingerprint: sha256//"))) << question.toStdString();
     EXPECT_TRUE(question.endsWith(QStringLiteral("Trust this certificate for the publishing session \"Session1\"?")));
     EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/www/page.htm")),
               QByteArray("<img src=\"a.gif\"><a href=\"b.htm\">b</a>\r\n"));
@@ -201,9 +233,11 @@ TEST_F(PublishWindow, TrustingACertificateKeepsItsKeyInTheSession)
     EXPECT_TRUE(lines(*w.Memo1).contains(QStringLiteral("< AUTH TLS")));
 
     context.Dialogs.clear();
+    boxes.clear();
     w.Start->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
     EXPECT_TRUE(context.Dialogs.isEmpty()) << context.Dialogs.join('\n').toStdString();
+    EXPECT_TRUE(boxes.isEmpty());
     EXPECT_TRUE(lines(*w.Memo2).contains(QStringLiteral("\"/www/page.htm\" successfully published (overwritten).")))
         << lines(*w.Memo2).join('\n').toStdString();
 }
@@ -415,7 +449,9 @@ TEST_F(PublishWindow, PublishLogsAndColoursItsRun)
     const qsizetype refused = process.indexOf(QStringLiteral("*** \"/www/page.htm\" could not be created. ***"));
     ASSERT_GE(refused, 0) << process.join('\n').toStdString();
     EXPECT_EQ(w.Memo2->item(int(refused))->foreground().color(), QColor(Qt::red));
-    EXPECT_EQ(context.Dialogs, QStringList{QStringLiteral("/www/page.htm could not be created.")});
+    ASSERT_EQ(context.Dialogs.size(), 1);
+    EXPECT_TRUE(context.Dialogs[0].startsWith(QStringLiteral("/www/page.htm could not be created.\n\nThe server replied: 550 ")))
+        << context.Dialogs[0].toStdString();
 }
 
 // The close box during an upload hides the window; the file is logged only
@@ -471,6 +507,43 @@ TEST_F(PublishWindow, DisconnectEndsARunAndTheNextOneSurvivesTheTimer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return idled.count() > 0; }, 60000));
     EXPECT_TRUE(lines(*w.Memo2).contains(QStringLiteral("\"/www/small.bin\" successfully published.")))
         << lines(*w.Memo2).join('\n').toStdString();
+}
+
+// A server without TLS: the question, with No as its default; No sends no
+// password; Yes publishes and is kept in the session file, so the next
+// publish asks nothing.
+TEST_F(PublishWindow, PublishingUnencryptedIsAskedOncePerSession)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("www"));
+    TFtpServerOptions options;
+    options.Password = QStringLiteral("pw-window-113");
+    TFtpTestServer server(root.path(), options);
+    TPublishform &w = ready(server, page, QStringLiteral("pw-window-113"));
+    w.Overwrite->button(1)->setChecked(true);
+    boxAnswers = {mrNo};
+    w.Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("The server \"127.0.0.1\" does not offer encryption: the password and the files "
+                                       "will cross the network in the clear. Publish without encryption?"));
+    EXPECT_EQ(boxDefaults[0], QStringLiteral("No"));
+    EXPECT_FALSE(lines(*w.Memo1).join('\n').contains(QStringLiteral("< USER")));
+    EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/www/page.htm")));
+
+    w.Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/www/page.htm")),
+              QByteArray("<img src=\"a.gif\"><a href=\"b.htm\">b</a>\r\n"));
+    EXPECT_TRUE(ReadFile(sessions() + QStringLiteral("Session1.ini")).contains("plainok=1"));
+
+    w.Start->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(lines(*w.Memo2).contains(QStringLiteral("\"/www/page.htm\" successfully published (overwritten).")))
+        << lines(*w.Memo2).join('\n').toStdString();
+    EXPECT_FALSE(lines(*w.Memo1).join('\n').contains(QStringLiteral("pw-window-113")));
 }
 
 } // namespace
