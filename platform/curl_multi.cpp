@@ -4,7 +4,7 @@
 #include <QSocketNotifier>
 
 #include <curl/curl.h>
-#include <poll.h>
+#include <sys/ioctl.h>
 
 #include <mutex>
 #include <utility>
@@ -77,10 +77,17 @@ void TCurlMulti::WatchQuietly(int socket)
     notifier->setEnabled(false);
     connect(notifier, &QSocketNotifier::activated, this, [this, socket] {
         armQuiet(socket, false);
+        FQuietUnread = unreadBytes(socket);
         act(kRunAll, 0, socket);
     });
     FQuiet[socket] = notifier;
     armQuiet(socket, true);
+}
+
+int TCurlMulti::unreadBytes(int socket)
+{
+    int count = -1;
+    return ::ioctl(socket, FIONREAD, &count) == 0 ? count : -1;
 }
 
 void TCurlMulti::ForgetQuietly(int socket)
@@ -226,16 +233,11 @@ void TCurlMulti::act(int socket, int flags, int quietTrigger)
         finished.emplace_back(std::move(done), code);
     }
     FActing = false;
-    // A quiet socket that woke this turn and still has unread bytes waits for
-    // libcurl's next own event, so that bytes libcurl does not want cannot spin.
-    for (const auto &entry : FQuiet) {
-        bool wanted = true;
-        if (entry.first == quietTrigger) {
-            pollfd probe{entry.first, POLLIN, 0};
-            wanted = ::poll(&probe, 1, 0) == 0;
-        }
-        armQuiet(entry.first, wanted);
-    }
+    // A quiet socket that woke this turn and whose unread bytes libcurl left
+    // as they were waits for libcurl's next own event, so that bytes libcurl
+    // does not want cannot spin. (A reply that came during the turn is new.)
+    for (const auto &entry : FQuiet)
+        armQuiet(entry.first, entry.first != quietTrigger || unreadBytes(entry.first) != FQuietUnread);
     // libcurl 7.88 can leave a transfer waiting with neither a socket nor a
     // time-out to wake it: an FTP data connection in passive mode, on a control
     // connection taken over from an earlier transfer, is never begun. Such a

@@ -51,6 +51,7 @@ private:
     void dropMulti();
     void act(int socket, int flags, int quietTrigger = -1);
     void armQuiet(int socket, bool wanted);
+    static int unreadBytes(int socket);
     void watch(int socket, int what, TWatch *existing);
     void unwatch(int socket);
 
@@ -59,6 +60,7 @@ private:
     std::map<int, TWatch *> FSockets;
     std::map<void *, TDone> FDone;
     std::map<int, QSocketNotifier *> FQuiet;
+    int FQuietUnread = -1; // the unread bytes of the quiet socket that woke the running turn
     bool FActing = false;
     bool FKickPending = false;
     int FIdleTurns = 0;

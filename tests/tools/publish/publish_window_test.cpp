@@ -215,7 +215,7 @@ TEST_F(PublishWindow, TrustingACertificateKeepsItsKeyInTheSession)
     EXPECT_TRUE(context.Dialogs.isEmpty()) << context.Dialogs.join('\n').toStdString();
     ASSERT_EQ(boxes.size(), 1) << lines(*w.Memo2).join('\n').toStdString();
     const QString question = boxes[0];
-    EXPECT_EQ(boxDefaults[0], "No");
+    EXPECT_EQ(boxDefaults[0], "&No");
     EXPECT_EQ(status, "Connecting to 127.0.0.1...");
     EXPECT_TRUE(question.startsWith(QStringLiteral("The server's certificate is self-signed.\n\nSubject: CN = 127.0.0.1\n"
                                                    "Issuer: CN = 127.0.0.1\nValid from ")))
@@ -527,7 +527,7 @@ TEST_F(PublishWindow, PublishingUnencryptedIsAskedOncePerSession)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], QStringLiteral("The server \"127.0.0.1\" does not offer encryption: the password and the files "
                                        "will cross the network in the clear. Publish without encryption?"));
-    EXPECT_EQ(boxDefaults[0], QStringLiteral("No"));
+    EXPECT_EQ(boxDefaults[0], QStringLiteral("&No"));
     EXPECT_FALSE(lines(*w.Memo1).join('\n').contains(QStringLiteral("< USER")));
     EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/www/page.htm")));
 
