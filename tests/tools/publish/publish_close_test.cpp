@@ -1,5 +1,7 @@
 #include "../../shell/main_form_fixture.h"
+#include "../../shell/modal_answer.h"
 #include "tests/ftp_test_server.h"
+#include "platform/message_dlg.h"
 #include "tools/publish/publish_window.h"
 #include "tools/site_tools.h"
 
@@ -7,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -55,6 +58,12 @@ TEST_F(PublishClose, ClosingTheMainWindowDisconnectsAnUploadFirst)
     w->Username->setText(QStringLiteral("user"));
     w->Password->setText(QStringLiteral("secret"));
     w->noconfirm->setChecked(true);
+    // The server offers no TLS: publishing unencrypted is agreed to.
+    TModalAnswer<QMessageBox> plain([](QMessageBox &box) {
+        for (QAbstractButton *button : box.buttons())
+            if (button->property("orvModalResult").toInt() == mrYes)
+                button->click();
+    });
     w->Start->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w && traceHas(*w->Memo1, QStringLiteral("< STOR big.bin")); }, 60000));
 
