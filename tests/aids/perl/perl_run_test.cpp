@@ -143,6 +143,10 @@ TEST(PerlOutput, TheBufferKeepsWholeLinesUpToItsCap)
         {"one chunk past", {"abcd\nefghij"}, true, "abcd\n"},
         {"a chunk after the cap", {"ab\ncdefgh", "\nmore"}, true, "ab\ncdefgh\n"},
         {"no line end", {"abcdefghijkl"}, true, "abcdefghij"},
+        // Without a line end the cut goes before a character it split.
+        {"a character across the cap", {"abcdefghi\xE4\xB8\xAD"}, true, "abcdefghi"},
+        {"four bytes across the cap", {"abcdefgh\xF0\x9F\x98\x80"}, true, "abcdefgh"},
+        {"a whole character at the cap", {"abcdefg\xE4\xB8\xADxyz"}, true, "abcdefg\xE4\xB8\xAD"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,6 +397,37 @@ TEST_F(PerlRuns, EndlessOutputIsCutAtTheCap)
         ASSERT_EQ(messages()[i], full) << i;
     form->OnMessageDlg = [](const QString &, int, int) { return int(mrNo); };
     form.reset();
+}
+
+// Output without a line end, cut at the cap, still reads as UTF-8: no character
+// is cut in half, so none of it turns into Windows-1252.
+TEST_F(PerlRuns, AnEndlessLineIsCutBetweenCharacters)
+{
+    TEditorEntry *entry = script("binmode STDOUT; print \"\\xE4\\xB8\\xAD\" x 6000000;\n");
+    ASSERT_TRUE(entry);
+    const QString F = entry->FileName;
+    runAgain();
+    ASSERT_EQ(messages().size(), 2);
+    const QString head = QStringLiteral("2~") + F + QStringLiteral(": ");
+    EXPECT_EQ(messages()[0], head + QString(kPerlOutputCap / 3, QChar(0x4E2D)));
+    EXPECT_EQ(messages()[1], head + PerlOutputCutLine());
+}
+
+// A run left behind after No that prints on is read no more: its pipe is
+// closed, so it ends at its next write instead of being drained for ever.
+TEST_F(PerlRuns, ARunLeftBehindThatPrintsOnIsNotReadOn)
+{
+    perl->WaitStepMs = 200;
+    const QString marker = doc(QStringLiteral("printing"));
+    ASSERT_TRUE(script(QStringLiteral("$| = 1; open(my $m, '>', '%1'); print $m 1; close $m; print 'x' x 1000 while 1;\n")
+                           .arg(marker)
+                           .toUtf8()));
+    form->OnMessageDlg = [&](const QString &, int, int) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 20000));
+        return int(mrNo);
+    };
+    runAgain();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return perl->LingeringRuns() == 0; }, 30000));
 }
 
 // A run left unwatched that ends by itself leaves nothing behind.
