@@ -12,10 +12,10 @@ namespace orv {
 QList<TMessageRun> MessageRuns(const QString &line, int kind, bool selected)
 {
     QString shown = line;
-    if (shown.size() > kMessageShownLength) {
+    if (line.size() > kMessageShownLength) {
         // A pair of surrogates stays whole.
-        const qsizetype cut = shown[kMessageShownLength - 1].isHighSurrogate() ? kMessageShownLength - 1
-                                                                               : kMessageShownLength;
+        const qsizetype cut = line.at(kMessageShownLength - 1).isHighSurrogate() ? kMessageShownLength - 1
+                                                                                 : kMessageShownLength;
         shown = line.left(cut) + QChar(0x2026);
     }
     const TMessageLineParts parts = SplitMessageLine(shown, kind);

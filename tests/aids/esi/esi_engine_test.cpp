@@ -499,8 +499,8 @@ TEST(EsiScan, ClearEmptiesEveryContentAndRunsNothing)
 TEST(EsiScan, VariablesCarryFromElementToElement)
 {
     Fixture f;
-    EXPECT_EQ(f.Scan(QStringLiteral("<esiset name=t value={b}hi{/b}></esiset><esiget text=#t#>old</esiget>")),
-              QStringLiteral("<esiset name=t value={b}hi{/b}></esiset><esiget text=#t#><b>hi</b></esiget>"));
+    EXPECT_EQ(f.Scan(QStringLiteral("<esiset #t#={b}hi{/b}></esiset><esiget text=#t#>old</esiget>")),
+              QStringLiteral("<esiset #t#={b}hi{/b}></esiset><esiget text=#t#><b>hi</b></esiget>"));
 }
 
 TEST(EsiScan, UnbalancedOutputSkipsToTheClosingTag)
