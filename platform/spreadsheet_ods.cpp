@@ -160,7 +160,7 @@ private:
     bool moveToTable(qsizetype index, QString &error);
     bool findTable(const QString &name, qsizetype &index, QString &error);
     bool readRow(qint64 wanted, QString &error);
-    bool failure(QString &error) const;
+    bool failure(QString &error);
 
     std::unique_ptr<TZipArchive> FArchive;
     QString FActiveTable;
@@ -171,11 +171,21 @@ private:
     bool FAllTables = false; // the stream has passed the last table
     TRowCursor FRows;
     bool FRefused = false; // the last request failed on a cell too long, not on the file
+    // A text too long ended the stream once: from then on such texts are dropped
+    // and the stream reads past them. FCutCell names the cell it was in.
+    bool FContentCut = false;
+    QString FCutCell;
 };
 
-bool TOdsReader::failure(QString &error) const
+bool TOdsReader::failure(QString &error)
 {
-    error = FContent->Failure();
+    if (FContent->StoppedAtCut()) {
+        FContentCut = true;
+        error = CellTooLongText(FCutCell.isEmpty() ? QStringLiteral("a cell of sheet \"%1\"").arg(FTables.value(FTable))
+                                                   : FCutCell);
+    } else {
+        error = FContent->Failure();
+    }
     return false;
 }
 
@@ -221,7 +231,8 @@ bool TOdsReader::openContent(QString &error)
     FTables.clear();
     FTable = -1;
     FAllTables = false;
-    if (!FContent->Open(*FArchive, QStringLiteral("content.xml"), error))
+    FCutCell.clear();
+    if (!FContent->Open(*FArchive, QStringLiteral("content.xml"), error, FContentCut))
         return false;
     QXmlStreamReader &xml = FContent->Xml();
     if (xml.readNextStartElement() && is(xml, officeNs, QLatin1String("document-content"))) {
@@ -376,6 +387,8 @@ bool TOdsReader::readRow(qint64 wanted, QString &error)
         } else if (!cellText(*FContent, run.Text)) {
             // Only this cell is refused; the rest of the row reads on.
             run.TooLong = true;
+            FCutCell = QStringLiteral("cell %1 of sheet \"%2\"").arg(CellName(FRows.RowFirst, column),
+                                                                     FTables.value(FTable));
         }
         if (!run.Text.isEmpty() || run.TooLong)
             FRows.Cells.push_back(std::move(run));

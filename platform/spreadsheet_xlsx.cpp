@@ -195,6 +195,9 @@ private:
     qsizetype FSheet = -1; // the sheet FSheetStream reads
     TRowCursor FRows;
 
+    // A text too long ended the stream once: from then on such texts are dropped
+    // and the stream reads past them.
+    bool FSheetCut = false, FSharedCut = false;
     std::unique_ptr<TXmlEntry> FShared;
     qint64 FSharedNext = 0;              // the index of the next item the stream gives
     QHash<qint64, QString> FSharedFound; // only the items cells asked for
@@ -266,7 +269,7 @@ bool TXlsxReader::openSheet(qsizetype index, QString &error)
         return false;
     }
     auto stream = std::make_unique<TXmlEntry>();
-    if (!stream->Open(*FArchive, sheet.Part, error))
+    if (!stream->Open(*FArchive, sheet.Part, error, FSheetCut))
         return false;
     QXmlStreamReader &xml = stream->Xml();
     bool inData = false;
@@ -296,8 +299,17 @@ bool TXlsxReader::openSheet(qsizetype index, QString &error)
 bool TXlsxReader::readRow(qint64 wanted, QString &error)
 {
     QXmlStreamReader &xml = FSheetStream->Xml();
+    qint64 cutColumn = 0; // the cell whose text ended the stream, when known
     const auto failed = [&] {
-        error = FSheetStream->Failure();
+        if (FSheetStream->StoppedAtCut()) {
+            FSheetCut = true;
+            const QString &sheet = FSheets[size_t(FSheet)].Name;
+            error = CellTooLongText(cutColumn > 0 ? QStringLiteral("cell %1 of sheet \"%2\"")
+                                                        .arg(CellName(FRows.RowFirst, cutColumn), sheet)
+                                                  : QStringLiteral("a cell of sheet \"%1\"").arg(sheet));
+        } else {
+            error = FSheetStream->Failure();
+        }
         return false;
     };
     for (;;) {
@@ -355,6 +367,7 @@ bool TXlsxReader::readRow(qint64 wanted, QString &error)
         run.First = column;
         if (tooLong) {
             // Only this cell is refused; the rest of the row reads on.
+            cutColumn = column;
             run.TooLong = true;
             FRows.Cells.push_back(std::move(run));
             continue;
@@ -394,7 +407,7 @@ bool TXlsxReader::openSharedStrings(QString &error)
 {
     FShared = std::make_unique<TXmlEntry>();
     FSharedNext = 0;
-    if (!FShared->Open(*FArchive, FSharedPart, error)) {
+    if (!FShared->Open(*FArchive, FSharedPart, error, FSharedCut)) {
         FShared.reset();
         return false;
     }
@@ -438,18 +451,28 @@ bool TXlsxReader::sharedString(qint64 index, const QString &cell, QString &text,
         }
         QString found;
         const bool whole = stringItemText(*FShared, found);
-        if (FShared->Failed())
-            break;
-        if (!whole) {
+        if (!whole && (FShared->StoppedAtCut() || !FShared->Failed())) {
             FSharedTooLong.insert(index);
+            if (FShared->StoppedAtCut()) {
+                FSharedCut = true;
+                FShared.reset();
+            }
             return tooLong();
         }
+        if (FShared->Failed())
+            break;
         FSharedFound.insert(index, found);
         text = found;
         return true;
     }
     if (FShared->Failed()) {
-        error = FShared->Failure();
+        // An earlier item too long ended the stream; the next read passes it.
+        if (FShared->StoppedAtCut()) {
+            FSharedCut = true;
+            error = CellTooLongText(QStringLiteral("a shared string before the one of %1").arg(cell));
+        } else {
+            error = FShared->Failure();
+        }
         FShared.reset();
         return false;
     }

@@ -81,15 +81,16 @@ void TZipEntryDevice::closeEntry()
     FHeld.clear();
     FFront = FReady = 0;
     FRunChars = 0;
-    FDropping = FCut = FEnded = false;
+    FDropping = FCut = FEnded = FStopped = false;
 }
 
-bool TZipEntryDevice::OpenEntry(const TZipArchive &archive, const QString &name, qint64 maxRun)
+bool TZipEntryDevice::OpenEntry(const TZipArchive &archive, const QString &name, qint64 maxRun, bool skipCuts)
 {
     closeEntry();
     FFailure.clear();
     FName = name;
     FMaxRun = maxRun;
+    FSkipCuts = skipCuts;
     const qint64 index = archive.Locate(name);
     if (index < 0) {
         FFailure = QStringLiteral("The part \"%1\" is missing").arg(name);
@@ -150,11 +151,17 @@ bool TZipEntryDevice::inflateBlock()
             FRunChars = 0;
             FReady = out - FHeld.constData();
         } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++FRunChars > FMaxRun) {
-            // Too long to hand over: the run goes, up to the next bracket.
+            // Too long to hand over: the run goes, and with it the rest of the
+            // entry or only the run up to the next bracket.
             out = FHeld.data() + FReady;
             FRunChars = 0;
-            FDropping = true;
             FCut = true;
+            if (!FSkipCuts) {
+                FHeld.resize(FReady);
+                FStopped = FEnded = true;
+                return false;
+            }
+            FDropping = true;
         }
     }
     FHeld.resize(out - FHeld.constData());
@@ -177,10 +184,10 @@ qint64 TZipEntryDevice::readData(char *data, qint64 maxSize)
     return n;
 }
 
-bool TXmlEntry::Open(const TZipArchive &archive, const QString &name, QString &error)
+bool TXmlEntry::Open(const TZipArchive &archive, const QString &name, QString &error, bool skipCuts)
 {
     FName = name;
-    if (!FDevice.OpenEntry(archive, name, MaxCellText)) {
+    if (!FDevice.OpenEntry(archive, name, MaxCellText, skipCuts)) {
         error = FDevice.Failure();
         return false;
     }

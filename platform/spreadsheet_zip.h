@@ -38,14 +38,16 @@ private:
 // One entry's bytes, decompressed a block at a time as they are read.
 //
 // The XML reader gathers a text whole before it hands it over, so a run of
-// characters between two markup brackets is held here until it closes; a run of
-// more than maxRun characters is dropped from the stream (up to the next bracket)
-// and TakeCut says so. What the reader gets is then short, and the rest of the
-// entry still reads.
+// characters between two markup brackets is held here until it closes. A run of
+// more than maxRun characters ends the entry there (StoppedAtCut), so that it is
+// refused without inflating the rest; with skipCuts it is dropped instead, up to
+// the next bracket, and the rest of the entry still reads. TakeCut says a run
+// went either way.
 class TZipEntryDevice final : public QIODevice {
 public:
     ~TZipEntryDevice() override;
-    bool OpenEntry(const TZipArchive &archive, const QString &name, qint64 maxRun);
+    bool OpenEntry(const TZipArchive &archive, const QString &name, qint64 maxRun, bool skipCuts = false);
+    bool StoppedAtCut() const { return FStopped; }
     // Why OpenEntry or a read failed; empty when neither did.
     const QString &Failure() const { return FFailure; }
     bool isSequential() const override { return true; }
@@ -73,6 +75,8 @@ private:
     qsizetype FReady = 0;    // FHeld up to here ends at a bracket or the entry's end
     qint64 FRunChars = 0;    // characters after the last bracket
     bool FDropping = false;  // skipping a run too long to hand over
+    bool FSkipCuts = false;
+    bool FStopped = false;
     bool FCut = false;
     bool FEnded = false;
 };
@@ -81,7 +85,9 @@ private:
 class TXmlEntry {
 public:
     // False, with the reason, when the entry is missing or cannot be read.
-    bool Open(const TZipArchive &archive, const QString &name, QString &error);
+    // skipCuts: a text past MaxCellText is dropped rather than ending the entry.
+    bool Open(const TZipArchive &archive, const QString &name, QString &error, bool skipCuts = false);
+    bool StoppedAtCut() const { return FDevice.StoppedAtCut(); }
     QXmlStreamReader &Xml() { return FXml; }
     const QString &Name() const { return FName; }
     // The reason the stream stopped early: a damaged entry or bad XML.
