@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace orv {
 
@@ -112,6 +113,10 @@ bool TEsiFileLines::Open(const QString &fileName)
         const char *fresh = buffer.constData() + held;
         const qsizetype units = got / FUnit;
         for (qsizetype i = 0; i < units; ++i) {
+            if (FUnit == 2 && (i & 3) == 0 && i + 4 <= units && !mayHoldLineEnd(fresh + 2 * i)) {
+                i += 3;
+                continue;
+            }
             const char16_t c = unitAt(fresh, i);
             if (c > u'\r' || (c != u'\r' && c != u'\n'))
                 continue;
@@ -157,6 +162,17 @@ bool TEsiFileLines::Open(const QString &fileName)
         return false;
     FCount = int(lines);
     return true;
+}
+
+// Four UTF-16 units at data: false when none of them is below U+000E, so none
+// ends a line (the test for a lane below n, done on all four lanes at once).
+bool TEsiFileLines::mayHoldLineEnd(const char *data) const
+{
+    quint64 x;
+    std::memcpy(&x, data, sizeof x);
+    if (FBigEndian)
+        x = ((x & 0x00FF00FF00FF00FFull) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFull);
+    return ((x - 0x000E000E000E000Eull) & ~x & 0x8000800080008000ull) != 0;
 }
 
 char16_t TEsiFileLines::unitAt(const char *data, qsizetype i) const
