@@ -413,39 +413,27 @@ TEST_F(PerlRuns, AnEndlessLineIsCutBetweenCharacters)
     EXPECT_EQ(messages()[1], head + PerlOutputCutLine());
 }
 
-// A run left behind after No that prints on is read no more: its pipe is
-// closed, so it ends at its next write instead of being drained for ever.
-TEST_F(PerlRuns, ARunLeftBehindThatPrintsOnIsNotReadOn)
-{
-    perl->WaitStepMs = 200;
-    const QString marker = doc(QStringLiteral("printing"));
-    ASSERT_TRUE(script(QStringLiteral("$| = 1; open(my $m, '>', '%1'); print $m 1; close $m; print 'x' x 1000 while 1;\n")
-                           .arg(marker)
-                           .toUtf8()));
-    form->OnMessageDlg = [&](const QString &, int, int) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 20000));
-        return int(mrNo);
-    };
-    runAgain();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return perl->LingeringRuns() == 0; }, 30000));
-}
-
-// A run left unwatched that ends by itself leaves nothing behind.
+// A run left unwatched goes once it ends: by itself, or, when it prints on,
+// at its next write, since its pipe is closed rather than drained for ever.
 TEST_F(PerlRuns, AnUnwatchedRunThatEndsGoes)
 {
     perl->WaitStepMs = 200;
-    const QString marker = doc(QStringLiteral("printed"));
-    ASSERT_TRUE(script(QStringLiteral("open(my $m, '>', '%1'); print $m 1; close $m; sleep 2; print \"late\\n\";\n")
-                           .arg(marker)
-                           .toUtf8()));
-    form->OnMessageDlg = [&](const QString &, int, int) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 20000));
-        return int(mrNo);
-    };
-    runAgain();
-    EXPECT_EQ(perl->LingeringRuns(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return perl->LingeringRuns() == 0; }, 30000));
-    EXPECT_FALSE(messages().join(u' ').contains(QStringLiteral("late")));
+    for (const char *rest : {"sleep 2; print \"late\\n\";", "$| = 1; print 'late' x 1000 while 1;"}) {
+        SCOPED_TRACE(rest);
+        const QString marker = doc(QStringLiteral("printed"));
+        QFile::remove(marker);
+        ASSERT_TRUE(script(QStringLiteral("open(my $m, '>', '%1'); print $m 1; close $m; %2\n")
+                               .arg(marker, QString::fromLatin1(rest))
+                               .toUtf8()));
+        form->OnMessageDlg = [&](const QString &, int, int) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 20000));
+            return int(mrNo);
+        };
+        runAgain();
+        EXPECT_EQ(perl->LingeringRuns(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return perl->LingeringRuns() == 0; }, 30000));
+        EXPECT_FALSE(messages().join(u' ').contains(QStringLiteral("late")));
+    }
 }
 
 // An untitled document runs from its folder, else from the configuration's temp/.
