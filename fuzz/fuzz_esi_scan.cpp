@@ -1,6 +1,6 @@
-// Any bytes as a document with ESI elements, compiled and cleared: the scan ends,
-// asks a bounded number of times, and leaves the text before the first element
-// alone. The same bytes go through expansion, a condition and the tag split.
+// Any bytes as a document with ESI elements, compiled and cleared, every loop
+// question answered Yes: the engine's own bounds end the scan, and the text
+// before the first element stays alone. The same bytes go through expansion, a condition and the tag split.
 #include "aids/esi/esi_engine.h"
 
 #include <QString>
@@ -16,19 +16,28 @@ public:
     void AddMarker(const QString &) override {}
     void MarkESILine(int, const QString &) override {}
     void ShowStatusMessage(const QString &) override {}
-    // A few Yes, then No, so every loop guard ends.
-    bool Confirm(const QString &) override { return ++Prompts <= 3; }
+    // Yes always, as a user who never stops the compile.
+    bool Confirm(const QString &) override
+    {
+        ++Prompts;
+        return true;
+    }
     void Inform(const QString &) override {}
     bool DebugMode() const override { return true; }
     bool NewLineMode() const override { return true; }
     orv::TEsiElementResult RunElement(orv::TEsiEngine &engine, const QString &name, orv::TEsiAttributes &attributes,
                                       bool, const QString &, const QString &document) override
     {
-        QString value, var;
+        QString value;
         if (name == u"esiset") {
-            orv::TEsiEngine::TakeESIAttribute(attributes, QStringLiteral("name"), &var);
-            orv::TEsiEngine::TakeESIAttribute(attributes, QStringLiteral("value"), &value);
-            engine.SetESIVariable(var, value, true, document);
+            // As the program's element: each "#name#=value" attribute sets name.
+            for (orv::TEsiAttribute &attribute : attributes)
+                if (attribute.Name.size() > 1 && attribute.Name.startsWith(u'#') && attribute.Name.endsWith(u'#')) {
+                    engine.SetESIVariableFromPair(attribute.Name.mid(1, attribute.Name.size() - 2) + u'=' +
+                                                      attribute.Value,
+                                                  document);
+                    attribute.Used = true;
+                }
             return {QString(), true};
         }
         orv::TEsiEngine::TakeESIAttribute(attributes, QStringLiteral("text"), &value);
@@ -51,8 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         orv::TEsiEngine engine(session, host);
         orv::TEsiStringBuffer buffer(text);
         engine.ScanESITags(buffer, document, QString(), clear);
-        if (host.Prompts > 1000)
-            std::abort();
         const qsizetype first = text.indexOf(QLatin1String("<esi"), 0, Qt::CaseInsensitive);
         const qsizetype kept = first < 0 ? text.size() : first;
         if (buffer.Text().left(kept) != text.left(kept))

@@ -102,6 +102,19 @@ bool SameSheetName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+QString CellName(qint64 row, qint64 column)
+{
+    QString letters;
+    for (qint64 n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + char16_t((n - 1) % 26)));
+    return letters + QString::number(row);
+}
+
+QString CellTooLongText(const QString &where)
+{
+    return QStringLiteral("The text of %1 is longer than %2 characters").arg(where).arg(MaxCellText);
+}
+
 TSpreadsheetLink::TSpreadsheetLink(bool stripTrailingLineBreak) : FStripTrailingLineBreak(stripTrailingLineBreak) {}
 
 TSpreadsheetLink::~TSpreadsheetLink() = default;

@@ -10,6 +10,13 @@ namespace orv {
 
 class TWorkbookReader;
 
+// Longer cell texts are refused: a few bytes of markup can ask for gigabytes
+// of repeated blanks, and a file can hold one text of gigabytes.
+inline constexpr qsizetype MaxCellText = qsizetype(1) << 24;
+
+// The refusal of a text past MaxCellText; where names the cell ("cell B1 of sheet \"S\"").
+QString CellTooLongText(const QString &where);
+
 class TSpreadsheetLink {
 public:
     // stripTrailingLineBreak: a cell text ending in a line break gives it without

@@ -41,6 +41,7 @@ bool isXmlBlank(QChar c)
 bool paragraphText(QXmlStreamReader &xml, QString &out)
 {
     bool afterBlank = true; // blanks at the paragraph's start are markup only
+    bool tooLong = false;   // then the paragraph is read to its end, keeping nothing
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
         switch (xml.readNext()) {
@@ -50,8 +51,9 @@ bool paragraphText(QXmlStreamReader &xml, QString &out)
                 const qint64 n = xml.attributes().value(textNs, QLatin1String("c")).toLongLong(&ok);
                 const qint64 count = ok && n > 0 ? n : 1;
                 if (count > MaxCellText - out.size())
-                    return false;
-                out += QString(qsizetype(count), u' ');
+                    tooLong = true;
+                else
+                    out += QString(qsizetype(count), u' ');
                 afterBlank = false;
                 xml.skipCurrentElement();
             } else if (is(xml, textNs, QLatin1String("tab"))) {
@@ -84,31 +86,42 @@ bool paragraphText(QXmlStreamReader &xml, QString &out)
                 }
             }
             if (out.size() > MaxCellText)
-                return false;
+                tooLong = true;
             break;
         default:
             break;
         }
+        if (tooLong)
+            out.clear();
     }
-    return true;
+    return !tooLong;
 }
 
 // A cell's text from its start tag to its end: its paragraphs one per line,
-// or, for a cell written without them, its value.
-bool cellText(QXmlStreamReader &xml, QString &out)
+// or, for a cell written without them, its value. False when it is longer
+// than MaxCellText; the cell is read to its end all the same.
+bool cellText(TXmlEntry &entry, QString &out)
 {
+    QXmlStreamReader &xml = entry.Xml();
     const QXmlStreamAttributes attributes = xml.attributes();
-    bool anyParagraph = false;
+    bool anyParagraph = false, whole = true;
+    entry.TakeCut();
     while (xml.readNextStartElement()) {
-        if (is(xml, textNs, QLatin1String("p")) || is(xml, textNs, QLatin1String("h"))) {
+        if (whole && (is(xml, textNs, QLatin1String("p")) || is(xml, textNs, QLatin1String("h")))) {
             if (anyParagraph)
                 out += u'\n';
             anyParagraph = true;
-            if (!paragraphText(xml, out))
-                return false;
+            if (!paragraphText(xml, out)) {
+                whole = false;
+                out.clear();
+            }
         } else {
             xml.skipCurrentElement();
         }
+    }
+    if (!whole || entry.TakeCut()) {
+        out.clear();
+        return false;
     }
     if (anyParagraph)
         return true;
@@ -147,7 +160,7 @@ private:
     bool moveToTable(qsizetype index, QString &error);
     bool findTable(const QString &name, qsizetype &index, QString &error);
     bool readRow(qint64 wanted, QString &error);
-    bool failure(QString &error) const;
+    bool failure(QString &error);
 
     std::unique_ptr<TZipArchive> FArchive;
     QString FActiveTable;
@@ -157,11 +170,22 @@ private:
     int FGroupDepth = 0;     // row groups open inside it
     bool FAllTables = false; // the stream has passed the last table
     TRowCursor FRows;
+    bool FRefused = false; // the last request failed on a cell too long, not on the file
+    // A text too long ended the stream once: from then on such texts are dropped
+    // and the stream reads past them. FCutCell names the cell it was in.
+    bool FContentCut = false;
+    QString FCutCell;
 };
 
-bool TOdsReader::failure(QString &error) const
+bool TOdsReader::failure(QString &error)
 {
-    error = FContent->Failure();
+    if (FContent->StoppedAtCut()) {
+        FContentCut = true;
+        error = CellTooLongText(FCutCell.isEmpty() ? QStringLiteral("a cell of sheet \"%1\"").arg(FTables.value(FTable))
+                                                   : FCutCell);
+    } else {
+        error = FContent->Failure();
+    }
     return false;
 }
 
@@ -207,7 +231,8 @@ bool TOdsReader::openContent(QString &error)
     FTables.clear();
     FTable = -1;
     FAllTables = false;
-    if (!FContent->Open(*FArchive, QStringLiteral("content.xml"), error))
+    FCutCell.clear();
+    if (!FContent->Open(*FArchive, QStringLiteral("content.xml"), error, FContentCut))
         return false;
     QXmlStreamReader &xml = FContent->Xml();
     if (xml.readNextStartElement() && is(xml, officeNs, QLatin1String("document-content"))) {
@@ -359,11 +384,13 @@ bool TOdsReader::readRow(qint64 wanted, QString &error)
         // A cell under a merged one shows nothing, whatever it holds.
         if (covered) {
             xml.skipCurrentElement();
-        } else if (!cellText(xml, run.Text)) {
-            error = QStringLiteral("A cell's text in sheet \"%1\" is too long").arg(FTables.value(FTable));
-            return false;
+        } else if (!cellText(*FContent, run.Text)) {
+            // Only this cell is refused; the rest of the row reads on.
+            run.TooLong = true;
+            FCutCell = QStringLiteral("cell %1 of sheet \"%2\"").arg(CellName(FRows.RowFirst, column),
+                                                                     FTables.value(FTable));
         }
-        if (!run.Text.isEmpty())
+        if (!run.Text.isEmpty() || run.TooLong)
             FRows.Cells.push_back(std::move(run));
         column = SaturatingAdd(column, count);
     }
@@ -374,8 +401,13 @@ bool TOdsReader::readRow(qint64 wanted, QString &error)
 
 bool TOdsReader::Cell(const QString &sheet, qint64 row, qint64 column, QString &text, QString &error)
 {
+    FRefused = false;
     if (cell(sheet, row, column, text, error))
         return true;
+    text.clear();
+    // A refused cell leaves the stream sound.
+    if (FRefused)
+        return false;
     // What was read up to the fault is not to be trusted: the next request reads anew.
     FContent.reset();
     FTables.clear();
@@ -407,8 +439,15 @@ bool TOdsReader::cell(const QString &sheet, qint64 row, qint64 column, QString &
         switch (FRows.Seek(row)) {
         case TRowCursor::TSeek::Found:
             if (FRows.Holds(row))
-                if (const TCellRun *run = FRows.Find(column))
+                if (const TCellRun *run = FRows.Find(column)) {
+                    if (run->TooLong) {
+                        FRefused = true;
+                        error = CellTooLongText(QStringLiteral("cell %1 of sheet \"%2\"")
+                                                    .arg(CellName(row, column), FTables.value(FTable)));
+                        return false;
+                    }
                     text = run->Text;
+                }
             return true;
         case TRowCursor::TSeek::Restart:
             if (!openContent(error) || !moveToTable(index, error))

@@ -3,6 +3,7 @@
 // the rows up to the cell and memory stays that of one row.
 #pragma once
 
+#include "platform/spreadsheet_link.h"
 #include "platform/spreadsheet_zip.h"
 
 #include <QString>
@@ -29,9 +30,8 @@ QString CellNumberText(double value);
 
 bool SameSheetName(QStringView a, QStringView b);
 
-// Longer cell texts are refused: a few bytes of markup can ask for gigabytes
-// of repeated blanks.
-inline constexpr qsizetype MaxCellText = qsizetype(1) << 24;
+// "B12" for row 12, column 2.
+QString CellName(qint64 row, qint64 column);
 
 // Sums of counts read from a file stop at a bound no sheet reaches.
 inline qint64 SaturatingAdd(qint64 a, qint64 b)
@@ -48,6 +48,7 @@ struct TCellRun {
     QString Text;
     qint64 SharedString = -1;  // .xlsx: the shared string the cell refers to
     bool BadReference = false; // .xlsx: a shared-string index that is no number
+    bool TooLong = false;      // its text passed MaxCellText
 };
 
 // Where a forward read of a sheet stands: the row element in hand (it may lie

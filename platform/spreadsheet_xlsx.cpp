@@ -5,6 +5,7 @@
 #include "platform/hex_digit.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -118,24 +119,36 @@ QString unescaped(const QString &text)
 }
 
 // The text of a rich or plain string item (<si> or <is>), from its start tag
-// to its end: its runs joined, without the phonetic guides.
-bool stringItemText(QXmlStreamReader &xml, QString &out)
+// to its end: its runs joined, without the phonetic guides. False when it is
+// longer than MaxCellText; the item is read to its end all the same.
+bool stringItemText(TXmlEntry &entry, QString &out)
 {
+    QXmlStreamReader &xml = entry.Xml();
+    entry.TakeCut();
+    bool tooLong = false;
+    const auto add = [&](const QString &text) {
+        if (!tooLong && text.size() <= MaxCellText - out.size())
+            out += text;
+        else
+            tooLong = true;
+    };
     while (xml.readNextStartElement()) {
         if (named(xml, QLatin1String("t"))) {
-            out += xml.readElementText(QXmlStreamReader::SkipChildElements);
+            add(xml.readElementText(QXmlStreamReader::SkipChildElements));
         } else if (named(xml, QLatin1String("r"))) {
             while (xml.readNextStartElement()) {
                 if (named(xml, QLatin1String("t")))
-                    out += xml.readElementText(QXmlStreamReader::SkipChildElements);
+                    add(xml.readElementText(QXmlStreamReader::SkipChildElements));
                 else
                     xml.skipCurrentElement();
             }
         } else {
             xml.skipCurrentElement();
         }
-        if (out.size() > MaxCellText)
-            return false;
+    }
+    if (tooLong || entry.TakeCut()) {
+        out.clear();
+        return false;
     }
     out = unescaped(out);
     return true;
@@ -170,7 +183,7 @@ private:
     };
     bool openSheet(qsizetype index, QString &error);
     bool readRow(qint64 wanted, QString &error);
-    bool sharedString(qint64 index, QString &text, QString &error);
+    bool sharedString(qint64 index, const QString &cell, QString &text, QString &error);
     bool openSharedStrings(QString &error);
 
     std::unique_ptr<TZipArchive> FArchive;
@@ -182,9 +195,13 @@ private:
     qsizetype FSheet = -1; // the sheet FSheetStream reads
     TRowCursor FRows;
 
+    // A text too long ended the stream once: from then on such texts are dropped
+    // and the stream reads past them.
+    bool FSheetCut = false, FSharedCut = false;
     std::unique_ptr<TXmlEntry> FShared;
     qint64 FSharedNext = 0;              // the index of the next item the stream gives
     QHash<qint64, QString> FSharedFound; // only the items cells asked for
+    QSet<qint64> FSharedTooLong;          // items found longer than MaxCellText
 };
 
 bool TXlsxReader::Open(QString &error)
@@ -252,7 +269,7 @@ bool TXlsxReader::openSheet(qsizetype index, QString &error)
         return false;
     }
     auto stream = std::make_unique<TXmlEntry>();
-    if (!stream->Open(*FArchive, sheet.Part, error))
+    if (!stream->Open(*FArchive, sheet.Part, error, FSheetCut))
         return false;
     QXmlStreamReader &xml = stream->Xml();
     bool inData = false;
@@ -282,8 +299,17 @@ bool TXlsxReader::openSheet(qsizetype index, QString &error)
 bool TXlsxReader::readRow(qint64 wanted, QString &error)
 {
     QXmlStreamReader &xml = FSheetStream->Xml();
+    qint64 cutColumn = 0; // the cell whose text ended the stream, when known
     const auto failed = [&] {
-        error = FSheetStream->Failure();
+        if (FSheetStream->StoppedAtCut()) {
+            FSheetCut = true;
+            const QString &sheet = FSheets[size_t(FSheet)].Name;
+            error = CellTooLongText(cutColumn > 0 ? QStringLiteral("cell %1 of sheet \"%2\"")
+                                                        .arg(CellName(FRows.RowFirst, cutColumn), sheet)
+                                                  : QStringLiteral("a cell of sheet \"%1\"").arg(sheet));
+        } else {
+            error = FSheetStream->Failure();
+        }
         return false;
     };
     for (;;) {
@@ -324,22 +350,28 @@ bool TXlsxReader::readRow(qint64 wanted, QString &error)
         }
         const QStringView type = a.value(QLatin1String("t"));
         QString value, inlineText;
-        bool haveValue = false;
+        bool haveValue = false, tooLong = false;
         while (xml.readNextStartElement()) {
             if (named(xml, QLatin1String("v"))) {
+                FSheetStream->TakeCut();
                 value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                tooLong = tooLong || FSheetStream->TakeCut();
                 haveValue = true;
             } else if (named(xml, QLatin1String("is"))) {
-                if (!stringItemText(xml, inlineText)) {
-                    error = QStringLiteral("A cell's text in sheet \"%1\" is too long").arg(FSheets[size_t(FSheet)].Name);
-                    return false;
-                }
+                tooLong = !stringItemText(*FSheetStream, inlineText) || tooLong;
             } else {
                 xml.skipCurrentElement();
             }
         }
         TCellRun run;
         run.First = column;
+        if (tooLong) {
+            // Only this cell is refused; the rest of the row reads on.
+            cutColumn = column;
+            run.TooLong = true;
+            FRows.Cells.push_back(std::move(run));
+            continue;
+        }
         if (type == QLatin1String("s")) {
             if (haveValue) {
                 run.SharedString = value.trimmed().toLongLong(&ok);
@@ -375,7 +407,7 @@ bool TXlsxReader::openSharedStrings(QString &error)
 {
     FShared = std::make_unique<TXmlEntry>();
     FSharedNext = 0;
-    if (!FShared->Open(*FArchive, FSharedPart, error)) {
+    if (!FShared->Open(*FArchive, FSharedPart, error, FSharedCut)) {
         FShared.reset();
         return false;
     }
@@ -387,12 +419,18 @@ bool TXlsxReader::openSharedStrings(QString &error)
     return true;
 }
 
-bool TXlsxReader::sharedString(qint64 index, QString &text, QString &error)
+bool TXlsxReader::sharedString(qint64 index, const QString &cell, QString &text, QString &error)
 {
     if (auto it = FSharedFound.constFind(index); it != FSharedFound.cend()) {
         text = *it;
         return true;
     }
+    const auto tooLong = [&] {
+        error = CellTooLongText(cell);
+        return false;
+    };
+    if (FSharedTooLong.contains(index))
+        return tooLong();
     const auto missing = [&] {
         error = QStringLiteral("A cell refers to shared string %1, which the workbook does not hold").arg(index);
         return false;
@@ -412,10 +450,14 @@ bool TXlsxReader::sharedString(qint64 index, QString &text, QString &error)
             continue;
         }
         QString found;
-        if (!stringItemText(xml, found)) {
-            error = QStringLiteral("Shared string %1 is too long").arg(index);
-            FShared.reset();
-            return false;
+        const bool whole = stringItemText(*FShared, found);
+        if (!whole && (FShared->StoppedAtCut() || !FShared->Failed())) {
+            FSharedTooLong.insert(index);
+            if (FShared->StoppedAtCut()) {
+                FSharedCut = true;
+                FShared.reset();
+            }
+            return tooLong();
         }
         if (FShared->Failed())
             break;
@@ -424,7 +466,13 @@ bool TXlsxReader::sharedString(qint64 index, QString &text, QString &error)
         return true;
     }
     if (FShared->Failed()) {
-        error = FShared->Failure();
+        // An earlier item too long ended the stream; the next read passes it.
+        if (FShared->StoppedAtCut()) {
+            FSharedCut = true;
+            error = CellTooLongText(QStringLiteral("a shared string before the one of %1").arg(cell));
+        } else {
+            error = FShared->Failure();
+        }
         FShared.reset();
         return false;
     }
@@ -457,8 +505,14 @@ bool TXlsxReader::Cell(const QString &sheet, qint64 row, qint64 column, QString 
                             .arg(FSheets[size_t(index)].Name);
                 return false;
             }
+            const QString cell =
+                QStringLiteral("cell %1 of sheet \"%2\"").arg(CellName(row, column), FSheets[size_t(index)].Name);
+            if (run->TooLong) {
+                error = CellTooLongText(cell);
+                return false;
+            }
             if (run->SharedString >= 0)
-                return sharedString(run->SharedString, text, error);
+                return sharedString(run->SharedString, cell, text, error);
             text = run->Text;
             return true;
         }

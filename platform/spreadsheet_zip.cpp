@@ -1,6 +1,10 @@
 #include "platform/spreadsheet_zip.h"
 
+#include "platform/spreadsheet_link.h"
+
 #include <QFile>
+
+#include <cstring>
 
 #include <zip.h>
 
@@ -52,7 +56,7 @@ bool TZipArchive::Has(const QString &name) const
 bool TZipArchive::ReadSmall(const QString &name, qsizetype maxBytes, QByteArray &bytes, QString &error) const
 {
     TZipEntryDevice device;
-    if (!device.OpenEntry(*this, name)) {
+    if (!device.OpenEntry(*this, name, maxBytes)) {
         error = device.Failure();
         return false;
     }
@@ -74,13 +78,19 @@ void TZipEntryDevice::closeEntry()
     if (FFile)
         zip_fclose(FFile);
     FFile = nullptr;
+    FHeld.clear();
+    FFront = FReady = 0;
+    FRunChars = 0;
+    FDropping = FCut = FEnded = FStopped = false;
 }
 
-bool TZipEntryDevice::OpenEntry(const TZipArchive &archive, const QString &name)
+bool TZipEntryDevice::OpenEntry(const TZipArchive &archive, const QString &name, qint64 maxRun, bool skipCuts)
 {
     closeEntry();
     FFailure.clear();
     FName = name;
+    FMaxRun = maxRun;
+    FSkipCuts = skipCuts;
     const qint64 index = archive.Locate(name);
     if (index < 0) {
         FFailure = QStringLiteral("The part \"%1\" is missing").arg(name);
@@ -95,23 +105,89 @@ bool TZipEntryDevice::OpenEntry(const TZipArchive &archive, const QString &name)
     return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
+bool TZipEntryDevice::inflateBlock()
+{
+    constexpr qsizetype block = 64 * 1024;
+    if (FFront > 0 && FFront >= FHeld.size() / 2) {
+        FHeld.remove(0, FFront);
+        FReady -= FFront;
+        FFront = 0;
+    }
+    const qsizetype at = FHeld.size();
+    FHeld.resize(at + block);
+    const zip_int64_t n = zip_fread(FFile, FHeld.data() + at, block);
+    if (n < 0) {
+        // A damaged entry: bad compressed data, or a checksum that fails at its end.
+        FHeld.resize(at);
+        FFailure = QStringLiteral("The part \"%1\" is damaged: %2").arg(FName, QString::fromUtf8(zip_file_strerror(FFile)));
+        return false;
+    }
+    if (n == 0) {
+        FHeld.resize(at);
+        FEnded = true;
+        FReady = FHeld.size();
+        return false;
+    }
+    char *p = FHeld.data() + at;
+    const char *const end = p + n;
+    char *out = p;
+    while (p < end) {
+        if (FDropping) {
+            // Straight to the next bracket, which ends the dropped run.
+            const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+            const char *gt = static_cast<const char *>(std::memchr(p, '>', size_t(lt ? lt - p : end - p)));
+            const char *bracket = gt ? gt : lt;
+            if (!bracket) {
+                p = const_cast<char *>(end);
+                break;
+            }
+            p += bracket - p;
+            FDropping = false;
+            continue;
+        }
+        const char c = *p++;
+        *out++ = c;
+        if (c == '<' || c == '>') {
+            FRunChars = 0;
+            FReady = out - FHeld.constData();
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++FRunChars > FMaxRun) {
+            // Too long to hand over: the run goes, and with it the rest of the
+            // entry or only the run up to the next bracket.
+            out = FHeld.data() + FReady;
+            FRunChars = 0;
+            FCut = true;
+            if (!FSkipCuts) {
+                FHeld.resize(FReady);
+                FStopped = FEnded = true;
+                return false;
+            }
+            FDropping = true;
+        }
+    }
+    FHeld.resize(out - FHeld.constData());
+    return true;
+}
+
 qint64 TZipEntryDevice::readData(char *data, qint64 maxSize)
 {
     if (!FFile || !FFailure.isEmpty())
         return -1;
-    const zip_int64_t n = zip_fread(FFile, data, zip_uint64_t(maxSize));
-    if (n < 0) {
-        // A damaged entry: bad compressed data, or a checksum that fails at its end.
-        FFailure = QStringLiteral("The part \"%1\" is damaged: %2").arg(FName, QString::fromUtf8(zip_file_strerror(FFile)));
-        return -1;
+    while (FReady == FFront) {
+        if (FEnded)
+            return 0;
+        if (!inflateBlock() && !FFailure.isEmpty())
+            return -1;
     }
+    const qsizetype n = qsizetype(std::min<qint64>(maxSize, FReady - FFront));
+    std::memcpy(data, FHeld.constData() + FFront, size_t(n));
+    FFront += n;
     return n;
 }
 
-bool TXmlEntry::Open(const TZipArchive &archive, const QString &name, QString &error)
+bool TXmlEntry::Open(const TZipArchive &archive, const QString &name, QString &error, bool skipCuts)
 {
     FName = name;
-    if (!FDevice.OpenEntry(archive, name)) {
+    if (!FDevice.OpenEntry(archive, name, MaxCellText, skipCuts)) {
         error = FDevice.Failure();
         return false;
     }

@@ -36,13 +36,28 @@ private:
 };
 
 // One entry's bytes, decompressed a block at a time as they are read.
+//
+// The XML reader gathers a text whole before it hands it over, so a run of
+// characters between two markup brackets is held here until it closes. A run of
+// more than maxRun characters ends the entry there (StoppedAtCut), so that it is
+// refused without inflating the rest; with skipCuts it is dropped instead, up to
+// the next bracket, and the rest of the entry still reads. TakeCut says a run
+// went either way.
 class TZipEntryDevice final : public QIODevice {
 public:
     ~TZipEntryDevice() override;
-    bool OpenEntry(const TZipArchive &archive, const QString &name);
+    bool OpenEntry(const TZipArchive &archive, const QString &name, qint64 maxRun, bool skipCuts = false);
+    bool StoppedAtCut() const { return FStopped; }
     // Why OpenEntry or a read failed; empty when neither did.
     const QString &Failure() const { return FFailure; }
     bool isSequential() const override { return true; }
+    // True once after a run was dropped.
+    bool TakeCut()
+    {
+        const bool cut = FCut;
+        FCut = false;
+        return cut;
+    }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
@@ -50,20 +65,36 @@ protected:
 
 private:
     void closeEntry();
+    // Inflates one block into the held bytes; false at the entry's end or on a failure.
+    bool inflateBlock();
     zip_file *FFile = nullptr;
     QString FName, FFailure;
+    qint64 FMaxRun = 0;
+    QByteArray FHeld;        // inflated bytes not yet handed over, from FFront
+    qsizetype FFront = 0;
+    qsizetype FReady = 0;    // FHeld up to here ends at a bracket or the entry's end
+    qint64 FRunChars = 0;    // characters after the last bracket
+    bool FDropping = false;  // skipping a run too long to hand over
+    bool FSkipCuts = false;
+    bool FStopped = false;
+    bool FCut = false;
+    bool FEnded = false;
 };
 
 // An entry parsed as XML as it is decompressed.
 class TXmlEntry {
 public:
     // False, with the reason, when the entry is missing or cannot be read.
-    bool Open(const TZipArchive &archive, const QString &name, QString &error);
+    // skipCuts: a text past MaxCellText is dropped rather than ending the entry.
+    bool Open(const TZipArchive &archive, const QString &name, QString &error, bool skipCuts = false);
+    bool StoppedAtCut() const { return FDevice.StoppedAtCut(); }
     QXmlStreamReader &Xml() { return FXml; }
     const QString &Name() const { return FName; }
     // The reason the stream stopped early: a damaged entry or bad XML.
     QString Failure() const;
     bool Failed() const { return FXml.hasError() || !FDevice.Failure().isEmpty(); }
+    // A text longer than MaxCellText was dropped since the last call.
+    bool TakeCut() { return FDevice.TakeCut(); }
 
 private:
     TZipEntryDevice FDevice;

@@ -25,6 +25,8 @@
 #include <QScreen>
 #include <QToolTip>
 
+#include <utility>
+
 namespace orv {
 
 namespace {
@@ -134,6 +136,9 @@ bool TCodeQuickAids::CQKeyDown(quint16 &key)
     const int row = list.ItemIndex();
     // Nothing to accept: the key goes on to the editor (a line break) and the list closes.
     if (FList.CQItems.isEmpty() || row < 0 || row >= FList.CQItems.size() || !FVisible) {
+        // The line break arms the delay with the caret still in the tag: that
+        // one does not open the list again.
+        FClosedByEnterAt = FListTagStart;
         hidecq();
         return false;
     }
@@ -160,6 +165,8 @@ void TCodeQuickAids::CQTimerTimer(TTimerEvent *sender)
 {
     TTimerEvent &timer = sender ? *sender : MainForm.CQTimer();
     timer.SetEnabled(false);
+    // Only the first run after Enter closed the list is held back.
+    const qint64 closedAt = std::exchange(FClosedByEnterAt, -1);
     TSyntaxEditor *editor = MainForm.CurrentEditor();
     if (!editor)
         return;
@@ -174,6 +181,10 @@ void TCodeQuickAids::CQTimerTimer(TTimerEvent *sender)
     qint64 tagStart = 0;
     const QString text = CodeQuickTagText(*editor, caret, tagStart);
     const TCodeQuickRequest request = AnalyseTagText(text, tagStart, caret);
+    if (closedAt >= 0 && closedAt == tagStart && interval != kForcedInterval &&
+        request.Step == TCodeQuickStep::Build)
+        return;
+    FListTagStart = tagStart;
     switch (request.Step) {
     case TCodeQuickStep::Reset:
         ResetCodeQuick();

@@ -48,6 +48,10 @@ private:
     TCodeQuickList FList;
     std::unique_ptr<TCQForm> FForm;
     bool FVisible = false;
+    // Where the tag of the list shown starts; where the one Enter closed without
+    // a row started, until the delay that Enter armed has run (-1: none).
+    qint64 FListTagStart = -1;
+    qint64 FClosedByEnterAt = -1;
     // The editor whose text the list was built from: Enter accepts only there.
     QPointer<TSyntaxEditor> FListEditor;
     std::unique_ptr<QObject> FHintFilter;

@@ -276,14 +276,25 @@ void TEsiElements::esidate(TCall &call)
 // ---------------------------------------------------------------------------
 // Files and cells
 
-bool TEsiElements::fileLines(const QString &fileName, int first, int last, TEsiLines &lines)
+bool TEsiElements::fileLines(TCall &call, const QString &fileName, int first, int last, TEsiLines &lines,
+                             const char *lineKind)
 {
     if (TSyntaxEditor *editor = openEditor(MainForm, fileName)) {
         lines = EsiRangeOfText(editor->Core().Text(), first, last);
         return true;
     }
     TEsiFileLines file;
-    return file.Open(fileName) && file.Read(first, last, lines);
+    if (file.Open(fileName) && file.Read(first, last, lines))
+        return true;
+    if (file.TooLongLine() > 0)
+        call.message(Translate(QStringLiteral("Warning: ")) +
+                     CellTooLongText(QStringLiteral("%1 %2 of \"%3\"")
+                                         .arg(QString::fromLatin1(lineKind))
+                                         .arg(file.TooLongLine())
+                                         .arg(fileName)));
+    else
+        call.warn("Warning: I/O file error while accessing \"%s\"", {fileName});
+    return false;
 }
 
 bool TEsiElements::beingCompiled(TCall &call, const QString &fileName, bool wholeStack)
@@ -340,10 +351,8 @@ void TEsiElements::esifile(TCall &call)
     }
     call.Engine.Host.CompileESIFile(file, call.Clear);
     TEsiLines text;
-    if (!fileLines(file, first, last, text)) {
-        call.warn("Warning: I/O file error while accessing \"%s\"", {file});
+    if (!fileLines(call, file, first, last, text, "line"))
         return;
-    }
     QString output;
     bool taken = false;
     for (QString line : std::as_const(text.Lines)) {
@@ -430,10 +439,8 @@ void TEsiElements::csvRange(TCall &call, const QString &fileName, const TEsiCell
                             const TCellLayout &layout)
 {
     TEsiLines lines;
-    if (!fileLines(fileName, range.R1, range.R2, lines)) {
-        call.warn("Warning: I/O file error while accessing \"%s\"", {fileName});
+    if (!fileLines(call, fileName, range.R1, range.R2, lines, "row"))
         return;
-    }
     int c1 = range.C1;
     for (const QString &line : std::as_const(lines.Lines)) {
         QStringList cells = SplitCSVLine(line, layout.Quote, layout.Separator);
@@ -468,7 +475,9 @@ bool TEsiElements::xlsRange(TCall &call, const QString &file, const TEsiCellRang
         EsiExcel = std::make_unique<TSpreadsheetLink>(true);
     TSpreadsheetLink &link = *EsiExcel;
     if (!link.Connect(file)) {
-        call.message(Translate(QStringLiteral("Warning: Could not connect to Excel")));
+        // A pipe or a device is refused before any connection is tried.
+        if (QFileInfo(file).isFile())
+            call.message(Translate(QStringLiteral("Warning: Could not connect to Excel")));
         call.message(link.ErrorText());
         return false;
     }

@@ -63,8 +63,11 @@ private:
     // The date a project's files give, or false when value names no project.
     bool projectDate(const QString &value, QDateTime &when);
     // The lines first..last of a file: from its tab's text when open, else read
-    // from the file without holding it whole; false when unreadable.
-    bool fileLines(const QString &fileName, int first, int last, TEsiLines &lines);
+    // from the file without holding it whole; false, with the warning given,
+    // when unreadable.
+    // lineKind names a line in the message of one too long ("line", "row").
+    bool fileLines(TCall &call, const QString &fileName, int first, int last, TEsiLines &lines,
+                   const char *lineKind);
     // The element's "src" as a file that exists; else warned, rejected and false.
     bool sourceFile(TCall &call, QString &file);
     // The file is the document compiled or one the run is compiling further out.

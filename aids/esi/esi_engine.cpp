@@ -16,6 +16,9 @@ constexpr int LoopLimit = 50;
 // that holds its own reference twice doubles at every level. Past this many
 // characters an expansion ends the compile.
 constexpr qsizetype ExpansionLimit = qsizetype(1) << 20;
+// Each level of nested references takes stack; no answer to the loop question
+// lifts this bound.
+constexpr int DepthLimit = 1000;
 
 bool isSeparator(QChar c)
 {
@@ -259,12 +262,10 @@ void TEsiEngine::putValue(int &count, const QString &reference, QHash<QString, Q
             return;
     }
     if (!found->isEmpty() && result.size() + found->size() > ExpansionLimit) {
-        AddESIMessage(TranslateFormat(QStringLiteral("Fatal error: Expanding variable \"%s\" gives more than 1 MiB "
-                                                     "of text"),
-                                      {reference}),
-                      document);
-        AddESIMessage(Translate(QString::fromLatin1(AbortedLine)), document);
-        Session.EsiAborted = true;
+        abortWith(TranslateFormat(QStringLiteral("Fatal error: Expanding variable \"%s\" gives more than 1 MiB "
+                                                 "of text"),
+                                  {reference}),
+                  document);
         return;
     }
     result += *found;
@@ -290,8 +291,20 @@ QString TEsiEngine::GetESIVariable(int count, const QString &name, bool expand, 
     if (index < 0)
         return {};
     const QString value = Session.EsiVarValues.at(index);
+    if (!expand)
+        return value;
+    if (FDepth >= DepthLimit) {
+        abortWith(TranslateFormat(QStringLiteral("Fatal error: Expanding variable \"#%s#\" nests deeper than "
+                                                 "1000 levels"),
+                                  {name}),
+                  document);
+        return {};
+    }
     // A stored value is finished text: only the references it holds are put in.
-    return expand ? substitute(count, value, false, document) : value;
+    ++FDepth;
+    QString result = substitute(count, value, false, document);
+    --FDepth;
+    return result;
 }
 
 void TEsiEngine::SetESIVariable(const QString &name, const QString &value, bool expand, const QString &document)
@@ -385,7 +398,7 @@ void TEsiEngine::fatalAt(int line, const QString &text, const QString &document)
     Host.MarkESILine(line, document);
 }
 
-void TEsiEngine::regexError(const QString &message, const QString &document)
+void TEsiEngine::abortWith(const QString &message, const QString &document)
 {
     AddESIMessage(message, document);
     AddESIMessage(Translate(QString::fromLatin1(AbortedLine)), document);
@@ -435,7 +448,7 @@ bool TEsiEngine::CheckESIBalance(const QString &text, const QString &document)
             }
         }
     } catch (const ERegErr &error) {
-        regexError(error.text, document);
+        abortWith(error.text, document);
         return false;
     }
     if (stack.empty())
@@ -500,7 +513,7 @@ bool TEsiEngine::SplitESIAttributes(const QString &tagText, TEsiAttributes &attr
             remaining = trimControls(remaining);
         }
     } catch (const ERegErr &error) {
-        regexError(error.text, document);
+        abortWith(error.text, document);
         return false;
     }
     return true;

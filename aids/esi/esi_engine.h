@@ -169,7 +169,8 @@ private:
     void putValue(int &count, const QString &reference, QHash<QString, QString> &values, QString &result,
                   const QString &document);
     void fatalAt(int line, const QString &text, const QString &document);
-    void regexError(const QString &message, const QString &document);
+    // The message and the aborted line; the compile ends.
+    void abortWith(const QString &message, const QString &document);
 
     // Each routine's pattern, compiled on first use; a call that finds it busy
     // (an element compiling another document) takes one of its own.
@@ -178,6 +179,8 @@ private:
         bool Busy = false;
     };
     TPattern FSplit, FBalance;
+    // How many stored values are being expanded, one inside the other.
+    int FDepth = 0;
     friend class TPatternUse;
 };
 

@@ -1,6 +1,7 @@
 #include "aids/esi/esi_file_lines.h"
 
 #include "aids/esi/esi_cells.h"
+#include "platform/spreadsheet_link.h"
 #include "platform/text_codec.h"
 #include "platform/whole_file.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace orv {
 
@@ -74,9 +76,11 @@ bool TEsiFileLines::Open(const QString &fileName)
 {
     FFileName = fileName;
     FCount = 0;
-    FUtf16 = false;
+    FUnit = 1;
+    FBigEndian = false;
     FUtf8 = true;
     FTextStart = 0;
+    FTooLongLine = 0;
     FCheckpoints.assign(1, 0);
     if (!WholeFileProblem(fileName, kDocumentReadLimit).isEmpty())
         return false;
@@ -88,28 +92,38 @@ bool TEsiFileLines::Open(const QString &fileName)
     const QByteArray head = file.peek(3);
     const bool utf8Bom = startsWith(head, {0xEF, 0xBB, 0xBF});
     if (!utf8Bom && file.size() % 2 == 0 && (startsWith(head, {0xFF, 0xFE}) || startsWith(head, {0xFE, 0xFF}))) {
-        FUtf16 = true;
-        return true;
+        // UTF-16: line ends are counted in 16-bit units after the mark.
+        FUnit = 2;
+        FBigEndian = startsWith(head, {0xFE, 0xFF});
+        FUtf8 = false;
+        FTextStart = 2;
+        if (!file.seek(2))
+            return false;
     }
-    // Validity is checked from after the mark; line ends are counted over every byte.
-    qint64 offset = 0;
+    // Validity is checked from after the mark; line ends are counted over every unit.
+    qint64 offset = FTextStart;
     qsizetype held = 0;
     qint64 lineEnds = 0, afterLastEnd = 0;
     bool lastWasCr = false;
-    bool valid = true, skipBom = utf8Bom;
+    bool valid = FUnit == 1, skipBom = utf8Bom;
     for (;;) {
         const qsizetype got = readChunk(file, buffer, held);
         if (got < 0)
             return false;
         const char *fresh = buffer.constData() + held;
-        for (qsizetype i = 0; i < got; ++i) {
-            const char c = fresh[i];
-            if (static_cast<unsigned char>(c) > '\r' || (c != '\r' && c != '\n'))
+        const qsizetype units = got / FUnit;
+        for (qsizetype i = 0; i < units; ++i) {
+            if (FUnit == 2 && (i & 3) == 0 && i + 4 <= units && !mayHoldLineEnd(fresh + 2 * i)) {
+                i += 3;
                 continue;
-            const qint64 next = offset + i + 1;
-            if (c == '\n' && (i > 0 ? fresh[i - 1] == '\r' : lastWasCr)) {
+            }
+            const char16_t c = unitAt(fresh, i);
+            if (c > u'\r' || (c != u'\r' && c != u'\n'))
+                continue;
+            const qint64 next = offset + (i + 1) * FUnit;
+            if (c == u'\n' && (i > 0 ? unitAt(fresh, i - 1) == u'\r' : lastWasCr)) {
                 // The LF of a CR LF: the next line starts after it.
-                if (FCheckpoints.back() == next - 1 && (lineEnds % kCheckpointLines) == 0)
+                if (FCheckpoints.back() == next - FUnit && (lineEnds % kCheckpointLines) == 0)
                     FCheckpoints.back() = next;
                 afterLastEnd = next;
                 continue;
@@ -119,8 +133,8 @@ bool TEsiFileLines::Open(const QString &fileName)
             if (lineEnds % kCheckpointLines == 0)
                 FCheckpoints.push_back(next);
         }
-        if (got > 0)
-            lastWasCr = fresh[got - 1] == '\r';
+        if (units > 0)
+            lastWasCr = unitAt(fresh, units - 1) == u'\r';
         offset += got;
         if (valid) {
             const char *data = buffer.constData();
@@ -138,8 +152,10 @@ bool TEsiFileLines::Open(const QString &fileName)
         if (got == 0)
             break;
     }
-    FUtf8 = valid;
-    FTextStart = utf8Bom && valid ? 3 : 0;
+    if (FUnit == 1) {
+        FUtf8 = valid;
+        FTextStart = utf8Bom && valid ? 3 : 0;
+    }
     FCheckpoints[0] = FTextStart;
     const qint64 lines = lineEnds + (offset > std::max(afterLastEnd, FTextStart) ? 1 : 0);
     if (lines > INT_MAX)
@@ -148,8 +164,49 @@ bool TEsiFileLines::Open(const QString &fileName)
     return true;
 }
 
+// Four UTF-16 units at data: false when none of them is below U+000E, so none
+// ends a line (the test for a lane below n, done on all four lanes at once).
+bool TEsiFileLines::mayHoldLineEnd(const char *data) const
+{
+    quint64 x;
+    std::memcpy(&x, data, sizeof x);
+    if (FBigEndian)
+        x = ((x & 0x00FF00FF00FF00FFull) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFull);
+    return ((x - 0x000E000E000E000Eull) & ~x & 0x8000800080008000ull) != 0;
+}
+
+char16_t TEsiFileLines::unitAt(const char *data, qsizetype i) const
+{
+    if (FUnit == 1)
+        return static_cast<unsigned char>(data[i]);
+    const auto a = static_cast<unsigned char>(data[2 * i]), b = static_cast<unsigned char>(data[2 * i + 1]);
+    return char16_t(FBigEndian ? (a << 8 | b) : (b << 8 | a));
+}
+
+// The characters (UTF-16 units) the bytes decode to.
+qsizetype TEsiFileLines::unitsOf(const char *data, qsizetype size) const
+{
+    if (FUnit == 2)
+        return size / 2;
+    if (!FUtf8)
+        return size;
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        n += (c & 0xC0) == 0x80 ? 0 : c >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
 QString TEsiFileLines::decode(const QByteArray &bytes) const
 {
+    if (FUnit == 2) {
+        QString text(bytes.size() / 2, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = unitAt(bytes.constData(), i);
+        return text;
+    }
     if (FUtf8)
         return DecodeUtf8(bytes.constData(), bytes.size());
     QString text(bytes.size(), Qt::Uninitialized);
@@ -159,20 +216,9 @@ QString TEsiFileLines::decode(const QByteArray &bytes) const
     return text;
 }
 
-bool TEsiFileLines::readWhole(int first, int last, TEsiLines &lines)
-{
-    const TWholeFile read = ReadWholeFile(FFileName, kDocumentReadLimit);
-    if (!read.ok())
-        return false;
-    lines = EsiRangeOfText(DecodeText(read.Bytes).text, first, last);
-    FCount = lines.Count;
-    return true;
-}
-
 bool TEsiFileLines::Read(int first, int last, TEsiLines &lines)
 {
-    if (FUtf16)
-        return readWhole(first, last, lines);
+    FTooLongLine = 0;
     lines = TEsiLines();
     lines.Count = FCount;
     int to = 0;
@@ -191,43 +237,57 @@ bool TEsiFileLines::Read(int first, int last, TEsiLines &lines)
 
     QByteArray buffer(kChunk, Qt::Uninitialized);
     QByteArray current;
+    qsizetype currentUnits = 0;
     bool lastWasCr = false, inLine = false;
     const auto take = [&] {
         if (line >= lines.First && line <= to)
             lines.Lines << decode(current);
         current.clear();
+        currentUnits = 0;
         inLine = false;
         ++line;
+    };
+    // A line is gathered only up to the cell limit.
+    const auto gather = [&](const char *from, qsizetype size) {
+        currentUnits += unitsOf(from, size);
+        if (currentUnits > MaxCellText) {
+            FTooLongLine = line;
+            return false;
+        }
+        current.append(from, size);
+        return true;
     };
     while (line <= to) {
         const qsizetype got = readChunk(file, buffer, 0);
         if (got < 0)
             return false;
-        if (got == 0) {
+        const qsizetype units = got / FUnit;
+        if (units == 0) {
             if (inLine)
                 take();
             break;
         }
         const char *data = buffer.constData();
         qsizetype start = 0;
-        for (qsizetype i = 0; i < got && line <= to; ++i) {
-            const char c = data[i];
-            if (static_cast<unsigned char>(c) > '\r' || (c != '\r' && c != '\n')) {
+        for (qsizetype i = 0; i < units && line <= to; ++i) {
+            const char16_t c = unitAt(data, i);
+            if (c > u'\r' || (c != u'\r' && c != u'\n')) {
                 inLine = true;
                 continue;
             }
-            if (c == '\n' && (i > 0 ? data[i - 1] == '\r' : lastWasCr)) {
+            if (c == u'\n' && (i > 0 ? unitAt(data, i - 1) == u'\r' : lastWasCr)) {
                 start = i + 1;
                 continue;
             }
-            if (line >= lines.First)
-                current.append(data + start, i - start);
+            if (line >= lines.First && !gather(data + start * FUnit, (i - start) * FUnit))
+                return false;
             take();
             start = i + 1;
         }
-        if (line >= lines.First && line <= to && start < got)
-            current.append(data + start, got - start);
-        lastWasCr = data[got - 1] == '\r';
+        if (line >= lines.First && line <= to && start < units &&
+            !gather(data + start * FUnit, (units - start) * FUnit))
+            return false;
+        lastWasCr = unitAt(data, units - 1) == u'\r';
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // The lines of a closed file as the file elements take them, without holding the
-// file: a first pass learns the encoding and counts the lines, a second decodes
-// only the lines a range asks for. The lines are those EsiTextLines gives for the
+// file: a first pass learns the encoding (UTF-16 included) and counts the lines,
+// a second decodes only the lines a range asks for. The lines are those EsiTextLines gives for the
 // file's text as a document would load it.
 #pragma once
 
@@ -29,19 +29,26 @@ class TEsiFileLines {
 public:
     // False when the file is not a regular file that can be read.
     bool Open(const QString &fileName);
-    // The lines the range takes; false when the file could not be read again.
+    // The lines the range takes; false when the file could not be read again, or
+    // when a line passes the cell limit (TooLongLine then names it).
     bool Read(int first, int last, TEsiLines &lines);
+    // The line (from 1) the last Read refused as longer than MaxCellText; 0 if none.
+    int TooLongLine() const { return FTooLongLine; }
 
 private:
-    bool readWhole(int first, int last, TEsiLines &lines);
+    char16_t unitAt(const char *data, qsizetype i) const;
+    bool mayHoldLineEnd(const char *data) const;
+    qsizetype unitsOf(const char *data, qsizetype size) const;
     QString decode(const QByteArray &bytes) const;
 
     QString FFileName;
     int FCount = 0;
-    // A UTF-16 file is decoded whole, as before: its line ends are not single bytes.
-    bool FUtf16 = false;
+    int FTooLongLine = 0;
+    // Bytes per code unit: 2 for UTF-16, whose line ends are 16-bit units.
+    qsizetype FUnit = 1;
+    bool FBigEndian = false;
     bool FUtf8 = true;
-    // Where the text starts: after a UTF-8 byte-order mark.
+    // Where the text starts: after a byte-order mark.
     qint64 FTextStart = 0;
     // The offset of line k * kCheckpointLines + 1, so a range starts reading near its first line.
     std::vector<qint64> FCheckpoints;

@@ -21,10 +21,15 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTabBar>
 #include <QTimer>
 
 #include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -147,33 +152,75 @@ void TPerlAids::RunPerl()
         }
     }
 
+    // The output comes through a pipe of our own rather than QProcess's: once the
+    // user stops waiting it is closed, so a run left behind that prints on gets a
+    // broken pipe instead of being read (and dropped) for as long as it runs.
+    int pipeEnds[2] = {-1, -1};
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        pipeEnds[0] = pipeEnds[1] = -1;
+    struct TPipeEnd {
+        int Fd;
+        ~TPipeEnd()
+        {
+            if (Fd >= 0)
+                ::close(Fd);
+        }
+    } readEnd{pipeEnds[0]}, writeEnd{pipeEnds[1]};
+    if (readEnd.Fd >= 0)
+        ::fcntl(readEnd.Fd, F_SETFL, ::fcntl(readEnd.Fd, F_GETFL) | O_NONBLOCK);
+
     auto process = std::make_unique<QProcess>();
     process->setProgram(options.PerlPath);
     process->setArguments(PerlArguments(options, scriptPath));
-    process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    // Read all the time, so a script that prints much never blocks on a full pipe.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    if (writeEnd.Fd >= 0) {
+        const int fd = writeEnd.Fd;
+        // In the child, before the interpreter starts: standard output and error on the pipe.
+        process->setChildProcessModifier([fd] {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        });
+    }
+    // Read all the time, so a script that prints much never blocks on a full pipe;
+    // past the cap the output is read and dropped, never kept.
     TPerlOutputBuffer bytes;
     bool ended = false;
     QProcess *p = process.get();
-    // Past the cap the output is skipped, never read into memory.
-    const auto take = [p, &bytes] {
-        const qsizetype available = p->bytesAvailable();
-        const qsizetype room = bytes.Room();
-        if (room > 0)
-            bytes.Append(p->read(qMin(available, room)));
-        if (p->bytesAvailable() > 0) {
-            p->skip(p->bytesAvailable());
-            bytes.Dropped();
+    const auto take = [&bytes, &readEnd] {
+        if (readEnd.Fd < 0)
+            return;
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::read(readEnd.Fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            const qsizetype room = bytes.Room();
+            if (room > 0)
+                bytes.Append(QByteArray(chunk, qMin<qsizetype>(room + 1, n)));
+            else
+                bytes.Dropped();
         }
     };
-    QObject::connect(p, &QProcess::readyReadStandardOutput, p, take);
+    std::optional<QSocketNotifier> reader;
+    if (readEnd.Fd >= 0) {
+        reader.emplace(readEnd.Fd, QSocketNotifier::Read);
+        QObject::connect(&*reader, &QSocketNotifier::activated, p, take);
+    }
     QObject::connect(p, &QProcess::finished, p, [&ended] { ended = true; });
     QObject::connect(p, &QProcess::errorOccurred, p, [&ended](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             ended = true;
     });
     p->start(QIODevice::ReadOnly);
+    // Only the child writes to the pipe, so it ends when the child's copies close.
+    if (writeEnd.Fd >= 0) {
+        ::close(writeEnd.Fd);
+        writeEnd.Fd = -1;
+    }
 
     while (!ended) {
         QEventLoop loop;
@@ -199,6 +246,10 @@ void TPerlAids::RunPerl()
             break;
     }
     take();
+    reader.reset();
+    // What the pipe holds was read; a run left behind gets no reader from here on.
+    ::close(readEnd.Fd);
+    readEnd.Fd = -1;
     if (!ended)
         linger(std::move(process));
     QFile::remove(scriptPath);
@@ -218,11 +269,10 @@ void TPerlAids::RunPerl()
 
 void TPerlAids::linger(std::unique_ptr<QProcess> process)
 {
-    // The run goes on unwatched: its output is dropped as it comes, and it ends
-    // with the module if it has not ended before.
+    // The run goes on unwatched, its output no longer read; it ends with the
+    // module if it has not ended before.
     QProcess *p = process.get();
     p->disconnect();
-    QObject::connect(p, &QProcess::readyReadStandardOutput, p, [p] { p->readAllStandardOutput(); });
     FLingering.push_back(std::move(process));
     // Once it ends it leaves the list, and goes after the signal that said so.
     QObject::connect(p, &QProcess::finished, p, [this, p] {

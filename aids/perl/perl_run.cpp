@@ -153,7 +153,17 @@ QByteArray TPerlOutputBuffer::Bytes() const
     if (!FCut)
         return FBytes;
     const qsizetype lastEnd = FBytes.lastIndexOf('\n');
-    return lastEnd >= 0 ? FBytes.left(lastEnd + 1) : FBytes;
+    if (lastEnd >= 0)
+        return FBytes.left(lastEnd + 1);
+    // No line end to cut at: the cut goes before a UTF-8 sequence the cap split.
+    qsizetype lead = FBytes.size();
+    while (lead > 0 && FBytes.size() - lead < 3 && (static_cast<unsigned char>(FBytes[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return FBytes;
+    const auto c = static_cast<unsigned char>(FBytes[lead - 1]);
+    const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return length > FBytes.size() - (lead - 1) ? FBytes.left(lead - 1) : FBytes;
 }
 
 QString PerlOutputCutLine()

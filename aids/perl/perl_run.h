@@ -69,7 +69,7 @@ public:
     void Dropped() { FCut = true; }
     bool Cut() const { return FCut; }
     // What was kept; once cut, it ends at its last line end when it holds one,
-    // so no line or character is shown half.
+    // else before a character the cut split, so no line or character is shown half.
     QByteArray Bytes() const;
 
 private:

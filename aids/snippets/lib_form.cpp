@@ -10,6 +10,7 @@
 #include "platform/message_dlg.h"
 #include "platform/translate_window.h"
 #include "platform/translation.h"
+#include "platform/trash.h"
 #include "platform/whole_file.h"
 #include "platform/window_placement.h"
 #include "shell/common/editor_edits.h"
@@ -25,11 +26,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -335,6 +338,28 @@ void TLibForm::loadFolder(const QString &folder, QTreeWidgetItem *node)
         ino_t Inode;
     };
     QList<TSeen> seen;
+    // A node's folders and snippets by their names folded, so that a folder of
+    // thousands of snippets is not searched once per snippet.
+    struct TChildren {
+        QHash<QString, QTreeWidgetItem *> Folders;
+        QSet<QString> Snippets;
+    };
+    QHash<QTreeWidgetItem *, TChildren> byName;
+    const auto childrenOf = [&](QTreeWidgetItem *parent) -> TChildren & {
+        const auto it = byName.find(parent);
+        if (it != byName.end())
+            return *it;
+        TChildren &children = byName[parent];
+        // The last folder of a name is the one a folder of the other root joins.
+        for (int i = 0; i < parent->childCount(); ++i) {
+            QTreeWidgetItem *c = parent->child(i);
+            if (Kind(c) == nkFolder)
+                children.Folders.insert(c->text(0).toCaseFolded(), c);
+            else if (Kind(c) == nkSnippet)
+                children.Snippets.insert(c->text(0).toCaseFolded());
+        }
+        return children;
+    };
     std::function<void(const QString &, QTreeWidgetItem *)> walk = [&](const QString &dir, QTreeWidgetItem *parent) {
         QList<TFolderEntry> entries;
         ListFolder(dir, [&](const TFolderEntry &entry) { entries << entry; });
@@ -346,24 +371,22 @@ void TLibForm::loadFolder(const QString &folder, QTreeWidgetItem *node)
                 if (known)
                     continue;
                 seen << TSeen{entry.Device, entry.Inode};
-                QTreeWidgetItem *child = nullptr;
-                for (int i = 0; i < parent->childCount(); ++i) {
-                    QTreeWidgetItem *c = parent->child(i);
-                    if (Kind(c) == nkFolder && c->text(0).compare(entry.Name, Qt::CaseInsensitive) == 0)
-                        child = c;
-                }
+                TChildren &children = childrenOf(parent);
+                QTreeWidgetItem *&child = children.Folders[entry.Name.toCaseFolded()];
                 if (!child)
                     child = addNode(parent, entry.Name, nkFolder);
-                walk(dir + entry.Name + u'/', child);
+                QTreeWidgetItem *const folder = child;
+                walk(dir + entry.Name + u'/', folder);
             } else if (entry.IsFile && entry.Name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
                 const QString label = entry.Name.chopped(4);
-                bool shown = false;
-                for (int i = 0; i < parent->childCount() && !shown; ++i) {
-                    QTreeWidgetItem *c = parent->child(i);
-                    shown = Kind(c) == nkSnippet && c->text(0).compare(label, Qt::CaseInsensitive) == 0;
-                }
-                if (!shown && !label.isEmpty())
+                if (label.isEmpty())
+                    continue;
+                TChildren &children = childrenOf(parent);
+                const QString folded = label.toCaseFolded();
+                if (!children.Snippets.contains(folded)) {
+                    children.Snippets.insert(folded);
                     addNode(parent, label, nkSnippet);
+                }
             }
         }
     };
@@ -526,9 +549,11 @@ void TLibForm::sbDeleteClick()
     if (!path.isEmpty() && InsideRoots(path)) {
         // To the trash, as every delete of the program: one Yes too many can be taken back.
         const QString target = kind == nkSnippet ? path + QStringLiteral(".txt") : path;
-        gone = QFile::moveToTrash(target) || !QFileInfo::exists(target);
+        QString reason;
+        gone = MoveToTrash(target, reason) || !QFileInfo::exists(target);
         if (!gone)
-            error(TranslateFormat(QStringLiteral("Could not delete: %s"), {QFileInfo(target).fileName()}));
+            error(TranslateFormat(QStringLiteral("Could not delete: %s"), {QFileInfo(target).fileName()}) + u'\n' +
+                  reason);
     }
     if (!gone)
         return;

@@ -339,7 +339,8 @@ private:
                 underTagHint = false;
                 tag = &e;
                 attributeLines.clear();
-                if (!e.bad && (supportOf(e.text) & kDocumentTypeBits) == 0)
+                // 0 is an element obsolete in the current standard that HTML 4.01 never had.
+                if (!e.bad && supportOf(e.text) != 0 && (supportOf(e.text) & kDocumentTypeBits) == 0)
                     error(e.line, QStringLiteral("tag %1 has support %2: it needs bit 8 (HTML, the current standard) "
                                                  "or a bit of HTML 4.01 (1, 2, 4)")
                                       .arg(name)

@@ -62,6 +62,13 @@ void TTagDatabase::Load()
         OnLoad();
     Clear();
     const QString fileName = tagsFolder() + QStringLiteral("tag.dat");
+    // Within the limit of the program's own files; a missing one is the map's to tell.
+    if (const QFileInfo info(fileName); info.exists() || info.isSymLink()) {
+        if (const QString problem = WholeFileProblem(fileName, kOwnFileReadLimit); !problem.isEmpty()) {
+            MainForm.MessageDlg(problem, mtError, mbOK);
+            return;
+        }
+    }
     try {
         TTextMap map(fileName);
         map.ReadOnly = true;
@@ -84,6 +91,9 @@ void TTagDatabase::Load()
 
 void TTagDatabase::Clear()
 {
+    FIndexRead = false;
+    FIndex.clear();
+    FSortedIndex.clear();
     FLines.clear();
     FTagLineAt.clear();
     FTree.Clear();
@@ -136,20 +146,30 @@ bool TTagDatabase::passes(const QString &line, int mask) const
     return (mask & bits) == mask;
 }
 
-QStringList TTagDatabase::readIndex()
+void TTagDatabase::readIndex()
 {
+    // Read at the first lookup after a load, and kept until the next one: lookups
+    // run from the Code Quick timer at every pause.
+    if (FIndexRead)
+        return;
+    FIndexRead = true;
     // Only a regular file within the limit: a FIFO or a device in its place
-    // must not stall or fill the program at every lookup.
+    // must not stall or fill the program.
     const TWholeFile file = ReadWholeFile(tagsFolder() + QStringLiteral("tagonly.dat"), kOwnFileReadLimit);
     if (!file.ok()) {
-        // Lookups run from the Code Quick timer at every pause: one message is enough.
+        // One message per run is enough.
         if (!FIndexFailureShown) {
             FIndexFailureShown = true;
             MainForm.MessageDlg(file.Error, mtError, mbOK);
         }
-        return {};
+        // Asked again at the next lookup, as before: a file put in place is found.
+        FIndexRead = false;
+        return;
     }
-    return SplitTagLines(DecodeText(file.Bytes).text);
+    FIndex = SplitTagLines(DecodeText(file.Bytes).text);
+    FSortedIndex = FIndex;
+    std::sort(FSortedIndex.begin(), FSortedIndex.end(),
+              [](const QString &a, const QString &b) { return CompareTagText(a, b) < 0; });
 }
 
 bool TTagDatabase::LoadTagDefinition(const QString &tag, bool checkOnly)
@@ -161,8 +181,8 @@ bool TTagDatabase::LoadTagDefinition(const QString &tag, bool checkOnly)
         FTree.Clear();
     }
     const QString key = QLatin1Char('\t') + tag.toLower() + QLatin1Char('~');
-    QStringList index = readIndex();
-    std::sort(index.begin(), index.end(), [](const QString &a, const QString &b) { return CompareTagText(a, b) < 0; });
+    readIndex();
+    const QStringList &index = FSortedIndex;
     const qsizetype found = TagLowerBound(index, key);
     if (found >= index.size())
         return false;
@@ -209,7 +229,8 @@ void TTagDatabase::LoadAllTagNames()
         return;
     FTagTreeKey = kAllTags;
     const int mask = tagMask();
-    QStringList names = readIndex();
+    readIndex();
+    QStringList names = FIndex;
     names.removeIf([&](const QString &line) { return line.contains(u'\t') && !passes(line, mask); });
     try {
         FTree.LoadFromStrings(names);

@@ -34,8 +34,9 @@ public:
     const TTagTree &TagTree() const override { return FTree; }
 
 private:
-    // tagonly.dat's lines; empty when it cannot be read, which is told once per run.
-    QStringList readIndex();
+    // tagonly.dat's lines into FIndex once per load; empty when it cannot be read,
+    // which is told once per run.
+    void readIndex();
     int tagMask() const;
     bool passes(const QString &line, int mask) const;
     QString tagsFolder() const;
@@ -47,6 +48,9 @@ private:
     QString FTagTreeKey;
     TTagTree FTree;
     bool FIndexFailureShown = false;
+    bool FIndexRead = false;
+    QStringList FIndex;       // in file order, as the list of all names takes it
+    QStringList FSortedIndex; // in tag order, for the search by name
 };
 
 } // namespace orv

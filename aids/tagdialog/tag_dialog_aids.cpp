@@ -153,9 +153,14 @@ void TTagDialogAids::ShowTagHelp(int reference)
     if (!QFileInfo::exists(mapFile)) {
         // No reference comes with the program: point to where its map goes.
         MainForm.MessageDlg(
-            TranslateFormat(QStringLiteral("There is no help map \"%s\". Where help maps go and what they hold: "
-                                           "README.md, section \"What it does not do\", the paragraph on help maps."),
-                            {ownMap}),
+            TranslateFormat(QStringLiteral("There is no help map \"%s\". No HTML reference comes with the program: "
+                                           "a help map is a text file that leads from a tag to a page of a reference "
+                                           "you have. Its first line names the default page; every other line is a "
+                                           "key (\"tag\", \"tag attribute\" or \"* attribute\", lower case), "
+                                           "\"~\" and the page, relative to the reference's folder "
+                                           "(\"p.html#align\"). Put it there, or in the program's data folder "
+                                           "\"%s\"."),
+                            {ownMap, DataFilePath(ProgramDir(), relative)}),
             mtError, mbOK);
         return;
     }
@@ -181,6 +186,13 @@ void TTagDialogAids::ShowTagHelp(int reference)
         return;
     }
     // A damaged map names pages that are not there; the browser gets only a page that is.
+    if (const QFileInfo pageInfo(pageFile); pageInfo.exists() && !pageInfo.isFile()) {
+        MainForm.MessageDlg(
+            TranslateFormat(QStringLiteral("The help map \"%s\" names the page \"%s\", which is not a file."),
+                            {mapFile, pageFile}),
+            mtError, mbOK);
+        return;
+    }
     if (!QFileInfo(pageFile).isFile()) {
         MainForm.MessageDlg(
             TranslateFormat(QStringLiteral("The help map \"%s\" names the page \"%s\", which is not in the folder \"%s\"."),

@@ -11,7 +11,14 @@ namespace orv {
 
 QList<TMessageRun> MessageRuns(const QString &line, int kind, bool selected)
 {
-    const TMessageLineParts parts = SplitMessageLine(line, kind);
+    QString shown = line;
+    if (line.size() > kMessageShownLength) {
+        // A pair of surrogates stays whole.
+        const qsizetype cut = line.at(kMessageShownLength - 1).isHighSurrogate() ? kMessageShownLength - 1
+                                                                                 : kMessageShownLength;
+        shown = line.left(cut) + QChar(0x2026);
+    }
+    const TMessageLineParts parts = SplitMessageLine(shown, kind);
     QList<TMessageRun> runs;
     auto add = [&runs](const QString &text, const QColor &color, bool bold) {
         if (!text.isEmpty())
@@ -48,12 +55,22 @@ void PaintMessageRuns(QPainter &painter, const QRect &rect, const QList<TMessage
         if (x > rect.right())
             break;
         const QFontMetrics &metrics = run.Bold ? boldMetrics : normalMetrics;
-        const int width = metrics.horizontalAdvance(run.Text);
-        // Runs wholly left of the row are measured only: a long line costs its width, not its drawing.
+        // Runs wholly left of the row are measured only; of a run that reaches
+        // past its right edge only the part that shows is measured and drawn.
+        // (A character is at least a pixel wide.)
+        QStringView text(run.Text);
+        const qsizetype room = qsizetype(rect.right()) - x + 1;
+        if (text.size() > room + 1) {
+            qsizetype keep = room + 1;
+            if (text[keep - 1].isHighSurrogate())
+                ++keep;
+            text = text.left(keep);
+        }
+        const int width = metrics.horizontalAdvance(text.toString());
         if (x + width >= rect.left()) {
             painter.setFont(run.Bold ? bold : normal);
             painter.setPen(run.Color.isValid() ? run.Color : textColor);
-            painter.drawText(QPoint(x, baseline), run.Text);
+            painter.drawText(QPoint(x, baseline), text.toString());
         }
         x += width;
     }

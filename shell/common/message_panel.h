@@ -17,6 +17,10 @@ struct TMessageRun {
     bool Bold = false;
 };
 
+// A line longer than this shows its start and a mark that it was cut: no
+// list row is that wide, and measuring a line costs its length.
+inline constexpr qsizetype kMessageShownLength = 4096;
+
 // The runs of a line on tab kind: the location in its tab's colour, then the
 // message, its hit (head a,b) bold, or all of it red on an alarm line. A selected
 // row keeps the selection's text colour, and its hit stays bold.

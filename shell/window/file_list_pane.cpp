@@ -4,6 +4,7 @@
 
 #include "platform/message_dlg.h"
 #include "platform/translation.h"
+#include "platform/trash.h"
 #include "shell/window/main_form.h"
 
 #include <QAction>
@@ -582,8 +583,9 @@ void TMainForm::deleteFiles(const QStringList &names, bool permanently)
     for (const QString &name : names) {
         const QFileInfo info(name);
         bool ok = false;
+        QString reason;
         if (!permanently)
-            ok = QFile::moveToTrash(name);
+            ok = MoveToTrash(name, reason);
         else if (info.isDir() && !info.isSymLink())
             ok = QDir(name).removeRecursively();
         else

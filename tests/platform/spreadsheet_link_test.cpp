@@ -325,7 +325,7 @@ TEST_F(SpreadsheetLinkTest, RequestFailsWithAReason)
         {ods, "s", 2, 1, "not well-formed"},
         {ods, "T", 1, 1, "not well-formed"}, // the search for it reads through the damage
         {spaces, "T", 1, 1, "no sheet \"T\""},
-        {spaces, "", 1, 1, "too long"},
+        {spaces, "", 1, 1, "is longer than 16777216 characters"},
     };
     for (const Case &c : cases) {
         TSpreadsheetLink link;
@@ -342,6 +342,56 @@ TEST_F(SpreadsheetLinkTest, RequestFailsWithAReason)
         EXPECT_TRUE(link.ErrorText().contains(QString::fromUtf8(c.Reason)))
             << c.Row << "," << c.Column << ": " << link.ErrorText().toStdString();
         EXPECT_TRUE(link.Connected()); // a failed request leaves the link connected
+    }
+}
+
+// A text past the cell limit, whichever way the file holds it, is refused by
+// the cell's name without being gathered whole; the cells after it still read.
+TEST_F(SpreadsheetLinkTest, ATextPastTheLimitRefusesOnlyItsCell)
+{
+    const QByteArray huge(MaxCellText + 1, 'x');
+    const QByteArray row = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + huge +
+                           "</t></is></c><c r=\"B1\"><v>42</v></c><c r=\"C1\" t=\"s\"><v>0</v></c>"
+                           "<c r=\"D1\" t=\"s\"><v>1</v></c></row>";
+    const QString xlsx = write(QStringLiteral("long.xlsx"),
+                               XlsxEntries({{"Sheet1", XlsxSheet(row)}}, "<si><t>" + huge + "</t></si><si><t>after</t></si>", 0));
+    const QString ods = write(QStringLiteral("long.ods"),
+                              OdsEntries("<table:table table:name=\"S\"><table:table-row><table:table-cell><text:p>" +
+                                         huge + "</text:p></table:table-cell><table:table-cell><text:p>42</text:p>"
+                                         "</table:table-cell></table:table-row></table:table>"));
+    struct Case {
+        QString File;
+        int Row, Column;
+        const char *Text;   // nullptr: refused
+        const char *Reason;
+    };
+    const Case cases[] = {
+        {xlsx, 1, 1, nullptr, "The text of cell A1 of sheet \"Sheet1\" is longer than 16777216 characters"},
+        {xlsx, 1, 2, "42", ""},
+        {xlsx, 1, 3, nullptr, "The text of cell C1 of sheet \"Sheet1\" is longer than 16777216 characters"},
+        {xlsx, 1, 4, "after", ""},
+        {xlsx, 1, 3, nullptr, "The text of cell C1 of sheet \"Sheet1\" is longer than 16777216 characters"},
+        {ods, 1, 1, nullptr, "The text of cell A1 of sheet \"S\" is longer than 16777216 characters"},
+        {ods, 1, 2, "42", ""},
+    };
+    TSpreadsheetLink link;
+    QString connected;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.Row) + "," + std::to_string(c.Column));
+        if (connected != c.File) {
+            ASSERT_TRUE(link.Connect(c.File)) << link.ErrorText().toStdString();
+            connected = c.File;
+        }
+        QString text = QStringLiteral("<unset>");
+        const bool ok = link.Request(QString(), c.Row, c.Column, text);
+        if (c.Text) {
+            EXPECT_TRUE(ok) << link.ErrorText().toStdString();
+            EXPECT_EQ(text, QString::fromUtf8(c.Text));
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(text.isEmpty());
+            EXPECT_EQ(link.ErrorText(), QString::fromUtf8(c.Reason));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tools/sitecheck/unused_files.h"
 
 #include "platform/translation.h"
+#include "platform/trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,23 +66,7 @@ bool copyWhole(const QString &source, const QString &target, QString &error)
 
 bool TrashFile(const QString &path, QString &error)
 {
-    // Without the data folder Qt's trash lands in "files/" of the current folder.
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) {
-        error = TranslateFormat(QStringLiteral("The folder %s for the trash cannot be made."), {dataHome});
-        return false;
-    }
-    QString inTrash;
-    if (QFile::moveToTrash(path, &inTrash)) {
-        if (QDir::isAbsolutePath(inTrash))
-            return true;
-        // Put back whatever went astray rather than call it trashed.
-        std::rename(QFile::encodeName(inTrash).constData(), QFile::encodeName(path).constData());
-        const QFileInfo astray(inTrash);
-        QFile::remove(astray.path() + QStringLiteral("/../info/") + astray.fileName() + QStringLiteral(".trashinfo"));
-    }
-    error = Translate(QStringLiteral("The file could not be moved to the trash."));
-    return false;
+    return MoveToTrash(path, error);
 }
 
 TPlaceResult PlaceFile(const QString &path, const QString &folder, bool move,

@@ -68,7 +68,7 @@ TEST_F(CodeQuickAccept, EnterWritesTheEntryAtTheCaret)
         {"tag with closing tag", "<ta|\r\n", "", false, false, "<table|></table>\r", false},
         {"Ctrl: no closing tag", "<ta|\r\n", "", true, false, "<table|>\r", false},
         {"p with closingP", "<|\r\n", "p", false, true, "<p|></p>\r", false},
-        {"p without closingP", "<|\r\n", "p", false, false, "<p|>\r", false},
+        {"p without closingP", "<|\r\n", "p", false, false, "<p|></p>\r", false},
         {"br without closingBR", "<|\r\n", "br", false, false, "<br|>\r", false},
         {"closing name", "</ta|\r\n", "", false, false, "</table|>\r", false},
         {"name in a closed tag", "<t|d align=left>\r\n", "", false, false, "<table| align=left>\r", false},
@@ -158,6 +158,12 @@ TEST_F(CodeQuickAccept, EnterWithNoRowSelectedIsALineBreak)
     EXPECT_FALSE(shown());
     EXPECT_FALSE(form->Aids().CQListVisible());
     EXPECT_EQ(marked(editor), QStringLiteral("<p>\r<table \r|\r"));
+    // The delay the line break armed runs out without opening it again.
+    EXPECT_TRUE(delayOver());
+    EXPECT_FALSE(shown());
+    // A key typed in the tag opens it as before.
+    type(editor, "b");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() && !form->CQTimer->Enabled(); }, 5000));
 }
 
 TEST_F(CodeQuickAccept, OutsideTheTagEnterIsALineBreak)

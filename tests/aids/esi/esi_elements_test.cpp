@@ -19,6 +19,7 @@
 #include <QTreeWidgetItem>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 using namespace orv;
@@ -123,6 +124,21 @@ TEST_F(EsiElements, VariablesTextsAndTitles)
     }
     form->Ini->WriteBool(QStringLiteral("General"), QStringLiteral("UppercaseTags"), true);
     EXPECT_EQ(run(QStringLiteral("<esititle text=x></esititle>")), QStringLiteral("<TITLE>x</TITLE>"));
+}
+
+// The real element's form of setting a variable: doubling it element by element
+// ends the compile once it passes a mebibyte.
+TEST_F(EsiElements, DoublingAValueEndsTheCompilePastOneMebibyte)
+{
+    QString text = QStringLiteral("<esiset #a#=xxxxxxxxxxxxxxxx></esiset>");
+    for (int i = 0; i < 17; ++i)
+        text += QStringLiteral("<esiset #a#=#a##a#></esiset>");
+    text += QStringLiteral("<esiget text=after>1</esiget>");
+    TEditorEntry *entry = compileDocument(text);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(textOf(*entry).endsWith(QStringLiteral("<esiget text=after>1</esiget>")));
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("Fatal error: Expanding variable \"#a#\" gives more than 1 MiB of text"),
+                                       QStringLiteral("* ESI COMPILATION ABORTED! *")}));
 }
 
 TEST_F(EsiElements, ABreakStopsTheDocument)
@@ -304,6 +320,26 @@ TEST_F(EsiElements, CellsOfACSVFile)
             << c.Cells;
 }
 
+// A row or line with no end for more than a cell's worth of characters is
+// refused by its number, in the workbook's words, without being gathered whole.
+TEST_F(EsiElements, ARowPastTheCellLimitIsRefusedByItsNumber)
+{
+    const QString csv = src(QStringLiteral("long.csv"), "a,b\n");
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        // Sparse: the long row is zeros the file system does not store.
+        ASSERT_TRUE(f.resize(f.size() + (qint64(1) << 24) + 1));
+    }
+    EXPECT_EQ(run(QStringLiteral("<esicsv src=long.csv cells=\"1,1..2,1\"></esicsv>")), QString());
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Warning: The text of row 2 of \"%1\" is longer than 16777216 "
+                                                     "characters").arg(csv)});
+    EXPECT_EQ(run(QStringLiteral("<esifile src=long.csv lines=2></esifile>")), QString());
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Warning: The text of line 2 of \"%1\" is longer than 16777216 "
+                                                     "characters").arg(csv)});
+    EXPECT_EQ(run(QStringLiteral("<esicsv src=long.csv cells=\"1,2\"></esicsv>")), QStringLiteral("b"));
+}
+
 TEST_F(EsiElements, CSVAttributesOutOfFormGiveTheirWarnings)
 {
     src(QStringLiteral("data.csv"), "a,b\r\n");
@@ -376,6 +412,12 @@ TEST_F(EsiElements, AWorkbookTheLinkCannotReadGivesItsWarningAndTheReason)
     ASSERT_EQ(said.size(), 2);
     EXPECT_EQ(said[0], QStringLiteral("Warning: Could not connect to Excel"));
     EXPECT_FALSE(said[1].isEmpty());
+
+    // A pipe is refused before any connection is tried: the refusal alone.
+    const QString fifo = doc(QStringLiteral("pipe.xlsx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(run(QStringLiteral("<esixls src=pipe.xlsx cells=1,1></esixls>")), QString());
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("\"%1\" is not a file").arg(fifo)});
 
     EXPECT_EQ(run(QStringLiteral("<esixls src=book.ods sheet=nosuch cells=\"1,1..2,1\"></esixls>")), QString());
     said = messages();

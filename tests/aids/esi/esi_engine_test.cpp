@@ -51,10 +51,14 @@ public:
             return Element(engine, name, attributes);
         QString value;
         if (name == u"esiset") {
-            QString var;
-            TEsiEngine::TakeESIAttribute(attributes, QStringLiteral("name"), &var);
-            TEsiEngine::TakeESIAttribute(attributes, QStringLiteral("value"), &value);
-            engine.SetESIVariable(var, value, true, document);
+            // As the program's element: each "#name#=value" attribute sets name.
+            for (TEsiAttribute &attribute : attributes)
+                if (attribute.Name.size() > 1 && attribute.Name.startsWith(u'#') && attribute.Name.endsWith(u'#')) {
+                    engine.SetESIVariableFromPair(attribute.Name.mid(1, attribute.Name.size() - 2) + u'=' +
+                                                      attribute.Value,
+                                                  document);
+                    attribute.Used = true;
+                }
             return {QString(), true};
         }
         if (TEsiEngine::TakeESIAttribute(attributes, QStringLiteral("text"), &value))
@@ -195,6 +199,29 @@ TEST(EsiExpand, SelfReferenceAsksEveryFiftyLevelsUntilNo)
     EXPECT_EQ(f.Expand(QStringLiteral("#x#")), QStringLiteral("#x#"));
 }
 
+// Yes at every question lifts the loop count but not the engine's own depth
+// bound: the compile ends with a fatal line instead of running out of stack.
+TEST(EsiExpand, ASelfNamingValueAnsweredYesAlwaysEndsAtAThousandLevels)
+{
+    Fixture f;
+    f.Set("self", QStringLiteral("\\#self\\#"));
+    f.Host.DefaultAnswer = true;
+    EXPECT_EQ(f.Expand(QStringLiteral("a#self#b")), QStringLiteral("ab"));
+    EXPECT_EQ(f.Host.Prompts.size(), 19);
+    EXPECT_TRUE(f.Session.EsiAborted);
+    EXPECT_EQ(f.Host.Markers,
+              (QStringList{QStringLiteral("2~doc.htm(1): Fatal error: Expanding variable \"#self#\" nests deeper "
+                                          "than 1000 levels"),
+                           QStringLiteral("2~doc.htm(1): * ESI COMPILATION ABORTED! *")}));
+    // The same from an element, the way a compile meets it.
+    Fixture g;
+    g.Host.DefaultAnswer = true;
+    g.Scan(QStringLiteral("<esiset #v#=\\#v\\#></esiset><esiget text=#v#>1</esiget>"));
+    EXPECT_TRUE(g.Session.EsiAborted);
+    ASSERT_EQ(g.Host.Markers.size(), 2);
+    EXPECT_TRUE(g.Host.Markers[0].endsWith(QStringLiteral("\"#v#\" nests deeper than 1000 levels")));
+}
+
 // "x#v##v#" looks v up once per level and puts it in twice: fifty levels would
 // make 2^50 copies. After the abort no value goes in, so the text stays small.
 TEST(EsiExpand, AValueNamingItselfTwiceEndsSmallWhenAborted)
@@ -218,7 +245,7 @@ TEST(EsiExpand, AnExpansionPastOneMebibyteEndsTheCompileWithoutAsking)
     f.Set("a", QString(1000, u'x'));
     QString text;
     for (int i = 0; i < 12; ++i)
-        text += QStringLiteral("<esiset name=a value=#a##a#></esiset>");
+        text += QStringLiteral("<esiset #a#=#a##a#></esiset>");
     text += QStringLiteral("<esiget text=after>1</esiget>");
     EXPECT_TRUE(f.Scan(text).endsWith(QStringLiteral("<esiget text=after>1</esiget>")));
     EXPECT_TRUE(f.Session.EsiAborted);
@@ -472,8 +499,8 @@ TEST(EsiScan, ClearEmptiesEveryContentAndRunsNothing)
 TEST(EsiScan, VariablesCarryFromElementToElement)
 {
     Fixture f;
-    EXPECT_EQ(f.Scan(QStringLiteral("<esiset name=t value={b}hi{/b}></esiset><esiget text=#t#>old</esiget>")),
-              QStringLiteral("<esiset name=t value={b}hi{/b}></esiset><esiget text=#t#><b>hi</b></esiget>"));
+    EXPECT_EQ(f.Scan(QStringLiteral("<esiset #t#={b}hi{/b}></esiset><esiget text=#t#>old</esiget>")),
+              QStringLiteral("<esiset #t#={b}hi{/b}></esiset><esiget text=#t#><b>hi</b></esiget>"));
 }
 
 TEST(EsiScan, UnbalancedOutputSkipsToTheClosingTag)

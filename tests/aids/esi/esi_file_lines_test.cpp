@@ -51,6 +51,18 @@ void expectSameLines(const QByteArray &bytes, const char *what)
     }
 }
 
+// The text in UTF-16 with its mark, little- or big-endian.
+QByteArray utf16(const QByteArray &utf8, bool bigEndian)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return bytes;
+}
+
 TEST(EsiFileLines, ReadInPiecesGiveTheLinesOfTheWholeText)
 {
     struct Case {
@@ -76,9 +88,40 @@ TEST(EsiFileLines, ReadInPiecesGiveTheLinesOfTheWholeText)
         {"a long line past the seam", QByteArray(3 * kSeam, 'z') + "\r\nlast"},
         {"many short lines", QByteArray(5000, '\n') + "end"},
         {"many CR LF lines", QByteArray("a\r\n").repeated(5000)},
+        {"UTF-16 big-endian", utf16("a,\xC3\xA4\r\nb\rc\n", true)},
+        {"UTF-16 lines past checkpoints", utf16(QByteArray("\xE4\xB8\xAD,b\r\n").repeated(3000) + "end", false)},
+        {"UTF-16 CR LF across the seam", utf16(around("\r\n", kSeam / 2 - 1), false)},
+        {"UTF-16 surrogates across the seam", utf16(around("\xF0\x9F\x98\x80", kSeam / 2 - 1), true)},
+        {"UTF-16 with a lone surrogate", QByteArray("\xFF\xFE" "a\0\x00\xD8\n\0", 8)},
     };
     for (const Case &c : cases)
         expectSameLines(c.Bytes, c.What);
+}
+
+// A line with no end for more than a cell's worth of characters is refused by
+// its number before it is gathered whole; the lines before it still read.
+TEST(EsiFileLines, ALinePastTheCellLimitIsRefused)
+{
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "UTF-16" : "8-bit");
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("f.csv"));
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(wide ? utf16("a\nb\n", false) : QByteArray("a\nb\n"));
+        // Sparse: the long line is zeros the file system does not store.
+        const qint64 unit = wide ? 2 : 1;
+        ASSERT_TRUE(out.resize(out.size() + (qint64(1) << 24) * unit + unit));
+        out.close();
+        TEsiFileLines file;
+        ASSERT_TRUE(file.Open(name));
+        TEsiLines lines;
+        ASSERT_TRUE(file.Read(1, 2, lines));
+        EXPECT_EQ(lines.Lines, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        EXPECT_EQ(file.TooLongLine(), 0);
+        EXPECT_FALSE(file.Read(2, 3, lines));
+        EXPECT_EQ(file.TooLongLine(), 3);
+    }
 }
 
 TEST(EsiFileLines, NotARegularFileIsRefused)

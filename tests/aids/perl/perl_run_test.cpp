@@ -143,6 +143,10 @@ TEST(PerlOutput, TheBufferKeepsWholeLinesUpToItsCap)
         {"one chunk past", {"abcd\nefghij"}, true, "abcd\n"},
         {"a chunk after the cap", {"ab\ncdefgh", "\nmore"}, true, "ab\ncdefgh\n"},
         {"no line end", {"abcdefghijkl"}, true, "abcdefghij"},
+        // Without a line end the cut goes before a character it split.
+        {"a character across the cap", {"abcdefghi\xE4\xB8\xAD"}, true, "abcdefghi"},
+        {"four bytes across the cap", {"abcdefgh\xF0\x9F\x98\x80"}, true, "abcdefgh"},
+        {"a whole character at the cap", {"abcdefg\xE4\xB8\xADxyz"}, true, "abcdefg\xE4\xB8\xAD"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,22 +399,41 @@ TEST_F(PerlRuns, EndlessOutputIsCutAtTheCap)
     form.reset();
 }
 
-// A run left unwatched that ends by itself leaves nothing behind.
+// Output without a line end, cut at the cap, still reads as UTF-8: no character
+// is cut in half, so none of it turns into Windows-1252.
+TEST_F(PerlRuns, AnEndlessLineIsCutBetweenCharacters)
+{
+    TEditorEntry *entry = script("binmode STDOUT; print \"\\xE4\\xB8\\xAD\" x 6000000;\n");
+    ASSERT_TRUE(entry);
+    const QString F = entry->FileName;
+    runAgain();
+    ASSERT_EQ(messages().size(), 2);
+    const QString head = QStringLiteral("2~") + F + QStringLiteral(": ");
+    EXPECT_EQ(messages()[0], head + QString(kPerlOutputCap / 3, QChar(0x4E2D)));
+    EXPECT_EQ(messages()[1], head + PerlOutputCutLine());
+}
+
+// A run left unwatched goes once it ends: by itself, or, when it prints on,
+// at its next write, since its pipe is closed rather than drained for ever.
 TEST_F(PerlRuns, AnUnwatchedRunThatEndsGoes)
 {
     perl->WaitStepMs = 200;
-    const QString marker = doc(QStringLiteral("printed"));
-    ASSERT_TRUE(script(QStringLiteral("open(my $m, '>', '%1'); print $m 1; close $m; sleep 2; print \"late\\n\";\n")
-                           .arg(marker)
-                           .toUtf8()));
-    form->OnMessageDlg = [&](const QString &, int, int) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 20000));
-        return int(mrNo);
-    };
-    runAgain();
-    EXPECT_EQ(perl->LingeringRuns(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return perl->LingeringRuns() == 0; }, 30000));
-    EXPECT_FALSE(messages().join(u' ').contains(QStringLiteral("late")));
+    for (const char *rest : {"sleep 2; print \"late\\n\";", "$| = 1; print 'late' x 1000 while 1;"}) {
+        SCOPED_TRACE(rest);
+        const QString marker = doc(QStringLiteral("printed"));
+        QFile::remove(marker);
+        ASSERT_TRUE(script(QStringLiteral("open(my $m, '>', '%1'); print $m 1; close $m; %2\n")
+                               .arg(marker, QString::fromLatin1(rest))
+                               .toUtf8()));
+        form->OnMessageDlg = [&](const QString &, int, int) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 20000));
+            return int(mrNo);
+        };
+        runAgain();
+        EXPECT_EQ(perl->LingeringRuns(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return perl->LingeringRuns() == 0; }, 30000));
+        EXPECT_FALSE(messages().join(u' ').contains(QStringLiteral("late")));
+    }
 }
 
 // An untitled document runs from its folder, else from the configuration's temp/.

@@ -328,6 +328,30 @@ TEST_F(SnippetLibrary, DeletedSnippetsAndFoldersGoToTheTrash)
     EXPECT_EQ(tree(), QStringList{});
 }
 
+// An account with no ~/.local yet: the deleted snippet reaches the home trash
+// that the delete makes, and nothing lands in the working folder.
+TEST_F(SnippetLibrary, ADeleteWithoutALocalFolderReachesTheHomeTrash)
+{
+    QTemporaryDir home, cwd;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldCwd = QDir::currentPath();
+    qputenv("HOME", home.path().toLocal8Bit());
+    qunsetenv("XDG_DATA_HOME");
+    QDir::setCurrent(cwd.path());
+    lay({"p:a.txt"});
+    open().show();
+    select({"a"});
+    ASSERT_TRUE(form->sbDelete->isEnabled());
+    context.Answers = {mrYes};
+    QTest::mouseClick(form->sbDelete, Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("a.txt")));
+    EXPECT_EQ(read(home.filePath(QStringLiteral(".local/share/Trash/files/a.txt"))), "text of p:a.txt");
+    EXPECT_EQ(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(tree(), QStringList{});
+    QDir::setCurrent(oldCwd);
+    qputenv("HOME", oldHome);
+}
+
 // Escape in the snippet's editor closes the library as its close button does:
 // the edit is kept.
 TEST_F(SnippetLibrary, EscapeInTheEditorClosesTheLibrary)

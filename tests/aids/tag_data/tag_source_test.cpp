@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -124,19 +125,20 @@ TEST(TagSource, TheShippedSourcePassesTheCheck)
 TEST(TagSource, TheShippedTagsAndTheirSupport)
 {
     const QHash<QString, Tag> tags = shippedTags();
-    EXPECT_EQ(tags.size(), 127) << "the elements of HTML and of HTML 4.01, and the comment";
+    EXPECT_EQ(tags.size(), 128) << "the elements of HTML and of HTML 4.01, rb, and the comment";
 
     struct Case {
         const char *tag;
         int support, closingtag;
     };
     const Case cases[] = {
-        {"!--", 15, 0},   {"a", 15, 1},       {"p", 15, 0},      {"br", 15, 0},      {"img", 15, 0},
+        {"!--", 15, 0},   {"a", 15, 1},       {"p", 15, 1},      {"br", 15, 0},      {"img", 15, 0},
         {"input", 15, 0}, {"col", 15, 0},     {"table", 15, 1},  {"td", 15, 1},      {"script", 15, 1},
         {"font", 6, 1},   {"basefont", 6, 0}, {"center", 6, 1},  {"iframe", 14, 1},  {"isindex", 6, 0},
         {"noframes", 6, 1}, {"frameset", 4, 1}, {"frame", 4, 0}, {"html", 15, 1},   {"h6", 15, 1},
         {"u", 14, 1},     {"menu", 14, 1},    {"acronym", 7, 1}, {"tt", 7, 1},       {"param", 7, 0},
         {"section", 8, 1}, {"video", 8, 1},   {"source", 8, 0},  {"wbr", 8, 0},      {"search", 8, 1},
+        {"rb", 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag);
@@ -167,7 +169,7 @@ TEST(TagSource, TheElementsOfTheCurrentStandardWithTheirAttributes)
     const QHash<QString, Tag> tags = shippedTags();
     struct Case {
         const char *tag;
-        bool closes; // false for void elements (and p, whose closing tag is a setting)
+        bool closes; // false for void elements
         QStringList attributes;
     };
     const Case cases[] = {
@@ -243,7 +245,7 @@ TEST(TagSource, TheElementsOfTheCurrentStandardWithTheirAttributes)
         {"optgroup", true, {"disabled", "label="}},
         {"option", true, {"disabled", "label=", "selected", "value="}},
         {"output", true, {"for=", "form=", "name="}},
-        {"p", false, {}},
+        {"p", true, {}},
         {"picture", true, {}},
         {"pre", true, {}},
         {"progress", true, {"value=", "max="}},
@@ -290,7 +292,11 @@ TEST(TagSource, TheElementsOfTheCurrentStandardWithTheirAttributes)
                              "contenteditable=", "spellcheck=", "translate=", "inputmode=", "enterkeyhint=",
                              "popover=",    "itemprop=",   "nonce=",       "slot=",        "role=",      "aria-label=",
                              "aria-hidden=", "aria-live=",  "onclick=",     "oninput=",     "onfocus=",   "onblur=",
-                             "onkeydown=",  "onscroll=",   "onwheel=",     "onload=",      "onerror="};
+                             "onkeydown=",  "onscroll=",   "onwheel=",     "onload=",      "onerror=",
+                             "onpointercancel=", "onpointerdown=", "onpointerenter=", "onpointerleave=",
+                             "onpointermove=", "onpointerout=", "onpointerover=", "onpointerup=",
+                             "ongotpointercapture=", "onlostpointercapture=", "part=", "exportparts=",
+                             "virtualkeyboardpolicy="};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag);
         ASSERT_TRUE(tags.contains(c.tag));
@@ -305,6 +311,54 @@ TEST(TagSource, TheElementsOfTheCurrentStandardWithTheirAttributes)
     }
     // The window's events stand on body alone.
     EXPECT_FALSE(tags["div"].find("onpageshow="));
+}
+
+// Code Quick writes the closing tag of every element but the void ones: the
+// current standard's void elements, and the empty elements of HTML 4.01 it
+// made obsolete.
+TEST(TagSource, EveryElementIsVoidExactlyWhenTheStandardSaysSo)
+{
+    const QSet<QString> voidElements{"area",  "base", "br",   "col",   "embed",    "hr",      "img",
+                                     "input", "link", "meta", "source", "track",   "wbr",
+                                     "basefont", "frame", "isindex", "param"};
+    const QHash<QString, Tag> tags = shippedTags();
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it) {
+        if (it.key() == QLatin1String("!--"))
+            continue;
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(field(it->line, 6), voidElements.contains(it.key()) ? "0" : "1");
+    }
+    for (const QString &name : voidElements)
+        EXPECT_TRUE(tags.contains(name)) << name.toStdString();
+}
+
+// What the current standard added lately: the values of the new global
+// attributes, autocomplete's section and contact tokens, and the roles of the
+// digital publishing module; rb, which it made obsolete, is in no document type.
+TEST(TagSource, TheLatelyAddedValuesAreThere)
+{
+    const QHash<QString, Tag> tags = shippedTags();
+    struct Case {
+        const char *tag, *attribute;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"div", "virtualkeyboardpolicy=", {"auto~8", "manual~8"}},
+        {"input", "autocomplete=", {"section-~8", "shipping~8", "billing~8", "home~8", "work~8", "mobile~8", "fax~8",
+                                    "pager~8", "tel-local-prefix~8", "tel-local-suffix~8"}},
+        {"select", "autocomplete=", {"section-~8", "shipping~8", "tel-local-suffix~8"}},
+        {"textarea", "autocomplete=", {"billing~8", "pager~8", "tel-local-prefix~8"}},
+        {"section", "role=", {"doc-abstract~8", "doc-chapter~8", "doc-endnotes~8", "doc-noteref~8", "doc-toc~8"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.attribute);
+        const Attribute *a = tags[c.tag].find(c.attribute);
+        ASSERT_TRUE(a);
+        for (const QString &value : c.values)
+            EXPECT_TRUE(a->children.contains(value)) << value.toStdString();
+    }
+    EXPECT_EQ(field(tags["rb"].line, 1), "0");
+    EXPECT_TRUE(tags["rb"].attributes.isEmpty());
 }
 
 // The elements HTML 4.01 has are all still there with their bits of HTML
@@ -613,7 +667,8 @@ TEST(TagSource, BadSourcesAreRefusedNamingTheLine)
         {"attribute twice through two groups",
          "group g\n\t\tid=~15~~~0~-1\ngroup h\n\t\tid=~8~~~0~-1\n\ta~15~~~~~1\n\t\t@g\n\t\t@h\n", 4,
          "attribute id= is given twice in tag a (first on line 2) (group h, used on line 7)"},
-        {"tag of no document type", "\ta~0~~~~~1\n", 1, "tag a has support 0: it needs bit 8"},
+        // (0 marks an element obsolete now that HTML 4.01 never had.)
+        {"tag of no document type", "\ta~16~~~~~1\n", 1, "tag a has support 16: it needs bit 8"},
         {"tag of other bits only", "\tx~48~~~~~1\n", 1, "tag x has support 48"},
         {"values after a free-text hint", "\ta~7~~~~~1\n\t\tc=~7~~h~0~-1\n\t\t\tred~7\n\t\t\t!HINTh~7\n", 4,
          "has value lines"},

@@ -345,6 +345,40 @@ TEST_F(TagDatabaseTest, AnIndexThatIsNoRegularFileIsRefusedAtOnce)
     EXPECT_EQ(context.Dialogs.size(), 1);
 }
 
+// The index is read once per load, as tag.dat is: a lookup does not read it
+// again, and the next load takes what the file holds then.
+TEST_F(TagDatabaseTest, TheIndexIsReadOncePerLoad)
+{
+    write(kFixture);
+    EXPECT_EQ(tagNames().size(), 4);
+    WriteFile(tags(QStringLiteral("tagonly.dat")), JoinTagLines({QStringLiteral("all tags"), kFixture[0]}));
+    EXPECT_TRUE(db.LoadTagDefinition(QStringLiteral("p"), false));
+    EXPECT_EQ(tagNames().size(), 4);
+    db.Load();
+    EXPECT_FALSE(db.LoadTagDefinition(QStringLiteral("p"), false));
+    EXPECT_EQ(tagNames(), QStringList{QStringLiteral("table")});
+}
+
+// A tag.dat past the limit of the program's own files is refused with the
+// message those files give, before any of it is read.
+TEST_F(TagDatabaseTest, ADatabasePastTheOwnFileLimitIsRefused)
+{
+    write(kFixture);
+    const QString file = tags(QStringLiteral("tag.dat"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        // Sparse: the file system stores none of it.
+        ASSERT_TRUE(f.resize((qint64(64) << 20) + 1));
+    }
+    context.Dialogs.clear();
+    db.Load();
+    ASSERT_EQ(context.Dialogs.size(), 1);
+    EXPECT_EQ(context.Dialogs.front(), QStringLiteral("\"%1\" is larger than 64 MiB and is not read.").arg(file));
+    EXPECT_TRUE(db.Lines().isEmpty());
+    EXPECT_EQ(tagNames().size(), 4);
+}
+
 TEST_F(TagDatabaseTest, AMissingIndexIsToldOncePerRunAndFindsNothing)
 {
     write(kFixture);

@@ -3,8 +3,10 @@
 #include "aids/writing_aids.h"
 #include "platform/help_map.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUrl>
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::testing;
@@ -170,10 +172,15 @@ TEST_F(TagHelp, AMissingMapOrPageIsToldAndOpensNothing)
         QByteArray stored; // null: no map
         QStringList says;
     } const cases[] = {
-        {"no map", QByteArray(), {map, "README.md", "What it does not do"}},
+        {"no map", QByteArray(), {map, "a help map is a text file", "first line names the default page",
+                                  "help/wdg.map\"."}},
         {"binary", QByteArray("\x01\xfe\x00zz\x7f~\x02\n\xff~\xfe\x00", 14), {map, "names the page"}},
         {"missing page", QByteArray("gone.html\np~p.html\n"), {map, "\"gone.html\"", "which is not in the folder"}},
+        {"a folder for a page", QByteArray("sub\n"), {map, "sub\"", "which is not a file"}},
+        {"a pipe for a page", QByteArray("pipe.html\n"), {map, "pipe.html\"", "which is not a file"}},
     };
+    QDir().mkpath(configDir() + QStringLiteral("help/wdg/sub"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(configDir() + QStringLiteral("help/wdg/pipe.html")).constData(), 0600), 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(map);
