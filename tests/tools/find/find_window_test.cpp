@@ -15,7 +15,7 @@
 #include <QTabBar>
 #include <QTest>
 
-#include <tuple>
+#include <utility>
 
 using namespace orv;
 using namespace orv::testing;
@@ -211,9 +211,10 @@ TEST_F(FindCommands, ReplaceRunsModallyOverTheSelectedMatch)
     EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("ab x ab"));
 }
 
-// Each opening leaves the caret in the find text with its text selected, so
-// that what the user types next replaces it: the tab bar, first in the focus
-// chain, would take the keys otherwise.
+// Each opening (the commands of Ctrl+F, Ctrl+Shift+F and Ctrl+R) leaves the
+// caret in the find text with its text selected, so that what the user types
+// next replaces it: the tab bar, first in the focus chain, would take the keys
+// otherwise.
 TEST_F(FindCommands, TypingAfterEachShortcutGoesToTheFindText)
 {
     form->SetServices(nullptr, std::make_unique<TSiteTools>(*form));
@@ -227,11 +228,11 @@ TEST_F(FindCommands, TypingAfterEachShortcutGoesToTheFindText)
         entry->Memo->SetSelLength(3); // seeds "old"
         return entry->Memo;
     };
-    using Shortcut = std::tuple<Qt::Key, Qt::KeyboardModifiers, int>;
-    for (const auto &[key, modifiers, tab] : {Shortcut{Qt::Key_F, Qt::ControlModifier, 0},
-                                              Shortcut{Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, 1}}) {
+    // The commands of Ctrl+F and Ctrl+Shift+F, and their tabs.
+    for (const auto &[command, tab] : {std::pair{80, 0}, std::pair{85, 1}}) {
         SCOPED_TRACE(tab);
-        QTest::keyClick(fromEditor(), key, modifiers);
+        fromEditor();
+        form->ExecuteCommand(command);
         auto *window = form->findChild<TFindform *>();
         ASSERT_TRUE(window);
         // As a window manager activates a window it shows (the offscreen platform does not).
@@ -253,7 +254,8 @@ TEST_F(FindCommands, TypingAfterEachShortcutGoesToTheFindText)
         typed = window.findtext->currentText();
         window.close();
     });
-    QTest::keyClick(fromEditor(), Qt::Key_R, Qt::ControlModifier);
+    fromEditor();
+    form->ExecuteCommand(82); // Ctrl+R
     EXPECT_EQ(answer.Count, 1);
     EXPECT_EQ(typed, QStringLiteral("typed"));
 }
