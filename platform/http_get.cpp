@@ -158,6 +158,8 @@ void THttpGet::applyRequestOptions(void *handle)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     if (!FReferrer.isEmpty())
         curl_easy_setopt(easy, CURLOPT_REFERER, FReferrer.constData());
+    if (!FCaFile.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, FCaFile.constData());
     if (FHeadOnly) {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));

@@ -51,6 +51,9 @@ public:
     // HEAD asks for the status and headers only, over HTTP/1.1 so the status line keeps its reason.
     void SetHeadOnly(bool head) { FHeadOnly = head; }
     void SetProxy(const THttpProxy &proxy) { FProxy = proxy; }
+    // Certificates of these authorities are trusted instead of the system's
+    // store (a test's own); empty: the system's.
+    void SetCaFile(const QString &file) { FCaFile = file.toUtf8(); }
     // The whole request, connection included, ends with an error after this many
     // milliseconds; the callers set their own, a server that never answers ends at this one.
     void SetTimeout(int milliseconds) { FTimeout = milliseconds; }
@@ -78,6 +81,7 @@ private:
     QByteArray FUserAgent = "OrvaneHTML";
     QByteArray FUrl;
     QByteArray FReferrer;
+    QByteArray FCaFile;
     bool FHeadOnly = false;
     THttpProxy FProxy;
     QByteArray FProxyHost, FProxyUser, FProxyPassword;

@@ -2,13 +2,13 @@
 #include "platform/ini_file.h"
 
 #include "platform/delphi_format.h"
+#include "platform/file_replacement.h"
 #include "platform/hex_digit.h"
 #include "platform/text_codec.h"
 #include "platform/translation.h"
 #include "platform/write_failure.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <memory>
 #include <mutex>
@@ -541,20 +541,9 @@ void saveEdit(const QString &fileName, const EditBuffer &b)
     if (b.bom)
         out.append("\xEF\xBB\xBF", 3);
     out.append(b.utf8);
-    // QSaveFile writes beside the file and renames over it, keeping its permissions.
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EIniFileError(writeErrorText(fileName));
-    errno = 0;
-    bool written = f.write(out) == out.size();
-    int error = errno;
-    if (written) {
-        errno = 0;
-        written = f.commit();
-        error = errno;
-    }
-    if (!written)
-        throw EIniFileError(WithWriteFailureCause(writeErrorText(fileName), WriteFailureCause(error)));
+    TReplaceFailure failure;
+    if (!ReplaceFileBytes(fileName, out, failure))
+        throw EIniFileError(WithWriteFailureCause(writeErrorText(fileName), failure.Cause()));
 }
 
 // Inserts one line at pos (a line start, or the end of the buffer).

@@ -101,10 +101,20 @@ QString MakeLinkPath(const QString &document, const QString &target, const TLink
     return link;
 }
 
+QString WithLinkScheme(const QString &link)
+{
+    // "///x" is a path on some systems' browsers, not a host: left to the file check.
+    if (link.startsWith(QLatin1String("//")) && !link.startsWith(QLatin1String("///")))
+        return QStringLiteral("https:") + link;
+    return link;
+}
+
 QString ResolveLinkPath(const QString &document, const QString &link)
 {
     if (IsUrl(link))
         return link;
+    if (const QString address = WithLinkScheme(link); address != link)
+        return address;
     QString path = link;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (path.startsWith(QLatin1Char('/')))

@@ -41,7 +41,12 @@ QString RelativePath(const QString &document, const QString &target);
 // virtual folder + "nil.htm". An empty target gives an empty link.
 QString MakeLinkPath(const QString &document, const QString &target, const TLinkPathOptions &options);
 
-// The file a link found in document names: an address stays as it is; a "\"
+// A protocol-relative link ("//host/path") of a page read from a file, with the
+// scheme a browser would most likely give it, https:; any other link unchanged.
+QString WithLinkScheme(const QString &link);
+
+// The file a link found in document names: an address stays as it is, a
+// protocol-relative one becomes an https: address (WithLinkScheme); a "\"
 // is read as "/", as browsers read it; an absolute path is returned as it is;
 // anything else is joined to the document's folder and made a full name.
 QString ResolveLinkPath(const QString &document, const QString &link);

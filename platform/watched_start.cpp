@@ -182,6 +182,9 @@ private:
 bool StartWatched(const QString &program, const QStringList &args, int watchMs, QObject *context,
                   std::function<void(const TStartFailure &)> onFailure)
 {
+    // execv searches nothing: a bare name would be looked for in the working folder.
+    if (!QDir::isAbsolutePath(program))
+        return false;
     // Everything the children need is made before the fork: they may not allocate.
     const TArgumentVector argv(program, args);
 

@@ -26,7 +26,8 @@ struct TStartFailure {
 // it cannot start, or ends within watchMs with a code other than 0 or by a
 // signal, onFailure runs once from the event loop, unless context went first.
 // A program still running after watchMs, or ending with 0, is left alone.
-// False only when not even the attempt could be made (no process, no pipe).
+// program is an absolute path (found on PATH by the caller). False when it is
+// not, or when not even the attempt could be made (no process, no pipe).
 bool StartWatched(const QString &program, const QStringList &args, int watchMs, QObject *context,
                   std::function<void(const TStartFailure &)> onFailure);
 

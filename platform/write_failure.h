@@ -19,6 +19,9 @@ inline QString WriteFailureCause(int error, const QString &systemText = QString(
         return QStringLiteral("the device is read-only");
     case EFBIG:
         return QStringLiteral("the file is larger than the system allows");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
     case 0:
         return QString();
     default:

@@ -1,8 +1,14 @@
-// The validation's checker against tidy itself: 200 pages, each checked once by
-// zlv-wl and once by tidy with the options zlv-wl passes, in turns, in the same
-// run (target: zlv-wl within 1.3 times tidy's time). A third run of tidy reports
-// on standard error, as "tidy -q -e" does when typed.
-#include "bench/site_pages.h"
+// The validation's checker against tidy itself: 200 pages of the corpus's real
+// site (bench/make_corpus.sh), each checked once by zlv-wl and once by tidy with
+// the options zlv-wl passes, in turns, in the same run (target: zlv-wl within
+// 1.3 times tidy's time). A third run of tidy reports on standard error, as
+// "tidy -q -e" does when typed. Then the check window taking 40,000 lines of a
+// checker into the validation list (target: 1 s).
+#include "bench/gui_bench_main.h"
+#include "editor/control/syntax_editor.h"
+#include "shell/common/message_lists.h"
+#include "shell/window/main_form.h"
+#include "tools/site_tools.h"
 #include "platform/argument_vector.h"
 #include "tools/checker/checker_command_line.h"
 
@@ -10,6 +16,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -65,27 +72,33 @@ TTimes runTimed(const QString &program, const QStringList &args, char *const *en
     return {timer.nsecsElapsed(), cpuNs(usage)};
 }
 
+// The first pages of the corpus's site of 2,000, in the order of their paths.
 struct TPages {
     QTemporaryDir Dir;
     QStringList Files;
     TPages()
     {
-        TSitePages site;
-        site.Pages = kPages;
-        site.Folders = 4;
-        site.PageBytes = 12 * 1024;
-        // A few faults in each page, so tidy has lines to report.
-        site.Head = {"<!DOCTYPE html>", "<html><head><title>Page</title></head><body>",
-                     "<p>An <b>unclosed paragraph", "<img src=\"a.gif\">", "<table summary=\"x\">"};
-        WriteSitePages(Dir.path(), site);
-        for (int i = 0; i < kPages; ++i)
-            Files << Dir.filePath(QStringLiteral("f%1/page%2.htm").arg(i % site.Folders).arg(i));
+        const QString corpus = qEnvironmentVariableIsEmpty("ORV_CORPUS") ? QStringLiteral(ORV_CORPUS_FOLDER)
+                                                                         : qEnvironmentVariable("ORV_CORPUS");
+        const QString site = corpus + QStringLiteral("/site2000");
+        if (!QFile::exists(site + QStringLiteral("/.complete")))
+            return;
+        QDirIterator it(site, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            Files << it.next();
+        Files.sort();
+        Files = Files.mid(0, kPages);
     }
 };
 
 void BM_ZlvWlBesideTidy(benchmark::State &state)
 {
     const TPages pages;
+    if (pages.Files.size() < kPages) {
+        state.SkipWithError("no corpus: run bench/make_corpus.sh");
+        return;
+    }
     const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
     if (tidy.isEmpty()) {
         state.SkipWithError("tidy is not installed");
@@ -135,9 +148,9 @@ void BM_ZlvWlBesideTidy(benchmark::State &state)
     state.counters["ratio"] = ratio(zlv.WallNs, tidyRun.WallNs);
     state.counters["cpu_ratio"] = ratio(zlv.CpuNs, tidyRun.CpuNs);
     state.counters["typed_ratio"] = ratio(zlv.WallNs, tidyTyped.WallNs);
-    std::printf("%d pages: zlv-wl %.3f s (processor %.3f s), tidy %.3f s (processor %.3f s); "
+    std::printf("%lld corpus pages: zlv-wl %.3f s (processor %.3f s), tidy %.3f s (processor %.3f s); "
                 "ratio %.2f, processor ratio %.2f (target 1.30)\n",
-                kPages, double(zlv.WallNs) / 1e9, double(zlv.CpuNs) / 1e9, double(tidyRun.WallNs) / 1e9,
+                qlonglong(pages.Files.size()), double(zlv.WallNs) / 1e9, double(zlv.CpuNs) / 1e9, double(tidyRun.WallNs) / 1e9,
                 double(tidyRun.CpuNs) / 1e9, ratio(zlv.WallNs, tidyRun.WallNs), ratio(zlv.CpuNs, tidyRun.CpuNs));
     std::printf("tidy -q -e, its report on standard error: %.3f s (processor %.3f s); zlv-wl takes %.2f of it "
                 "(processor %.2f)\n",
@@ -150,6 +163,62 @@ void BM_ZlvWlBesideTidy(benchmark::State &state)
 }
 BENCHMARK(BM_ZlvWlBesideTidy)->Iterations(1)->Unit(benchmark::kSecond);
 
+// ---- the check window -------------------------------------------------------------
+
+constexpr int kMessages = 40000;
+
+// The validation of an open page of 40,000 lines whose checker (a stand-in beside
+// the program, printing a file it was given) names each of them: every message a
+// line of the list and a mark in the page.
+void BM_CheckWindow40000Messages(benchmark::State &state)
+{
+    QTemporaryDir program, folder;
+    const QString page = folder.filePath(QStringLiteral("page.htm"));
+    const QString output = folder.filePath(QStringLiteral("messages.txt"));
+    {
+        QFile pageFile(page), outputFile(output), checker(program.filePath(QStringLiteral("zlv-wl")));
+        if (!pageFile.open(QIODevice::WriteOnly) || !outputFile.open(QIODevice::WriteOnly) ||
+            !checker.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("the files could not be written");
+            return;
+        }
+        for (int i = 1; i <= kMessages; ++i) {
+            pageFile.write("<p>A paragraph <b>with a fault</p>\n");
+            outputFile.write(QFile::encodeName(page) + '(' + QByteArray::number(i) +
+                             "): Warning: missing </b> before </p> (column 16)\n");
+        }
+        checker.write("#!/bin/sh\nexec cat '" + QFile::encodeName(output) + "'\n");
+        checker.setPermissions(checker.permissions() | QFile::ExeOwner);
+    }
+    TMainFormSetup setup;
+    setup.ProgramDir = program.path();
+    setup.ReportError = [](const QString &) {};
+    TMainForm form(setup);
+    form.OnMessageDlg = [](const QString &, int, int) { return 7; };
+    form.SetServices(nullptr, std::make_unique<TSiteTools>(form));
+    form.show();
+    if (!form.OpenFile(page, false, false, false)) {
+        state.SkipWithError("the page did not open");
+        return;
+    }
+    qint64 ns = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        form.ExecuteCommand(301);
+        ns = timer.nsecsElapsed();
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+    const qsizetype lines = form.MessageLists().ValidateResults.size();
+    state.counters["messages"] = double(lines);
+    state.counters["seconds"] = double(ns) / 1e9;
+    std::printf("%lld messages into the check window: %.3f s (target 1 s)\n", qlonglong(lines), double(ns) / 1e9);
+}
+BENCHMARK(BM_CheckWindow40000Messages)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return RunGuiBenchmarks(argc, argv);
+}

@@ -7,6 +7,7 @@
 #include "editor/text/text_routines.h"
 #include "platform/memory_info.h"
 #include "platform/delphi_format.h"
+#include "platform/file_replacement.h"
 #include "platform/whole_file.h"
 #include "platform/write_failure.h"
 
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -399,49 +399,35 @@ void TTextFileIO::SaveToStream(QIODevice *device)
 
 namespace {
 
-// A save's write: the new text goes to a temporary file that replaces the old
-// one only when complete, so a failed write leaves the old file whole. No
-// retry: a short write to a file means the disk or a limit refused it. After
-// the first failure nothing more is written; Commit raises it.
-class TFileReplacement {
+// A save's write through the platform's replacement; a failure is raised at
+// Commit as the save's own error.
+class TSaveWrite {
 public:
-    explicit TFileReplacement(const QString &fileName) : FFile(fileName)
-    {
-        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            FFailure = QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, FFile.errorString());
-    }
-    void Write(const char *data, qsizetype size)
-    {
-        int error = 0;
-        if (FFailure.isEmpty() && WriteAll(FFile, data, size, &error) != size)
-            FFailure = orv::WithWriteFailureCause(QString::fromLatin1(SCouldNotSave),
-                                                  orv::WriteFailureCause(error, FFile.errorString()));
-    }
-    void Cancel() { FFile.cancelWriting(); }
+    explicit TSaveWrite(const QString &fileName) : FFileName(fileName), FFile(fileName) {}
+    void Write(const char *data, qsizetype size) { FFile.Write(data, size); }
+    void Cancel() { FFile.Cancel(); }
     void Commit()
     {
-        if (FFailure.isEmpty()) {
-            errno = 0;
-            if (!FFile.commit())
-                FFailure = orv::WithWriteFailureCause(QString::fromLatin1(SCouldNotSave),
-                                                      orv::WriteFailureCause(errno, FFile.errorString()));
-        }
-        if (!FFailure.isEmpty()) {
-            FFile.cancelWriting();
-            throw EFileSaveError(FFailure);
-        }
+        if (FFile.Commit())
+            return;
+        const orv::TReplaceFailure &failure = FFile.Failure();
+        EFileSaveError error(!failure.Created && failure.KeptIn.isEmpty()
+                                 ? QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, failure.SystemText)
+                                 : orv::WithWriteFailureCause(QString::fromLatin1(SCouldNotSave), failure.Cause()));
+        error.Cause = failure.Cause();
+        throw error;
     }
 
 private:
-    QSaveFile FFile;
-    QString FFailure;
+    QString FFileName;
+    orv::TFileReplacement FFile;
 };
 
 } // namespace
 
 void WriteBytesOver(const QString &fileName, const QByteArray &bytes)
 {
-    TFileReplacement file(fileName);
+    TSaveWrite file(fileName);
     file.Write(bytes.constData(), bytes.size());
     file.Commit();
 }
@@ -455,7 +441,7 @@ QList<qsizetype> TTextFileIO::WriteFile(const QString &fileName, int format)
     // The text is encoded to its end also after a failed write, so that a
     // character the encoding cannot hold is reported first, as before any byte
     // is written.
-    TFileReplacement file(fileName);
+    TSaveWrite file(fileName);
     const QList<qsizetype> unencodable =
         EncodeStoredText(format, [&](const char *data, qsizetype size) { file.Write(data, size); });
     if (!unencodable.isEmpty()) {

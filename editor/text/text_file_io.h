@@ -39,11 +39,14 @@ public:
 class EFileSaveError : public ESyntaxEditor {
 public:
     using ESyntaxEditor::ESyntaxEditor;
+    // The cause alone ("no space left on the device"), for a line of its own; may be empty.
+    QString Cause;
 };
 
-// Writes bytes over the file as a save writes a text: into a file beside it that
-// replaces it only when whole, keeping its permissions; raises EFileSaveError
-// with the old file whole. Touches nothing but the file, so any thread may call it.
+// Writes bytes over the file as a save writes a text (orv::TFileReplacement:
+// whole or not at all, the mode kept exactly, hard links kept); raises
+// EFileSaveError with its cause and the old file whole. Touches nothing but
+// the file, so any thread may call it.
 void WriteBytesOver(const QString &fileName, const QByteArray &bytes);
 
 // The text holds characters the target encoding cannot hold. Nothing was

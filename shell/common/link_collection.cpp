@@ -109,6 +109,7 @@ QString TLinkCollector::LinkTarget(const QString &document, const QString &link,
         target.truncate(cut);
     if (target.isEmpty())
         return QString();
+    target = WithLinkScheme(target);
     if (IsUrl(target))
         return target;
     target = ResolveLinkPath(document, percentDecoded(target));

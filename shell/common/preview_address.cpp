@@ -58,19 +58,47 @@ QString BrowserSettingKey(const QString &browser)
     return browser == QLatin1String("Internet Explorer") ? QStringLiteral("IExplorer") : browser;
 }
 
+namespace {
+
+// PATH's absolute folders only: an empty or relative entry would name the
+// working folder, often the site being edited, whose files nobody vetted.
+QString findOnPath(const QString &name)
+{
+    QStringList folders;
+    for (const QString &folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(folder))
+            folders << folder;
+    if (folders.isEmpty())
+        return {};
+    const QString found = QStandardPaths::findExecutable(name, folders);
+    return QDir::isAbsolutePath(found) ? found : QString();
+}
+
+} // namespace
+
 QString ResolveBrowserProgram(const QString &setting, bool &viaDesktop)
 {
     viaDesktop = false;
     const QString path = setting.trimmed();
     if (path.isEmpty()) {
         viaDesktop = true;
-        return QStringLiteral("xdg-open");
+        return findOnPath(QStringLiteral("xdg-open"));
     }
     if (path.contains(u'/')) {
         const QFileInfo info(path);
         return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
     }
-    return QStandardPaths::findExecutable(path);
+    return findOnPath(path);
+}
+
+bool IsDesktopHandlerWithoutBrowser(const QString &program, bool ended, int exitCode)
+{
+    return ended && exitCode == 3 && QFileInfo(program).fileName() == QLatin1String("xdg-open");
+}
+
+QString NoBrowserMessage()
+{
+    return QStringLiteral("No web browser is installed; set one in Tools \u203a General settings\u2026, Browsers.");
 }
 
 } // namespace orv

@@ -30,9 +30,18 @@ QStringList OutsideBrowserArguments(const QString &browser, bool useProfile, con
 // The settings key of a browser's program path: "IExplorer" for "Internet Explorer".
 QString BrowserSettingKey(const QString &browser);
 
-// The program a browser setting names: a path of an executable file, or a bare
-// name found on PATH. An empty setting gives "xdg-open" (viaDesktop set); a
-// setting that names no program gives an empty result.
+// The absolute path of the program a browser setting names: a path of an
+// executable file, or a bare name found in PATH's absolute folders. An empty
+// setting gives the desktop's handler xdg-open (viaDesktop set). Empty when no
+// such program is there.
 QString ResolveBrowserProgram(const QString &setting, bool &viaDesktop);
+
+// What the user is told when the desktop has no browser to hand an address to
+// (no xdg-open, or xdg-open found none); untranslated.
+QString NoBrowserMessage();
+
+// Whether a program that ended (not by a signal) with exitCode was the
+// desktop's handler saying it found no browser (xdg-open's code 3).
+bool IsDesktopHandlerWithoutBrowser(const QString &program, bool ended, int exitCode);
 
 } // namespace orv

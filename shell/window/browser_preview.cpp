@@ -186,7 +186,7 @@ void TMainForm::showInOutsideBrowser(const QString &fileName, const QString &bro
     const QString program =
         ResolveBrowserProgram(Ini->ReadString(kBrowse, BrowserSettingKey(browser), QString()), viaDesktop);
     if (program.isEmpty()) {
-        MessageDlg(missingMessage, mtInformation, mbOK);
+        MessageDlg(viaDesktop ? Translate(NoBrowserMessage()) : missingMessage, mtInformation, mbOK);
         return;
     }
     QString address;
@@ -221,6 +221,12 @@ void TMainForm::showInOutsideBrowser(const QString &fileName, const QString &bro
 void TMainForm::reportBrowserFailure(const TStartFailure &failure)
 {
     QString text;
+    if (IsDesktopHandlerWithoutBrowser(failure.Program, failure.Started && !failure.Signalled, failure.ExitCode)) {
+        text = Translate(NoBrowserMessage());
+        ShowStatusMessage(text);
+        MessageDlg(text, mtInformation, mbOK);
+        return;
+    }
     if (!failure.Started)
         text = TranslateFormat(QStringLiteral("The browser %s could not be started: %s"), {failure.Program, failure.Error});
     else if (failure.Signalled)

@@ -467,3 +467,37 @@ TEST_F(IniFileTest, SectionListStopsAtItsLimit)
     EXPECT_EQ(names.size(), TIniFile::MaxSectionNamesLength / 10);
     EXPECT_EQ(names.first(), "100000000");
 }
+
+// A settings file of two names (a session kept in two places) is written in
+// place; its mode stays as it was, with no write bit added.
+TEST_F(IniFileTest, AWriteKeepsTheModeAndEveryHardLink)
+{
+    put("[A]\nk=1\n");
+    const QByteArray name = QFile::encodeName(path());
+    const QByteArray other = QFile::encodeName(path(QStringLiteral("other.ini")));
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    ASSERT_EQ(::link(name.constData(), other.constData()), 0);
+    TIniFile ini(path());
+    ini.WriteString("A", "k", "2");
+    EXPECT_EQ(get(QStringLiteral("other.ini")), QByteArray("[A]\nk=2\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, nlink_t(2));
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("other.ini"), QStringLiteral("test.ini")}));
+
+    put("[A]\nk=1\n", QStringLiteral("single.ini"));
+    const QByteArray single = QFile::encodeName(path(QStringLiteral("single.ini")));
+    ASSERT_EQ(::chmod(single.constData(), 0444), 0);
+    TIniFile readOnly(path(QStringLiteral("single.ini")));
+    if (::access(single.constData(), W_OK) == 0) {
+        readOnly.WriteString("A", "k", "3");
+        EXPECT_EQ(get(QStringLiteral("single.ini")), QByteArray("[A]\nk=3\n"));
+    } else {
+        EXPECT_THROW(readOnly.WriteString("A", "k", "3"), EIniFileError);
+        EXPECT_EQ(get(QStringLiteral("single.ini")), QByteArray("[A]\nk=1\n"));
+    }
+    ASSERT_EQ(::stat(single.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+}

@@ -144,6 +144,8 @@ TEST(LinkPaths, ResolveLinkPathAgainstTheDocument)
         {"/site/a/index.htm", "../img/x.gif", "/site/img/x.gif"},
         {"/site/a/index.htm", "..\\img\\x.gif", "/site/img/x.gif"}, // "\" reads as "/", as in a browser
         {"/site/a/index.htm", "x.gif", "/site/a/x.gif"},
+        {"/site/a/index.htm", "//cdn.test/x.gif", "https://cdn.test/x.gif"}, // protocol-relative: another host
+        {"/site/a/index.htm", "/x.gif", "/x.gif"},
         {"/site/a/index.htm", "./sub/./x.gif", "/site/a/sub/x.gif"},
         {"/site/a/index.htm", "sub/", "/site/a/sub"},
         {"/site/a/index.htm", "../../../../x.gif", "/x.gif"},

@@ -81,3 +81,15 @@ TEST(WatchedStart, ArgumentsArriveAsTheyStand)
 }
 
 } // namespace
+
+// execv would take a bare or relative name from the working folder.
+TEST(WatchedStart, OnlyAnAbsolutePathIsStarted)
+{
+    QObject context;
+    bool reported = false;
+    for (const QString &program : {QStringLiteral("sh"), QStringLiteral("./sh")})
+        EXPECT_FALSE(StartWatched(program, {}, 100, &context, [&](const TStartFailure &) { reported = true; }))
+            << program.toStdString();
+    EXPECT_TRUE(context.children().isEmpty());
+    EXPECT_FALSE(reported);
+}

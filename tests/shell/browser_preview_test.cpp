@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -307,6 +308,62 @@ TEST_F(BrowserPreview, ABrowserThatFailsAtOnceIsReported)
         EXPECT_EQ(prompts[0].Type, int(mtError));
         EXPECT_EQ(status(), c.message);
     }
+}
+
+// With no browser set, the desktop's xdg-open is the one found on PATH, never a
+// program of that name in the working folder; none on PATH, or one that finds
+// no browser (code 3), tells the user to set one.
+TEST_F(BrowserPreview, TheDefaultBrowserIsXdgOpenFromPathAndItsAbsenceIsSaid)
+{
+    const QString file = put(QStringLiteral("page.htm"), "<p>a</p>\n");
+    ASSERT_NE(open(file), nullptr);
+    mapping(false, QString());
+    ini().WriteString(kBrowse, QStringLiteral("IExplorer"), QString());
+    const QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    const QString noBrowser =
+        QStringLiteral("No web browser is installed; set one in Tools \u203a General settings\u2026, Browsers.");
+
+    QTemporaryDir bin, work, empty;
+    const auto program = [](const QString &path, const QByteArray &body) {
+        WriteFile(path, "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    };
+    const QString pathLog = doc(QStringLiteral("path.log"));
+    const QString workLog = doc(QStringLiteral("work.log"));
+    program(bin.filePath(QStringLiteral("xdg-open")),
+            "printf '%s\\n' \"$@\" > \"" + pathLog.toUtf8() + ".part\"\nmv \"" + pathLog.toUtf8() + ".part\" \"" +
+                pathLog.toUtf8() + "\"\n");
+    program(work.filePath(QStringLiteral("xdg-open")), "touch \"" + workLog.toUtf8() + "\"\n");
+
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString oldFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", oldPath);
+        QDir::setCurrent(oldFolder);
+    });
+
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+    form->ExecuteCommand(44);
+    EXPECT_EQ(waitForLog(pathLog), QStringList({url}));
+    EXPECT_TRUE(prompts.isEmpty());
+
+    // None on PATH: the working folder's program is not taken, even where PATH names ".".
+    qputenv("PATH", QFile::encodeName(empty.path()) + ":.::");
+    prompts.clear();
+    form->ExecuteCommand(44);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Text, noBrowser);
+
+    // One that finds no browser ends with 3.
+    program(bin.filePath(QStringLiteral("xdg-open")), "echo 'xdg-open: no method available for opening'\nexit 3\n");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+    prompts.clear();
+    form->ExecuteCommand(44);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.isEmpty(); }, 15000));
+    EXPECT_EQ(prompts[0].Text, noBrowser);
+    EXPECT_EQ(status(), noBrowser);
+    EXPECT_FALSE(QFileInfo::exists(workLog));
 }
 
 TEST_F(BrowserPreview, AStoppedInternalPreviewShowsNothing)

@@ -225,6 +225,9 @@ TEST(LinkTargets, FragmentQueryEscapesAndFolders)
         {"sub", "/site/dir/sub/index.htm"},
         {"/abs/", "/abs/index.htm"},
         {"http://host/dir", "http://host/dir"},
+        // Protocol-relative: an address on another host, as a browser reads it from a local page.
+        {"//cdn.test/lib/x.js?v=2", "https://cdn.test/lib/x.js"},
+        {"//fonts.test/css", "https://fonts.test/css"},
         {"mailto:a@b.c", "mailto:a@b.c"},
         {"data:image/png;base64,AAAA", "data:image/png;base64,AAAA"},
     };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,6 @@ TEST(PreviewAddress, TheSettingNamesAProgramOrTheDesktopsHandler)
     EXPECT_TRUE(ResolveBrowserProgram(dir.filePath(QStringLiteral("missing")), desktop).isEmpty());
     EXPECT_TRUE(ResolveBrowserProgram(dir.path(), desktop).isEmpty()) << "a folder";
     EXPECT_EQ(ResolveBrowserProgram(QStringLiteral("sh"), desktop), QStringLiteral("/usr/bin/sh"));
-    EXPECT_EQ(ResolveBrowserProgram(QString(), desktop), QStringLiteral("xdg-open"));
+    EXPECT_EQ(ResolveBrowserProgram(QString(), desktop), QStandardPaths::findExecutable(QStringLiteral("xdg-open")));
     EXPECT_TRUE(desktop);
 }

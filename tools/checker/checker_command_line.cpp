@@ -1,6 +1,7 @@
 #include "tools/checker/checker_command_line.h"
 
 #include "tools/checker/checker_settings.h"
+#include "tools/checker/current_html.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -150,6 +151,9 @@ std::vector<std::string> TidyArguments(const std::string &configFile, TPageEncod
     std::vector<std::string> args;
     if (!configFile.empty())
         args.insert(args.end(), {"-config", configFile});
+    // After the user's configuration, whose own new tags stay: tidy adds each list to the last.
+    const std::vector<std::string> elements = TidyElementOptions();
+    args.insert(args.end(), elements.begin(), elements.end());
     args.insert(args.end(), {"-q", "-e", "-language", "en", "--gnu-emacs", "no", "--write-back", "no",
                              // -f: unlike --error-file, it wins over an error-file the configuration names.
                              "-f", errorFile, TidyEncodingOption(encoding),

@@ -34,7 +34,8 @@ std::string AbsoluteCleanPath(const std::string &path);
 // from the ini's folder; "" when there is no ini, no such key, or no such file.
 std::string TidyConfigFile(const std::string &iniFile);
 
-// tidy's arguments for one page. The user's configuration comes first, so that
+// tidy's arguments for one page. The user's configuration comes first, then the
+// declarations of today's elements (TidyElementOptions), so that
 // the options our reading depends on (report only, English, tidy's own line
 // format, the report in errorFile) and the one that keeps the page unwritten win
 // over it. tidy writes its report buffered to a file, one write a character to

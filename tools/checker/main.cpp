@@ -1,12 +1,14 @@
 // zlv-wl: checks one HTML page with tidy and prints one message a line, each
 // located as "<file>(line): ..." so that the validation can mark the line.
 //   zlv-wl [-A] [-q settings-folder] [-f ini-file] [-x name]... [--] file
-// The page is named in every line as it was given. Exit status: 0 when the page
+// The page is named in every line as it was given; tidy's messages that only
+// say it does not know today's HTML are left out. Exit status: 0 when the page
 // was checked (whatever tidy found) or could not be read (one line says why),
 // 1 when tidy is missing or failed, 2 for a bad command line.
 // It is started once a page, so it uses the C++ library and the system alone:
 // loading Qt took longer than tidy's own run.
 #include "tools/checker/checker_command_line.h"
+#include "tools/checker/current_html.h"
 #include "tools/checker/tidy_report.h"
 
 #include <algorithm>
@@ -241,7 +243,8 @@ bool readFrom(int fd, std::string &bytes)
     return ::lseek(fd, 0, SEEK_SET) == 0 && readAll(fd, bytes);
 }
 
-int runTidy(const std::string &tidy, const std::string &configFile, TPageEncoding encoding, const std::string &file)
+int runTidy(const std::string &tidy, const std::string &configFile, TPageEncoding encoding, const std::string &file,
+            TCurrentHtmlFilter &filter)
 {
     TTidyOutput output;
     if (!output.Open(temporaryFolder())) {
@@ -273,7 +276,7 @@ int runTidy(const std::string &tidy, const std::string &configFile, TPageEncodin
     readFrom(output.Console, said);
     readFrom(output.Report, report);
     // One stream, as tidy wrote it: a line it began on standard error may end in the report.
-    TTidyReport reader(file);
+    TTidyReport reader(file, &filter);
     std::vector<std::string> lines = reader.Add(said);
     const auto take = [&](std::vector<std::string> more) { lines.insert(lines.end(), more.begin(), more.end()); };
     take(reader.Add(report));
@@ -315,6 +318,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const TPageEncoding encoding = PageEncoding(bytes);
+    TCurrentHtmlFilter filter(MenuItems(bytes));
     bytes = std::string();
-    return runTidy(tidy, TidyConfigFile(options.IniFile), encoding, options.File);
+    return runTidy(tidy, TidyConfigFile(options.IniFile), encoding, options.File, filter);
 }

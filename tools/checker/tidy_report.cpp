@@ -1,6 +1,7 @@
 #include "tools/checker/tidy_report.h"
 
 #include "tools/checker/checker_text.h"
+#include "tools/checker/current_html.h"
 
 #include <algorithm>
 
@@ -73,7 +74,20 @@ std::optional<std::string> ReportLine(std::string_view fileName, std::string_vie
     return out;
 }
 
-TTidyReport::TTidyReport(std::string fileName) : FFileName(std::move(fileName)) {}
+TTidyReport::TTidyReport(std::string fileName, TCurrentHtmlFilter *filter)
+    : FFileName(std::move(fileName)), FFilter(filter)
+{
+}
+
+bool TTidyReport::report(std::string_view tidyLine, std::vector<std::string> &lines)
+{
+    if (FFilter && FFilter->Drops(tidyLine))
+        return false;
+    std::optional<std::string> line = ReportLine(FFileName, tidyLine);
+    if (line)
+        lines.push_back(std::move(*line));
+    return bool(line);
+}
 
 void TTidyReport::takeText(std::string_view bytes, bool final, std::vector<std::string> &lines)
 {
@@ -91,8 +105,7 @@ void TTidyReport::takeText(std::string_view bytes, bool final, std::vector<std::
                    FPending.end());
     size_t start = 0;
     for (size_t lf = FPending.find('\n'); lf != std::string::npos; lf = FPending.find('\n', start)) {
-        if (std::optional<std::string> line = ReportLine(FFileName, std::string_view(FPending).substr(start, lf - start)))
-            lines.push_back(std::move(*line));
+        report(std::string_view(FPending).substr(start, lf - start), lines);
         start = lf + 1;
     }
     FPending.erase(0, start);
@@ -109,8 +122,7 @@ std::vector<std::string> TTidyReport::Finish()
 {
     std::vector<std::string> lines;
     takeText({}, true, lines);
-    if (std::optional<std::string> last = ReportLine(FFileName, FPending))
-        lines.push_back(std::move(*last));
+    report(FPending, lines);
     FPending.clear();
     return lines;
 }

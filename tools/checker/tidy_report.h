@@ -16,9 +16,12 @@ std::optional<std::string> ReportLine(std::string_view fileName, std::string_vie
 // Reads tidy's report as it arrives: UTF-8 where the bytes form it, other bytes as
 // their Windows-1252 characters, a CR dropped, a line only reported once its line
 // feed came (or the report ended).
+class TCurrentHtmlFilter;
+
 class TTidyReport {
 public:
-    explicit TTidyReport(std::string fileName);
+    // With a filter, the lines it drops are not reported.
+    explicit TTidyReport(std::string fileName, TCurrentHtmlFilter *filter = nullptr);
 
     // The report lines that the bytes complete.
     std::vector<std::string> Add(std::string_view bytes);
@@ -26,9 +29,11 @@ public:
     std::vector<std::string> Finish();
 
 private:
+    bool report(std::string_view tidyLine, std::vector<std::string> &lines);
     void takeText(std::string_view bytes, bool final, std::vector<std::string> &lines);
 
     std::string FFileName;
+    TCurrentHtmlFilter *FFilter;
     std::string FHeld;    // the start of a UTF-8 sequence the next bytes may end
     std::string FPending; // decoded text after the last line feed
 };

@@ -310,6 +310,11 @@ void TInfoForm::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void TInfoForm::reject()
+{
+    close();
+}
+
 void TInfoForm::Button1Click()
 {
     close();

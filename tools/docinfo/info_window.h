@@ -56,6 +56,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Escape: as the close box, as in the other tool windows.
+    void reject() override;
 
 private:
     void filesColumnClick(int column);

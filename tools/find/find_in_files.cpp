@@ -6,6 +6,8 @@
 #include "platform/folder_lister.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
+#include "platform/whole_file.h"
+#include "platform/write_failure.h"
 #include "platform/translation.h"
 #include "shell/common/css_editor_bridge.h"
 #include "shell/common/document_routines.h"
@@ -28,6 +30,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -53,14 +60,54 @@ constexpr int SaverThreads = 8;
 constexpr std::size_t MaxSaving = 32;
 constexpr qsizetype MaxSavingBytes = qsizetype(64) << 20;
 
-// The save's own write; on a saver thread, a failure comes back as false.
-bool writeOver(const QString &fileName, const QByteArray &bytes)
+// The line of a file that could not be read or written, with the cause when known.
+QString ioErrorLine(const QString &fileName, const QString &cause)
+{
+    QString line = sentence(fileName, ": I/O Error while opening file");
+    if (!cause.trimmed().isEmpty())
+        line += QStringLiteral(": ") + cause.trimmed();
+    return line;
+}
+
+QString systemCause(int error)
+{
+    const QString cause = WriteFailureCause(error, QString::fromLocal8Bit(std::strerror(error)));
+    return cause.isEmpty() ? cause : cause.left(1).toLower() + cause.mid(1);
+}
+
+// Why a file could not be read, asked again after the read failed: its reader
+// gives only that it failed.
+QString readFailureCause(const QString &fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return systemCause(errno);
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder, not a file");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("not a regular file");
+    if (st.st_size > kDocumentReadLimit)
+        return QStringLiteral("the file is larger than %1 GiB, the most that is read").arg(kDocumentReadLimit >> 30);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return systemCause(errno);
+    ::close(fd);
+    return {};
+}
+
+// The save's own write; on a saver thread, a failure comes back as its cause.
+QString writeOver(const QString &fileName, const QByteArray &bytes)
 {
     try {
         WriteBytesOver(fileName, bytes);
-        return true;
+        return {};
+    } catch (const EFileSaveError &e) {
+        // Never empty: an empty text would read as written.
+        const QString cause = e.Cause.isEmpty() ? e.Message() : e.Cause;
+        return cause.isEmpty() ? QStringLiteral(" ") : cause;
     } catch (...) {
-        return false;
+        return QStringLiteral(" ");
     }
 }
 
@@ -261,7 +308,7 @@ void TFindInFilesRun::RunSearch()
             // A file without a match is not loaded, and so not saved either.
             const TFileHits hits = closedFileHits(i, true);
             if (!hits.Read)
-                addLine(sentence(fileName, ": I/O Error while opening file"));
+                addLine(ioErrorLine(fileName, readFailureCause(fileName)));
             engineFailed(hits.Error);
             if (hits.Lines.isEmpty())
                 continue;
@@ -297,8 +344,9 @@ bool TFindInFilesRun::loadFile(const QString &fileName, int tab, const QString &
             finishSaveOf(fileName, key);
             FSe.LoadFromFile(fileName);
         }
-    } catch (const ESyntaxEditor &) {
-        addLine(sentence(fileName, ": I/O Error while opening file"));
+    } catch (const ESyntaxEditor &e) {
+        const QString cause = readFailureCause(fileName);
+        addLine(ioErrorLine(fileName, cause.isEmpty() ? e.Message() : cause));
         return false;
     }
     FSe.SetModified(false);
@@ -344,7 +392,7 @@ TFileHits TFindInFilesRun::closedFileHits(int index, bool firstOnly)
 bool TFindInFilesRun::addHits(const TFileHits &hits, const QString &fileName, int tab)
 {
     if (!hits.Read) {
-        addLine(sentence(fileName, ": I/O Error while opening file"));
+        addLine(ioErrorLine(fileName, readFailureCause(fileName)));
         return true;
     }
     // A batch of lines between two pumps: only a pump can bring the cancel, and
@@ -466,8 +514,8 @@ void TFindInFilesRun::saveFile(const QString &fileName, int count, const QString
             FSe.FileIO().Bom = false;
             bytes = FSe.FileIO().SaveBytes();
         }
-    } catch (const ESyntaxEditor &) {
-        addLine(sentence(fileName, ": I/O Error while opening file"));
+    } catch (const ESyntaxEditor &e) {
+        addLine(ioErrorLine(fileName, e.Message()));
         Total -= count;
         return;
     }
@@ -477,10 +525,10 @@ void TFindInFilesRun::saveFile(const QString &fileName, int count, const QString
     }
     // Room for this one: a few files and their bytes at a time.
     while (!FSaving.empty() && (FSaving.size() >= MaxSaving || FSavingBytes + bytes.size() > MaxSavingBytes)) {
-        FSaving.front().Written.wait();
+        FSaving.front().Failure.wait();
         finishSaves(false);
     }
-    auto promise = std::make_shared<std::promise<bool>>();
+    auto promise = std::make_shared<std::promise<QString>>();
     FSaving.push_back({fileName, key.isEmpty() ? SameFileKey(fileName) : key, count, bytes.size(), promise->get_future()});
     FSavingBytes += bytes.size();
     FSavers->start([promise, fileName, bytes] { promise->set_value(writeOver(fileName, bytes)); });
@@ -492,16 +540,16 @@ void TFindInFilesRun::finishSaves(bool wait)
     using namespace std::chrono_literals;
     while (!FSaving.empty()) {
         TSaving &saving = FSaving.front();
-        if (!wait && saving.Written.wait_for(0s) != std::future_status::ready)
+        if (!wait && saving.Failure.wait_for(0s) != std::future_status::ready)
             return;
-        const bool written = saving.Written.get();
+        const QString failure = saving.Failure.get();
         FSavingBytes -= saving.Bytes;
         QString line;
-        if (written) {
+        if (failure.isEmpty()) {
             line = QStringLiteral("2~") + saving.FileName + QStringLiteral("(0): ") + QString::number(saving.Count) +
                    Translate(QStringLiteral(" replacement(s) done"));
         } else {
-            line = sentence(saving.FileName, ": I/O Error while opening file");
+            line = ioErrorLine(saving.FileName, failure);
             Total -= saving.Count;
         }
         FSaving.pop_front();

@@ -152,7 +152,8 @@ private:
         QString Key;
         int Count;
         qsizetype Bytes;
-        std::future<bool> Written;
+        // Empty when written; else the cause of the failure, or one blank when none is known.
+        std::future<QString> Failure;
     };
     std::deque<TSaving> FSaving;
     qsizetype FSavingBytes = 0;

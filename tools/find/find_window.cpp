@@ -38,6 +38,13 @@ QComboBox *historyBox(QWidget *parent)
     auto *box = new QComboBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // No inline completion: a typed prefix completed to an old entry would be
+    // searched for (or replaced) without the user having chosen it. The
+    // history stays in the drop-down.
+    box->setCompleter(nullptr);
+    // Sized by the window, not by its longest history entry.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(20);
     box->setMinimumWidth(260);
     return box;
 }
@@ -204,6 +211,20 @@ void TFindform::Seed(const QString &text)
         findtext->setEditText(text);
 }
 
+void TFindform::FocusFindText()
+{
+    findtext->setFocus(Qt::OtherFocusReason);
+    if (QLineEdit *edit = findtext->lineEdit())
+        edit->selectAll();
+}
+
+void TFindform::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Else the first in the focus chain, the tab bar, would take the keys typed next.
+    FocusFindText();
+}
+
 void TFindform::Place()
 {
     OptionsUsed = false;
@@ -238,7 +259,11 @@ void TFindform::TabChange()
     WhereGroup->setVisible(files);
     if (Tag == 0)
         Find->setText(Translate(files ? QStringLiteral("Find") : QStringLiteral("Find next")));
-    adjustSize();
+    // The layout's minimum still holds the other tab's groups until it is
+    // worked out again: without that the window could only grow.
+    layout()->invalidate();
+    layout()->activate();
+    resize(sizeHint());
 }
 
 void TFindform::ForwardClick()
@@ -451,6 +476,7 @@ void TFindTools::ShowFindWindow(const TFindRequest &request)
             FWindow->SelectTab(1);
         FWindow->raise();
         FWindow->activateWindow();
+        FWindow->FocusFindText();
         return;
     }
     FWindow = new TFindform(FMainForm, parent);

@@ -36,6 +36,8 @@ public:
     void SelectTab(int index);
     // Shown modally until it closes; hiding does not end it.
     void ShowModalUntilClosed();
+    // The caret in the find text, its text selected, so that typing replaces it.
+    void FocusFindText();
 
     void FindClick(bool all);
 
@@ -55,6 +57,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Escape and reject close the window, so its modal loop ends with it.
     void done(int result) override;

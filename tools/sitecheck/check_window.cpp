@@ -39,7 +39,15 @@ int ExecCheckWindow(QDialog &window)
 {
     window.setWindowOpacity(0);
     window.move(-3000, window.y());
-    return window.exec();
+    // A modal loop of its own rather than exec(), which a hide would end: the
+    // link check hides the window while its options dialog is up.
+    window.setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    const QMetaObject::Connection ended = QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+    window.show();
+    loop.exec(QEventLoop::DialogExec);
+    QObject::disconnect(ended);
+    return window.result();
 }
 
 void CenterValidateForm(QWidget &window)
@@ -50,6 +58,8 @@ void CenterValidateForm(QWidget &window)
         window.move(area.x() + (area.width() - window.width()) / 2, area.y() + (area.height() - window.height()) / 2);
     }
     window.setWindowOpacity(1);
+    if (!window.isVisible())
+        window.show();
     window.repaint();
 }
 
@@ -204,6 +214,10 @@ void Tvalidateform::RunCheck()
     Button2->hide();
     setWindowTitle(Translate(QStringLiteral("Checking links")));
     TLinkCheckOptions options;
+    // Not left empty on the screen behind the dialog: a window manager pulls a
+    // window parked off the screen back into it, and without a compositor a
+    // transparent one shows.
+    hide();
     ShowLinkCheckOptions(MainForm.Ini(), false, options, &MainForm.MainWindow());
     THttpProxy proxy;
     QString problem;
@@ -397,7 +411,7 @@ void Tvalidateform::RunValidation()
     host.CheckedFile = [this](const QString &documentFile, QString &reason) {
         return validatedFile(documentFile, reason);
     };
-    host.Report = [this](const QString &line) { reportValidationLine(line); };
+    host.Report = [this](const QStringList &lines) { reportValidationLines(lines); };
     host.Status = [this](const QString &text) { MainForm.ShowStatusMessage(text); };
     host.Ran = [this] {
         if (MainForm.LowerPC().currentIndex() == mkValidateResults)
@@ -431,17 +445,26 @@ QString Tvalidateform::validatedFile(const QString &documentFile, QString &reaso
     return copy;
 }
 
-void Tvalidateform::reportValidationLine(const QString &line)
+void Tvalidateform::reportValidationLines(const QStringList &lines)
 {
-    MainForm.MessageLists().AddMarker(line, mkValidateResults);
-    // The location is the checker's own line's, without the list's head.
-    int lineNo = 0;
-    QString file;
-    if (!ParseMessageLine(MessageText(line), lineNo, file, &MainForm.Grep()) || lineNo < 1)
-        return;
-    const TEditorEntry *entry = MainForm.TabEntry(FindOpenDocument(MainForm, file));
-    if (entry && entry->Memo)
-        SetLineMarker(mkValidateResults, *entry->Memo, lineNo);
+    MainForm.MessageLists().AddMarkers(lines, mkValidateResults);
+    // A checker's lines mostly name one file: its document is looked up once.
+    QString lastFile;
+    TSyntaxEditor *editor = nullptr;
+    for (const QString &line : lines) {
+        // The location is the checker's own line's, without the list's head.
+        int lineNo = 0;
+        QString file;
+        if (!ParseMessageLine(MessageText(line), lineNo, file, &MainForm.Grep()) || lineNo < 1)
+            continue;
+        if (file != lastFile) {
+            lastFile = file;
+            const TEditorEntry *entry = MainForm.TabEntry(FindOpenDocument(MainForm, file));
+            editor = entry ? entry->Memo.data() : nullptr;
+        }
+        if (editor)
+            SetLineMarker(mkValidateResults, *editor, lineNo);
+    }
 }
 
 void TSiteCheckTools::ShowValidation(int tag)

@@ -20,9 +20,10 @@ class TShellContext;
 
 // Left -3000 alone is not enough: a window manager may pull the window back on
 // the screen. The window therefore stays transparent until CenterValidateForm.
+// Modal until the window is done; hiding it meanwhile does not end that.
 int ExecCheckWindow(QDialog &window);
 
-// The middle of the window's screen, opaque again, repainted at once.
+// The middle of the window's screen, opaque again and shown, repainted at once.
 void CenterValidateForm(QWidget &window);
 
 // The product's own agent for the link check's requests; the referrer is the
@@ -68,7 +69,7 @@ private:
     void RunValidation();
     // The file the checker reads for the document: the document, or a copy of its open editor's text.
     QString validatedFile(const QString &documentFile, QString &reason);
-    void reportValidationLine(const QString &line);
+    void reportValidationLines(const QStringList &lines);
     THttpResult head(const QString &url);
     void cancel();
 

@@ -32,8 +32,10 @@ QString folderOf(const QString &path)
 
 QString WebLinkLine(const TMsgInfo &info, long status, const QString &link, const QString &reason)
 {
-    return location(info) + QString::number(status) + QStringLiteral(" - ") + link + QStringLiteral(" - (") + reason
-           + u')';
+    // A server chooses the phrase: a long one would fill the list with one line.
+    constexpr qsizetype MaxReason = 200;
+    return location(info) + QString::number(status) + QStringLiteral(" - ") + link + QStringLiteral(" - (") +
+           reason.left(MaxReason) + u')';
 }
 
 QString LocalLinkLine(const TMsgInfo &info, const QString &path)

@@ -46,7 +46,7 @@ TLinkCheckOutcome CheckLinks(const TLinkList &links, const TLinkCheckHost &host)
 // addresses are asked for; any other address passes without a line.
 bool CheckLink(const TMsgInfo &info, const QString &link, const TLinkCheckHost &host);
 
-// "3~" source "(" line "): " status " - " link " - (" reason ")".
+// "3~" source "(" line "): " status " - " link " - (" reason ")", the reason cut at 200 characters.
 QString WebLinkLine(const TMsgInfo &info, long status, const QString &link, const QString &reason);
 // "3~" source "(" line "): 404 - " path " - (File Not Found)".
 QString LocalLinkLine(const TMsgInfo &info, const QString &path);

@@ -3,6 +3,7 @@
 #include "platform/process_runner.h"
 #include "platform/translation.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace orv {
@@ -11,9 +12,13 @@ namespace {
 
 const QLatin1String kPrefix("2~");
 
+// A batch of output lines ends at this many lines or after this long, whichever comes first.
+constexpr qsizetype LinesPerBatch = 2048;
+constexpr qint64 BatchIntervalMs = 50;
+
 void reportAborted(const QString &documentFile, const TValidationHost &host)
 {
-    host.Report(ValidationAbortedLine(documentFile));
+    host.Report({ValidationAbortedLine(documentFile)});
     host.Status(Translate(QStringLiteral("Validation aborted")));
 }
 
@@ -83,7 +88,7 @@ bool RunValidator(const QString &documentFile, const TValidationSetup &setup, co
     QString reason;
     const QString checkedFile = host.CheckedFile(documentFile, reason);
     if (checkedFile.isEmpty()) {
-        host.Report(CopyNotWrittenLine(documentFile, reason));
+        host.Report({CopyNotWrittenLine(documentFile, reason)});
         host.Ran();
         return true;
     }
@@ -94,20 +99,36 @@ bool RunValidator(const QString &documentFile, const TValidationSetup &setup, co
     runner.UseWait = true;
     runner.CommandList = QStringList{setup.Checker} + CheckerArguments(setup.SettingsFolder, checkedFile);
     bool stopped = false;
+    // The lines go to the list in batches, each followed by a pump: a line and a
+    // pump at a time cost far more than the checker takes to print them.
+    QStringList pending;
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
+    const auto reportPending = [&] {
+        if (pending.isEmpty())
+            return;
+        host.Report(pending);
+        pending.clear();
+        host.Pump();
+        sinceBatch.restart();
+    };
     runner.OnRedirectChar = [&](TRunProcess *, QChar ch) {
         QString line;
         if (!output.Add(ch, line))
             return;
-        host.Report(kPrefix + line);
-        host.Pump();
+        pending << kPrefix + line;
+        if (pending.size() >= LinesPerBatch || sinceBatch.elapsed() >= BatchIntervalMs)
+            reportPending();
     };
     // Asked every 100 ms, so Cancel also stops a checker that prints nothing.
     runner.OnTaskSwitch = [&](TRunProcess *) {
+        reportPending();
         host.Pump();
         stopped = host.Cancelled();
         return !stopped;
     };
     runner.OnComplete = [&](TRunProcess *) {
+        reportPending();
         if (stopped)
             reportAborted(documentFile, host);
         else
@@ -116,7 +137,7 @@ bool RunValidator(const QString &documentFile, const TValidationSetup &setup, co
     };
     // A checker that never ran must not read as a page without faults.
     if (!runner.Execute())
-        host.Report(CheckerNotStartedLine(documentFile, qt_error_string(runner.LastError())));
+        host.Report({CheckerNotStartedLine(documentFile, qt_error_string(runner.LastError()))});
     host.Ran();
     return !stopped;
 }

@@ -48,8 +48,9 @@ struct TValidationHost {
     // temporary copy of its editor's text. Empty, with the reason, when no copy
     // could be written.
     std::function<QString(const QString &documentFile, QString &reason)> CheckedFile;
-    // A line for the validation list, "2~" and a message.
-    std::function<void(const QString &line)> Report;
+    // Lines for the validation list, each "2~" and a message, in the order the
+    // checker printed them; many at a time while a checker writes fast.
+    std::function<void(const QStringList &lines)> Report;
     std::function<void(const QString &text)> Status;
     // After each document, once its lines are in.
     std::function<void()> Ran;

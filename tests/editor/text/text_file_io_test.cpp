@@ -15,6 +15,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using orv::TextEncoding;
 
@@ -688,4 +689,39 @@ TEST(TextFileIO, LongTextsSaveInPiecesAsOne)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"f", "plain"}));
         EXPECT_TRUE(core.Modified());
     }
+}
+
+// A save keeps the file's mode exactly and, for a file of two names, writes in
+// place so that the other name shows the saved text.
+TEST(TextFileIO, SaveKeepsTheModeAndHardLinks)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("page.htm");
+    const QString other = dir.filePath("copy.htm");
+    WriteFile(name, "old\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0444), 0);
+    const bool writable = ::access(QFile::encodeName(name).constData(), W_OK) == 0;
+    TSyntaxEditorCore core;
+    TTextFileIO io(core);
+    io.LoadFromFile(name);
+    core.SetSelection(0, 0);
+    core.InsertText(QStringLiteral("new "));
+    if (writable) {
+        io.SaveToFile(name);
+        EXPECT_EQ(ReadFile(name), QByteArray("new old\r\n"));
+    } else {
+        EXPECT_THROW(io.SaveToFile(name), EFileSaveError);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0644), 0);
+    ASSERT_EQ(::link(QFile::encodeName(name).constData(), QFile::encodeName(other).constData()), 0);
+    core.SetSelection(0, 0);
+    core.InsertText(QStringLiteral("linked "));
+    io.SaveToFile(name);
+    EXPECT_EQ(ReadFile(other), ReadFile(name));
+    EXPECT_TRUE(ReadFile(other).startsWith("linked new"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"copy.htm", "page.htm"}));
 }

@@ -1,4 +1,5 @@
 #include "tools/checker/checker_command_line.h"
+#include "tools/checker/current_html.h"
 
 #include "../../test_files.h"
 
@@ -75,11 +76,14 @@ TEST(CheckerCommandLine, TheConfigurationIsNamedRelativeToTheIni)
 
 TEST(CheckerCommandLine, OurOptionsComeAfterTheUsersConfiguration)
 {
-    EXPECT_EQ(TidyArguments("/c/t.cfg", TPageEncoding::Utf16BE, "/p/-a.htm", "/proc/self/fd/4"),
-              (std::vector<std::string>{"-config", "/c/t.cfg", "-q", "-e", "-language", "en", "--gnu-emacs", "no",
-                                        "--write-back", "no", "-f", "/proc/self/fd/4", "-utf16be",
-                                        "/p/-a.htm"}));
-    EXPECT_EQ(TidyArguments("", TPageEncoding::Windows1252, "/p/a.htm", "/tmp/r").front(), "-q");
+    std::vector<std::string> expected{"-config", "/c/t.cfg"};
+    for (const std::string &option : TidyElementOptions())
+        expected.push_back(option);
+    for (const char *option : {"-q", "-e", "-language", "en", "--gnu-emacs", "no", "--write-back", "no", "-f",
+                               "/proc/self/fd/4", "-utf16be", "/p/-a.htm"})
+        expected.emplace_back(option);
+    EXPECT_EQ(TidyArguments("/c/t.cfg", TPageEncoding::Utf16BE, "/p/-a.htm", "/proc/self/fd/4"), expected);
+    EXPECT_EQ(TidyArguments("", TPageEncoding::Windows1252, "/p/a.htm", "/tmp/r").front(), "--new-inline-tags");
 }
 
 } // namespace

@@ -447,3 +447,56 @@ TEST_F(Checker, NoTemporaryFileStaysBehind)
 }
 
 } // namespace
+
+namespace {
+
+// Valid pages that together use every element and every attribute the tag data
+// marks current give no line; a page with one real error gives exactly it.
+TEST_F(Checker, TodaysHtmlIsNoFaultAndRealFaultsStay)
+{
+    QProcess pages;
+    pages.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral(ORV_CURRENT_PAGES), QStringLiteral(ORV_TAG_LINES), dir.filePath(QStringLiteral("pages"))});
+    ASSERT_TRUE(pages.waitForFinished(60000));
+    ASSERT_EQ(pages.exitCode(), 0) << pages.readAllStandardError().constData();
+    const QStringList valid = QString::fromUtf8(pages.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(valid.isEmpty());
+    for (const QString &page : valid) {
+        const CheckerRun r = run(commandLine(page));
+        EXPECT_EQ(r.ExitCode, 0);
+        EXPECT_TRUE(r.All().isEmpty()) << qPrintable(page) << "\n" << qPrintable(r.All().join(u'\n'));
+    }
+
+    const struct {
+        const char *what;
+        QByteArray body; // from line 5
+        QStringList lines;
+    } faults[] = {
+        {"a missing end tag", "<p>a <b>bold</p>\n", {"(5): Warning: missing </b> before </p> (column 6)"}},
+        {"a missing end tag in a current element", "<search><p>a <b>b</p></search>\n",
+         {"(5): Warning: missing </b> before </p> (column 14)"}},
+        {"an unclosed current element", "<p><data value=\"1\">a</p>\n",
+         {"(5): Warning: missing </data> before </p> (column 4)"}},
+        {"misnested elements, as tidy tells them", "<p><b><i>x</b></i></p>\n",
+         {"(5): Warning: replacing unexpected b with </b> (column 7)", "(5): Warning: inserting implicit <i> (column 15)",
+          "(5): Warning: trimming empty <i> (column 15)"}},
+        {"an attribute no standard knows beside a current one", "<img src=\"a.png\" alt=\"\" loading=\"lazy\" srcx=\"b\">\n",
+         {"(5): Warning: <img> proprietary attribute \"srcx\" (column 1)"}},
+        {"a fault after a menu", "<menu><li>a</li></menu>\n<p>a <b>b</p>\n",
+         {"(6): Warning: missing </b> before </p> (column 6)"}},
+        {"an item outside any list", "<div><li>a</li></div>\n",
+         {"(5): Warning: missing </div> before <li> (column 1)", "(5): Warning: inserting implicit <ul> (column 6)",
+          "(5): Warning: missing </ul> before </div> (column 6)"}},
+    };
+    for (const auto &f : faults) {
+        const QString page = put(QStringLiteral("fault.htm"),
+                                 "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>t</title>"
+                                 "</head>\n<body>\n" + f.body + "</body>\n</html>\n");
+        QStringList expected;
+        for (const QString &line : f.lines)
+            expected << page + line;
+        EXPECT_EQ(run(commandLine(page)).All(), expected) << f.what;
+    }
+}
+
+} // namespace

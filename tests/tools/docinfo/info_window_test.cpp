@@ -77,6 +77,20 @@ TEST_F(InfoWindow, ListsTheDependenciesWithSizesWeightsAndTotals)
     EXPECT_EQ(window()->SelSize->text(), QStringLiteral("4 KB"));
 }
 
+// Escape closes the window as its close box does, wherever the focus is.
+TEST_F(InfoWindow, EscapeClosesTheWindowAsTheCloseBoxDoes)
+{
+    tools.ShowInfoWindow(1, options);
+    ASSERT_TRUE(window());
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    window()->files->setFocus();
+    window()->SortColumn = 2;
+    QTest::keyClick(window()->files, Qt::Key_Escape);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_EQ(context.Ini().ReadInteger(QStringLiteral("docinfo"), QStringLiteral("sortby"), -1), 2);
+}
+
 TEST_F(InfoWindow, SortsByAColumnAndAgainReversedAndKeepsTheChoice)
 {
     tools.ShowInfoWindow(1, options);

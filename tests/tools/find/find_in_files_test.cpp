@@ -8,14 +8,22 @@
 #include "shell/common/tag_commands.h"
 #include "tools/find/find_in_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orv;
@@ -399,7 +407,7 @@ TEST_F(FindInFiles, FilesThatCannotChangeAreNamedAndLeaveTheTotal)
     run.RunSearch();
     EXPECT_EQ(context.MessageLists().SearchResults,
               (QStringList{QStringLiteral("2~%1: read-only document, not changed").arg(open),
-                           QStringLiteral("2~%1: I/O Error while opening file").arg(kept),
+                           QStringLiteral("2~%1: I/O Error while opening file: no such file or directory").arg(kept),
                            QStringLiteral("2~%1(0): 1 replacement(s) done").arg(fine)}));
     EXPECT_EQ(entry->Memo->Store().Text(), QStringLiteral("x"));
     EXPECT_EQ(run.Total, 1);
@@ -435,9 +443,91 @@ TEST_F(FindInFiles, FolderWithoutWritePermission)
     QFile::setPermissions(QFileInfo(file).path(), QFile::ReadOwner | QFile::ExeOwner);
     const QStringList lines = run(folder(QStringLiteral("x"), QStringLiteral("y")));
     QFile::setPermissions(QFileInfo(file).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(lines, QStringList{QStringLiteral("2~%1: I/O Error while opening file").arg(file)});
+    EXPECT_EQ(lines, QStringList{QStringLiteral("2~%1: I/O Error while opening file: permission denied").arg(file)});
     EXPECT_EQ(total, 0);
     EXPECT_EQ(ReadFile(file), QByteArray("x"));
+}
+
+// A replacement keeps a file's mode exactly and writes a file of two names in
+// place, so that its other name shows the replacement too.
+TEST_F(FindInFiles, ReplacementsKeepTheModeAndHardLinks)
+{
+    const QString readOnly = put(QStringLiteral("a.htm"), "x\n");
+    const QString linked = put(QStringLiteral("b.htm"), "x\n");
+    const QString other = dir.filePath(QStringLiteral("other name.txt"));
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(other).constData()), 0);
+    const bool writable = ::access(QFile::encodeName(readOnly).constData(), W_OK) == 0;
+    const QStringList lines = run(folder(QStringLiteral("x"), QStringLiteral("y")));
+    EXPECT_EQ(lines, (QStringList{writable ? QStringLiteral("2~%1(0): 1 replacement(s) done").arg(readOnly)
+                                           : QStringLiteral("2~%1: I/O Error while opening file: permission denied")
+                                                 .arg(readOnly),
+                                  QStringLiteral("2~%1(0): 1 replacement(s) done").arg(linked)}));
+    EXPECT_EQ(ReadFile(readOnly), writable ? QByteArray("y\n") : QByteArray("x\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(readOnly).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+    EXPECT_EQ(ReadFile(other), QByteArray("y\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.htm"), QStringLiteral("other name.txt")}));
+}
+
+// Each failed read or write names its cause after the sentence: a file past the
+// read limit, and a disk that fills up (a small tmpfs of its own, mounted in a
+// mount namespace that this test program enters by running itself again).
+TEST_F(FindInFiles, AFailedReadOrWriteNamesItsCause)
+{
+    const char *inside = "ORV_FIND_IN_FULL_TMPFS";
+    if (!qEnvironmentVariableIsSet(inside)) {
+        const QString big = dir.filePath(QStringLiteral("big.htm"));
+        {
+            QFile f(big);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize((qint64(2) << 30) + 1)); // sparse: nothing is written
+        }
+        EXPECT_EQ(run(folder(QStringLiteral("x"))),
+                  QStringList{QStringLiteral("2~%1: I/O Error while opening file: the file is larger than 2 GiB, "
+                                             "the most that is read")
+                                  .arg(big)});
+        QFile::remove(big);
+
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty())
+            GTEST_SKIP() << "no unshare to mount a tmpfs with";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(inside), QStringLiteral("1"));
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(unshare, {QStringLiteral("-rm"), QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=FindInFiles.AFailedReadOrWriteNamesItsCause")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        if (output.contains(QStringLiteral("unshare failed")))
+            GTEST_SKIP() << "no mount namespace here: " << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+    const QString page = disk + QStringLiteral("/page.htm");
+    const QString small = disk + QStringLiteral("/small.htm");
+    const QByteArray text(100 * 1024, 'a');
+    WriteFile(page, text);
+    WriteFile(small, "a");
+    TFindInFilesOptions o = folder(QStringLiteral("a"), QStringLiteral("aaa"));
+    o.SearchFolder = disk;
+    EXPECT_EQ(run(o), (QStringList{QStringLiteral("2~%1: I/O Error while opening file: no space left on the device").arg(page),
+                                   QStringLiteral("2~%1(0): 1 replacement(s) done").arg(small)}));
+    EXPECT_EQ(ReadFile(page), text);
+    EXPECT_EQ(ReadFile(small), QByteArray("aaa"));
+    EXPECT_EQ(total, 1);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("page.htm"), QStringLiteral("small.htm")}));
+    ::umount(QFile::encodeName(disk).constData());
 }
 
 TEST_F(FindInFiles, WhichFilesAFolderSearchTakes)
@@ -503,7 +593,8 @@ TEST_F(FindInFiles, AFileThatVanishesIsNamedAndTheRunGoesOn)
         if (file == a)
             QFile::remove(a);
     };
-    EXPECT_EQ(run(folder(QStringLiteral("x"))), (QStringList{QStringLiteral("2~%1: I/O Error while opening file").arg(a),
+    EXPECT_EQ(run(folder(QStringLiteral("x"))), (QStringList{QStringLiteral("2~%1: I/O Error while opening file: "
+                                                                            "no such file or directory").arg(a),
                                                              QStringLiteral("1,2~%1(1): x").arg(b)}));
 }
 

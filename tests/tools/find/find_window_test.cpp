@@ -5,13 +5,17 @@
 #include "tools/find/find_window.h"
 #include "tools/site_tools.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+
+#include <utility>
 
 using namespace orv;
 using namespace orv::testing;
@@ -136,6 +140,34 @@ TEST(FindWindow, CtrlTabSwitchesToTheReplaceInFilesLayout)
     window.close();
 }
 
+// The window takes the size of what it shows now: back on the first tab it is
+// as wide as before, and a long history entry does not widen it.
+TEST(FindWindow, TheWindowIsSizedToItsCurrentContents)
+{
+    TFakeShellContext context;
+    const auto widths = [&] {
+        TFindform window(context, nullptr);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QList<int> list{window.width()};
+        for (int tab : {1, 0, 1, 0}) {
+            window.SelectTab(tab);
+            list << window.width();
+        }
+        window.close();
+        return list;
+    };
+    const QList<int> plain = widths();
+    EXPECT_EQ(plain[2], plain[0]);
+    EXPECT_EQ(plain[4], plain[0]);
+    EXPECT_EQ(plain[3], plain[1]);
+    TFindSettings settings = ReadFindSettings(context.Ini());
+    settings.Finds = QStringList{QString(400, u'w')};
+    settings.Dirs = QStringList{QStringLiteral("/") + QString(400, u'd')};
+    WriteFindOptions(context.Ini(), settings);
+    EXPECT_EQ(widths(), plain);
+}
+
 using FindCommands = MainWindowFixture;
 
 TEST_F(FindCommands, FindNextInTheWindowThenFindAgainUsesItsTextAndFlags)
@@ -177,6 +209,80 @@ TEST_F(FindCommands, ReplaceRunsModallyOverTheSelectedMatch)
     EXPECT_EQ(answer.Count, 1);
     EXPECT_TRUE(inSelection);
     EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("ab x ab"));
+}
+
+// Each opening (the commands of Ctrl+F, Ctrl+Shift+F and Ctrl+R) leaves the
+// caret in the find text with its text selected, so that what the user types
+// next replaces it: the tab bar, first in the focus chain, would take the keys
+// otherwise.
+TEST_F(FindCommands, TypingAfterEachShortcutGoesToTheFindText)
+{
+    form->SetServices(nullptr, std::make_unique<TSiteTools>(*form));
+    TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "old text"));
+    ASSERT_TRUE(entry);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto fromEditor = [&] {
+        entry->Memo->setFocus();
+        entry->Memo->SetSelStart(0);
+        entry->Memo->SetSelLength(3); // seeds "old"
+        return entry->Memo;
+    };
+    // The commands of Ctrl+F and Ctrl+Shift+F, and their tabs.
+    for (const auto &[command, tab] : {std::pair{80, 0}, std::pair{85, 1}}) {
+        SCOPED_TRACE(tab);
+        fromEditor();
+        form->ExecuteCommand(command);
+        auto *window = form->findChild<TFindform *>();
+        ASSERT_TRUE(window);
+        // As a window manager activates a window it shows (the offscreen platform does not).
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget()); }, 10000));
+        EXPECT_EQ(window->Tab->currentIndex(), tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        EXPECT_EQ(window->findtext->currentText(), QStringLiteral("typed"));
+        window->Button2->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->findChild<TFindform *>(); }, 10000));
+    }
+    QString typed;
+    TModalAnswer<TFindform> answer([&](TFindform &window) {
+        window.activateWindow();
+        if (QTest::qWaitForWindowActive(&window) && QApplication::focusWidget())
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        typed = window.findtext->currentText();
+        window.close();
+    });
+    fromEditor();
+    form->ExecuteCommand(82); // Ctrl+R
+    EXPECT_EQ(answer.Count, 1);
+    EXPECT_EQ(typed, QStringLiteral("typed"));
+}
+
+// A typed prefix of an older search stays what it is: Replace all replaces
+// what was typed, not the history entry it begins.
+TEST_F(FindCommands, ATypedPrefixIsNotCompletedToAnOlderSearch)
+{
+    form->SetServices(nullptr, std::make_unique<TSiteTools>(*form));
+    TEditorEntry *entry = open(put(QStringLiteral("page.htm"), "ab a ab"));
+    ASSERT_TRUE(entry);
+    TFindSettings settings = ReadFindSettings(*form->Ini);
+    settings.Finds = QStringList{QStringLiteral("ab")};
+    WriteFindOptions(*form->Ini, settings);
+    QString searched;
+    TModalAnswer<TFindform> answer([&](TFindform &window) {
+        QTest::keyClicks(window.findtext->lineEdit(), QStringLiteral("a"));
+        searched = window.findtext->currentText();
+        QTest::keyClicks(window.replacetext->lineEdit(), QStringLiteral("X"));
+        window.confirm->setChecked(false);
+        window.fromstart->setChecked(true);
+        window.Markall->click();
+    });
+    form->ExecuteCommand(82);
+    EXPECT_EQ(answer.Count, 1);
+    EXPECT_EQ(searched, QStringLiteral("a"));
+    EXPECT_EQ(entry->Memo->Core().Text(), QStringLiteral("Xb X Xb"));
 }
 
 } // namespace

@@ -34,6 +34,7 @@ TEST(CheckWindow, StaysTransparentUntilItsRunCentresIt)
 
 // ---- the link check as the program runs it, against pages on 127.0.0.1
 
+#include "../../ftp_test_server.h"
 #include "../../shell/main_form_fixture.h"
 #include "check_window_watch.h"
 #include "platform/secret_store.h"
@@ -91,6 +92,8 @@ protected:
         qputenv("XDG_CONFIG_HOME", oldConfig);
         qputenv("XDG_DATA_HOME", oldData);
     }
+    // The check window was on the screen while its options dialog was up.
+    bool checkWindowBehindOptions = false;
     QString url(const QString &path) const { return base + path; }
     QString page(const QStringList &links, const QString &name = QStringLiteral("page.htm"))
     {
@@ -103,7 +106,10 @@ protected:
     // every few milliseconds while it is shown.
     void run(int command, const TChoices &choices, const std::function<void(Tvalidateform &)> &during = {})
     {
-        TModalAnswer<Tcheckoptionsform> options([choices](Tcheckoptionsform &dialog) {
+        TModalAnswer<Tcheckoptionsform> options([this, choices](Tcheckoptionsform &dialog) {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (qobject_cast<Tvalidateform *>(widget) && widget->isVisible())
+                    checkWindowBehindOptions = true;
             dialog.external->setChecked(choices.External);
             dialog.unused->setChecked(choices.Unused);
             dialog.RecLevel->setValue(choices.RecLevel);
@@ -133,20 +139,57 @@ TEST_F(LinkCheck, OnlyAnAnswerOf200CountsAndEveryRequestIsAHead)
                                     "3~" + file + "(4): 301 - " + url("moved") + " - (Moved Permanently)",
                                     "3~" + file + "(5): 302 - " + url("found") + " - (Found)"}));
     EXPECT_EQ(requests(), (QStringList{"HEAD /ok -", "HEAD /missing -", "HEAD /moved -", "HEAD /found -"}));
+    // Hidden, not parked empty where a window manager would pull it back on the screen.
+    EXPECT_FALSE(checkWindowBehindOptions);
     EXPECT_EQ(form->LowerPC->currentIndex(), mkLinkCheckResults);
     EXPECT_FALSE(form->StatusPanelText(5).contains(QStringLiteral("Not available yet")));
     // The lines mark their places in the open page.
     EXPECT_GE(NamedMarks(*form->CurrentEntry()->Memo).FindNamedBookmark(LineMarkName(3, 4)), 0);
 }
 
+// A protocol-relative link of a local page ("//host/path", common for scripts and
+// fonts of other hosts) is an https: address, never a file.
+TEST_F(LinkCheck, AProtocolRelativeLinkIsCheckedAsHttps)
+{
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("certificates"))));
+    TTestCertificates certificates(home.filePath(QStringLiteral("certificates")));
+    ASSERT_TRUE(certificates.Made());
+    QProcess tls;
+    tls.start(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral(ORV_LINK_SERVER_SCRIPT), home.filePath(QStringLiteral("tls.log")), QStringLiteral("--tls"),
+               certificates.Path(QStringLiteral("trusted"))});
+    ASSERT_TRUE(tls.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tls.canReadLine(); }, 10000));
+    const QString host = QStringLiteral("//127.0.0.1:%1/").arg(QString::fromLatin1(tls.readLine()).trimmed());
+    const QString file = page({host + "ok", host + "missing"});
+    ASSERT_TRUE(open(file));
+    // The check window's client trusts the test's authority, as the FTP tests' clients do.
+    TModalAnswer<Tcheckoptionsform> options([&](Tcheckoptionsform &dialog) {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<Tvalidateform *>(widget))
+                window->Http.SetCaFile(certificates.Path(QStringLiteral("ca")));
+        dialog.external->setChecked(true);
+        dialog.close();
+    });
+    ExecuteWatchingCheckWindow(*form, 311, {});
+    EXPECT_EQ(options.Count, 1);
+    tls.kill();
+    tls.waitForFinished(5000);
+    EXPECT_EQ(lines(), QStringList{"3~" + file + "(3): 404 - https:" + host + "missing - (Not Found)"});
+    EXPECT_EQ(QString::fromUtf8(ReadFile(home.filePath(QStringLiteral("tls.log")))).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"HEAD /ok -", "HEAD /missing -"}));
+}
+
 // A server that answers, but not in HTTP or past libcurl's limits, is named for that.
 TEST_F(LinkCheck, AnAnswerNotInHttpOrTooLargeSaysWhatHappened)
 {
-    const QString file = page({url("garbage"), url("hugeheader")});
+    const QString file = page({url("garbage"), url("hugeheader"), url("longreason")});
     ASSERT_TRUE(open(file));
     run(311, {});
     EXPECT_EQ(lines(), (QStringList{"3~" + file + "(2): 404 - " + url("garbage") + " - (The server did not answer in HTTP)",
-                                    "3~" + file + "(3): 404 - " + url("hugeheader") + " - (The server's answer was too large)"}));
+                                    "3~" + file + "(3): 404 - " + url("hugeheader") + " - (The server's answer was too large)",
+                                    // A reason phrase of 100,000 characters is cut.
+                                    "3~" + file + "(4): 404 - " + url("longreason") + " - (" + QString(200, u'r') + ")"}));
 }
 
 TEST_F(LinkCheck, ACleanPageSaysNoMessagesAndOtherSchemesGiveNoLine)

@@ -3,9 +3,10 @@
 
 /ok 200, /missing 404, /moved 301, /found 302, /slow/<ms>/<name> 200 after a
 wait, /garbage an answer that is no HTTP, /hugeheader a status line and a 10 MB
-header line. A request for an absolute address is answered as a proxy would. Every
+header line, /longreason a 404 whose reason phrase is 100,000 characters. A request for an absolute address is answered as a proxy would. Every
 request goes to the log file given as argument as: method, target and the
-Proxy-Authorization header ("-" without one). The port is printed first."""
+Proxy-Authorization header ("-" without one). The port is printed first.
+With "--tls PEM" after the log it serves HTTPS with that certificate and key."""
 import http.server
 import sys
 import time
@@ -33,6 +34,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.close_connection = True
                 self.wfile.write(b"HTTP/1.1 200 OK\r\nX-Big: " + b"a" * (10 * 1024 * 1024) + b"\r\n\r\n")
                 return
+            if parts[0] == "longreason":
+                self.send_response(404, "r" * 100000)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
             if parts[0] == "slow":
                 time.sleep(int(parts[1]) / 1000.0)
                 status = 200
@@ -50,5 +56,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
+if len(sys.argv) > 3 and sys.argv[2] == "--tls":
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 server.serve_forever()

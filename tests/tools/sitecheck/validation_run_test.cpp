@@ -156,6 +156,27 @@ TEST_F(Validation, AnUnchangedPageIsCheckedItselfAndAMissingOneGetsTheCheckersLi
     EXPECT_EQ(lines(), QStringList{"2~" + file + ": File not found"});
 }
 
+// A checker that prints many lines fast: every line comes, in its order, and
+// marks its place in the open page (the lines reach the list in batches).
+TEST_F(Validation, ManyLinesArriveInOrderWithTheirMarks)
+{
+    constexpr int count = 5000;
+    QByteArray page;
+    for (int i = 0; i < count; ++i)
+        page += "<p>x</p>\n";
+    const QString file = put(QStringLiteral("page.htm"), page);
+    fakeChecker("#!/bin/sh\nfor f; do :; done\ni=1\nwhile [ $i -le " + QByteArray::number(count) +
+                " ]; do echo \"$f($i): Warning: line $i (column 1)\"; i=$((i+1)); done\n");
+    TEditorEntry *entry = open(file);
+    ASSERT_TRUE(entry);
+    run(301);
+    ASSERT_EQ(lines().size(), count);
+    for (int i : {1, 2, count / 2, count})
+        EXPECT_EQ(lines()[i - 1], QStringLiteral("2~%1(%2): Warning: line %2 (column 1)").arg(file).arg(i));
+    for (int i : {1, count / 2, count})
+        EXPECT_GE(NamedMarks(*entry->Memo).FindNamedBookmark(LineMarkName(mkValidateResults, i)), 0) << i;
+}
+
 // A name with a blank and a double quote stays one argument.
 TEST_F(Validation, TheCheckerGetsEachArgumentWholeAndTheIniOnlyWhenItIsThere)
 {

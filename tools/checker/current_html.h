@@ -1,0 +1,57 @@
+// What the checker knows of today's HTML beyond tidy: the elements and
+// attributes the program's tag data marks current (a list the build writes),
+// the options that declare those elements to tidy, and the tidy messages that
+// only say tidy does not know them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+struct TCurrentElement {
+    std::string_view Name;
+    // Its attributes besides those every current element has, each between blanks.
+    std::string_view Attributes;
+};
+
+bool IsCurrentElement(std::string_view element);
+bool IsCurrentAttribute(std::string_view element, std::string_view attribute);
+// Every current element, in the order of their names.
+std::vector<std::string_view> CurrentElements();
+
+// tidy's options declaring every current element, inline or block as the
+// standard has it, the void ones also empty; tidy keeps its own definition of
+// an element it knows, so only those it lacks are added.
+std::vector<std::string> TidyElementOptions();
+
+// The lines of the page (counted as tidy counts them) where a <menu> start tag
+// is followed, with only blanks and comments between, by an <li> start tag:
+// tidy, which knows no list in <menu>, reports that pair with three messages.
+struct TMenuItem {
+    int MenuLine = 0;
+    int ItemLine = 0;
+};
+std::vector<TMenuItem> MenuItems(std::string_view page);
+
+// Takes tidy's report lines ("line L column C - Kind: text") one by one and
+// tells those that only say tidy does not know today's HTML: a "proprietary
+// attribute" an element has, "is not recognized" or "is not approved by W3C"
+// for a current element (with the "discarding unexpected" lines of one it did
+// not recognize), and the three lines of an <li> directly in a <menu>.
+class TCurrentHtmlFilter {
+public:
+    explicit TCurrentHtmlFilter(std::vector<TMenuItem> menuItems = {});
+    bool Drops(std::string_view tidyLine);
+
+private:
+    bool dropsMenuLine(int line, std::string_view text);
+
+    std::vector<TMenuItem> FMenuItems;
+    // How many of each menu message were dropped for each item.
+    std::vector<int> FMenuDropped, FListInserted, FListEnded;
+    std::vector<std::string> FUnrecognized;
+};
+
+} // namespace orv
