@@ -29,7 +29,7 @@ QString TrimTagWhite(const QString &text)
     return text.mid(first, last - first);
 }
 
-void SplitTagAttributes(const QString &tagText, QStringList &list)
+bool SplitTagAttributes(const QString &tagText, QStringList &list)
 {
     const QStringView text(tagText);
     const qsizetype n = text.size();
@@ -38,10 +38,19 @@ void SplitTagAttributes(const QString &tagText, QStringList &list)
     bool inValue = false, inItem = false;
     qsizetype valueChars = 0; // characters of the value after its "="
     qsizetype whiteRunEnd = 0; // where the white space run at hand ends
+    // Where the text stuck to a closing quote starts in the entry at hand; -1 when none.
+    qsizetype stuckFrom = -1;
+    qsizetype end = n; // where the tag's closing ">" was met
     QString item;
-    auto add = [&list, &item](bool trim) {
-        list << (trim ? TrimTagWhite(item) : item);
+    // A "/" stuck to a closing quote closes the tag (<img src="a.gif"/>): an entry of its own.
+    auto add = [&list, &item, &stuckFrom](bool trim) {
+        const auto finished = [trim](const QString &entry) { return trim ? TrimTagWhite(entry) : entry; };
+        if (stuckFrom > 0 && TrimTagWhite(item.mid(stuckFrom)) == u"/")
+            list << finished(item.left(stuckFrom)) << QStringLiteral("/");
+        else
+            list << finished(item);
         item.clear();
+        stuckFrom = -1;
     };
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
@@ -73,8 +82,12 @@ void SplitTagAttributes(const QString &tagText, QStringList &list)
         if (quote) {
             if (c == quote && depth == 1) {
                 quote = 0;
-                inValue = inItem = false;
-                add(false);
+                inValue = false;
+                // What follows the quote up to the next white space stays in the entry.
+                if (inItem)
+                    stuckFrom = item.size();
+                else
+                    add(false);
             }
             continue;
         }
@@ -99,17 +112,20 @@ void SplitTagAttributes(const QString &tagText, QStringList &list)
         } else if (c == u'>') {
             --depth;
             if (depth == 1 && inItem) {
-                inValue = inItem = false;
-                add(false);
+                // A nested tag's end: what follows it stays in the entry too.
+                inValue = false;
             } else if (depth == 0 && inItem) {
                 inValue = inItem = false;
                 item.chop(1);
                 add(false);
             }
         }
-        if (depth <= 0)
+        if (depth <= 0) {
+            end = i;
             break;
+        }
     }
+    return quote == 0 && depth == 0 && end == n - 1;
 }
 
 qint32 HtmlColorToColor(const QString &text)
