@@ -38,11 +38,12 @@ bool SplitTagAttributes(const QString &tagText, QStringList &list)
     bool inValue = false, inItem = false;
     qsizetype valueChars = 0; // characters of the value after its "="
     qsizetype whiteRunEnd = 0; // where the white space run at hand ends
-    // Where the text stuck to a closing quote starts in the entry at hand; -1 when none.
+    // Where the text stuck to a closing quote or a nested tag's end starts in
+    // the entry at hand; -1 when none.
     qsizetype stuckFrom = -1;
     qsizetype end = n; // where the tag's closing ">" was met
     QString item;
-    // A "/" stuck to a closing quote closes the tag (<img src="a.gif"/>): an entry of its own.
+    // A "/" stuck to a closing quote or nested tag closes the tag (<img src="a.gif"/>): an entry of its own.
     auto add = [&list, &item, &stuckFrom](bool trim) {
         const auto finished = [trim](const QString &entry) { return trim ? TrimTagWhite(entry) : entry; };
         if (stuckFrom > 0 && TrimTagWhite(item.mid(stuckFrom)) == u"/")
@@ -61,7 +62,9 @@ bool SplitTagAttributes(const QString &tagText, QStringList &list)
                 ++i;
             if (inItem && inValue && valueChars == 0)
                 continue; // blanks after "="
-            if (inItem && !inValue) {
+            // Only a bare name takes an "=" after blanks: after a quote, a nested
+            // tag or a closing "/" it starts an entry.
+            if (inItem && !inValue && stuckFrom < 0 && TrimTagWhite(item) != u"/") {
                 if (whiteRunEnd <= i) {
                     whiteRunEnd = i + 1;
                     while (whiteRunEnd < n && IsTagWhite(text[whiteRunEnd]))
@@ -114,6 +117,7 @@ bool SplitTagAttributes(const QString &tagText, QStringList &list)
             if (depth == 1 && inItem) {
                 // A nested tag's end: what follows it stays in the entry too.
                 inValue = false;
+                stuckFrom = item.size();
             } else if (depth == 0 && inItem) {
                 inValue = inItem = false;
                 item.chop(1);

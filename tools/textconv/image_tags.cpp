@@ -9,8 +9,8 @@ namespace {
 
 // A bare value that is empty or ends in "=" would take the attribute after it
 // as part of it: such a value is written in quotes, its text kept. Where the
-// name holds a quote, or the value both kinds, an empty value in quotes
-// follows the last "=" instead.
+// name holds a quote, the entry a nested tag or the value both kinds of quote,
+// an empty value in quotes follows the last "=" instead.
 QString quotedWhereEndingInEquals(const QString &entry)
 {
     if (!entry.endsWith(u'='))
@@ -18,7 +18,8 @@ QString quotedWhereEndingInEquals(const QString &entry)
     const qsizetype at = entry.indexOf(u'=');
     const QStringView name = QStringView(entry).left(at);
     const QString value = entry.mid(at + 1);
-    const QChar quote = name.contains(u'"') || name.contains(u'\'') ? QChar()
+    const bool nested = entry.contains(u'<') || entry.contains(u'>');
+    const QChar quote = nested || name.contains(u'"') || name.contains(u'\'') ? QChar()
                         : !value.contains(u'"')                     ? QChar(u'"')
                         : !value.contains(u'\'')                    ? QChar(u'\'')
                                                                     : QChar();
