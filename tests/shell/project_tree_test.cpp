@@ -232,9 +232,7 @@ TEST(ProjectFile, ADamagedFileKeepsItsNodesAndACopyOfItsBytes)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("site-3.dat.bad"))));
     }
     // Other bytes get a copy of their own.
-    const QByteArray other("site
-  /jump.htm
-");
+    const QByteArray other("site\r\n  /jump.htm\r\n");
     WriteFile(name, other);
     EXPECT_FALSE(LoadProjectFile(tree, name, {}));
     EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("site-3.dat.bad"))), other);
