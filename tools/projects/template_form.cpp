@@ -74,6 +74,15 @@ bool extensionListed(const QString &list, const QString &suffix)
 
 const QString kRefusedCharacters = QStringLiteral("\\/:*?\"<>|");
 
+// The settings file drops the blanks at a value's ends and one pair of quotes
+// around it: such a name is stored in quotes, so it reads back as it is.
+QString storedProjectName(const QString &name)
+{
+    const bool quote = !name.isEmpty() && (name.front().isSpace() || name.back().isSpace() ||
+                                           ((name.front() == u'\'' || name.front() == u'"') && name.back() == name.front()));
+    return quote ? u'"' + name + u'"' : name;
+}
+
 } // namespace
 
 QString WorkingTimeText(quint32 ticks)
@@ -484,7 +493,7 @@ void Ttemplateform::switchProject()
             accept();
             return;
         }
-        MainForm.Ini().WriteString(kGeneral, kLastProject, chosen);
+        MainForm.Ini().WriteString(kGeneral, kLastProject, storedProjectName(chosen));
         MainForm.InitProjectTree();
     }
     QStringList wanted;
