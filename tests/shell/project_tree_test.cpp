@@ -331,7 +331,8 @@ TEST(ProjectFile, TheRootShowsTheNameOfTheFileLoaded)
     ASSERT_EQ(reports.size(), 2);
     EXPECT_TRUE(reports[0].contains(QStringLiteral("was not loaded"))) << reports[0].toStdString();
     EXPECT_EQ(ReadFile(binary + QStringLiteral(".bad")), junk);
-    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("binary-2.dat.bad"))), junk);
+    // The second load of the same bytes kept no second copy.
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("binary-2.dat.bad"))));
 }
 
 TEST(ProjectFile, AStartOnADamagedProjectGoesOnWithTheRestOfTheSettings)
