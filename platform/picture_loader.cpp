@@ -61,6 +61,33 @@ bool jpegReadHeader(jpeg_decompress_struct *info, TJpegErrors *errors, const uns
     return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
 }
 
+// The bytes of the whole-picture coefficient buffer that a multi-scan file
+// needs: each component's blocks, rounded up to whole MCUs as libjpeg does.
+qint64 jpegCoefficientBytes(const jpeg_decompress_struct &info)
+{
+    int maxH = 1, maxV = 1;
+    for (int i = 0; i < info.num_components; ++i) {
+        maxH = std::max(maxH, info.comp_info[i].h_samp_factor);
+        maxV = std::max(maxV, info.comp_info[i].v_samp_factor);
+    }
+    qint64 bytes = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info &c = info.comp_info[i];
+        const qint64 h = std::max(c.h_samp_factor, 1), v = std::max(c.v_samp_factor, 1);
+        const qint64 across = (qint64(info.image_width) * h + qint64(maxH) * DCTSIZE - 1) / (qint64(maxH) * DCTSIZE);
+        const qint64 down = (qint64(info.image_height) * v + qint64(maxV) * DCTSIZE - 1) / (qint64(maxV) * DCTSIZE);
+        bytes += (across + h - 1) / h * h * ((down + v - 1) / v * v) * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+bool jpegNeedsWholeCoefficients(jpeg_decompress_struct *info, TJpegErrors *errors)
+{
+    if (setjmp(errors->Jump))
+        return true;
+    return info->progressive_mode || jpeg_has_multiple_scans(info);
+}
+
 bool jpegPrepare(jpeg_decompress_struct *info, TJpegErrors *errors, int denominator)
 {
     if (setjmp(errors->Jump))
@@ -170,6 +197,8 @@ TLoadedPicture DecodeJpeg(const QByteArray &bytes, QSize wanted)
     errors.Base.emit_message = jpegEmitMessage;
     errors.Base.output_message = jpegOutputMessage;
     jpeg_create_decompress(&info);
+    // A file libjpeg would need more for fails in libjpeg rather than taking the memory.
+    info.mem->max_memory_to_use = long(kJpegMaxMemory);
     struct TDestroy {
         jpeg_decompress_struct *Info;
         ~TDestroy() { jpeg_destroy_decompress(Info); }
@@ -179,6 +208,8 @@ TLoadedPicture DecodeJpeg(const QByteArray &bytes, QSize wanted)
                         static_cast<unsigned long>(bytes.size())))
         return result;
     result.OriginalSize = QSize(int(info.image_width), int(info.image_height));
+    if (jpegNeedsWholeCoefficients(&info, &errors) && jpegCoefficientBytes(info) > kJpegMaxCoefficientBytes)
+        return result;
     if (wanted.isValid() && !wanted.isEmpty()) {
         const qint64 eighths = qint64((info.image_width + 7) / 8) * qint64((info.image_height + 7) / 8);
         if (eighths > kJpegThumbnailMaxEighthPixels)

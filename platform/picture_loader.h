@@ -16,6 +16,12 @@ inline constexpr qint64 kPictureMaxPixels = 50'000'000;
 // size: one whose smallest decode (an eighth each way) would pass this many
 // pixels is refused before decoding. A 100-megapixel photo gives 1.6 million.
 inline constexpr qint64 kJpegThumbnailMaxEighthPixels = 16'000'000;
+// A progressive or multi-scan JPEG keeps every DCT coefficient of its full size
+// in memory (128 bytes per 8 x 8 block of each component) whatever the output
+// scale: one whose coefficients would pass this is refused, thumbnail or not.
+inline constexpr qint64 kJpegMaxCoefficientBytes = qint64(256) << 20;
+// What libjpeg may allocate for one picture: the coefficients and its row buffers.
+inline constexpr qint64 kJpegMaxMemory = kJpegMaxCoefficientBytes + (qint64(64) << 20);
 
 struct TLoadedPicture {
     // Null when the file is missing, damaged, of a kind not handled, or too big.

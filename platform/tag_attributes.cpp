@@ -29,7 +29,7 @@ QString TrimTagWhite(const QString &text)
     return text.mid(first, last - first);
 }
 
-void SplitTagAttributes(const QString &tagText, QStringList &list)
+bool SplitTagAttributes(const QString &tagText, QStringList &list)
 {
     const QStringView text(tagText);
     const qsizetype n = text.size();
@@ -38,10 +38,20 @@ void SplitTagAttributes(const QString &tagText, QStringList &list)
     bool inValue = false, inItem = false;
     qsizetype valueChars = 0; // characters of the value after its "="
     qsizetype whiteRunEnd = 0; // where the white space run at hand ends
+    // Where the text stuck to a closing quote or a nested tag's end starts in
+    // the entry at hand; -1 when none.
+    qsizetype stuckFrom = -1;
+    qsizetype end = n; // where the tag's closing ">" was met
     QString item;
-    auto add = [&list, &item](bool trim) {
-        list << (trim ? TrimTagWhite(item) : item);
+    // A "/" stuck to a closing quote or nested tag closes the tag (<img src="a.gif"/>): an entry of its own.
+    auto add = [&list, &item, &stuckFrom](bool trim) {
+        const auto finished = [trim](const QString &entry) { return trim ? TrimTagWhite(entry) : entry; };
+        if (stuckFrom > 0 && TrimTagWhite(item.mid(stuckFrom)) == u"/")
+            list << finished(item.left(stuckFrom)) << QStringLiteral("/");
+        else
+            list << finished(item);
         item.clear();
+        stuckFrom = -1;
     };
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
@@ -52,7 +62,9 @@ void SplitTagAttributes(const QString &tagText, QStringList &list)
                 ++i;
             if (inItem && inValue && valueChars == 0)
                 continue; // blanks after "="
-            if (inItem && !inValue) {
+            // Only a bare name takes an "=" after blanks: after a quote, a nested
+            // tag or a closing "/" it starts an entry.
+            if (inItem && !inValue && stuckFrom < 0 && TrimTagWhite(item) != u"/") {
                 if (whiteRunEnd <= i) {
                     whiteRunEnd = i + 1;
                     while (whiteRunEnd < n && IsTagWhite(text[whiteRunEnd]))
@@ -73,8 +85,12 @@ void SplitTagAttributes(const QString &tagText, QStringList &list)
         if (quote) {
             if (c == quote && depth == 1) {
                 quote = 0;
-                inValue = inItem = false;
-                add(false);
+                inValue = false;
+                // What follows the quote up to the next white space stays in the entry.
+                if (inItem)
+                    stuckFrom = item.size();
+                else
+                    add(false);
             }
             continue;
         }
@@ -99,17 +115,21 @@ void SplitTagAttributes(const QString &tagText, QStringList &list)
         } else if (c == u'>') {
             --depth;
             if (depth == 1 && inItem) {
-                inValue = inItem = false;
-                add(false);
+                // A nested tag's end: what follows it stays in the entry too.
+                inValue = false;
+                stuckFrom = item.size();
             } else if (depth == 0 && inItem) {
                 inValue = inItem = false;
                 item.chop(1);
                 add(false);
             }
         }
-        if (depth <= 0)
+        if (depth <= 0) {
+            end = i;
             break;
+        }
     }
+    return quote == 0 && depth == 0 && end == n - 1;
 }
 
 qint32 HtmlColorToColor(const QString &text)

@@ -12,8 +12,11 @@ namespace orv {
 // "nowrap"); the name is not one of them. White space outside quotes parts
 // attributes, one empty entry for each further white space character (a CR LF
 // pair counting as one, so a tag read either way splits alike); a value
-// in ' or " stays whole with its quotes; blanks around "=" are dropped.
-void SplitTagAttributes(const QString &tagText, QStringList &list);
+// in ' or " stays whole with its quotes, and so does text stuck to its closing
+// quote; blanks around "=" are dropped, no other character is. True when the
+// tag's ">" is the text's last character and closes every quote: otherwise the
+// entries cannot be taken for the whole tag (a quote that runs past its end).
+bool SplitTagAttributes(const QString &tagText, QStringList &list);
 
 // Blank, tab, line ends, form feed and vertical tab: what parts a tag's name from its attributes.
 bool IsTagWhite(QChar c);

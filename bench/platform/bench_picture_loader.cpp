@@ -1,10 +1,12 @@
 // Thumbnails of ten 12-megapixel photos: through the picture loader (libjpeg
 // decoding at an eighth of the size, then the last step scaled) and through
 // QImage loading the whole picture and scaling it, in the same run; and the
-// refusal of a JPEG whose claimed size would cost too much.
+// refusal of JPEGs whose claimed size would cost too much, with the growth of
+// the process's peak memory while they are refused.
 #include "platform/picture_decoders.h"
 #include "platform/picture_loader.h"
 
+#include "bench/proc_status.h"
 #include "tests/picture_files.h"
 
 #include <QTemporaryDir>
@@ -71,6 +73,30 @@ void HugeClaimedJpegThumbnail(benchmark::State &state)
     }
 }
 BENCHMARK(HugeClaimedJpegThumbnail)->Unit(benchmark::kMicrosecond);
+
+// Progressive files claiming 30000 x 30000, whose coefficients alone would take
+// gigabytes: the 240-byte one in 4:2:0 and a 3 KB one in 4:4:4, each as a
+// thumbnail and whole. peak_MB is how far the process's peak memory grew.
+void ProgressiveClaimedJpeg(benchmark::State &state)
+{
+    const bool is444 = state.range(0) != 0;
+    const bool thumbnail = state.range(1) != 0;
+    const QByteArray bytes = is444 ? orv::test_pictures::ProgressiveJpeg444Claiming(30000, 30000)
+                                   : orv::test_pictures::ProgressiveClaimedJpeg();
+    const QSize wanted = thumbnail ? QSize(20, 20) : QSize();
+    const double peakBefore = ProcStatusBytes("VmHWM");
+    bool refused = true;
+    for (auto _ : state) {
+        orv::TLoadedPicture loaded = orv::picture_decoders::Decode(orv::picture_decoders::TKind::Jpeg, bytes, wanted);
+        refused = refused && loaded.Picture.isNull();
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.counters["bytes"] = double(bytes.size());
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["peak_MB"] = (ProcStatusBytes("VmHWM") - peakBefore) / 1048576.0;
+    state.SetLabel(std::string(is444 ? "4:4:4 " : "4:2:0 ") + (thumbnail ? "thumbnail" : "whole"));
+}
+BENCHMARK(ProgressiveClaimedJpeg)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

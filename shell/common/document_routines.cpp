@@ -5,6 +5,7 @@
 #include "editor/text/text_file_io.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
+#include "platform/scope_exit.h"
 #include "platform/translation.h"
 #include "shell/common/css_editor_bridge.h"
 #include "shell/common/document_host.h"
@@ -119,6 +120,27 @@ bool ActivateDocument(TDocumentHost &host, const QString &name, bool openIfMissi
     return false;
 }
 
+namespace {
+
+// The scheme slot a tab opened in a batch waits in until it is shown.
+constexpr int kSchemeDeferred = 6;
+
+// The last file of a batch may open no tab (a picture, a refused file): the
+// tab opened before it is then shown as a batch's last tab would be, with its
+// scheme and the window's caption.
+void endBatchWithoutTab(TDocumentHost &host, bool moreFollow, bool background)
+{
+    if (moreFollow || background)
+        return;
+    const TEditorEntry *entry = host.TabEntry(host.TabIndex());
+    if (entry && entry->Memo && entry->Memo->ActiveParser() == kSchemeDeferred) {
+        host.UpperPCChange();
+        host.RefreshTodoList();
+    }
+}
+
+} // namespace
+
 bool OpenFile(TDocumentHost &host, const QString &name, bool readOnly, bool moreFollow, bool background)
 {
     TIgnoreTextChanges ignoring(host);
@@ -144,9 +166,17 @@ bool OpenFile(TDocumentHost &host, const QString &name, bool readOnly, bool more
         return true;
     }
 
+    bool tabMade = false;
+    const TScopeExit ending([&] {
+        if (!tabMade)
+            endBatchWithoutTab(host, moreFollow, background);
+    });
     const QFileInfo info(name);
     if (!info.isFile()) {
-        host.ShowStatusMessage(QLatin1Char('"') + name + QLatin1Char('"') + Translate(QStringLiteral(" not found")));
+        // A folder, pipe or device is there, but is nothing to open.
+        host.ShowStatusMessage(QLatin1Char('"') + name + QLatin1Char('"') +
+                               Translate(info.exists() ? QStringLiteral(" is not a file that can be read.")
+                                                       : QStringLiteral(" not found")));
         host.Beep();
         return false;
     }
@@ -181,6 +211,7 @@ bool OpenFile(TDocumentHost &host, const QString &name, bool readOnly, bool more
     TEditorEntry *entry = host.CreateDocumentTab(name, QString(), type, moreFollow, background);
     if (!entry)
         return false;
+    tabMade = true;
     if (background)
         return true;
 

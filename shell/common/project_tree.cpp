@@ -33,15 +33,27 @@ QString JoinProjectRootText(quint32 ticks, const QString &name)
     return QString::number(ticks) + u';' + name;
 }
 
-QString DamagedProjectCopyName(const QString &path)
+namespace {
+
+// The n-th name of a damaged file's copies: "<name>.dat.bad", then "<name>-<n>.dat.bad".
+QString damagedCopyName(const QString &path, int n)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath() + u'/';
+    if (n <= 1)
+        return folder + info.fileName() + QStringLiteral(".bad");
     const QString suffix = info.suffix().isEmpty() ? QStringLiteral(".bad") : u'.' + info.suffix() + QStringLiteral(".bad");
-    QString name = folder + info.fileName() + QStringLiteral(".bad");
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = folder + info.completeBaseName() + u'-' + QString::number(n) + suffix;
-    return name;
+    return folder + info.completeBaseName() + u'-' + QString::number(n) + suffix;
+}
+
+} // namespace
+
+QString DamagedProjectCopyName(const QString &path)
+{
+    int n = 1;
+    while (QFileInfo::exists(damagedCopyName(path, n)))
+        ++n;
+    return damagedCopyName(path, n);
 }
 
 QString ProjectNameOfFile(const QString &path)
@@ -68,8 +80,9 @@ TProjectTextFault FindProjectTextFault(const QStringList &lines)
         int level = 0;
         while (level < line.size() && (line[level] == u' ' || line[level] == u'\t'))
             ++level;
-        if (i == 0 && level != 0)
-            return {lineNo, Translate(QStringLiteral("no project name"))};
+        // The first line is the name, which may begin with blanks.
+        if (i == 0)
+            level = 0;
         if (level > previous + 1)
             return {lineNo, QStringLiteral("Invalid TreeNode Level")};
         if (i > 0 && level == 0)
@@ -85,9 +98,12 @@ namespace {
 
 QStringList projectLines(const QByteArray &bytes)
 {
+    if (bytes.isEmpty())
+        return {};
     QStringList lines = SplitTextLines(DecodeText(bytes).text);
-    // Empty lines after the project add nothing to it.
-    while (!lines.isEmpty() && lines.last().isEmpty())
+    // Empty lines after the project add nothing to it; the first line is its
+    // name, also when that is empty.
+    while (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
     return lines;
 }
@@ -95,10 +111,15 @@ QStringList projectLines(const QByteArray &bytes)
 void loadSoundLines(THETreeView &tree, const QStringList &lines, const QString &path)
 {
     tree.setUpdatesEnabled(false);
-    tree.LoadFromStrings(lines);
+    // The tree would take a name that begins with blanks for a group: the root
+    // is read here, from the first line whatever it begins with.
+    QStringList nodes = lines;
+    const QString stored = nodes.isEmpty() ? QString() : nodes.first();
+    if (!nodes.isEmpty())
+        nodes.first() = QStringLiteral("root");
+    tree.LoadFromStrings(nodes);
     const QString name = ProjectNameOfFile(path);
     if (QTreeWidgetItem *root = tree.topLevelItem(0)) {
-        const QString stored = root->text(0);
         root->setText(0, stored.contains(u';') ? JoinProjectRootText(SplitProjectRootText(stored).Ticks, name) : name);
     } else {
         tree.addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
@@ -106,9 +127,16 @@ void loadSoundLines(THETreeView &tree, const QStringList &lines, const QString &
     tree.setUpdatesEnabled(true);
 }
 
-// A copy of the damaged file under a name of its own; empty when none could be made.
-QString keepDamagedCopy(const QString &path)
+// A copy of the damaged file under a name of its own, or the copy made earlier
+// of the same bytes; empty when none could be made.
+QString keepDamagedCopy(const QString &path, const QByteArray &bytes)
 {
+    for (int n = 1; QFileInfo::exists(damagedCopyName(path, n)); ++n) {
+        const QString earlier = damagedCopyName(path, n);
+        const TWholeFile copy = ReadWholeFile(earlier, kOwnFileReadLimit);
+        if (copy.ok() && copy.Bytes == bytes)
+            return earlier;
+    }
     // QFile::copy never replaces a file, so a copy made meanwhile under the name stays too.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString copy = DamagedProjectCopyName(path);
@@ -136,7 +164,7 @@ bool LoadProjectFile(THETreeView &tree, const QString &path, const TReportMessag
         loadSoundLines(tree, lines, path);
         return true;
     }
-    const QString copy = keepDamagedCopy(path);
+    const QString copy = keepDamagedCopy(path, file.Bytes);
     const bool keep = damaged == TDamagedProject::KeepSoundPart;
     if (keep)
         loadSoundLines(tree, lines.mid(0, fault.Line - 1), path);

@@ -29,8 +29,9 @@ TProjectRootText SplitProjectRootText(const QString &stored);
 QString JoinProjectRootText(quint32 ticks, const QString &name);
 
 // The first line of a project file's lines that is not of a project's text
-// form: a first line that is no root (missing, or indented), binary bytes, a
-// second root, a node below a file entry, or a jump of more than one level.
+// form: no line at all, binary bytes, a second root, a node below a file
+// entry, or a jump of more than one level. The first line is the root whatever
+// it begins with, since a project's name may begin with blanks.
 struct TProjectTextFault {
     int Line = 0; // 1-based; 0 when the lines are sound
     QString Reason;
@@ -47,7 +48,8 @@ enum class TDamagedProject { KeepSoundPart, LeaveTree };
 // text), since the project is saved to the file it was loaded from. On a
 // damaged file, since the next save of the project would cut off what
 // followed, the file is first copied byte for byte to a new "<name>.dat.bad"
-// beside it (an older copy stays); when nothing sound remains, KeepSoundPart
+// beside it (an older copy stays; one of the same bytes serves again, so
+// loading the same file again adds none); when nothing sound remains, KeepSoundPart
 // gives the tree a root of the file's name. report hears of it, with the line,
 // and of a file that cannot be read.
 using TReportMessage = std::function<void(const QString &message)>;

@@ -119,7 +119,7 @@ TTagParts SplitTagParts(const QString &tagText)
     TTagParts tag;
     const QString inner = tagText.startsWith(u'<') ? tagText.mid(1) : tagText;
     tag.Name = TagNameOf(inner);
-    SplitTagAttributes(tagText, tag.Attributes);
+    tag.Whole = SplitTagAttributes(tagText, tag.Attributes);
     if (tag.Name.size() > 1 && tag.Name.endsWith(u'/') && tag.Attributes.isEmpty()) {
         tag.Name.chop(1);
         tag.Attributes << QStringLiteral("/");

@@ -41,6 +41,9 @@ TStyleElementParts SplitStyleElement(const QString &element);
 struct TTagParts {
     QString Name;
     QStringList Attributes;
+    // False when a quote runs past the tag's end, or the tag ends before its
+    // text does: the attributes are then not the whole tag.
+    bool Whole = true;
 };
 // tagText runs from "<" to ">".
 TTagParts SplitTagParts(const QString &tagText);

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -30,10 +31,46 @@
 #include <QTreeWidget>
 
 #include <exception>
+#include <functional>
+#include <utility>
 
 namespace orv {
 
 namespace {
+
+// Runs a report from the event loop once the window has been shown: a message
+// of the start then comes over the window, not before it.
+class TReportOnceShown final : public QObject {
+public:
+    TReportOnceShown(QWidget &window, std::function<void()> report) : QObject(&window), FReport(std::move(report))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                FReport();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FReport;
+};
+
+void reportOnceShown(QWidget &window, std::function<void()> report)
+{
+    if (window.isVisible())
+        QTimer::singleShot(0, &window, std::move(report));
+    else
+        new TReportOnceShown(window, std::move(report));
+}
 
 const QString kGeneral = QStringLiteral("General");
 const QString kESI = QStringLiteral("ESI");
@@ -203,7 +240,7 @@ void TMainForm::LoadSettings()
         // A damaged project keeps the nodes read so far; the start goes on, and
         // the message waits until the window is up.
         LoadProjectFile(*projecttree, projectFile, [this](const QString &message) {
-            QTimer::singleShot(0, this, [this, message] { ReportError(message); });
+            reportOnceShown(*this, [this, message] { ReportError(message); });
         });
         InitProjectTree();
     }

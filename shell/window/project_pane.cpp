@@ -288,6 +288,13 @@ void TMainForm::projecttreeEdited(QTreeWidgetItem *node, QString &text)
         text = oldName;
         return;
     }
+    // The project's to-do items go with it; a to-do file already of the new name is kept.
+    const QString oldTodo = folder + oldName + QStringLiteral(".tdo"), newTodo = folder + text + QStringLiteral(".tdo");
+    QString todoError;
+    if (QFileInfo::exists(oldTodo) && !QFile::rename(oldTodo, newTodo))
+        todoError = TranslateFormat(QStringLiteral("The to-do file %s could not be renamed to %s; the project's "
+                                                   "to-do items stay in it."),
+                                    {oldTodo, newTodo});
     QString saveError;
     projecttree->setUpdatesEnabled(false);
     node->setText(0, JoinProjectRootText(ProjectTimerTicks, text));
@@ -301,6 +308,9 @@ void TMainForm::projecttreeEdited(QTreeWidgetItem *node, QString &text)
     Ini->WriteString(kGeneral, QStringLiteral("Lastproject"), text);
     if (!saveError.isEmpty())
         MessageDlg(saveError, mtError, mbOK);
+    if (!todoError.isEmpty())
+        MessageDlg(todoError, mtError, mbOK);
+    RefreshTodoList();
 }
 
 // ---------------------------------------------------------------------------

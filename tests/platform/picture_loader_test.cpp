@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -173,4 +175,43 @@ TEST(PictureLoader, AThumbnailOfAHugeClaimedJpegIsRefusedUndecoded)
     const TLoadedPicture loaded = picture_decoders::Decode(picture_decoders::TKind::Jpeg, HugeClaimedJpeg(), QSize(5, 5));
     EXPECT_TRUE(loaded.Picture.isNull());
     EXPECT_EQ(loaded.OriginalSize, QSize(65298, 45513));
+}
+
+// A progressive JPEG keeps every coefficient of its full size whatever the
+// output scale: files claiming 30000 x 30000 are refused, as thumbnails and
+// whole, before libjpeg takes gigabytes; a small progressive one still loads.
+TEST(PictureLoader, AProgressiveJpegClaimingAHugeCanvasCostsLittleMemory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray small444 = ProgressiveJpeg444Claiming(40, 40);
+    ASSERT_FALSE(small444.isEmpty());
+    WriteFile(dir.filePath("small.jpg"), small444);
+    WriteFile(dir.filePath("claimed420.jpg"), ProgressiveClaimedJpeg());
+    WriteFile(dir.filePath("claimed444.jpg"), ProgressiveJpeg444Claiming(30000, 30000));
+    WriteFile(dir.filePath("claimed444_7000.jpg"), ProgressiveJpeg444Claiming(7000, 7000));
+
+    const TLoadedPicture small = LoadPicture(dir.filePath("small.jpg"), QSize(20, 20));
+    EXPECT_EQ(small.Picture.size(), QSize(20, 20));
+    EXPECT_EQ(LoadPicture(dir.filePath("small.jpg")).Picture.size(), QSize(40, 40));
+
+    rusage before {};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &before), 0);
+    const struct {
+        const char *Name;
+        QSize Claimed;
+    } files[] = {{"claimed420.jpg", {30000, 30000}}, {"claimed444.jpg", {30000, 30000}},
+                 {"claimed444_7000.jpg", {7000, 7000}}};
+    for (const auto &f : files) {
+        for (const QSize wanted : {QSize(20, 20), QSize()}) {
+            SCOPED_TRACE(std::string(f.Name) + (wanted.isEmpty() ? " whole" : " thumbnail"));
+            const TLoadedPicture loaded = LoadPicture(dir.filePath(QString::fromLatin1(f.Name)), wanted);
+            EXPECT_TRUE(loaded.Picture.isNull());
+            EXPECT_EQ(loaded.OriginalSize, f.Claimed);
+        }
+    }
+    rusage after {};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &after), 0);
+    // ru_maxrss counts kilobytes: the peak grew by less than 100 MB.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);
 }

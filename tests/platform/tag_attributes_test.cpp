@@ -44,6 +44,13 @@ TEST(SplitTagAttributes, EntriesAsWritten)
         {"<p title=O'Brien class=x>", {"title=O'Brien", "class=x"}},
         // Only tag white space parts attributes: a no-break space is part of a value.
         {QStringLiteral("<img src=a.gif\u00a0 alt=x>"), {QStringLiteral("src=a.gif\u00a0"), "alt=x"}},
+        // Text stuck to a closing quote or a nested tag's end stays in its entry;
+        // a "/" stuck to the last quote closes the tag.
+        {"<img src=x.gif alt=\"a\"b>", {"src=x.gif", "alt=\"a\"b"}},
+        {"<img alt=\"a\"'b c'd e>", {"alt=\"a\"'b c'd", "e"}},
+        {"<a x=<?php echo 1 ?>y z>", {"x=<?php echo 1 ?>y", "z"}},
+        {"<img src=\"a.gif\"/>", {"src=\"a.gif\"", "/"}},
+        {"<img alt=\"a\"/ src=b>", {"alt=\"a\"", "/", "src=b"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(split(c.tag), c.entries) << c.tag.toStdString();
@@ -71,6 +78,28 @@ TEST(SplitTagAttributes, HostExamples)
     };
     for (const Case &c : cases)
         EXPECT_EQ(split(c.tag), c.entries) << c.tag.toStdString();
+}
+
+// The entries are the whole tag only when its ">" ends the text with every quote closed.
+TEST(SplitTagAttributes, SaysWhetherTheEntriesAreTheWholeTag)
+{
+    struct Case {
+        QString tag;
+        bool whole;
+    } cases[] = {
+        {"<img src=\"a.gif\" alt='x'>", true},
+        {"<a title=\"a<b>c\" x=1>", true},
+        {"<br>", true},
+        {"<img src=\"x.gif\" alt=\"logo>\n<p class=\"intro\">", false},
+        {"<img alt=\"open>", false},
+        {"<img src=a.gif>b>", false},
+        {"<a x=<b>", false},
+        {"<a href=x", false},
+    };
+    for (const Case &c : cases) {
+        QStringList list;
+        EXPECT_EQ(SplitTagAttributes(c.tag, list), c.whole) << c.tag.toStdString();
+    }
 }
 
 TEST(SplitTagAttributes, BadInputEndsQuietly)

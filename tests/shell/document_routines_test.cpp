@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orv;
@@ -125,6 +126,18 @@ TEST(DocumentRoutines, OpenFileByKindOfFile)
     EXPECT_FALSE(OpenFile(host, missing, false, false, false));
     EXPECT_EQ(host.Status, QStringList{"\"" + missing + "\" not found"});
     EXPECT_EQ(host.Beeps, 1);
+
+    // A pipe or a folder handed over is there, but cannot be read; nothing previews or opens.
+    const QString pipe = host.File("pipe.jpg"), folder = host.File("folder.htm");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &name : {pipe, folder}) {
+        host.Status.clear();
+        host.Log.clear();
+        EXPECT_FALSE(OpenFile(host, name, false, false, false));
+        EXPECT_EQ(host.Status, QStringList{"\"" + name + "\" is not a file that can be read."});
+        EXPECT_FALSE(host.Log.join(", ").contains(QStringLiteral("preview"))) << host.Log.join(", ").toStdString();
+    }
 }
 
 TEST(DocumentRoutines, OpenReplacesOnlyAnEmptyUntouchedUntitledTab)

@@ -233,6 +233,30 @@ TEST_F(MainFormFixture, FirstShowOpensAnUntitledDocumentAndAsksForTheCommandLine
               QStringList({QStringLiteral("/tmp/a.htm"), QDir::current().absoluteFilePath(QStringLiteral("b.htm"))}));
 }
 
+// A picture after the last page of the command line opens no tab: the page is
+// then shown as the last tab of the batch, with its scheme and the caption.
+TEST_F(MainFormFixture, ThePagesTabEndsTheCommandLineWhenAPictureComesLast)
+{
+    QTemporaryDir files;
+    const QString page = files.filePath(QStringLiteral("page.html")), photo = files.filePath(QStringLiteral("photo.jpg"));
+    WriteFile(page, "<p>page</p>\n");
+    WriteFile(photo, "not really a picture");
+    TMainFormSetup setup;
+    setup.ProgramDir = programDir.path();
+    setup.SystemDataDir = QStringLiteral(ORV_DATA_DIR);
+    setup.Params = {page, photo};
+    setup.ReportError = [this](const QString &message) { errors << message; };
+    TMainForm form(setup);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.UpperPC->count(), 1);
+    ASSERT_NE(form.CurrentEntry(), nullptr);
+    EXPECT_EQ(form.CurrentEntry()->FileName, page);
+    EXPECT_EQ(form.windowTitle(), QString::fromLatin1(TMainForm::kCaptionPrefix) + page);
+    ASSERT_NE(form.CurrentEditor(), nullptr);
+    EXPECT_EQ(form.CurrentEditor()->ActiveParser(), FileTypeHtml);
+}
+
 TEST_F(MainFormFixture, FoldersStartWhereTheProgramWasStartedFromNeverInTheProgramFolder)
 {
     // The folder stays put: the test program is started from elsewhere.

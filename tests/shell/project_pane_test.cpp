@@ -336,6 +336,37 @@ TEST_F(ProjectPane, RenamingTheProjectRenamesItsFileUnlessTheNameIsTakenOrBad)
     EXPECT_TRUE(form->ProjectTasks1->isEnabled());
 }
 
+// The project's to-do file goes with it; one already under the new name stays,
+// and the message says where the items are.
+TEST_F(ProjectPane, RenamingTheProjectTakesItsToDoFileAlong)
+{
+    const QString projects = configDir() + QStringLiteral("projects/");
+    const QByteArray items("1;0;0;0;;write the index\r\n");
+    WriteFile(projects + QStringLiteral("project1.tdo"), items);
+    WriteFile(projects + QStringLiteral("taken.tdo"), "stale\r\n");
+    const auto rename = [&](const QString &name) {
+        tree().setCurrentItem(root());
+        form->Rename1Click();
+        auto *line = tree().findChild<QLineEdit *>();
+        if (!line)
+            return false;
+        line->setText(name);
+        QTest::keyClick(line, Qt::Key_Return);
+        return QTest::qWaitFor([&] { return !tree().findChild<QLineEdit *>(); }, 5000);
+    };
+    ASSERT_TRUE(rename(QStringLiteral("site")));
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(projects + QStringLiteral("project1.tdo")));
+    EXPECT_EQ(ReadFile(projects + QStringLiteral("site.tdo")), items);
+
+    ASSERT_TRUE(rename(QStringLiteral("taken")));
+    EXPECT_EQ(root()->text(0), QStringLiteral("taken"));
+    EXPECT_EQ(ReadFile(projects + QStringLiteral("site.tdo")), items);
+    EXPECT_EQ(ReadFile(projects + QStringLiteral("taken.tdo")), QByteArray("stale\r\n"));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Text.contains(projects + QStringLiteral("site.tdo"))) << prompts[0].Text.toStdString();
+}
+
 TEST_F(ProjectPane, OpenAndNewFolderAndSortItems)
 {
     // A loaded project shows open.

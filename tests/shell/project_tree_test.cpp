@@ -222,6 +222,21 @@ TEST(ProjectFile, ADamagedFileKeepsItsNodesAndACopyOfItsBytes)
     EXPECT_TRUE(reports[0].contains(second));
     EXPECT_EQ(DamagedProjectCopyName(name), dir.filePath(QStringLiteral("site-3.dat.bad")));
 
+    // Each further load of the same bytes names the copy made already and adds none.
+    for (int again = 0; again < 2; ++again) {
+        reports.clear();
+        EXPECT_FALSE(LoadProjectFile(tree, name, report, again == 0 ? TDamagedProject::LeaveTree
+                                                                    : TDamagedProject::KeepSoundPart));
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].contains(second)) << reports[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("site-3.dat.bad"))));
+    }
+    // Other bytes get a copy of their own.
+    const QByteArray other("site\r\n  /jump.htm\r\n");
+    WriteFile(name, other);
+    EXPECT_FALSE(LoadProjectFile(tree, name, {}));
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("site-3.dat.bad"))), other);
+
     // A sound file says nothing; a missing one says why.
     reports.clear();
     WriteFile(name, "site\r\n pages\r\n");
@@ -231,6 +246,33 @@ TEST(ProjectFile, ADamagedFileKeepsItsNodesAndACopyOfItsBytes)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains(QStringLiteral("none.dat")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none.dat.bad"))));
+}
+
+// Whatever New project writes loads: a name that holds ";", begins with
+// blanks or is empty; the first line is never taken for a group or a file.
+TEST(ProjectFile, EveryBareNameLoadsAsTheRoot)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *file;
+        QByteArray bytes;
+        QStringList tree;
+    } cases[] = {
+        {"a;b.dat", "a;b\r\n", {"0;a;b"}},
+        {" x.dat", " x\r\n", {" x"}},
+        {"  two.dat", "  two\r\n pages\r\n  /a.htm\r\n", {"  two", " pages", "  /a.htm"}},
+        {".dat", "\r\n", {""}},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        WriteFile(path, c.bytes);
+        QStringList reports;
+        THETreeView tree;
+        EXPECT_TRUE(LoadProjectFile(tree, path, [&reports](const QString &m) { reports << m; })) << c.file;
+        EXPECT_TRUE(reports.isEmpty()) << c.file;
+        EXPECT_EQ(tree.SaveToStrings(), c.tree) << c.file;
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad"))) << c.file;
+    }
 }
 
 // Which lines are not of a project's text form.
@@ -247,7 +289,9 @@ TEST(ProjectFile, LinesThatAreNeitherNamesNorFileEntriesAreFaults)
         {"tabs for blanks", {"site", "\tpages", "\t\t/a.htm"}, 0},
         {"the end mark ends it", {"site", QString(QChar(26)), "junk", "\x01"}, 0},
         {"no line", {}, 1},
-        {"an indented first line", {" site"}, 1},
+        // New project writes the bare name, which may begin with blanks.
+        {"a name with a leading blank", {" site", " pages", "  /a.htm"}, 0},
+        {"a name of two blanks", {"  site"}, 0},
         {"a control character", {"12;site", " pa\x01ges"}, 2},
         {"a byte that is no text", {"12;site\x7f"}, 1},
         {"a second root", {"12;site", " pages", "other"}, 3},
@@ -287,19 +331,28 @@ TEST(ProjectFile, TheRootShowsTheNameOfTheFileLoaded)
     ASSERT_EQ(reports.size(), 2);
     EXPECT_TRUE(reports[0].contains(QStringLiteral("was not loaded"))) << reports[0].toStdString();
     EXPECT_EQ(ReadFile(binary + QStringLiteral(".bad")), junk);
-    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("binary-2.dat.bad"))), junk);
+    // The second load of the same bytes kept no second copy.
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("binary-2.dat.bad"))));
 }
 
 TEST(ProjectFile, AStartOnADamagedProjectGoesOnWithTheRestOfTheSettings)
 {
     QTemporaryDir programDir;
     QStringList errors;
+    // Whether the window was up when each message came.
+    QList<bool> shownWhenReported;
+    TMainForm *made = nullptr;
     const auto create = [&] {
         TMainFormSetup setup;
         setup.ProgramDir = programDir.path();
         setup.SystemDataDir = QStringLiteral(ORV_DATA_DIR);
-        setup.ReportError = [&errors](const QString &message) { errors << message; };
-        return std::make_unique<TMainForm>(setup);
+        setup.ReportError = [&](const QString &message) {
+            errors << message;
+            shownWhenReported << (made && made->isVisible());
+        };
+        auto form = std::make_unique<TMainForm>(setup);
+        made = form.get();
+        return form;
     };
     create().reset(); // the first start writes the defaults and the empty project
     const QString project = programDir.path() + QStringLiteral("/configs/config1/projects/project1.dat");
@@ -312,8 +365,14 @@ TEST(ProjectFile, AStartOnADamagedProjectGoesOnWithTheRestOfTheSettings)
         // The shortcuts come after the project.
         ASSERT_NE(form->MenuItemOf(6), nullptr);
         EXPECT_EQ(form->MenuItemOf(6)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        // The message waits for the window, however long it takes to show.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(errors.isEmpty());
+        form->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 10000));
         ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(shownWhenReported, QList<bool>{true});
         EXPECT_TRUE(errors[0].contains(QStringLiteral("line 3"))) << errors[0].toStdString();
         EXPECT_EQ(ReadFile(project + QStringLiteral(".bad")), damaged);
         EXPECT_TRUE(form->close());

@@ -74,6 +74,15 @@ bool extensionListed(const QString &list, const QString &suffix)
 
 const QString kRefusedCharacters = QStringLiteral("\\/:*?\"<>|");
 
+// The settings file drops the blanks at a value's ends and one pair of quotes
+// around it: such a name is stored in quotes, so it reads back as it is.
+QString storedProjectName(const QString &name)
+{
+    const bool quote = !name.isEmpty() && (name.front().isSpace() || name.back().isSpace() ||
+                                           ((name.front() == u'\'' || name.front() == u'"') && name.back() == name.front()));
+    return quote ? u'"' + name + u'"' : name;
+}
+
 } // namespace
 
 QString WorkingTimeText(quint32 ticks)
@@ -281,20 +290,15 @@ std::optional<TProjectListing> ReadProjectListing(const QString &path, QString *
     }
     const QStringList lines = SplitFileLines(file.Bytes);
     TProjectListing listing;
-    if (!lines.isEmpty() && lines.first().contains(u';')) {
-        bool ok = false;
-        listing.Counter = lines.first().section(u';', 0, 0).trimmed().toUInt(&ok);
-        if (!ok) {
-            if (error)
-                *error = TranslateFormat(QStringLiteral("The project file %s does not begin with a working time."),
-                                         {path});
-            return std::nullopt;
-        }
-    }
+    // Read as the load reads it: a first line whose text before ";" is no
+    // number is a bare name that holds a ";", with no working time yet.
+    if (!lines.isEmpty())
+        listing.Counter = SplitProjectRootText(lines.first()).Ticks;
     // File entries are the lines two levels deep; the root and the groups are not.
     // One stat per entry finds the ones that name a file listed already.
+    // The first line is the project's name, whatever blanks it begins with.
     QSet<QString> seen;
-    for (const QString &line : lines) {
+    for (const QString &line : lines.mid(1)) {
         if (indentOf(line) != 2)
             continue;
         const QString entry = line.mid(2);
@@ -405,12 +409,18 @@ void Ttemplateform::Button1Click()
         MainForm.MessageDlg(EFOpenError(path, Translate(QStringLiteral("It no longer exists."))).text, mtError, mbOK);
         return;
     }
-    const QString untitled = MainForm.NewUntitledName();
-    if (TEditorEntry *entry =
-            MainForm.CreateDocumentTab(untitled, path, GetFileType(MainForm.Ini(), path), false, false)) {
-        if (entry->Memo)
-            entry->Memo->setFocus();
+    // A pipe or device is refused here, before an untitled number is taken; the
+    // window stays open for another choice, as for a deleted template.
+    if (const QString problem = WholeFileProblem(path, kDocumentReadLimit); !problem.isEmpty()) {
+        MainForm.MessageDlg(problem, mtError, mbOK);
+        return;
     }
+    const QString untitled = MainForm.NewUntitledName();
+    TEditorEntry *entry = MainForm.CreateDocumentTab(untitled, path, GetFileType(MainForm.Ini(), path), false, false);
+    if (!entry)
+        return;
+    if (entry->Memo)
+        entry->Memo->setFocus();
     accept();
 }
 
@@ -483,7 +493,7 @@ void Ttemplateform::switchProject()
             accept();
             return;
         }
-        MainForm.Ini().WriteString(kGeneral, kLastProject, chosen);
+        MainForm.Ini().WriteString(kGeneral, kLastProject, storedProjectName(chosen));
         MainForm.InitProjectTree();
     }
     QStringList wanted;
@@ -506,7 +516,13 @@ void Ttemplateform::Button3Click()
     const QList<QTreeWidgetItem *> selected = templates->selectedItems();
     if (selected.isEmpty())
         return;
-    MainForm.Ini().WriteString(QStringLiteral("Templates"), QStringLiteral("0"), templateFolder() + selected.first()->text(0));
+    // Every new document would start from it: only a file that can be read becomes the default.
+    const QString path = templateFolder() + selected.first()->text(0);
+    if (const QString problem = WholeFileProblem(path, kDocumentReadLimit); !problem.isEmpty()) {
+        MainForm.MessageDlg(problem, mtError, mbOK);
+        return;
+    }
+    MainForm.Ini().WriteString(QStringLiteral("Templates"), QStringLiteral("0"), path);
     markDefault(selected.first());
 }
 

@@ -32,8 +32,8 @@ struct TProjectListing {
     quint32 Counter = 0;  // the stored working time
     QStringList Entries;  // the file entries, each file once, sorted without regard to case
 };
-// Reads a project file's listing; nullopt and a message in error when the
-// file cannot be read or its counter is no number.
+// Reads a project file's listing as the load reads the file; nullopt and a
+// message in error when the file cannot be read.
 std::optional<TProjectListing> ReadProjectListing(const QString &path, QString *error);
 
 class Ttemplateform : public QDialog {

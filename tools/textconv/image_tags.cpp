@@ -8,16 +8,23 @@ namespace orv {
 namespace {
 
 // A bare value that is empty or ends in "=" would take the attribute after it
-// as part of it: such a value is written in quotes, its text kept.
+// as part of it: such a value is written in quotes, its text kept. Where the
+// name holds a quote, the entry a nested tag or the value both kinds of quote,
+// an empty value in quotes follows the last "=" instead.
 QString quotedWhereEndingInEquals(const QString &entry)
 {
     if (!entry.endsWith(u'='))
         return entry;
     const qsizetype at = entry.indexOf(u'=');
+    const QStringView name = QStringView(entry).left(at);
     const QString value = entry.mid(at + 1);
-    const QChar quote = !value.contains(u'"') ? QChar(u'"') : !value.contains(u'\'') ? QChar(u'\'') : QChar();
+    const bool nested = entry.contains(u'<') || entry.contains(u'>');
+    const QChar quote = nested || name.contains(u'"') || name.contains(u'\'') ? QChar()
+                        : !value.contains(u'"')                     ? QChar(u'"')
+                        : !value.contains(u'\'')                    ? QChar(u'\'')
+                                                                    : QChar();
     if (quote.isNull())
-        return entry;
+        return entry + QStringLiteral("\"\"");
     return entry.left(at + 1) + quote + value + quote;
 }
 
@@ -27,6 +34,7 @@ TImageTag ReadImageTag(const QString &tagText)
 {
     TImageTag tag;
     tag.Parts = SplitTagParts(tagText);
+    tag.Rebuildable = tag.Parts.Whole && tag.Parts.Name.compare(QLatin1StringView("img"), Qt::CaseInsensitive) == 0;
     const QStringList &entries = tag.Parts.Attributes;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString lower = entries[i].toLower();

@@ -12,6 +12,8 @@ struct TImageTag {
     TTagParts Parts;
     // The entries of src=, width= and height= (any case; the last of each), or -1.
     qsizetype Src = -1, Width = -1, Height = -1;
+    // An "img" tag whose entries hold every character of it: only such a tag is rebuilt.
+    bool Rebuildable = false;
 };
 
 // tagText runs from "<" to ">".
@@ -23,7 +25,7 @@ QString ImageSourceValue(const QString &srcEntry);
 
 // "<img", each non-empty entry trimmed after one blank, ">", with width and
 // height in double quotes: an existing entry replaced in place, a missing one
-// appended before a closing "/".
+// appended before a closing "/". tag is Rebuildable.
 QString SizedImageTag(TImageTag tag, int width, int height);
 
 } // namespace orv

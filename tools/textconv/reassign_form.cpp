@@ -47,6 +47,17 @@ namespace {
 constexpr quint8 kImageTagKind = 71;
 constexpr int kPictureSide = 273;
 
+// The 1-based line of the offset, counting CR LF, LF and CR as one line end each.
+int lineOfOffset(TSyntaxEditor &editor, qint64 offset)
+{
+    const QString before = editor.Store().Text(0, offset);
+    int line = 1;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (before[i] == u'\n' || (before[i] == u'\r' && (i + 1 >= before.size() || before[i + 1] != u'\n')))
+            ++line;
+    return line;
+}
+
 } // namespace
 
 TReassignForm::TReassignForm(TShellContext &mainForm, int tag, QWidget *parent)
@@ -286,6 +297,11 @@ void TReassignForm::walkDocument(TSyntaxEditor &editor, const QString &document,
                 const QListWidgetItem *item = locatedItem(path);
                 if (!item || item->checkState() != Qt::Checked)
                     continue;
+                // Rebuilt from entries that miss part of it, the tag would lose text.
+                if (!tag.Rebuildable) {
+                    FNotWhole << TranslateFormat(QStringLiteral("%s, line %d"), {document, lineOfOffset(editor, found)});
+                    continue;
+                }
                 int width = 0, height = 0;
                 if (!readSize(path, width, height)) {
                     if (!FUnreadable.contains(path))
@@ -316,6 +332,7 @@ void TReassignForm::Button3Click(QObject *sender)
     }
     FReadOnly.clear();
     FUnreadable.clear();
+    FNotWhole.clear();
     {
         const TWaitCursor wait;
         TScratchFileRun scratch(MainForm);
@@ -344,6 +361,10 @@ void TReassignForm::Button3Click(QObject *sender)
             ReportSkippedDocuments(MainForm, Translate(QStringLiteral("These images have a size that cannot be read; "
                                                                       "their tags were not changed:")),
                                    FUnreadable);
+            ReportSkippedDocuments(MainForm,
+                                   Translate(QStringLiteral("These image tags have a quote that runs past the tag's "
+                                                            "end; they were not changed:")),
+                                   FNotWhole);
             ReportSkippedDocuments(MainForm,
                                    Translate(QStringLiteral("These documents are read-only and were not changed:")),
                                    FReadOnly);

@@ -54,6 +54,8 @@ private:
     bool FShown = false;
     QStringList FReadOnly;
     QStringList FUnreadable;
+    // "<document>, line <n>" of each tag left whole since its entries miss part of it.
+    QStringList FNotWhole;
 };
 
 } // namespace orv

@@ -576,16 +576,22 @@ void Ttodoform::vlistClick()
         if (!item || ticked == item->Done)
             continue;
         handled = true;
-        // The entry paints from its item: a tick the write refuses never shows, even under its message.
+        // The box shows the item as it stands until the write is done, so a tick
+        // the write refuses never shows, even under its message.
         Item wanted = *item;
         wanted.Done = ticked;
-        if (!WriteTodoItem(wanted, false)) {
+        {
             const QSignalBlocker quiet(vlist);
             entry->setCheckState(0, item->Done ? Qt::Checked : Qt::Unchecked);
-            vlist->viewport()->update();
-            continue;
         }
+        vlist->viewport()->update();
+        if (!WriteTodoItem(wanted, false))
+            continue;
         *item = wanted;
+        {
+            const QSignalBlocker quiet(vlist);
+            entry->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+        }
         if (ticked && !Hidedone1->isChecked()) {
             delete entry;
         } else {
@@ -851,6 +857,11 @@ void Ttodoform::closeEvent(QCloseEvent *event)
     writePlacement();
     removeTodoTracks();
     event->accept();
+}
+
+void Ttodoform::reject()
+{
+    close();
 }
 
 void Ttodoform::changeEvent(QEvent *event)

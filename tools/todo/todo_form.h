@@ -104,6 +104,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Escape closes the window as its close box does, so its place is kept.
+    void reject() override;
     void changeEvent(QEvent *event) override;
 
 private:

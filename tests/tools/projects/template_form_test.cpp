@@ -165,46 +165,66 @@ TEST_F(Choosers, ATemplateBecomesTheDefaultOrANewDocument)
 }
 
 // A template that cannot be read (a FIFO, or one gone since it was listed)
-// is reported and opens nothing.
+// is reported, opens nothing, takes no untitled number and leaves the chooser
+// open; nor does it become the default.
 TEST_F(Choosers, ATemplateThatCannotBeReadOpensNothing)
 {
     WriteFile(templates + QStringLiteral("gone.htm"), "<p>gone</p>");
+    WriteFile(templates + QStringLiteral("good.htm"), "<p>good</p>");
     ASSERT_EQ(::mkfifo(QFile::encodeName(templates + QStringLiteral("pipe.htm")).constData(), 0600), 0);
-    Ttemplateform window(*form, Ttemplateform::TagTemplates, form.get());
-    window.FormShow();
-    ASSERT_EQ(column(*window.templates, 0), (QStringList{"gone.htm", "pipe.htm"}));
-    ASSERT_TRUE(QFile::remove(templates + QStringLiteral("gone.htm")));
+    form->Ini->WriteString(QStringLiteral("Templates"), QStringLiteral("0"), templates + QStringLiteral("good.htm"));
     const int tabs = form->TabCount();
-    for (int row : {0, 1}) {
-        const QString name = window.templates->topLevelItem(row)->text(0);
-        window.templates->clearSelection();
-        window.templates->topLevelItem(row)->setSelected(true);
+    const QString before = form->NewUntitledName();
+    TModalAnswer<Ttemplateform> chooser([&](Ttemplateform &window) {
+        ASSERT_EQ(column(*window.templates, 0), (QStringList{"gone.htm", "good.htm", "pipe.htm"}));
+        ASSERT_TRUE(QFile::remove(templates + QStringLiteral("gone.htm")));
+        for (int row : {0, 2}) {
+            const QString name = window.templates->topLevelItem(row)->text(0);
+            SCOPED_TRACE(name.toStdString());
+            window.templates->clearSelection();
+            window.templates->topLevelItem(row)->setSelected(true);
+            prompts.clear();
+            window.Button1->click();
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(form->TabCount(), tabs);
+            ASSERT_EQ(prompts.size(), 1);
+            EXPECT_EQ(prompts[0].Type, mtError);
+            EXPECT_TRUE(prompts[0].Text.contains(templates + name)) << prompts[0].Text.toStdString();
+        }
         prompts.clear();
-        window.Button1Click();
-        EXPECT_EQ(form->TabCount(), tabs) << name.toStdString();
-        ASSERT_EQ(prompts.size(), 1) << name.toStdString();
-        EXPECT_EQ(prompts[0].Type, mtError);
-        EXPECT_TRUE(prompts[0].Text.contains(templates + name)) << prompts[0].Text.toStdString();
-    }
+        window.Button3->click();
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_TRUE(prompts[0].Text.contains(templates + QStringLiteral("pipe.htm"))) << prompts[0].Text.toStdString();
+        EXPECT_EQ(marked(*window.templates), QStringLiteral("good.htm"));
+        window.reject();
+    });
+    form->ExecuteCommand(13);
+    EXPECT_EQ(chooser.Count, 1);
+    EXPECT_EQ(defaultTemplate(), templates + QStringLiteral("good.htm"));
+    // The next untitled document takes the number after the one taken before.
+    const QString expected = QStringLiteral("<Untitled%1>").arg(before.mid(9, before.size() - 10).toInt() + 1);
+    EXPECT_EQ(form->NewUntitledName(), expected);
 }
 
-// Counts and working times as the project files hold them; a bad file gets an
-// empty row and one message, and the others are still listed.
+// Counts and working times as the project files hold them (a first line whose
+// text before ";" is no number is a bare name); a file that cannot be read gets
+// an empty row and one message, and the others are still listed.
 TEST_F(Choosers, ProjectsShowTheirFileCountsAndWorkingTimes)
 {
     WriteFile(projects + QStringLiteral("p.dat"),
               "4000;p\r\n Group\r\n  /d/a.htm\r\n  /d/a.htm\r\n\t\t/d/b.htm\r\n\r\n  \r\n");
     WriteFile(projects + QStringLiteral("bare.dat"), "bare\r\n");
-    WriteFile(projects + QStringLiteral("bad.dat"), "x;p\r\n G\r\n  /d/c.htm\r\n");
+    WriteFile(projects + QStringLiteral("semi.dat"), "x;p\r\n G\r\n  /d/c.htm\r\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(projects + QStringLiteral("bad.dat")).constData(), 0600), 0);
     WriteFile(projects + QStringLiteral("live.dat"), "30;live\r\n");
     form->Ini->WriteString(QStringLiteral("General"), QStringLiteral("Lastproject"), QStringLiteral("live"));
     form->ProjectTimerTicks = 3;
 
     Ttemplateform window(*form, Ttemplateform::TagProjects, form.get());
     window.FormShow();
-    EXPECT_EQ(column(*window.templates, 0), (QStringList{"bad", "bare", "live", "p"}));
-    EXPECT_EQ(column(*window.templates, 1), (QStringList{"", "0", "0", "2"}));
-    EXPECT_EQ(column(*window.templates, 3), (QStringList{"", "0:00 h", "0:00 h", "11:06 h"}));
+    EXPECT_EQ(column(*window.templates, 0), (QStringList{"bad", "bare", "live", "p", "semi"}));
+    EXPECT_EQ(column(*window.templates, 1), (QStringList{"", "0", "0", "2", "1"}));
+    EXPECT_EQ(column(*window.templates, 3), (QStringList{"", "0:00 h", "0:00 h", "11:06 h", "0:00 h"}));
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Text.contains(QStringLiteral("bad.dat"))) << prompts[0].Text.toStdString();
     EXPECT_TRUE(window.templates->topLevelItem(2)->isSelected());
@@ -365,6 +385,41 @@ TEST_F(Choosers, NewProjectsRefuseBadAndTakenNames)
     EXPECT_FALSE(QFileInfo::exists(projects + QStringLiteral("old.dat")));
     EXPECT_FALSE(QFileInfo::exists(projects + QStringLiteral("old.tdo")));
     EXPECT_EQ(column(*window.templates, 0), QStringList{"a b é"});
+}
+
+// Whatever New project writes, the chooser lists with its time and the switch
+// loads: a name holding ";", one beginning with a blank, an empty one.
+TEST_F(Choosers, EveryNewProjectIsListedAndLoads)
+{
+    WriteFile(projects + QStringLiteral("start.dat"), "5;start\r\n");
+    activate(QStringLiteral("start"));
+    const QStringList names{QStringLiteral("a;b"), QStringLiteral(" x"), QString()};
+    {
+        Ttemplateform window(*form, Ttemplateform::TagProjects, form.get());
+        window.FormShow();
+        QStringList typed = names;
+        window.OnAskName = [&](const QString &) -> std::optional<QString> { return typed.takeFirst(); };
+        for (qsizetype i = 0; i < names.size(); ++i)
+            window.Button3Click();
+        EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).Text.toStdString();
+        EXPECT_EQ(column(*window.templates, 0), (QStringList{"", " x", "a;b", "start"}));
+        EXPECT_EQ(column(*window.templates, 1), (QStringList{"0", "0", "0", "0"}));
+        EXPECT_EQ(column(*window.templates, 3).mid(0, 3), (QStringList{"0:00 h", "0:00 h", "0:00 h"}));
+    }
+    for (const QString &name : names) {
+        switchTo(name);
+        EXPECT_TRUE(prompts.isEmpty()) << name.toStdString() << ": " << prompts.value(0).Text.toStdString();
+        EXPECT_EQ(lastProject(), name);
+        EXPECT_EQ(form->projecttree->SaveToStrings(), QStringList{name});
+        EXPECT_FALSE(QFileInfo::exists(projects + name + QStringLiteral(".dat.bad"))) << name.toStdString();
+    }
+    // Saved by the next switch with its working time, each loads again.
+    switchTo(QStringLiteral("start"));
+    for (const QString &name : names) {
+        switchTo(name);
+        EXPECT_TRUE(prompts.isEmpty()) << name.toStdString();
+        EXPECT_EQ(form->projecttree->SaveToStrings(), QStringList{name});
+    }
 }
 
 } // namespace

@@ -30,9 +30,14 @@ TEST(ImageTags, SizesGoInPlaceOrBeforeTheClosingSlash)
         // So does a value ending in "=", which keeps its text.
         {"<img alt=x src=count.cgi?id=>", "count.cgi?id=", "<img alt=x src=\"count.cgi?id=\" width=\"32\" height=\"16\">"},
         {"<img alt=x src=a\"b?c=>", "a\"b?c=", "<img alt=x src='a\"b?c=' width=\"32\" height=\"16\">"},
+        // Text stuck to a closing quote stays where it was.
+        {"<img src=x.gif alt=\"a\"b>", "x.gif", "<img src=x.gif alt=\"a\"b width=\"32\" height=\"16\">"},
+        {"<img src=\"x.gif\" WIDTH=\"1\"px alt=\"a\"b>", "x.gif",
+         "<img src=\"x.gif\" width=\"32\" alt=\"a\"b height=\"16\">"},
     };
     for (const Case &c : cases) {
         const TImageTag tag = ReadImageTag(QString::fromLatin1(c.tag));
+        EXPECT_TRUE(tag.Rebuildable) << c.tag;
         ASSERT_GE(tag.Src, 0) << c.tag;
         EXPECT_EQ(ImageSourceValue(tag.Parts.Attributes[tag.Src]), QString::fromLatin1(c.src)) << c.tag;
         const QString sized = SizedImageTag(tag, 32, 16);
@@ -41,6 +46,15 @@ TEST(ImageTags, SizesGoInPlaceOrBeforeTheClosingSlash)
         ASSERT_GE(again.Width, 0) << c.tag;
         EXPECT_EQ(again.Parts.Attributes[again.Width], QStringLiteral("width=\"32\"")) << c.tag;
     }
+}
+
+// A tag whose entries miss part of it is not rebuilt: a quote running past its
+// end, text after its ">", or a name that is not "img" alone.
+TEST(ImageTags, ATagNotReadWholeIsNotRebuilt)
+{
+    for (const char *text : {"<img src=\"x.gif\" alt=\"logo>\n<p class=\"intro\">", "<img src=\"x.gif>",
+                             "<img src=x.gif>b>", "<img\"a b\" src=x.gif>", "<imgx src=x.gif>"})
+        EXPECT_FALSE(ReadImageTag(QString::fromLatin1(text)).Rebuildable) << text;
 }
 
 TEST(ImageTags, ATagWithoutSourceHasNone)

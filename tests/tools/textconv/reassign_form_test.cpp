@@ -183,4 +183,30 @@ TEST_F(ReassignDimensions, OpenAndClosedDocumentsOfTheScope)
     EXPECT_EQ(ReadFile(closed), QByteArray("<img src=\"a.gif\" width=\"32\" height=\"16\">\n<p>x</p>\n"));
 }
 
+// A closed page of the project changes only in its size attributes: text stuck
+// to a closing quote stays, and a tag whose quote runs past its end (a missing
+// quote) is left as it is and named with its line.
+TEST_F(ReassignDimensions, AClosedPageChangesOnlyInItsSizes)
+{
+    const QString closed = put(QStringLiteral("quotes.htm"),
+                               "<p>x</p>\r\n"
+                               "<img src=a.gif alt=\"a\"b>\r\n"
+                               "<img src=\"a.gif\" alt=\"logo>\r\n"
+                               "<p class=\"intro\">text</p>\r\n"
+                               "<img src='a.gif' title='t'x WIDTH=\"1\"px>\r\n");
+    auto *root = new QTreeWidgetItem(form->projecttree, {QStringLiteral("site")});
+    auto *group = new QTreeWidgetItem(root, {QStringLiteral("pages")});
+    new QTreeWidgetItem(group, {closed});
+    form->projecttree->setCurrentItem(group);
+    const TSeen seen = run(343);
+    EXPECT_EQ(seen.Located, (QStringList{"a.gif"}));
+    EXPECT_EQ(ReadFile(closed), QByteArray("<p>x</p>\r\n"
+                                           "<img src=a.gif alt=\"a\"b width=\"32\" height=\"16\">\r\n"
+                                           "<img src=\"a.gif\" alt=\"logo>\r\n"
+                                           "<p class=\"intro\">text</p>\r\n"
+                                           "<img src='a.gif' title='t'x width=\"32\" height=\"16\">\r\n"));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Text.contains(closed + QStringLiteral(", line 3"))) << prompts[0].Text.toStdString();
+}
+
 } // namespace

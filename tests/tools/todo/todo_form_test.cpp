@@ -314,16 +314,33 @@ TEST_F(TodoList, AReadOnlyDocumentIsNotChanged)
         return struck;
     };
     QList<bool> struckUnderMessage;
-    context.OnDialog = [&](const QString &) { struckUnderMessage << struckOut(); };
+    QList<Qt::CheckState> boxUnderMessage;
+    context.OnDialog = [&](const QString &) {
+        struckUnderMessage << struckOut();
+        boxUnderMessage << row->checkState(0);
+    };
     tick(row, true, [&] { return context.Dialogs.size() == 1; });
     context.OnDialog = nullptr;
     EXPECT_EQ(struckUnderMessage, QList<bool>{false});
+    EXPECT_EQ(boxUnderMessage, QList<Qt::CheckState>{Qt::Unchecked});
     EXPECT_FALSE(struckOut());
     EXPECT_TRUE(context.Dialogs[0].contains(path));
     EXPECT_NE(context.Dialogs[0], kCantLocate);
     EXPECT_EQ(doc->Memo->Core().Text(), QStringLiteral("<!-- TODO : a -->"));
     EXPECT_EQ(row->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(window()->ItemOf(row)->Done);
+}
+
+// Escape closes the window as the close box does: its place is kept and its tracks go.
+TEST_F(TodoList, EscapeClosesTheWindow)
+{
+    openList();
+    ASSERT_TRUE(window()->isVisible());
+    window()->move(120, 90);
+    window()->vlist->setFocus();
+    QTest::keyClick(window()->vlist, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window() || !window()->isVisible(); }, 5000));
+    EXPECT_FALSE(context.Ini().ReadString(QStringLiteral("todoform"), QStringLiteral("RadioGroup1.ItemIndex"), QString()).isEmpty());
 }
 
 TEST_F(TodoList, HiddenDoneItemsLeaveTheListAndTheStatusCountsByRule)
