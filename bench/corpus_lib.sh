@@ -79,3 +79,12 @@ PY
     echo "make_corpus: $out/page50.rows, the lines to time:"
     sed 's/^/    /' "$out/page50.rows"
 }
+
+# The whole corpus into out.
+make_corpus() {
+    mkdir -p "$out"
+    make_page
+    make_site 2000
+    make_site 20000
+    pick_rows
+}

@@ -37,9 +37,4 @@ if [ "$count" -eq 0 ]; then
 fi
 echo "make_corpus: $count pages from $docs"
 
-mkdir -p "$out"
-
-make_page
-make_site 2000
-make_site 20000
-pick_rows
+make_corpus

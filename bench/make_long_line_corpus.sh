@@ -25,11 +25,7 @@ trap 'rm -f "$list"' EXIT
 count=$(wc -l <"$list")
 echo "make_corpus: $count pages from $docs"
 
-mkdir -p "$out"
-make_page
-make_site 2000
-make_site 20000
-pick_rows
+make_corpus
 
 echo "make_corpus: the targets on this corpus (bench_real_page, bench_find_engine,"
 echo "bench_find_in_files, bench_colouring print each one's ratio to its floor):"

@@ -117,6 +117,18 @@ QString CorpusPage()
     return folder + QStringLiteral("/page50.html");
 }
 
+// The corpus page loaded into the editor, coloured and shown, as in the window:
+// its resize and paints mark the rows as the window's do.
+void ShowPage(TSyntaxEditor &editor)
+{
+    editor.resize(1000, 800);
+    editor.SetParser(1, &HtmlScheme());
+    editor.SetActiveParser(1);
+    editor.LoadFromFile(CorpusPage());
+    editor.show();
+    QApplication::processEvents();
+}
+
 // The find window's replace-all of a word on about one row in fifty, with a
 // longer word (0) and one of the same length (1), Confirm off, from the start.
 void BM_RealPageWindowReplaceAll(benchmark::State &state)
@@ -132,13 +144,7 @@ void BM_RealPageWindowReplaceAll(benchmark::State &state)
                            {QStringLiteral("sig-name"), QStringLiteral("sig-game")}};
     const TCase &c = cases[state.range(0)];
     TSyntaxEditor editor;
-    editor.resize(1000, 800);
-    editor.SetParser(1, &HtmlScheme());
-    editor.SetActiveParser(1);
-    editor.LoadFromFile(CorpusPage());
-    // Shown, as in the window: its resize and paints mark the rows as the window's do.
-    editor.show();
-    QApplication::processEvents();
+    ShowPage(editor);
     const QString text = editor.Core().Text();
     double replace = 0, plain = 0;
     int count = 0, round = 0;
@@ -194,12 +200,7 @@ void BM_RealPageFindNext(benchmark::State &state)
     const QString words[] = {QStringLiteral("class"), QStringLiteral("href")};
     const QString &word = words[state.range(0)];
     TSyntaxEditor editor;
-    editor.resize(1000, 800);
-    editor.SetParser(1, &HtmlScheme());
-    editor.SetActiveParser(1);
-    editor.LoadFromFile(CorpusPage());
-    editor.show();
-    QApplication::processEvents();
+    ShowPage(editor);
     double find = 0, grep = 0;
     int hits = 0;
     for (auto _ : state) {
