@@ -372,7 +372,7 @@ TEST(SyntaxEditorCaret, ScrollCaretIntoView)
     EXPECT_LT(p.x(), editor.GetViewWidth());
 
     // Far along a row at the row cap, from the left edge: the least step of 8
-    // columns that brings the caret into the view.
+    // columns that brings the caret into the view and into the whole columns.
     QString capped = text;
     capped.insert(0, LongLine(2046, u'b') + u'\r');
     editor.SetTextMessage(&capped);
@@ -386,7 +386,9 @@ TEST(SyntaxEditorCaret, ScrollCaretIntoView)
         const QPoint at = editor.OffsetToPoint(column);
         EXPECT_GE(at.x(), editor.TextLeft());
         EXPECT_LT(at.x(), editor.GetViewWidth());
-        EXPECT_GE(editor.TextLeft() + (column - left + 8) * editor.CharWidth(), editor.GetViewWidth());
+        // A step less leaves it past the right edge or past the whole columns.
+        EXPECT_TRUE(editor.TextLeft() + (column - left + 8) * editor.CharWidth() >= editor.GetViewWidth()
+                    || column >= left - 8 + visibleColumns);
     }
     editor.SetTextMessage(&text);
 
