@@ -7,8 +7,10 @@
 #   bench/make_corpus.sh [folder]     (default: build/release/corpus)
 #
 # The benchmarks look for the corpus in build/release/corpus, or in the folder
-# ORV_CORPUS names.
+# ORV_CORPUS names. bench/make_long_line_corpus.sh builds the same shapes from
+# pages whose lines run long.
 set -euo pipefail
+. "$(dirname "$0")/corpus_lib.sh"
 
 out=${1:-build/release/corpus}
 docs=""
@@ -35,45 +37,4 @@ if [ "$count" -eq 0 ]; then
 fi
 echo "make_corpus: $count pages from $docs"
 
-mkdir -p "$out"
-
-# The page: whole documents one after another until it holds 50 MB.
-page="$out/page50.html"
-target=$((50 * 1024 * 1024))
-: >"$page.part"
-size=0
-while [ "$size" -lt "$target" ]; do
-    while IFS= read -r f; do
-        cat "$docs/$f" >>"$page.part"
-        size=$(stat -c %s "$page.part")
-        [ "$size" -ge "$target" ] && break
-    done <"$list"
-done
-mv "$page.part" "$page"
-echo "make_corpus: $page, $size bytes, $(wc -l <"$page") lines"
-
-# A site of n pages: the documents in order, again and again, the k-th round in
-# a folder of its own so the names stay those of the documents.
-make_site() {
-    local n=$1 dir="$out/site$1"
-    if [ -f "$dir/.complete" ]; then
-        echo "make_corpus: $dir already built"
-        return
-    fi
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    local made=0 round=0
-    while [ "$made" -lt "$n" ]; do
-        local base="$dir/r$round"
-        while IFS= read -r f && [ "$made" -lt "$n" ]; do
-            mkdir -p "$base/$(dirname "$f")"
-            cp "$docs/$f" "$base/$f"
-            made=$((made + 1))
-        done <"$list"
-        round=$((round + 1))
-    done
-    touch "$dir/.complete"
-    echo "make_corpus: $dir, $made pages, $(du -sb "$dir" | cut -f1) bytes"
-}
-make_site 2000
-make_site 20000
+make_corpus

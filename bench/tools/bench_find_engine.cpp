@@ -2,14 +2,17 @@
 // plain and as a regular expression, next to QString's own count and replace;
 // and Replace all as the find window runs it on the coloured real page of the
 // corpus bench/make_corpus.sh builds (skipped without it), its time (the main
-// thread's processor time) over QString::replace of the same text.
+// thread's processor time) over QString::replace of the same text; and Find
+// Next through the page, hit after hit, over grep.
 #include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/syntax_editor.h"
 #include "tools/find/find_engine.h"
 
 #include <QFile>
+#include <QProcess>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -114,6 +117,18 @@ QString CorpusPage()
     return folder + QStringLiteral("/page50.html");
 }
 
+// The corpus page loaded into the editor, coloured and shown, as in the window:
+// its resize and paints mark the rows as the window's do.
+void ShowPage(TSyntaxEditor &editor)
+{
+    editor.resize(1000, 800);
+    editor.SetParser(1, &HtmlScheme());
+    editor.SetActiveParser(1);
+    editor.LoadFromFile(CorpusPage());
+    editor.show();
+    QApplication::processEvents();
+}
+
 // The find window's replace-all of a word on about one row in fifty, with a
 // longer word (0) and one of the same length (1), Confirm off, from the start.
 void BM_RealPageWindowReplaceAll(benchmark::State &state)
@@ -129,13 +144,7 @@ void BM_RealPageWindowReplaceAll(benchmark::State &state)
                            {QStringLiteral("sig-name"), QStringLiteral("sig-game")}};
     const TCase &c = cases[state.range(0)];
     TSyntaxEditor editor;
-    editor.resize(1000, 800);
-    editor.SetParser(1, &HtmlScheme());
-    editor.SetActiveParser(1);
-    editor.LoadFromFile(CorpusPage());
-    // Shown, as in the window: its resize and paints mark the rows as the window's do.
-    editor.show();
-    QApplication::processEvents();
+    ShowPage(editor);
     const QString text = editor.Core().Text();
     double replace = 0, plain = 0;
     int count = 0, round = 0;
@@ -169,6 +178,60 @@ void BM_RealPageWindowReplaceAll(benchmark::State &state)
     state.counters["replace_x"] = replace / plain;
 }
 BENCHMARK(BM_RealPageWindowReplaceAll)->DenseRange(0, 1)->ArgName("case")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double ChildSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Find Next as the find window runs it, from the start of the shown, coloured
+// real page to its last hit, over `grep -o -F` printing every hit of the same
+// word in the page (its processor time; find_next_x, target 3). The words: one on
+// most rows of both corpora's pages, one rarer.
+void BM_RealPageFindNext(benchmark::State &state)
+{
+    if (!QFile::exists(CorpusPage())) {
+        state.SkipWithError("no corpus: run bench/make_corpus.sh");
+        return;
+    }
+    const QString words[] = {QStringLiteral("class"), QStringLiteral("href")};
+    const QString &word = words[state.range(0)];
+    TSyntaxEditor editor;
+    ShowPage(editor);
+    double find = 0, grep = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        editor.SetSelection(0, 0);
+        orv::TFindEngine engine(editor, quietHost());
+        orv::TFindOptions o;
+        o.FindText = word;
+        o.MatchCase = true;
+        o.Origin = orv::foFromStart;
+        hits = 0;
+        const double start = ThreadSeconds();
+        while (engine.FindNext(o).Found)
+            ++hits;
+        const double f = ThreadSeconds() - start;
+        state.SetIterationTime(f);
+        find += f;
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        const double childStart = ChildSeconds();
+        process.start(QStringLiteral("grep"), {QStringLiteral("-o"), QStringLiteral("-F"), word, CorpusPage()});
+        process.waitForFinished(-1);
+        grep += ChildSeconds() - childStart;
+    }
+    const double n = double(state.iterations());
+    state.counters["hits"] = hits;
+    state.counters["us_per_hit"] = find / n / std::max(1, hits) * 1e6;
+    state.counters["find_next_ms"] = find / n * 1e3;
+    state.counters["grep_ms"] = grep / n * 1e3;
+    state.counters["find_next_x"] = find / grep;
+}
+BENCHMARK(BM_RealPageFindNext)->DenseRange(0, 1)->ArgName("word")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -115,7 +115,9 @@ BENCHMARK(BM_Search)->ArgsProduct({{2000, 4000}, {0, 1}, {0, 1}})->Unit(benchmar
 // ---- the corpus sites -------------------------------------------------------------
 
 // Found about 14 times a page of the real sites, no overlap with itself.
-const QString CorpusWord = QStringLiteral("return");
+// The word, found on most pages of both corpora; ORV_CORPUS_WORD names another.
+const QString CorpusWord = qEnvironmentVariableIsEmpty("ORV_CORPUS_WORD") ? QStringLiteral("return")
+                                                                          : qEnvironmentVariable("ORV_CORPUS_WORD");
 // The same length, so a replacement there and back leaves the pages' sizes.
 const QString CorpusSwap = QStringLiteral("retvrn");
 
@@ -220,6 +222,9 @@ void BM_CorpusFind(benchmark::State &state)
     state.counters["ratio_to_rg"] = best / rgSeconds;
     state.counters["peak_rss_MB"] = peakReset ? peak / (1024.0 * 1024.0) : -1;
     state.counters["rss_before_MB"] = before / (1024.0 * 1024.0);
+    // Targets: 3 times rg, a peak of 200 MB, 300 bytes a hit above the start.
+    state.counters["x_peak_target"] = peakReset ? peak / (200.0 * 1024 * 1024) : -1;
+    state.counters["peak_B_per_hit"] = peakReset && hits > 0 ? (peak - before) / hits : -1;
 }
 BENCHMARK(BM_CorpusFind)->Arg(2000)->Arg(20000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -269,9 +269,15 @@ int TCustomSyntaxEditor::ColumnToX(int column, int row)
     if (row < 0 || row >= store.RowCount())
         return TextLeft();
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
+    const qint64 textLeft = TextLeft();
+    // A row without TAB has a column a character: nothing to expand for arithmetic.
+    if (FMetrics.UniformAdvance() && !ref.HasTab) {
+        const int length = int(ref.Text.size());
+        const qint64 columns = std::max(0, std::min(column, length) - FLeftColumn);
+        return int(std::min<qint64>(textLeft + columns * FMetrics.CharWidth, INT_MAX));
+    }
     FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
     const int length = FMetrics.DisplayLength;
-    const qint64 textLeft = TextLeft();
     if (FMetrics.UniformAdvance()) {
         const qint64 columns = std::max(0, std::min(column, length) - FLeftColumn);
         return int(std::min<qint64>(textLeft + columns * FMetrics.CharWidth, INT_MAX));
@@ -419,6 +425,23 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
         return ColumnToX(caretColumn, onRow ? pos.Row : -1);
     };
     int x = caretX();
+    if (x >= viewWidth && !beyond && onRow && FMetrics.UniformAdvance() && !(store.RowFlags(pos.Row) & rfHasTab)
+        && FLeftColumn < rowLength) {
+        // With one advance for every column the steps the walk below would take
+        // are known: all but the last are taken at once, so a hit far along a
+        // long row costs one measure, not one per step.
+        const qint64 span = qint64(viewWidth) - TextLeft();
+        const qint64 width = std::max(1, FMetrics.CharWidth);
+        const qint64 fits = (span + width - 1) / width;
+        const qint64 least = qint64(std::min(caretColumn, rowLength)) - fits + 1;
+        const qint64 toFit = (least - FLeftColumn + HorizontalStep - 1) / HorizontalStep;
+        const qint64 toRowEnd = (qint64(rowLength) - FLeftColumn + HorizontalStep - 1) / HorizontalStep;
+        const qint64 steps = std::min(toFit - 1, toRowEnd);
+        if (steps > 0) {
+            FLeftColumn = int(FLeftColumn + steps * HorizontalStep);
+            x = caretX();
+        }
+    }
     while (x >= viewWidth && (FLeftColumn < rowLength || (beyond && FLeftColumn <= caretColumn))) {
         FLeftColumn += HorizontalStep;
         x = caretX();

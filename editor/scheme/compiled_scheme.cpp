@@ -337,6 +337,7 @@ public:
         FTables.BoundStates = ReadSet(FStream);
         FTables.StartStates = ReadSet(FStream);
         FTables.NeedsCustomParse = ReadU8(FStream);
+        FTables.Changed();
     }
 
 private:

@@ -214,6 +214,9 @@ public:
     bool CaseSensitive() const { return FCaseSensitive; }
     TSM_CharGroupManager &Groups() { return FGroups; }
     const TSM_CharGroupManager &Groups() const { return FGroups; }
+    // Grows with every change of the words; a matcher built before a change no
+    // longer holds.
+    quint64 Changes() const { return FChanges; }
     bool IsEmpty() const { return FRoot < 0; }
 
     TFreeDataEvent OnFreeData;

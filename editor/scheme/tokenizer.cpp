@@ -277,6 +277,33 @@ const std::optional<TTokenDefinition> &TSchemeTokenizer::definitionFor(const TTo
     return Tables.DefaultTable[index];
 }
 
+const TSchemeTokenizer::TScanShare &TSchemeTokenizer::share() const
+{
+    const TSM_CharGroupManager &groups = Tables.Keywords.Groups();
+    TScanShare &share = FShare;
+    const bool holds = share.Contexts && share.TableChanges == Tables.Changes()
+                       && share.WordChanges == Tables.Keywords.Changes() && share.GroupCount == groups.Count();
+    if (holds && !share.Contexts->IsFull())
+        return share;
+    if (!holds) {
+        auto sets = std::make_shared<std::vector<TByteSet>>(size_t(groups.Count()));
+        for (int id = 0; id < groups.Count(); ++id)
+            (*sets)[size_t(id)] = groupSet(groups, quint16(id));
+        share.GroupSets = std::move(sets);
+        share.TableChanges = Tables.Changes();
+        share.WordChanges = Tables.Keywords.Changes();
+        share.GroupCount = groups.Count();
+    }
+    // Scans already under way keep the contexts they hold.
+    share.Contexts = std::make_shared<TStateContexts>();
+    for (int token = 0; token < 256; ++token) {
+        const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(token)];
+        if (record && record->Container)
+            share.Contexts->Containers.Include(quint8(token));
+    }
+    return share;
+}
+
 TTokenScan TSchemeTokenizer::StartFromToken(quint8 token) const
 {
     TTokenScan scan;
@@ -284,24 +311,9 @@ TTokenScan TSchemeTokenizer::StartFromToken(quint8 token) const
     scan.FActiveStates = context.IsEmpty() ? Tables.StartStates : context;
     scan.FBoundStates = Tables.BoundStates;
     selectTable(scan);
-    const TSM_CharGroupManager &groups = Tables.Keywords.Groups();
-    auto sets = std::make_shared<std::vector<TByteSet>>(size_t(groups.Count()));
-    for (int id = 0; id < groups.Count(); ++id) {
-        const TSM_CharGroup &group = groups.GetGroup(id);
-        TByteSet &set = (*sets)[size_t(id)];
-        set = group.Chars;
-        if (group.Negate) {
-            set = TByteSet::Full();
-            set.Subtract(group.Chars);
-        }
-    }
-    scan.FGroupSets = std::move(sets);
-    scan.FContexts = std::make_shared<TStateContexts>();
-    for (int token = 0; token < 256; ++token) {
-        const std::optional<TTokenRecord> &record = Tables.TokenRecords[size_t(token)];
-        if (record && record->Container)
-            scan.FContexts->Containers.Include(quint8(token));
-    }
+    const TScanShare &shared = share();
+    scan.FGroupSets = shared.GroupSets;
+    scan.FContexts = shared.Contexts;
     return scan;
 }
 

@@ -111,16 +111,18 @@ struct TStateContext {
     std::vector<TFastRun> Runs;
 };
 
-// The contexts of one scan and of its copies: they hold for the tables as they
-// stood when the scan started, like the scan's group sets.
+// The contexts of the scans a tokenizer starts while its tables stay as they are,
+// shared by them and their copies: they hold for the tables as they stood when
+// the scan started, like the scan's group sets.
 class TStateContexts {
 public:
     // The tokens that open a container region.
     TByteSet Containers;
 
-    // The context of the set, made when first asked for; null once the scan has
+    // The context of the set, made when first asked for; null once the scans have
     // met too many sets to keep.
     TStateContext *Find(const TByteSet &states, const TSchemeTokenizer &scheme);
+    bool IsFull() const { return FItems.size() >= kMaxContexts; }
 
 private:
     static constexpr size_t kMaxContexts = 256;
@@ -287,4 +289,17 @@ private:
                                        qint64 &length) const;
     void changeStates(TTokenScan &scan, const TTokenRecord &record, quint8 token) const;
     void trackContainer(TTokenScan &scan, TStreamCursor &stream, int token) const;
+
+    // What every scan takes of the tables, worked out once for the tables as they
+    // stand: a context costs a keyword matcher's build, which a keystroke would
+    // otherwise pay for each of its scans. The counts say which tables it holds for.
+    struct TScanShare {
+        quint64 TableChanges = ~quint64(0);
+        quint64 WordChanges = ~quint64(0);
+        int GroupCount = -1;
+        std::shared_ptr<const std::vector<TByteSet>> GroupSets;
+        std::shared_ptr<TStateContexts> Contexts;
+    };
+    mutable TScanShare FShare;
+    const TScanShare &share() const;
 };

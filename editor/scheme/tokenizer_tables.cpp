@@ -8,6 +8,7 @@ TTokenizerTables::TTokenizerTables()
 
 void TTokenizerTables::ClearTables()
 {
+    Changed();
     StartStates = TByteSet{0};
     for (auto &entry : HandlerTable)
         entry.reset();
@@ -31,6 +32,7 @@ void TTokenizerTables::Assign(const TTokenizerTables &source)
 {
     if (&source == this)
         return;
+    Changed();
     Keywords.AssignWords(source.Keywords);
     HandlerTable = source.HandlerTable;
     DefaultTable = source.DefaultTable;
@@ -50,6 +52,7 @@ void TTokenizerTables::Assign(const TTokenizerTables &source)
 
 TStateTable &TTokenizerTables::MakeStateTable(quint8 state)
 {
+    Changed();
     std::unique_ptr<TStateTable> &table = StateTables[state];
     if (!table)
         table = std::make_unique<TStateTable>();
@@ -59,5 +62,6 @@ TStateTable &TTokenizerTables::MakeStateTable(quint8 state)
 
 quint16 TTokenizerTables::AddGroup(const TSM_CharGroup &group)
 {
+    Changed();
     return quint16(Keywords.Groups().AddGroup(group));
 }

@@ -105,6 +105,12 @@ public:
     // Registers the group in the word trie's group manager and returns its id.
     quint16 AddGroup(const TSM_CharGroup &group);
 
+    // Counts the changes that what the tokenizer works out of the tables once
+    // must follow: the methods here count theirs, and whoever writes the fields
+    // directly once a scan may have run calls Changed().
+    void Changed() { ++FChanges; }
+    quint64 Changes() const { return FChanges; }
+
     // The scheme's word list; its group manager holds every group the tables name.
     TSyntaxKeywords Keywords;
 
@@ -130,4 +136,7 @@ public:
     // The case flag that keyword tables are matched with. The compiled form does
     // not carry it, so a scheme read back has it 0.
     quint8 LanguageCase = 0;
+
+private:
+    quint64 FChanges = 0;
 };

@@ -96,6 +96,31 @@ qsizetype fileNameEnd(QStringView text)
     return close < 0 ? -1 : text.first(close).lastIndexOf(u'(');
 }
 
+// The columns a and b of a search hit's head "a,b~"; false for any other head.
+bool hitColumns(QStringView head, int &a, int &b)
+{
+    const qsizetype comma = head.indexOf(u',');
+    if (comma <= 0 || !head.endsWith(u'~'))
+        return false;
+    bool okA = false, okB = false;
+    a = head.first(comma).toInt(&okA);
+    b = head.sliced(comma + 1, head.size() - comma - 2).toInt(&okB);
+    return okA && okB && a >= 1 && b >= a;
+}
+
+// The line number of a rest "(n): text" and where its text starts; false when
+// it does not begin so.
+bool restLocation(QStringView rest, int &line, qsizetype &textStart)
+{
+    const qsizetype close = rest.indexOf(QLatin1String("): "));
+    if (!rest.startsWith(u'(') || close < 2)
+        return false;
+    bool ok = false;
+    line = rest.sliced(1, close - 1).toInt(&ok);
+    textStart = close + 3;
+    return ok && line >= 1;
+}
+
 bool latin1Only(QStringView text)
 {
     for (QChar c : text)
@@ -193,10 +218,23 @@ void TMessageList::append(const QString &line)
     }
     if (!FLastRest.isNull() && rest == FLastRest) {
         stored.Rest = FLastRestPiece;
+        stored.FullLength = FLastFullLength;
     } else {
-        stored.Rest = store(rest);
+        // A hit's text that goes past what the list shows is read back when wanted;
+        // one of several rows (joined by LF) is kept whole.
+        int a = 0, b = 0, lineNumber = 0;
+        qsizetype textStart = 0;
+        QStringView kept = rest;
+        if (ReadBack && stored.File >= 0 && hitColumns(all.first(headEnd), a, b)
+            && restLocation(rest, lineNumber, textStart) && rest.size() - textStart > ExcerptLength
+            && !rest.sliced(textStart).contains(u'\n')) {
+            kept = rest.first(textStart + ExcerptLength);
+            stored.FullLength = qint32(rest.size() - textStart);
+        }
+        stored.Rest = store(kept);
         FLastRest = rest.toString();
         FLastRestPiece = stored.Rest;
+        FLastFullLength = stored.FullLength;
     }
     FLines.push_back(stored);
 }
@@ -208,6 +246,29 @@ void TMessageList::append(const QStringList &lines)
 }
 
 QString TMessageList::at(qsizetype i) const
+{
+    QString line = storedAt(i);
+    const TLine &held = FLines[size_t(i)];
+    if (held.FullLength < 0 || !ReadBack)
+        return line;
+    const QString &file = FFiles[held.File];
+    const qsizetype restStart = held.Head.Length + file.size();
+    const QStringView rest = QStringView(line).sliced(restStart);
+    int a = 0, b = 0, lineNumber = 0;
+    qsizetype textStart = 0;
+    if (!hitColumns(QStringView(line).first(held.Head.Length), a, b) || !restLocation(rest, lineNumber, textStart))
+        return line;
+    const QString text = ReadBack(file, lineNumber, a, b);
+    // A file changed since the search no longer holds the text: the excerpt stays.
+    const QStringView excerpt = rest.sliced(textStart);
+    if (text.size() != held.FullLength || !text.startsWith(excerpt))
+        return line;
+    line.truncate(restStart + textStart);
+    line += text;
+    return line;
+}
+
+QString TMessageList::storedAt(qsizetype i) const
 {
     Q_ASSERT(i >= 0 && i < size());
     const TLine &line = FLines[size_t(i)];
@@ -242,7 +303,7 @@ QStringList TMessageList::takeIf(const std::function<bool(const QString &line)> 
     QStringList taken;
     size_t kept = 0;
     for (size_t i = 0; i < FLines.size(); ++i) {
-        QString line = at(qsizetype(i));
+        QString line = storedAt(qsizetype(i));
         if (take(line))
             taken << std::move(line);
         else
@@ -265,6 +326,7 @@ void TMessageList::clear()
     FFileIndex.clear();
     FLastRest = QString();
     FLastRestPiece = {};
+    FLastFullLength = -1;
 }
 
 QStringList TMessageList::toStringList() const
@@ -497,8 +559,10 @@ void RestoreLineMarkers(TMessageLists &lists, TEditorEntry &entry, int kind)
     const TMessageList *list = lists.GetMessageList(kind);
     if (!list || !entry.Memo)
         return;
+    // Only heads and locations are read: the lines as held serve.
     for (qsizetype i = list->size() - 1; i >= 0; --i) {
-        const QString text = MessageText(list->at(i));
+        const QString stored = list->storedAt(i);
+        const QString text = MessageText(stored);
         int line = 0;
         QString target;
         if (isTwoNameLine(lists.Grep, text)) {
@@ -506,7 +570,7 @@ void RestoreLineMarkers(TMessageLists &lists, TEditorEntry &entry, int kind)
                 SetLineMarker(kind, *entry.Memo, line);
         } else if (MessageBelongsTo(text, entry.FileName) && !entry.FileName.isEmpty()) {
             QString filePart;
-            if (ParseMessageLine(list->at(i), line, filePart, lists.Grep))
+            if (ParseMessageLine(stored, line, filePart, lists.Grep))
                 SetLineMarker(kind, *entry.Memo, line);
         }
     }
@@ -544,10 +608,10 @@ bool RemoveMessages(TDocumentHost &host, const QString &fileName, int kind)
         // Two-name lines laid their marks in the file they show; a mark that a
         // line still listed uses stays.
         QSet<QString> stillUsed;
-        for (const QString &line : list) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
             QString target;
             int n = 0;
-            if (markTarget(lists.Grep, MessageText(line), target, n))
+            if (markTarget(lists.Grep, MessageText(list.storedAt(i)), target, n))
                 stillUsed.insert(target + QLatin1Char('\n') + QString::number(n));
         }
         for (const QString &line : removed) {

@@ -32,8 +32,18 @@ class TGrep;
 // lines rather than their length: each file name once, a row's text once for
 // the hits in a row in turn, Latin-1 bytes where the text holds only such
 // characters. A line comes back as the same UTF-16 units it went in as.
+//
+// With ReadBack set, a search hit's long text is kept as its first
+// ExcerptLength characters only, what the list shows of it, so that the memory
+// follows the number of hits alone; the whole line is read back when asked for.
 class TMessageList {
 public:
+    static constexpr int ExcerptLength = 200;
+    // The text of the hit at columns a to b of a file's line (from 1), as the
+    // search wrote it; null when it cannot be had.
+    using TReadBack = std::function<QString(const QString &fileName, int line, int columnA, int columnB)>;
+    TReadBack ReadBack;
+
     TMessageList() = default;
     TMessageList(std::initializer_list<QString> lines);
     TMessageList(const QStringList &lines); // NOLINT: lists of lines convert both ways
@@ -50,6 +60,11 @@ public:
     QString at(qsizetype i) const;
     QString operator[](qsizetype i) const { return at(i); }
     QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QString(); }
+    // The line as held: at(i), with the text of a long hit cut to its excerpt.
+    // Its head and location are the line's own.
+    QString storedAt(qsizetype i) const;
+    // The line holds an excerpt of its text.
+    bool isCut(qsizetype i) const { return FLines[size_t(i)].FullLength >= 0; }
     QString first() const { return at(0); }
     QString last() const { return at(size() - 1); }
 
@@ -63,6 +78,7 @@ public:
     void removeAt(qsizetype i);
     QString takeAt(qsizetype i);
     // Removes the lines the test takes, in one pass; gives them back in order.
+    // The test and the lines given back are the lines as held (storedAt).
     QStringList takeIf(const std::function<bool(const QString &line)> &take);
     void clear();
 
@@ -120,6 +136,8 @@ private:
     struct TLine {
         TPiece Head, Rest; // up to and including the "~"; after the file name
         qint32 File = -1;  // into FFiles, -1 for none
+        // The length of the message a cut Rest holds the start of; -1 when whole.
+        qint32 FullLength = -1;
     };
     TPiece store(QStringView text);
     void appendTo(QChar *out, const TPiece &piece) const;
@@ -134,6 +152,7 @@ private:
     // The rest of the line added last, so that the next hit in the same row shares it.
     QString FLastRest;
     TPiece FLastRestPiece;
+    qint32 FLastFullLength = -1;
 };
 
 // Message kinds: also the index of the lower tab showing the list.

@@ -8,6 +8,7 @@
 #include "shell/window/pane_splitter.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -125,8 +126,14 @@ void TMainForm::MessagesDrawItem(TCustomVirtualListBox &sender, int index, TOwne
     const TMessageList *list = FMessageLists.GetMessageList(kind);
     if (!list || index < 0 || index >= list->size() || !sender.Canvas())
         return;
-    PaintMessageRuns(*sender.Canvas(), rect, MessageRuns(list->at(index), kind, state & odSelected),
-                     LowerPCScroll->value());
+    // A long hit's excerpt serves while it reaches past the row as far as it is
+    // scrolled; measured in the plain font, narrower than the bold hit.
+    QString line = list->storedAt(index);
+    if (list->isCut(index)
+        && QFontMetrics(sender.Canvas()->font()).horizontalAdvance(MessageText(line))
+               < LowerPCScroll->value() + rect.width())
+        line = list->at(index);
+    PaintMessageRuns(*sender.Canvas(), rect, MessageRuns(line, kind, state & odSelected), LowerPCScroll->value());
 }
 
 void TMainForm::MessagesDblClick()
@@ -136,8 +143,9 @@ void TMainForm::MessagesDblClick()
     const int index = Messages->ItemIndex();
     if (!list || index < 0 || index >= list->size())
         return;
-    // A copy: opening the file may restore marks and touch the lists.
-    const QString line = list->at(index);
+    // A copy: opening the file may restore marks and touch the lists. The jump
+    // reads only the head and the location, which the line as held keeps.
+    const QString line = list->storedAt(index);
     JumpToMessageLine(*this, line, kind);
 }
 

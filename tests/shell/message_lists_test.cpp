@@ -125,6 +125,63 @@ TEST(MessageLists, LinesComeBackAsTheyWentIn)
     EXPECT_EQ(TMessageList(list).toStringList(), lines);
 }
 
+// With a way to read a hit's text back, a list holds a long hit's text as its
+// start alone, and gives the line back whole; only hit lines with a location and
+// a text of one row are cut, and a text that reads back otherwise than it went
+// in (its file changed) leaves the line as held.
+TEST(MessageLists, LongHitsAreHeldAsTheirStartAndReadBackWhole)
+{
+    const QString longText = QString(3000, u'r') + QString::fromUtf8("\xe2\x82\xac");
+    const QString wideText = QString::fromUtf8("\xe4\xb8\xad").repeated(400);
+    const struct {
+        QString line;
+        bool cut;
+    } cases[] = {
+        {"5,11~/site/a.htm(3): " + longText, true},
+        {"12,18~/site/a.htm(3): " + longText, true}, // the same row again
+        {"1,2~/site/" + wideText + ".htm(1): " + wideText, true},
+        {"1,2~/site/b.htm(2): " + QString(TMessageList::ExcerptLength, u's'), false},
+        {"1,2~/site/b.htm(3): " + QString(TMessageList::ExcerptLength + 1, u's'), true},
+        {"1,3~/site/c.htm(9): " + longText + "\n" + longText, false}, // two rows
+        {"2~/site/c.htm(4): " + longText, false},                      // no hit
+        {"1,2~no location " + longText, false},
+        {"1,2~/site/d.htm(1): changed " + longText, true},
+    };
+    QHash<QString, QString> texts; // by file and line
+    int readBacks = 0;
+    TMessageList list;
+    list.ReadBack = [&](const QString &file, int line, int a, int b) {
+        ++readBacks;
+        EXPECT_LT(a, b);
+        const QString text = texts.value(file + u'(' + QString::number(line));
+        return file.endsWith(u"d.htm") ? text + u'x' : text;
+    };
+    for (const auto &c : cases) {
+        const qsizetype close = c.line.indexOf(QLatin1String("): "));
+        if (close > 0)
+            texts.insert(MessageText(c.line).left(MessageText(c.line).indexOf(QLatin1String("): "))), c.line.mid(close + 3));
+        list << c.line;
+    }
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto &c = cases[i];
+        EXPECT_EQ(list.isCut(i), c.cut);
+        const QString held = list.storedAt(i);
+        EXPECT_TRUE(c.line.startsWith(held));
+        if (c.cut)
+            EXPECT_EQ(held.size(), c.line.indexOf(QLatin1String("): ")) + 3 + TMessageList::ExcerptLength);
+        else
+            EXPECT_EQ(held, c.line);
+        const int before = readBacks;
+        EXPECT_EQ(list.at(i), i == qsizetype(std::size(cases)) - 1 ? held : c.line);
+        EXPECT_EQ(readBacks - before, c.cut ? 1 : 0);
+    }
+    // What only reads heads and locations reads the lines as held.
+    readBacks = 0;
+    EXPECT_EQ(list.takeIf([](const QString &line) { return line.contains(u"b.htm"); }).size(), 2);
+    EXPECT_EQ(readBacks, 0);
+}
+
 TEST(MessageLists, AddedLinesReachTheViewOncePerTurnOfTheEventLoop)
 {
     TMessageLists lists;

@@ -48,6 +48,27 @@ QString sentence(const QString &fileName, const char *text)
     return QStringLiteral("2~") + fileName + Translate(QString::fromLatin1(text));
 }
 
+// A hit's text read again for the list, which keeps only the start of a long
+// one: from the open document when the file is open, else from the file.
+TMessageList::TReadBack hitReadBack(TShellContext &host)
+{
+    return [&host](const QString &fileName, int line, int columnA, int columnB) -> QString {
+        const int tab = FindOpenDocument(host, fileName);
+        TEditorEntry *entry = tab >= 0 ? host.TabEntry(tab) : nullptr;
+        if (!entry || !entry->Memo)
+            return HitTextInFile(fileName, line, columnA, columnB);
+        TCustomSyntaxEditor &editor = *entry->Memo;
+        const TTextStore &store = editor.Store();
+        const qint64 start = LineStartOffset(editor, line);
+        // The line as far as the row after the hit's: the hit's row ends before.
+        const qint64 end = std::min(store.CharCount(), start + qint64(columnB) + 2 * 2048);
+        QString text = store.Text(start, end);
+        if (const qsizetype cr = text.indexOf(QChar(CR)); cr >= 0)
+            text.truncate(cr + 1);
+        return HitTextInLine(text, columnA, columnB);
+    };
+}
+
 // Closed files read and searched ahead of the one the run is at, enough per
 // worker that the workers go on while the run adds a file of many hits; more
 // workers than this add more memory than speed.
@@ -255,6 +276,9 @@ void TFindInFilesRun::showProgress(int index)
 void TFindInFilesRun::RunSearch()
 {
     ClearMessages(FMainForm, mkSearchResults);
+    TMessageList &results = *FMainForm.MessageLists().GetMessageList(mkSearchResults);
+    if (!results.ReadBack)
+        results.ReadBack = hitReadBack(FMainForm);
     if (FHost.Activity)
         FHost.Activity(Translate(QStringLiteral("Getting file list")));
     pump(true);

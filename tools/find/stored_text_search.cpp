@@ -369,6 +369,47 @@ QString HitLineText(const THitLine &hit, const QString &fileName)
     return text;
 }
 
+QStringView StoredLine(QStringView text, int line)
+{
+    qint64 start = 0;
+    for (int n = 1; n < line; ++n) {
+        const qint64 cr = nextLineEnd(text, start, text.size());
+        if (cr < 0)
+            return {};
+        start = cr + 1;
+    }
+    if (line < 1 || start > text.size())
+        return {};
+    const qint64 cr = nextLineEnd(text, start, text.size());
+    return text.sliced(start, (cr < 0 ? text.size() : cr + 1) - start);
+}
+
+QString HitTextInLine(QStringView line, int columnA, int columnB)
+{
+    if (columnA < 1 || columnB < columnA || columnA - 1 > line.size())
+        return {};
+    TStoredHitLocator locator(line);
+    return locator.Locate(columnA - 1, std::min<qint64>(columnB - 1, line.size())).Text;
+}
+
+QString HitTextInFile(const QString &fileName, int line, int columnA, int columnB)
+{
+    QByteArray bytes;
+    try {
+        if (!orv::ReadWholeFileInto(fileName, orv::kDocumentReadLimit, bytes, nullptr).isEmpty())
+            return {};
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TStoredText text;
+        ReadStoredText(buffer, text);
+        return HitTextInLine(StoredLine(text.View(), line), columnA, columnB);
+    } catch (const std::bad_alloc &) {
+        return {};
+    } catch (const ESyntaxEditor &) {
+        return {};
+    }
+}
+
 TFileHits FindHits(TStoredTextSearch &search, QStringView text, const QString &fileName, bool firstOnly,
                    const std::atomic<bool> &cancelled)
 {

@@ -6,10 +6,11 @@
 //   a shorter one, the HTML scheme active, its undo and its redo, each over
 //   QString::replace of the same text (replace_x, undo_x, redo_x; targets 3, 2,
 //   2), and over the same into a buffer written before (the _warm ratios);
-//   200 characters typed one by one through key events near the end of a row of
-//   about 2,000 characters, over the measuring of that row from its start to its
-//   end (key_us, x_row_measure; target 50 us a key), and the same in the middle
-//   of the page;
+//   200 characters typed one by one through key events near the end of a line of
+//   about 2,000 characters, near the top and in the middle of the page, and in
+//   the middle of the first line of 20,000 characters and of the longest line
+//   (the lines page50.rows names), over the measuring of the row from its start
+//   to its end (key_us, x_row_measure; x_target over 50, 50, 50 and 100 us);
 //   2,000 find hits selected one after another, per hit, beside the search alone;
 //   the load with colouring, the full colouring alone (MB/s), the resident growth
 //   the load brings per byte of the page, and the save beside QString::toUtf8
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -178,7 +180,24 @@ void BM_RealPageReplaceAll(benchmark::State &state)
     state.counters["redo_x_warm"] = redo / warm;
 }
 
-// The first row from `from` on of at least 1,800 characters.
+// The lines the corpus script picked by rule (page50.rows): by name, the line
+// number from 1; empty when the corpus has no such file.
+std::map<QString, int> PickedLines()
+{
+    std::map<QString, int> lines;
+    QFile file(CorpusPage().chopped(4) + QStringLiteral("rows"));
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray &entry : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = entry.split(' ');
+        if (fields.size() >= 2)
+            lines[QString::fromLatin1(fields[0])] = fields[1].toInt();
+    }
+    return lines;
+}
+
+// The first row from `from` on of at least 1,800 characters: the rule for a
+// corpus without page50.rows.
 int LongRow(const TTextStore &store, int from)
 {
     for (int row = from; row < store.RowCount(); ++row)
@@ -187,8 +206,24 @@ int LongRow(const TTextStore &store, int from)
     return -1;
 }
 
-// Keys typed near the end of a long row near the top (0) or in the middle (1) of
-// the page, over the measuring of the whole row.
+// The first row of a line (from 1) and the offset where the line starts; -1 past the text.
+int FirstRowOfLine(const TTextStore &store, int line, qint64 &start)
+{
+    start = 0;
+    int row = 0;
+    for (int n = 1; n < line && row < store.RowCount(); ++row) {
+        start += store.RowLength(row);
+        if (store.RowEndsInCR(row))
+            ++n;
+    }
+    return row < store.RowCount() ? row : -1;
+}
+
+// Keys typed near the end of a line of 1,800 to 2,047 characters near the top
+// (case 0) or in the middle (1) of the page, and in the middle of the first line
+// of at least 20,000 characters (2) and of the longest line (3), over the
+// measuring of the row they are typed in from its start to its end
+// (x_row_measure) and over the target (x_target: 50, 50, 50, 100 us).
 void BM_RealPageKeystroke(benchmark::State &state)
 {
     if (!HavePage(state))
@@ -199,16 +234,36 @@ void BM_RealPageKeystroke(benchmark::State &state)
         editor->LoadFromFile(CorpusPage());
     }
     TTextStore &store = editor->Store();
-    const int row = LongRow(store, state.range(0) == 0 ? 0 : store.RowCount() / 2);
+    const char *names[] = {"top1800", "middle1800", "first20000", "longest"};
+    const double targets[] = {50, 50, 50, 100};
+    const int which = int(state.range(0));
+    const std::map<QString, int> picked = PickedLines();
+    int row = -1;
+    qint64 at = 0;
+    qint64 lineLength = 0;
+    if (const auto found = picked.find(QString::fromLatin1(names[which])); found != picked.end()) {
+        qint64 start = 0;
+        row = FirstRowOfLine(store, found->second, start);
+        for (int r = row; r >= 0 && r < store.RowCount(); ++r) {
+            lineLength += store.RowLength(r);
+            if (store.RowEndsInCR(r))
+                break;
+        }
+        at = which < 2 ? start + lineLength - 300 : start + lineLength / 2;
+        row = store.LocateOffset(at).Row;
+    } else if (which < 2 && picked.empty()) {
+        row = LongRow(store, which == 0 ? 0 : store.RowCount() / 2);
+        at = row < 0 ? 0 : store.RowStartOffset(row) + store.RowLength(row) - 300;
+        lineLength = row < 0 ? 0 : store.RowLength(row);
+    }
     if (row < 0) {
-        state.SkipWithError("no row of 1,800 characters");
+        state.SkipWithError("the corpus has no such line");
         return;
     }
     std::vector<double> keys;
     double measure = 0;
     int measured = 0;
     for (auto _ : state) {
-        const qint64 at = store.RowStartOffset(row) + store.RowLength(row) - 300;
         editor->SetSelection(at, at);
         keys.clear();
         for (int k = 0; k < 200; ++k) {
@@ -216,21 +271,26 @@ void BM_RealPageKeystroke(benchmark::State &state)
             QTest::keyClick(editor.get(), k % 7 == 6 ? Qt::Key_Space : Qt::Key_E);
             keys.push_back(SecondsSince(start) * 1e6);
             // The floor: the row measured from its start to its end.
+            const int keyRow = store.LocateOffset(editor->SelStart()).Row;
             const auto from = TClock::now();
-            benchmark::DoNotOptimize(editor->ColumnToX(store.RowLength(row), row));
+            benchmark::DoNotOptimize(editor->ColumnToX(store.RowLength(keyRow), keyRow));
             measure += SecondsSince(from) * 1e6;
             ++measured;
         }
+        // The page as it was, for the next case.
+        for (int k = 0; k < 200; ++k)
+            editor->Core().Undo();
     }
     std::sort(keys.begin(), keys.end());
     const double median = keys[keys.size() / 2];
     state.counters["row"] = row;
-    state.counters["row_length"] = store.RowLength(row);
+    state.counters["line_length"] = double(lineLength);
     state.counters["key_us"] = median;
     state.counters["worst_us"] = keys.back();
     state.counters["row_measure_us"] = measure / measured;
     state.counters["x_row_measure"] = median / (measure / measured);
-    if (state.range(0) == 1)
+    state.counters["x_target"] = median / targets[which];
+    if (which == 3)
         editor.reset();
 }
 
@@ -310,7 +370,7 @@ void BM_RealPageKeepWhatHolds(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_RealPageReplaceAll)->DenseRange(0, 3)->ArgName("case")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RealPageKeystroke)->Arg(0)->Arg(1)->ArgName("top_middle")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RealPageKeystroke)->DenseRange(0, 3)->ArgName("line")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageSelectHits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageKeepWhatHolds)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -371,6 +371,27 @@ TEST(SyntaxEditorCaret, ScrollCaretIntoView)
     EXPECT_GE(p.x(), editor.TextLeft());
     EXPECT_LT(p.x(), editor.GetViewWidth());
 
+    // Far along a row at the row cap, from the left edge: the least step of 8
+    // columns that brings the caret into the view and into the whole columns.
+    QString capped = text;
+    capped.insert(0, LongLine(2046, u'b') + u'\r');
+    editor.SetTextMessage(&capped);
+    for (const int column : {pastEdge + 2, 333, 1000, 2000, 2045}) {
+        SCOPED_TRACE(column);
+        editor.SetSelection(0, 0);
+        ASSERT_EQ(editor.LeftColumn(), 0);
+        editor.SetSelection(column, column);
+        const int left = editor.LeftColumn();
+        EXPECT_EQ(left % 8, 0);
+        const QPoint at = editor.OffsetToPoint(column);
+        EXPECT_GE(at.x(), editor.TextLeft());
+        EXPECT_LT(at.x(), editor.GetViewWidth());
+        // A step less leaves it past the right edge or past the whole columns.
+        EXPECT_TRUE(editor.TextLeft() + (column - left + 8) * editor.CharWidth() >= editor.GetViewWidth()
+                    || column >= left - 8 + visibleColumns);
+    }
+    editor.SetTextMessage(&text);
+
     editor.SetWordWrap(true);
     editor.SetSelection(row3 + 150, row3 + 150);
     editor.SetLeftColumn(16);

@@ -177,6 +177,61 @@ TEST(SyntaxEditorHighlight, IncrementalScansEqualAFullScan)
     }
 }
 
+// On a page of real generated documentation whose fifth line runs to 34,594
+// characters (seventeen rows cut at the cap): typing inside that line, deep in
+// it and near its end, a change that opens a comment inside a long row, and the
+// undo and redo of each leave the bytes of a full scan.
+TEST(SyntaxEditorHighlight, ChangesInsideALongLineOfARealPageEqualAFullScan)
+{
+    QFile file(QStringLiteral(ORV_TEST_DATA "/long_line_page.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = Stored(QString::fromUtf8(file.readAll()));
+    THighlighted h("HTMLParser");
+    h.Load(page);
+    const TTextStore &store = h.Editor.Store();
+    ASSERT_TRUE(h.AgreesWithAFullScan());
+    // The long line's first row, and the offset of the line's start.
+    int row = 0;
+    qint64 lineStart = 0;
+    for (int line = 1; line < 5; ++row) {
+        lineStart += store.RowLength(row);
+        if (store.RowEndsInCR(row))
+            ++line;
+    }
+    ASSERT_GT(store.RowLength(row), 2000);
+    ASSERT_FALSE(store.RowEndsInCR(row));
+    const struct {
+        qint64 at;
+        qint64 cut; // characters taken away before the text goes in
+        const char *text;
+    } edits[] = {
+        {26000, 0, "x"},
+        {26001, 0, "\""},
+        {13000, 0, "<"},
+        {20480, 0, "<!-- "},
+        {2047 * 3 + 5, 0, " -->"},
+        {34000, 4, ""},
+        {1, 0, "<!--"},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.text);
+        const qint64 at = lineStart + e.at;
+        if (e.cut > 0) {
+            h.Replace(at, at + e.cut, u"");
+            ASSERT_TRUE(h.AgreesWithAFullScan()) << "cut at " << e.at;
+        }
+        // One key at a time, as typed.
+        for (int k = 0; e.text[k]; ++k) {
+            h.Replace(at + k, at + k, QString(QChar(e.text[k])));
+            ASSERT_TRUE(h.AgreesWithAFullScan()) << "at " << e.at << " + " << k;
+        }
+        h.Editor.Core().Undo();
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        h.Editor.Core().Redo();
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+    }
+}
+
 // A row cut at the row cap can end exactly where a string now ends, while before
 // the edit the string running through it ran on into the next row: the next row
 // is coloured anew.

@@ -691,6 +691,37 @@ TEST(Tokenizer, ClearedTablesMakeEveryCharacterToken0)
     EXPECT_EQ(s.tables().Keywords.Groups().Count(), 1);
 }
 
+// What scans work out of the tables once is kept for the next scans only while
+// the tables stay as they are: a scan started after a change reads by the
+// changed tables, whichever way they changed.
+TEST(Tokenizer, ScansStartedAfterTheTablesChangeReadByTheChangedTables)
+{
+    Scheme s;
+    buildHtmlLike(s);
+    const QString text = QStringLiteral("<b>x#y");
+    EXPECT_EQ(tokenize(s.tokenizer(), text), QStringLiteral("5[<] 7[b] 6[>] 16[x] 0[#] 16[y]"));
+    // A word added to the trie.
+    s.word("#", 21, {0});
+    EXPECT_EQ(tokenize(s.tokenizer(), text), QStringLiteral("5[<] 7[b] 6[>] 16[x] 21[#] 16[y]"));
+    // A definition written straight into a table, then announced.
+    TTokenDefinition definition;
+    definition.StartPart = s.chars("[x]");
+    definition.ValidStates = {0};
+    definition.BodyPart = endAtOnce();
+    definition.Token = 30;
+    s.tables().DefaultTable[size_t('x')] = definition;
+    s.tables().Changed();
+    EXPECT_EQ(tokenize(s.tokenizer(), text), QStringLiteral("5[<] 7[b] 6[>] 30[x] 21[#] 16[y]"));
+    // An empty state table made after the scans, and a token record that enters
+    // its state: no character has a definition there.
+    s.tables().MakeStateTable(2);
+    s.stateChange(5, {0}, {2, 3}, {0});
+    s.tables().Changed();
+    EXPECT_EQ(tokenize(s.tokenizer(), text), QStringLiteral("5[<] 0[b] 6[>] 0[x] 21[#] 0[y]"));
+    s.tables().ClearTables();
+    EXPECT_EQ(tokenize(s.tokenizer(), text), QStringLiteral("0[<] 0[b] 0[>] 0[x] 0[#] 0[y]"));
+}
+
 // A scan works out what each set of active states means once; past the number of
 // sets it keeps, it works them out on every token. Either way the tokens and
 // states are those the tables give.

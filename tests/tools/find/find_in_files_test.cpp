@@ -273,6 +273,53 @@ TEST_F(FindInFiles, HitLinesAreThoseOfTheFileSearchedInAnEditor)
     EXPECT_EQ(expected.size(), 8);
 }
 
+// On a page of real generated documentation with lines of thousands of
+// characters, the list holds only the start of each long hit's text, and yet
+// gives back every hit line whole, as the file loaded into an editor gives it:
+// read from the file, from its tab when it is open there, and kept short when
+// the file has changed since.
+TEST_F(FindInFiles, LongHitsAreHeldShortAndReadBackWhole)
+{
+    QFile source(QStringLiteral(ORV_TEST_DATA "/long_line_page.html"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString file = put(QStringLiteral("page.htm"), source.readAll());
+    const TMessageList &list = context.MessageLists().SearchResults;
+    for (const char *word : {"class", "i8", "href"}) {
+        SCOPED_TRACE(word);
+        context.MessageLists().SearchResults.clear();
+        const TFindInFilesOptions o = folder(QString::fromLatin1(word));
+        TSyntaxEditor loaded;
+        loaded.LoadFromFile(file);
+        const QStringList expected = hitsInEditor(loaded, file, o);
+        ASSERT_GT(expected.size(), 20);
+        EXPECT_EQ(run(o), expected);
+        int cut = 0;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QString held = list.storedAt(i);
+            EXPECT_LE(MessageText(held).size(), file.size() + 12 + TMessageList::ExcerptLength);
+            EXPECT_TRUE(expected[i].startsWith(held));
+            cut += list.isCut(i);
+        }
+        EXPECT_GT(cut, 10);
+    }
+
+    // Changed since: a line whose text is no longer there stays as held.
+    const QByteArray bytes = ReadFile(file);
+    put(QStringLiteral("page.htm"), "nothing\n");
+    for (qsizetype i = 0; i < list.size(); ++i)
+        EXPECT_EQ(list.at(i), list.storedAt(i));
+    put(QStringLiteral("page.htm"), bytes);
+
+    // Open in a tab: read back from the tab.
+    TEditorEntry *entry = context.CreateDocumentTab(file, QString(), 1, false, false);
+    ASSERT_TRUE(entry);
+    context.MessageLists().SearchResults.clear();
+    const QStringList inTab = run(folder(QStringLiteral("class")));
+    TSyntaxEditor copy;
+    CopyDocumentText(*entry->Memo, copy);
+    EXPECT_EQ(inTab, hitsInEditor(copy, file, folder(QStringLiteral("class"))));
+}
+
 // A reply per question, for two files: the answers and what each file holds after.
 TEST_F(FindInFiles, AnswersActOnOneMatchTheFileOrTheRun)
 {
