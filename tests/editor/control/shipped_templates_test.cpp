@@ -87,7 +87,7 @@ TEST(ShippedTemplates, CtrlJExpandsTheNameBeforeTheCaret)
         {"JavascriptParser", "button.listener|", "button.addEventListener('|', (event) => {\r       });"},
         {"JavascriptParser", "forof|", "for (const | of ) {\r}"},
         {"PerlParser", "sub|", "sub | {\r    my () = @_;\r}"},
-        {"PerlParser", "open|", "open(my $fh, '<', |$file) or die \"Cannot open $file: $!\";"},
+        {"PerlParser", "open|", "open(my $fh, '<', |) or die \"Cannot open $file: $!\";"},
         {"PerlParser", "cgi|",
          "#!/usr/bin/perl\ruse strict;\ruse warnings;\r\rprint \"Content-Type: text/html; charset=utf-8\\n\\n\";\r|"},
     };
