@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QIcon;
 class QTabBar;
@@ -175,8 +177,9 @@ public:
     // After the project tree was loaded: takes the working time from its root,
     // gives the root its plain name and restarts the project timer.
     virtual void InitProjectTree() = 0;
-    // The interactive version check; false when one runs already.
-    virtual bool CheckForUpdate() = 0;
+    // The interactive version check; false when one runs already. starting, when
+    // given, runs just before the service is asked, and only then.
+    virtual bool CheckForUpdate(const std::function<void()> &starting) = 0;
     // A version check waits for its answer.
     virtual bool UpdateCheckRunning() = 0;
 };

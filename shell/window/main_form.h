@@ -465,7 +465,8 @@ public:
     // Command 12: the general settings dialog of libSETTINGS.so beside the program.
     void callsettings(QObject *item);
     // The interactive check for a newer version; false when one runs already.
-    bool CheckForUpdate() override;
+    bool CheckForUpdate(const std::function<void()> &starting) override;
+    bool CheckForUpdate() { return CheckForUpdate({}); }
     bool UpdateCheckRunning() override;
     QString ProgramFolder() const override { return FProgramDir; }
     void timeouttimerTimer(TTimerEvent *sender);

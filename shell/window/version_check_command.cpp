@@ -41,7 +41,7 @@ bool TMainForm::UpdateCheckRunning()
     return WebFileInfo1->Running();
 }
 
-bool TMainForm::CheckForUpdate()
+bool TMainForm::CheckForUpdate(const std::function<void()> &starting)
 {
     if (WebFileInfo1->Running())
         return false;
@@ -51,6 +51,8 @@ bool TMainForm::CheckForUpdate()
                    mtInformation, mbOK);
         return true;
     }
+    if (starting)
+        starting();
     QCoreApplication::processEvents();
     const QString url = VersionServiceAddress + QStringLiteral("cv=") + version;
     const QPointer<TMainForm> self(this);

@@ -136,9 +136,11 @@ public:
     void InitProjectTree() override { Routines << QStringLiteral("InitProjectTree"); }
     // What CheckForUpdate answers: false as while a check runs.
     bool CheckAnswer = true;
-    bool CheckForUpdate() override
+    bool CheckForUpdate(const std::function<void()> &starting) override
     {
         Routines << QStringLiteral("CheckForUpdate");
+        if (CheckAnswer && starting)
+            starting();
         return CheckAnswer;
     }
     bool UpdateCheckRunning() override { return !CheckAnswer; }

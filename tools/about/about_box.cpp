@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -84,9 +85,13 @@ void TAboutBox::Button1Click()
         MainForm.MessageDlg(Translate(QStringLiteral("Please try again later.")), mtError, mbOK);
         return;
     }
-    move(10, 10);
-    // The check belongs to the main window, so the box may close while it asks.
-    if (!MainForm.CheckForUpdate())
+    // The check belongs to the main window, so the box may close while it asks;
+    // the box makes way only once the service is asked.
+    const QPointer<TAboutBox> self(this);
+    if (!MainForm.CheckForUpdate([self] {
+            if (self)
+                self->move(10, 10);
+        }))
         MainForm.MessageDlg(Translate(QStringLiteral("Please try again later.")), mtError, mbOK);
 }
 

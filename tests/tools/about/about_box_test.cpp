@@ -49,6 +49,25 @@ TEST_F(AboutBox, OpensDarkAndFramelessAndClosesOnEscapeOrEnter)
     EXPECT_TRUE(prompts.isEmpty());
 }
 
+// Without a version service nothing is asked, so the box stays where it is.
+TEST_F(AboutBox, WithoutAVersionServiceTheBoxStaysInPlace)
+{
+    form->VersionServiceAddress.clear();
+    QPoint before, after;
+    TModalAnswer<TAboutBox> answer([&](TAboutBox &box) {
+        box.move(200, 150);
+        before = box.pos();
+        box.Button1->click();
+        after = box.pos();
+        box.close();
+    });
+    form->Tools().ShowAboutBox();
+    EXPECT_EQ(answer.Count, 1);
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Text.contains(QStringLiteral("no version service"))) << prompts[0].Text.toStdString();
+}
+
 // A second press while the first check waits for its answer is turned away; the
 // box may close before the check ends.
 TEST_F(AboutBox, ASecondPressWhileTheCheckRunsAsksToTryLater)
