@@ -53,6 +53,11 @@ QPoint ToolWindowPlace(QPoint stored, QSize size, const QWidget *owner);
 // client area there, and it would creep by its title bar at each opening.
 void MoveFrameTo(QWidget &window, QPoint topLeft);
 
+// Puts window's frame at topLeft, kept wholly on the available area of the
+// screen that holds onScreenOf (the nearest screen when none does); a window
+// not shown yet is moved in again once its frame is known.
+void MoveFrameOnScreen(QWidget &window, QPoint topLeft, QPoint onScreenOf);
+
 // Centres dialog's frame on the available area of the screen that holds
 // anchor (the primary screen without one), kept wholly on that area.
 void CentreOnScreen(QWidget &dialog, const QWidget *anchor);
