@@ -99,10 +99,18 @@ void TMainForm::RunExpert(int command, bool editMode)
                    mtError, mbOK);
         return;
     }
-    // The wizard's text goes into a document; without one, or into a read-only one, there is nothing to do.
+    // The wizard's text goes into a document; without one there is nothing to do.
     TSyntaxEditor *editor = CurrentEditor();
-    if (!editor || editor->ReadOnly)
+    if (!editor)
         return;
+    // Said before the wizard opens, so that nothing is filled in that could not go in.
+    if (editor->ReadOnly) {
+        const TEditorEntry *entry = CurrentEntry();
+        MessageDlg(TranslateFormat(QStringLiteral("\"%s\" is read-only: nothing was inserted."),
+                                   {entry ? entry->FileName : QString()}),
+                   mtError, mbOK);
+        return;
+    }
 
     const int ftype = row->Ftype;
     const QString exchangeFile = settingsFolder() + QStringLiteral("/inter.dat");
