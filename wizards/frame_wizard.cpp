@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -359,11 +360,27 @@ private:
             Edit2B->SetValue(FModel.FrameCount(1));
         } else if (step == 2) {
             enterStep3();
+            // The step's first field, "Current frame:", is read-only: the focus goes to the first that takes typing.
+            Edit2->setFocus(Qt::OtherFocusReason);
         }
         const QSize wanted = step == 2 ? QSize(612, 370) : QSize(316, 110);
         layout()->activate();
-        resize(wanted.expandedTo(minimumSizeHint()));
-        CentreOnScreen(*this, parentWidget() ? parentWidget()->window() : nullptr);
+        const QSize size = wanted.expandedTo(minimumSizeHint());
+        // Shown, the window takes its new size when the window manager says so:
+        // centred for the old one it could hang off the screen, so each time it
+        // gets the step's size it is centred again.
+        FCentredSize = isVisible() && this->size() != size ? size : QSize();
+        resize(size);
+        centre();
+    }
+
+    void centre() { CentreOnScreen(*this, parentWidget() ? parentWidget()->window() : nullptr); }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        TWizardDialog::resizeEvent(event);
+        if (FCentredSize.isValid() && event->size() == FCentredSize)
+            centre();
     }
 
     // Step 2's fields are held within their ranges before anything is stored.
@@ -519,6 +536,7 @@ private:
     TColorComboBox *FnpComboColor1, *FnpComboColor2;
     QColorDialog *ColorDialog1;
     QString FWidthShown, FHeightShown;
+    QSize FCentredSize;
     bool FUseColorName = true;
     bool FShown = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/wait_cursor.h"
 #include "platform/wizard_abi.h"
 #include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
 #include "shell/common/editor_events.h"
 #include "platform/file_names.h"
 #include "shell/common/plugin_table.h"

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <cstdio>
@@ -198,6 +199,27 @@ TEST_F(FormFieldWizards, QuickListOfTheSelectedLines)
                                    "\t<LI>two</li>" + CR + "\t<LI>three</li>" + CR + "</OL>" + CR);
     EXPECT_EQ(outcome.Closing, "");
     EXPECT_TRUE(TIniFile(ini).ReadBool("Listexpert", "useclosingli", false));
+}
+
+// Choosing the kind by key leaves the buttons where they are: Ok does not
+// move under the pointer.
+TEST_F(FormFieldWizards, QuickListKeepsItsButtonsWhenTheKindChanges)
+{
+    runExpert(pelkor("QLIST"), Named("TForm25"), [](QWidget &dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *ok = field<QPushButton>(dialog, "OkBtn");
+        const QPoint okAt = ok->mapToGlobal(QPoint(0, 0));
+        const QSize size = dialog.size();
+        auto *unordered = field<QRadioButton>(dialog, "RadioButton1");
+        unordered->setFocus();
+        QTest::keyClick(unordered, Qt::Key_Down); // to "Ordered list"
+        ASSERT_TRUE(field<QRadioButton>(dialog, "RadioButton2")->isChecked());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field<QLabel>(dialog, "Label4")->isVisible(); }, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(ok->mapToGlobal(QPoint(0, 0)), okAt);
+        EXPECT_EQ(dialog.size(), size);
+        ClickCancel(dialog);
+    });
 }
 
 TEST_F(FormFieldWizards, QuickListKindSwitchBackDropsStartAndCancelKeepsTheSetting)
