@@ -207,14 +207,15 @@ private:
 TFramePlacement *placeFrame(QWidget &window, QPoint topLeft)
 {
     window.move(topLeft);
+    QObject *found = window.findChild<QObject *>(QLatin1StringView(kFramePlacementName), Qt::FindDirectChildrenOnly);
+    auto *placement = static_cast<TFramePlacement *>(found);
+    // A placement still waiting for the frame of a shown window would put it
+    // back where it was asked for before.
+    if (placement)
+        placement->Retarget(topLeft);
     if (window.isVisible())
         return nullptr;
-    QObject *found = window.findChild<QObject *>(QLatin1StringView(kFramePlacementName), Qt::FindDirectChildrenOnly);
-    if (!found)
-        return new TFramePlacement(window, topLeft);
-    auto *placement = static_cast<TFramePlacement *>(found);
-    placement->Retarget(topLeft);
-    return placement;
+    return placement ? placement : new TFramePlacement(window, topLeft);
 }
 
 // The available area of the screen that holds point, else of the one nearest to it.
@@ -256,16 +257,22 @@ void MoveFrameOnScreen(QWidget &window, QPoint topLeft, QPoint onScreenOf)
         placement->KeepInside(area);
 }
 
-void CentreOnScreen(QWidget &dialog, const QWidget *anchor)
+QPoint CentredFramePlace(const QWidget &dialog, const QWidget *anchor)
 {
     const QRect area = AvailableScreenArea(anchor);
     if (area.isEmpty())
-        return;
-    // The frame is what must fit (before the first show it is the client size);
-    // a window's move() places its frame.
+        return dialog.frameGeometry().topLeft();
+    // The frame is what must fit (before the first show it is the client size).
     QRect placed(QPoint(0, 0), dialog.frameGeometry().size());
     placed.moveCenter(area.center());
-    MoveFrameTo(dialog, KeptInside(placed, area).topLeft());
+    return KeptInside(placed, area).topLeft();
+}
+
+void CentreOnScreen(QWidget &dialog, const QWidget *anchor)
+{
+    if (AvailableScreenArea(anchor).isEmpty())
+        return;
+    MoveFrameTo(dialog, CentredFramePlace(dialog, anchor));
 }
 
 void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix)

@@ -61,6 +61,8 @@ void MoveFrameOnScreen(QWidget &window, QPoint topLeft, QPoint onScreenOf);
 // Centres dialog's frame on the available area of the screen that holds
 // anchor (the primary screen without one), kept wholly on that area.
 void CentreOnScreen(QWidget &dialog, const QWidget *anchor);
+// Where CentreOnScreen puts the frame's top-left for the frame's present size.
+QPoint CentredFramePlace(const QWidget &dialog, const QWidget *anchor);
 
 void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix);
 // owner null: the window is centred on the primary screen. True when the stored

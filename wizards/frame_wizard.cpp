@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -367,20 +368,38 @@ private:
         layout()->activate();
         const QSize size = wanted.expandedTo(minimumSizeHint());
         // Shown, the window takes its new size when the window manager says so:
-        // centred for the old one it could hang off the screen, so each time it
-        // gets the step's size it is centred again.
+        // centred for the old one it could hang off the screen.
         FCentredSize = isVisible() && this->size() != size ? size : QSize();
         resize(size);
         centre();
     }
 
-    void centre() { CentreOnScreen(*this, parentWidget() ? parentWidget()->window() : nullptr); }
+    const QWidget *anchor() const { return parentWidget() ? parentWidget()->window() : nullptr; }
+    void centre() { CentreOnScreen(*this, anchor()); }
+
+    // Until the window manager has the window at the step's size in the centre,
+    // what it reports of an earlier size or place is answered by centring again.
+    void keepCentred()
+    {
+        if (!FCentredSize.isValid() || size() != FCentredSize || frameGeometry() == geometry())
+            return;
+        const QPoint at = CentredFramePlace(*this, anchor());
+        if (frameGeometry().topLeft() == at)
+            FCentredSize = QSize();
+        else
+            move(at);
+    }
 
     void resizeEvent(QResizeEvent *event) override
     {
         TWizardDialog::resizeEvent(event);
-        if (FCentredSize.isValid() && event->size() == FCentredSize)
-            centre();
+        keepCentred();
+    }
+
+    void moveEvent(QMoveEvent *event) override
+    {
+        TWizardDialog::moveEvent(event);
+        keepCentred();
     }
 
     // Step 2's fields are held within their ranges before anything is stored.
