@@ -20,8 +20,10 @@ constexpr int kColours = 50000;
 QString manyAttributes()
 {
     QString tag = QStringLiteral("<img src=\"pic.gif\"");
+    tag.reserve(qsizetype(kAttributes) * 16);
     for (int i = 0; i < kAttributes; ++i)
-        tag += QStringLiteral(" d%1=\"%2\"").arg((i * 7919) % kAttributes).arg(i % 100);
+        tag += QStringLiteral(" d") + QString::number((i * 7919) % kAttributes) + QStringLiteral("=\"") +
+               QString::number(i % 100) + u'"';
     tag += QStringLiteral(" width=\"10\" height=\"20\">");
     return tag;
 }
