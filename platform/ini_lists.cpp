@@ -3,6 +3,7 @@
 
 #include "platform/colour_text.h"
 
+#include <QSet>
 
 namespace orv {
 
@@ -43,20 +44,21 @@ QList<TColorListItem> ReadColorPairs(const TIniFile &ini, QList<TColorListItem> 
 {
     const TIniSection values(ini, kColorSection);
     const int n = values.Count(QStringLiteral("num"), QStringLiteral("c"));
+    // The names listed so far in one letter case, so that a long history reads in linear time.
+    QSet<QString> listed;
+    listed.reserve(items.size() + n);
+    for (const TColorListItem &item : std::as_const(items))
+        listed.insert(item.name.toCaseFolded());
     for (int i = 1; i <= n; ++i) {
         qint32 color;
         // A colour text that converts to no colour is skipped; the rest still loads.
         if (!TryStringToColor(values.ReadString(QStringLiteral("c") + QString::number(i), QString()), color))
             continue;
         const QString name = values.ReadString(QStringLiteral("cn") + QString::number(i), QString());
-        bool listed = false;
-        for (const TColorListItem &item : items)
-            if (item.name.compare(name, Qt::CaseInsensitive) == 0) {
-                listed = true;
-                break;
-            }
-        if (!listed)
+        if (!listed.contains(name.toCaseFolded())) {
+            listed.insert(name.toCaseFolded());
             items.append({name, color});
+        }
     }
     return items;
 }

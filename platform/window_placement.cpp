@@ -133,6 +133,9 @@ public:
     }
 
     void Retarget(QPoint topLeft) { FTopLeft = topLeft; }
+    // Once the frame is known, the window is moved in again where its frame
+    // would cross the area's edges.
+    void KeepInside(const QRect &area) { FArea = area; }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -149,6 +152,7 @@ public:
             if (!FShown)
                 break;
             if (FWindow.frameGeometry() != FWindow.geometry()) {
+                keepInside();
                 finish();
             } else if (event->type() == QEvent::Resize) {
                 place();
@@ -176,6 +180,16 @@ private:
         native->setFramePosition(FTopLeft);
     }
 
+    void keepInside()
+    {
+        if (FArea.isEmpty())
+            return;
+        const QRect frame = FWindow.frameGeometry();
+        const QRect kept = KeptInside(frame, FArea);
+        if (kept.topLeft() != frame.topLeft())
+            FWindow.move(kept.topLeft()); // a shown window's move() places its frame
+    }
+
     void finish()
     {
         FWindow.removeEventFilter(this);
@@ -184,34 +198,81 @@ private:
 
     QWidget &FWindow;
     QPoint FTopLeft;
+    QRect FArea;
     bool FShown = false;
 };
+
+// The window's pending placement, made for topLeft; none for a shown window,
+// whose move() places its frame.
+TFramePlacement *placeFrame(QWidget &window, QPoint topLeft)
+{
+    window.move(topLeft);
+    QObject *found = window.findChild<QObject *>(QLatin1StringView(kFramePlacementName), Qt::FindDirectChildrenOnly);
+    auto *placement = static_cast<TFramePlacement *>(found);
+    // A placement still waiting for the frame of a shown window would put it
+    // back where it was asked for before.
+    if (placement)
+        placement->Retarget(topLeft);
+    if (window.isVisible())
+        return nullptr;
+    return placement ? placement : new TFramePlacement(window, topLeft);
+}
+
+// The available area of the screen that holds point, else of the one nearest to it.
+QRect availableAreaAt(QPoint point)
+{
+    const QScreen *nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        const qint64 dx = point.x() < area.left() ? area.left() - point.x() : qMax(0, point.x() - area.right());
+        const qint64 dy = point.y() < area.top() ? area.top() - point.y() : qMax(0, point.y() - area.bottom());
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = screen;
+            nearestDistance = distance;
+        }
+    }
+    return nearest ? nearest->availableGeometry() : QRect();
+}
 
 } // namespace
 
 void MoveFrameTo(QWidget &window, QPoint topLeft)
 {
-    window.move(topLeft);
-    if (window.isVisible())
-        return; // a shown window's move() places its frame
-    QObject *placement =
-        window.findChild<QObject *>(QLatin1StringView(kFramePlacementName), Qt::FindDirectChildrenOnly);
-    if (placement)
-        static_cast<TFramePlacement *>(placement)->Retarget(topLeft);
-    else
-        new TFramePlacement(window, topLeft);
+    placeFrame(window, topLeft);
+}
+
+void MoveFrameOnScreen(QWidget &window, QPoint topLeft, QPoint onScreenOf)
+{
+    const QRect area = availableAreaAt(onScreenOf);
+    if (area.isEmpty()) {
+        MoveFrameTo(window, topLeft);
+        return;
+    }
+    // Before the first show the frame is the client area alone: its edges are
+    // known only at the show, and the placement keeps them inside then.
+    const QRect kept = KeptInside(QRect(topLeft, window.frameGeometry().size()), area);
+    if (TFramePlacement *placement = placeFrame(window, kept.topLeft()))
+        placement->KeepInside(area);
+}
+
+QPoint CentredFramePlace(const QWidget &dialog, const QWidget *anchor)
+{
+    const QRect area = AvailableScreenArea(anchor);
+    if (area.isEmpty())
+        return dialog.frameGeometry().topLeft();
+    // The frame is what must fit (before the first show it is the client size).
+    QRect placed(QPoint(0, 0), dialog.frameGeometry().size());
+    placed.moveCenter(area.center());
+    return KeptInside(placed, area).topLeft();
 }
 
 void CentreOnScreen(QWidget &dialog, const QWidget *anchor)
 {
-    const QRect area = AvailableScreenArea(anchor);
-    if (area.isEmpty())
+    if (AvailableScreenArea(anchor).isEmpty())
         return;
-    // The frame is what must fit (before the first show it is the client size);
-    // a window's move() places its frame.
-    QRect placed(QPoint(0, 0), dialog.frameGeometry().size());
-    placed.moveCenter(area.center());
-    MoveFrameTo(dialog, KeptInside(placed, area).topLeft());
+    MoveFrameTo(dialog, CentredFramePlace(dialog, anchor));
 }
 
 void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix)

@@ -53,9 +53,16 @@ QPoint ToolWindowPlace(QPoint stored, QSize size, const QWidget *owner);
 // client area there, and it would creep by its title bar at each opening.
 void MoveFrameTo(QWidget &window, QPoint topLeft);
 
+// Puts window's frame at topLeft, kept wholly on the available area of the
+// screen that holds onScreenOf (the nearest screen when none does); a window
+// not shown yet is moved in again once its frame is known.
+void MoveFrameOnScreen(QWidget &window, QPoint topLeft, QPoint onScreenOf);
+
 // Centres dialog's frame on the available area of the screen that holds
 // anchor (the primary screen without one), kept wholly on that area.
 void CentreOnScreen(QWidget &dialog, const QWidget *anchor);
+// Where CentreOnScreen puts the frame's top-left for the frame's present size.
+QPoint CentredFramePlace(const QWidget &dialog, const QWidget *anchor);
 
 void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix);
 // owner null: the window is centred on the primary screen. True when the stored

@@ -208,7 +208,8 @@ QComboBox *TForm2::imageList(QWidget *page, const char *name, const char *editNa
     auto *list = named(new QComboBox(page), name);
     MakeEditableCombo(*list);
     list->lineEdit()->setObjectName(QString::fromLatin1(editName));
-    list->setMinimumContentsLength(34);
+    // Long names are elided in the list: the dialog fits on an 800 x 600 screen.
+    list->setMinimumContentsLength(24);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setItemDelegate(new TImageListDelegate(list, [this](const QString &path, QSize wanted) {
         return PictureLoader(path, wanted);
@@ -420,8 +421,10 @@ QWidget *TForm2::buildImageSheet()
     });
     connect(Button1, &QPushButton::clicked, this, [this] { pickPicture(ComboBox4); });
     connect(Button3, &QPushButton::clicked, this, [this] { pickPicture(ComboBox5); });
-    for (TSpinField *field : {SpinEdit1, SpinEdit2})
+    for (TSpinField *field : {SpinEdit1, SpinEdit2}) {
         connect(field->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, [this] { checkSizes(); });
+        field->OnEdited = [this] { sizeTyped(); };
+    }
     return page;
 }
 
@@ -514,6 +517,7 @@ void TForm2::setUpImageSheet()
             SpinEdit2->SetText(height);
         CheckBox1->setChecked(SizeFieldSet(SpinEdit1->Text()) || SizeFieldSet(SpinEdit2->Text()));
         FSizeUnticked = false;
+        FSizeGiven = !width.isEmpty() || !height.isEmpty();
         ComboBox3->setEditText(TakeAttribute(FAttributes, QStringLiteral("align")));
         const QString border = TakeAttribute(FAttributes, QStringLiteral("border"));
         if (!border.isEmpty())
@@ -627,8 +631,10 @@ void TForm2::updateimg2()
         Image2->adjustSize();
         FPictureSize = QSize();
         FLastPreviewed.clear();
-        // No size to write: a WIDTH and HEIGHT of 0 would hide the picture.
-        if (CheckBox1->isChecked()) {
+        // No size to write: a WIDTH and HEIGHT of 0 would hide the picture. A
+        // size the user or the tag gave stays, for a picture not here yet.
+        if (CheckBox1->isChecked() && !FSizeGiven && !SizeFieldSet(SpinEdit1->Text()) &&
+            !SizeFieldSet(SpinEdit2->Text())) {
             CheckBox1->setChecked(false);
             FSizeUnticked = true;
         }
@@ -667,6 +673,16 @@ void TForm2::checkSizes()
     for (const auto &[field, value] : fields) {
         const bool red = FPictureSize.isValid() && SizeDiffers(field->Text(), value);
         field->setPalette(red ? withBase(field, Qt::red) : QPalette());
+    }
+}
+
+void TForm2::sizeTyped()
+{
+    FSizeGiven = true;
+    // Unticked for want of a size, which the user now gave.
+    if (FSizeUnticked && (SizeFieldSet(SpinEdit1->Text()) || SizeFieldSet(SpinEdit2->Text()))) {
+        CheckBox1->setChecked(true);
+        FSizeUnticked = false;
     }
 }
 
@@ -716,9 +732,17 @@ void TForm2::syncSelection(QComboBox *list)
     if (current < 0) {
         const int equal = list->findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive);
         if (equal >= 0 && !typed.isEmpty()) {
-            const int cursor = list->lineEdit()->cursorPosition();
+            // Selecting the entry leaves the edit as the user has it: the cursor, and a completion's selected rest.
+            QLineEdit *edit = list->lineEdit();
+            const int cursor = edit->cursorPosition(), start = edit->selectionStart(),
+                      length = edit->selectionLength();
             list->setCurrentIndex(equal);
-            list->lineEdit()->setCursorPosition(cursor);
+            if (length > 0 && cursor == start)
+                edit->setSelection(start + length, -length);
+            else if (length > 0)
+                edit->setSelection(start, length);
+            else
+                edit->setCursorPosition(cursor);
         }
     } else if (list->itemText(current) != typed) {
         // The selection goes; what was typed stays.

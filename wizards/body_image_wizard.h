@@ -91,6 +91,7 @@ private:
     void BtnCCB1Click(TColorComboBox *list);
     void pickPicture(QComboBox *list);
     void checkSizes();
+    void sizeTyped();
     void restoreSizes();
     void Edit2Change(QWidget *sender);
     void stopMovie();
@@ -108,6 +109,8 @@ private:
     QSize FPictureSize;
     // "Width:" was unticked because no size could be read, not by the user.
     bool FSizeUnticked = false;
+    // The user typed a size, or the edited tag had one: no source unticks it.
+    bool FSizeGiven = false;
     bool FSyncing = false;
 
     QStackedWidget *pc;

@@ -1,5 +1,6 @@
 // The library's entry points, one per wizard, in export order. Each runs one
 // call: the dialog prepared, its own step, shown modally, released.
+#include "platform/window_placement.h"
 #include "platform/wizard_abi.h"
 #include "wizards/body_image_wizard.h"
 #include "wizards/font_link_wizard.h"
@@ -40,9 +41,10 @@ int32_t run(const TEntry &entry, const TWizardArguments &arguments, bool atMouse
             SelectWizardPage(dialog, QString::fromLatin1(entry.page), QString::fromLatin1(entry.caption));
         else
             dialog.setWindowTitle(DictTranslate(dialog.Dictionary, QString::fromLatin1(entry.caption)));
-        // The quick table opens where the mouse was, keeping its size.
+        // The quick table opens where the mouse was, keeping its size, and
+        // wholly on that screen: at its bottom or right edge it is moved in.
         if (atMouse)
-            dialog.move(QPoint(args.MouseX - 9, args.MouseY - 24));
+            MoveFrameOnScreen(dialog, QPoint(args.MouseX - 9, args.MouseY - 24), QPoint(args.MouseX, args.MouseY));
     };
     return RunWizard(arguments, kind);
 }

@@ -275,7 +275,10 @@ public:
         Start->SetText(QStringLiteral("1"));
         StartLabel = new QLabel(QStringLiteral("Start:"), this);
         StartLabel->setObjectName(QStringLiteral("Label4"));
-        Fields->addRow(StartLabel, Start);
+        // Hidden, the row keeps its room, so that the buttons stay where they are
+        // when the kind changes: the form leaves out a row whose widgets are
+        // hidden, so each stands in a holder that stays shown.
+        Fields->addRow(roomKeeper(StartLabel), roomKeeper(Start));
         Compact = add(nullptr, new QCheckBox(QStringLiteral("Compact"), this), "CheckBox1");
         CloseItems = add(nullptr, new QCheckBox(QStringLiteral("Close <LI> tags"), this), "CheckBox2");
         Unordered->setChecked(true);
@@ -316,6 +319,17 @@ protected:
     }
 
 private:
+    QWidget *roomKeeper(QWidget *part)
+    {
+        auto *holder = new QWidget(this);
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(part);
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+        return holder;
+    }
     void showStart(bool shown)
     {
         StartLabel->setVisible(shown);
@@ -327,7 +341,6 @@ private:
         Start->SetText(QStringLiteral("1"));
         SetComboEntries(*Type, ordered ? kNumberTypes : kBulletTypes);
         Type->setEditText(QString());
-        adjustSize();
     }
 
     QRadioButton *Unordered, *Ordered;

@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -359,11 +361,45 @@ private:
             Edit2B->SetValue(FModel.FrameCount(1));
         } else if (step == 2) {
             enterStep3();
+            // The step's first field, "Current frame:", is read-only: the focus goes to the first that takes typing.
+            Edit2->setFocus(Qt::OtherFocusReason);
         }
         const QSize wanted = step == 2 ? QSize(612, 370) : QSize(316, 110);
         layout()->activate();
-        resize(wanted.expandedTo(minimumSizeHint()));
-        CentreOnScreen(*this, parentWidget() ? parentWidget()->window() : nullptr);
+        const QSize size = wanted.expandedTo(minimumSizeHint());
+        // Shown, the window takes its new size when the window manager says so:
+        // centred for the old one it could hang off the screen.
+        FCentredSize = isVisible() && this->size() != size ? size : QSize();
+        resize(size);
+        centre();
+    }
+
+    const QWidget *anchor() const { return parentWidget() ? parentWidget()->window() : nullptr; }
+    void centre() { CentreOnScreen(*this, anchor()); }
+
+    // Until the window manager has the window at the step's size in the centre,
+    // what it reports of an earlier size or place is answered by centring again.
+    void keepCentred()
+    {
+        if (!FCentredSize.isValid() || size() != FCentredSize || frameGeometry() == geometry())
+            return;
+        const QPoint at = CentredFramePlace(*this, anchor());
+        if (frameGeometry().topLeft() == at)
+            FCentredSize = QSize();
+        else
+            move(at);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        TWizardDialog::resizeEvent(event);
+        keepCentred();
+    }
+
+    void moveEvent(QMoveEvent *event) override
+    {
+        TWizardDialog::moveEvent(event);
+        keepCentred();
     }
 
     // Step 2's fields are held within their ranges before anything is stored.
@@ -519,6 +555,7 @@ private:
     TColorComboBox *FnpComboColor1, *FnpComboColor2;
     QColorDialog *ColorDialog1;
     QString FWidthShown, FHeightShown;
+    QSize FCentredSize;
     bool FUseColorName = true;
     bool FShown = false;
 };

@@ -40,16 +40,19 @@ bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
 
 } // namespace
 
-void TAttributeList::Add(const QString &entry)
+void TAttributeList::Add(const QStringList &entries)
 {
-    if (entry.isEmpty())
-        return;
-    const auto at = std::lower_bound(FItems.begin(), FItems.end(), entry, [](const QString &a, const QString &b) {
+    // One sort for the whole tag: an insertion each would be quadratic.
+    FItems.reserve(FItems.size() + entries.size());
+    for (const QString &entry : entries)
+        if (!entry.isEmpty())
+            FItems.append(entry);
+    std::stable_sort(FItems.begin(), FItems.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
-    if (at != FItems.end() && at->compare(entry, Qt::CaseInsensitive) == 0)
-        return;
-    FItems.insert(at, entry);
+    FItems.erase(std::unique(FItems.begin(), FItems.end(),
+                             [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
+                 FItems.end());
 }
 
 int TAttributeList::IndexOf(const QString &entry) const
@@ -140,16 +143,15 @@ void SplitTagAttributes(const QString &tagText, TAttributeList &list)
         return;
     QStringList found;
     SplitTagAttributes(tagText.left(lastClose + 1), found);
-    for (const QString &entry : std::as_const(found))
-        list.Add(entry);
+    list.Add(found);
 }
 
 QString TakeAttribute(TAttributeList &list, const QString &name)
 {
-    const QString prefix = name.toLower() + u'=';
+    const QString prefix = name + u'=';
     for (int i = 0; i < list.Count(); ++i) {
         const QString &entry = list.Entries()[i];
-        if (!entry.toLower().startsWith(prefix))
+        if (!entry.startsWith(prefix, Qt::CaseInsensitive))
             continue;
         QString value = entry.mid(entry.indexOf(u'=') + 1);
         if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())

@@ -20,7 +20,9 @@ namespace orv {
 // added twice, nor an empty one.
 class TAttributeList {
 public:
-    void Add(const QString &entry);
+    // The entries joined to the list in one sort; of entries that compare
+    // equal the first one stays, one already listed before any new one.
+    void Add(const QStringList &entries);
     // The entry's index, or -1.
     int IndexOf(const QString &entry) const;
     void Delete(int index) { FItems.removeAt(index); }

@@ -6,7 +6,7 @@
 #include "wizards/wizard_routines.h"
 
 #include <QColorDialog>
-#include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 
@@ -48,6 +48,49 @@ void promote(QComboBox &combo, const QString &text, int index, Qt::CaseSensitivi
         combo.setEditText(shown);
 }
 
+// Completes a typed text inline from the first entry that begins with it in
+// any letter case: the characters typed stay as typed, the entry's rest follows
+// selected, so that typing on replaces it and Backspace takes it away.
+class TCaseBlindCompletion : public QObject {
+public:
+    explicit TCaseBlindCompletion(QComboBox &combo) : QObject(&combo), FCombo(combo)
+    {
+        combo.lineEdit()->installEventFilter(this);
+        connect(combo.lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { complete(text); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent *>(event)->text();
+            FCharacterTyped = !typed.isEmpty() && typed.front().isPrint();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void complete(const QString &text)
+    {
+        const bool typed = FCharacterTyped;
+        FCharacterTyped = false;
+        QLineEdit *edit = FCombo.lineEdit();
+        if (!typed || text.isEmpty() || edit->hasSelectedText() || edit->cursorPosition() != text.size())
+            return;
+        for (int i = 0; i < FCombo.count(); ++i) {
+            const QString entry = FCombo.itemText(i);
+            if (entry.size() > text.size() && entry.startsWith(text, Qt::CaseInsensitive)) {
+                edit->setText(text + entry.mid(text.size()));
+                edit->setSelection(int(entry.size()), int(text.size() - entry.size()));
+                return;
+            }
+        }
+    }
+
+    QComboBox &FCombo;
+    bool FCharacterTyped = false;
+};
+
 } // namespace
 
 void SetComboEntries(QComboBox &combo, const QStringList &entries)
@@ -72,10 +115,10 @@ void MakeEditableCombo(QComboBox &combo)
 {
     combo.setEditable(true);
     combo.setInsertPolicy(QComboBox::NoInsert);
-    // Leaving the field picks the entry the completer matches: matched
-    // without regard to case it would respell "i" as "I" and "post" as "Post".
-    if (QCompleter *completer = combo.completer())
-        completer->setCaseSensitivity(Qt::CaseSensitive);
+    // The box's own completer ignoring case would have leaving the field pick
+    // the entry it matches, respelling "post" as "Post": the completion is ours.
+    combo.setCompleter(nullptr);
+    new TCaseBlindCompletion(combo);
 }
 
 void PromoteComboEntry(QComboBox &combo, int index, Qt::CaseSensitivity cs)
@@ -163,12 +206,44 @@ qint32 TColorComboBox::ColorAt(int index) const
     return qint32(itemData(index).toInt());
 }
 
-TSpinField::TSpinField(QWidget *parent) : QAbstractSpinBox(parent) {}
+TSpinField::TSpinField(QWidget *parent) : QAbstractSpinBox(parent)
+{
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (OnEdited)
+            OnEdited();
+    });
+}
 
 void TSpinField::SetRange(int minimum, int maximum)
 {
     FMinimum = minimum;
     FMaximum = maximum;
+    updateGeometry();
+}
+
+namespace {
+
+// The base class measures a value it does not have: only the arrows and a blank.
+int rangeTextWidth(const QFontMetrics &metrics, int minimum, int maximum)
+{
+    return std::max(metrics.horizontalAdvance(QString::number(minimum)),
+                    metrics.horizontalAdvance(QString::number(maximum)));
+}
+
+} // namespace
+
+QSize TSpinField::sizeHint() const
+{
+    QSize hint = QAbstractSpinBox::sizeHint();
+    hint.rwidth() += rangeTextWidth(fontMetrics(), FMinimum, FMaximum);
+    return hint;
+}
+
+QSize TSpinField::minimumSizeHint() const
+{
+    QSize hint = QAbstractSpinBox::minimumSizeHint();
+    hint.rwidth() += rangeTextWidth(fontMetrics(), FMinimum, FMaximum);
+    return hint;
 }
 
 void TSpinField::SetValue(int value) { lineEdit()->setText(QString::number(value)); }
@@ -185,6 +260,8 @@ void TSpinField::stepBy(int steps)
 {
     const qint64 value = qint64(LenientValue()) + steps;
     SetValue(int(FMaximum > FMinimum ? std::clamp<qint64>(value, FMinimum, FMaximum) : value));
+    if (OnEdited)
+        OnEdited();
 }
 
 bool PickHtmlColor(QColorDialog &dialog, bool useColorNames, qint32 &color, QString &text)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QColorDialog;
 class QLineEdit;
 
@@ -21,7 +23,9 @@ void SetComboEntries(QComboBox &combo, const QStringList &entries);
 // No entry current; an editable box keeps its text.
 void ClearComboSelection(QComboBox &combo);
 // An editable box whose typed text never becomes an entry by itself (Enter
-// adds none) and keeps its letter case when the field loses the focus.
+// adds none). Typing completes from the entries in any letter case; the
+// characters typed keep theirs ("p" gives "post" of the entry "Post"), also
+// when the field loses the focus.
 void MakeEditableCombo(QComboBox &combo);
 
 // Recent lists (newest first): the box's text moves to index, or is inserted
@@ -69,6 +73,13 @@ public:
     bool StrictValue(int &value) const;
 
     void stepBy(int steps) override;
+
+    // Called when the user changed the text: typed into it or stepped it.
+    std::function<void()> OnEdited;
+
+    // Wide enough for the range's numbers beside the arrows.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }

@@ -13,6 +13,7 @@
 #include "platform/wait_cursor.h"
 #include "platform/wizard_abi.h"
 #include "shell/common/document_routines.h"
+#include "shell/common/editor_entry.h"
 #include "shell/common/editor_events.h"
 #include "platform/file_names.h"
 #include "shell/common/plugin_table.h"
@@ -99,10 +100,18 @@ void TMainForm::RunExpert(int command, bool editMode)
                    mtError, mbOK);
         return;
     }
-    // The wizard's text goes into a document; without one, or into a read-only one, there is nothing to do.
+    // The wizard's text goes into a document; without one there is nothing to do.
     TSyntaxEditor *editor = CurrentEditor();
-    if (!editor || editor->ReadOnly)
+    if (!editor)
         return;
+    // Said before the wizard opens, so that nothing is filled in that could not go in.
+    if (editor->ReadOnly) {
+        const TEditorEntry *entry = CurrentEntry();
+        MessageDlg(TranslateFormat(QStringLiteral("\"%s\" is read-only: nothing was inserted."),
+                                   {entry ? entry->FileName : QString()}),
+                   mtError, mbOK);
+        return;
+    }
 
     const int ftype = row->Ftype;
     const QString exchangeFile = settingsFolder() + QStringLiteral("/inter.dat");

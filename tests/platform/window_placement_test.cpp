@@ -1,12 +1,10 @@
 #include "platform/ini_file.h"
 #include "platform/window_placement.h"
+#include "tests/virtual_screen.h"
 
-#include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -14,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace orv;
+using orv::testing::TVirtualScreen;
 
 namespace {
 
@@ -135,51 +134,14 @@ TEST(WindowPlacement, IsSavedUnderItsPrefixAndRestored)
 // windows under a real pair.
 TEST(WindowPlacement, UnderAWindowManagerAWindowOpensWhereItClosed)
 {
-    const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString manager = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (server.isEmpty() || manager.isEmpty())
-        GTEST_SKIP() << "needs Xvfb and openbox (scripts/debian-packages-dev.txt)";
-    int display = 0;
-    for (int n = 170 + int(QCoreApplication::applicationPid() % 60); n < 400; ++n) {
-        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-            !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) {
-            display = n;
-            break;
-        }
-    }
-    ASSERT_NE(display, 0);
-    const QString name = QStringLiteral(":%1").arg(display);
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), name);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    // The keyboard library reads past a string's end where strict checks would stop it.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
-
-    QProcess x;
-    x.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    x.start(server, {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(x.waitForStarted(10000));
-    QDeadlineTimer up(20000);
-    while (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) && !up.hasExpired() &&
-           x.state() == QProcess::Running)
-        x.waitForFinished(20);
-    ASSERT_EQ(x.state(), QProcess::Running) << "the X server ended";
-    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)));
-
-    QProcess wm;
-    wm.setProcessEnvironment(env);
-    wm.setProcessChannelMode(QProcess::MergedChannels);
-    wm.setStandardOutputFile(QProcess::nullDevice());
-    wm.start(manager, {});
-    ASSERT_TRUE(wm.waitForStarted(10000));
+    if (const QString missing = TVirtualScreen::Missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    TVirtualScreen screen(QStringLiteral("1024x768x24"));
+    const QString failed = screen.Start();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     QProcess probe;
-    probe.setProcessEnvironment(env);
+    probe.setProcessEnvironment(screen.Environment());
     probe.setProcessChannelMode(QProcess::MergedChannels);
     probe.start(QStringLiteral(ORV_WINDOW_PLACEMENT_PROBE), {});
     ASSERT_TRUE(probe.waitForStarted(10000));
@@ -187,10 +149,6 @@ TEST(WindowPlacement, UnderAWindowManagerAWindowOpensWhereItClosed)
     const QString output = QString::fromLocal8Bit(probe.readAll());
     if (!ended)
         probe.kill();
-    wm.terminate();
-    wm.waitForFinished(5000);
-    x.terminate();
-    x.waitForFinished(5000);
     ASSERT_TRUE(ended) << output.toStdString();
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();

@@ -200,6 +200,31 @@ TEST_F(PluginWizardCall, CancelChangesNothing)
     EXPECT_TRUE(form->CurrentEditor()->PerformMessage(EM_CANUNDO, 0, 0) == 0);
 }
 
+// A read-only document is named before any wizard opens, in both modes, and
+// keeps its text and the exchange file as they were.
+TEST_F(PluginWizardCall, AReadOnlyDocumentIsNamedAndGetsNothing)
+{
+    TSyntaxEditor *editor = page("<p>Hello <b class=\"x\">bold</b></p>\r\n", QStringLiteral("Hello"));
+    ASSERT_NE(editor, nullptr);
+    editor->ReadOnly = true;
+    answer(QStringLiteral("<b></b>"), 3);
+    WriteFile(exchangeFile(), "old");
+    const QString message = QStringLiteral("\"") + form->CurrentEntry()->FileName +
+                            QStringLiteral("\" is read-only: nothing was inserted.");
+    form->ExecuteCommand(5002);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Text, message);
+    EXPECT_EQ(prompts[0].Type, mtError);
+    prompts.clear();
+    select(QStringLiteral("class"));
+    expert(5002);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Text, message);
+    EXPECT_FALSE(called());
+    EXPECT_EQ(text(), "<p>Hello <b class=\"x\">bold</b></p>\r");
+    EXPECT_EQ(ReadFile(exchangeFile()), "old");
+}
+
 TEST_F(PluginWizardCall, EditModeReplacesTheTagAtTheCaret)
 {
     page("<p>Hello <font size=\"2\">big</font></p>\r\n");

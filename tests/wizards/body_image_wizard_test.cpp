@@ -340,6 +340,44 @@ TEST_F(BodyImageWizard, ARelativeSourceIsLookedUpBesideTheDocument)
     EXPECT_EQ(joined(found), "<IMG SRC=\"tile.png\" ALT=\"tile.png 10x10\" BORDER=\"0\">|");
 }
 
+// A source that names no picture here (an address, a file not uploaded yet,
+// a name half typed) keeps the sizes the user typed or the tag had, before
+// or after the source: both are written.
+TEST_F(BodyImageWizard, ASourceWithNoPictureHereKeepsTheSizesGiven)
+{
+    const QString web = QStringLiteral("http://example.com/pic.gif");
+    const QString sized = "<IMG SRC=\"" + web + "\" WIDTH=\"120\" HEIGHT=\"60\" BORDER=\"0\">|";
+    const TWizardOutcome sizesFirst = ok("IMAGE", std::nullopt, [&](QWidget &d) {
+        type(d, "SpinEdit1", "120");
+        type(d, "SpinEdit2", "60");
+        type(d, "ComboBox4", web);
+        EXPECT_TRUE(box(d, "CheckBox1")->isChecked());
+    });
+    EXPECT_EQ(joined(sizesFirst), sized);
+    const TWizardOutcome sourceFirst = ok("IMAGE", std::nullopt, [&](QWidget &d) {
+        type(d, "ComboBox4", web);
+        EXPECT_FALSE(box(d, "CheckBox1")->isChecked()) << "no size yet: none to write";
+        type(d, "SpinEdit1", "120");
+        type(d, "SpinEdit2", "60");
+        EXPECT_TRUE(box(d, "CheckBox1")->isChecked());
+    });
+    EXPECT_EQ(joined(sourceFirst), sized);
+    const TWizardOutcome later = ok("IMAGE", std::nullopt, [&](QWidget &d) {
+        type(d, "SpinEdit1", "120");
+        type(d, "SpinEdit2", "60");
+        type(d, "ComboBox4", "pic.gif");
+    });
+    EXPECT_EQ(joined(later), "<IMG SRC=\"pic.gif\" WIDTH=\"120\" HEIGHT=\"60\" BORDER=\"0\">|");
+
+    const TWizardOutcome edited =
+        ok("IMAGE", QStringLiteral("<img src=\"http://x.org/a.gif\" width=\"100\" height=\"50\">"), [&](QWidget &d) {
+            type(d, "ComboBox4", "http://x.org/b.gif");
+            EXPECT_EQ(textOf(d, "SpinEdit1"), "100");
+            EXPECT_EQ(textOf(d, "SpinEdit2"), "50");
+        });
+    EXPECT_EQ(joined(edited), "<IMG SRC=\"http://x.org/b.gif\" WIDTH=\"100\" HEIGHT=\"50\" BORDER=\"0\">|");
+}
+
 TEST_F(BodyImageWizard, AnEditedImageKeepsItsOwnAltAndSizes)
 {
     struct Row {

@@ -11,7 +11,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+
+#include <cstdio>
+#include <string>
 
 using namespace orv;
 using namespace orv::testing;
@@ -197,6 +201,27 @@ TEST_F(FormFieldWizards, QuickListOfTheSelectedLines)
     EXPECT_TRUE(TIniFile(ini).ReadBool("Listexpert", "useclosingli", false));
 }
 
+// Choosing the kind by key leaves the buttons where they are: Ok does not
+// move under the pointer.
+TEST_F(FormFieldWizards, QuickListKeepsItsButtonsWhenTheKindChanges)
+{
+    runExpert(pelkor("QLIST"), Named("TForm25"), [](QWidget &dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *ok = field<QPushButton>(dialog, "OkBtn");
+        const QPoint okAt = ok->mapToGlobal(QPoint(0, 0));
+        const QSize size = dialog.size();
+        auto *unordered = field<QRadioButton>(dialog, "RadioButton1");
+        unordered->setFocus();
+        QTest::keyClick(unordered, Qt::Key_Down); // to "Ordered list"
+        ASSERT_TRUE(field<QRadioButton>(dialog, "RadioButton2")->isChecked());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field<QLabel>(dialog, "Label4")->isVisible(); }, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(ok->mapToGlobal(QPoint(0, 0)), okAt);
+        EXPECT_EQ(dialog.size(), size);
+        ClickCancel(dialog);
+    });
+}
+
 TEST_F(FormFieldWizards, QuickListKindSwitchBackDropsStartAndCancelKeepsTheSetting)
 {
     TWizardCallSpec spec = pelkor("QLIST");
@@ -250,6 +275,70 @@ TEST_F(FormFieldWizards, FormEditsTheOpeningTagOnly)
         Click(dialog, "OkBtn");
     });
     EXPECT_EQ(typed.Opening, "<FORM METHOD=\"post\">");
+}
+
+// A tag of 300,000 attributes is read whole before the dialog shows: each
+// kept once, in the list's order, a repeat in another letter case dropped.
+TEST_F(FormFieldWizards, AFormOfManyAttributesIsReadWhole)
+{
+    constexpr int count = 300000;
+    // Made as bytes: 600,000 formatted strings would take longer than the call.
+    auto attribute = [](int i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "x%06d=\"%d\"", i, i);
+        return std::string(text);
+    };
+    std::string tag = "<form method=post", kept;
+    for (int i = count - 1; i >= 0; --i)
+        tag += ' ' + attribute(i);
+    for (int i = 0; i < count; ++i)
+        kept += ' ' + attribute(i);
+    tag += " X000007=\"7\">";
+    TWizardCallSpec spec = pelkor("FORM");
+    spec.Tag = QString::fromStdString(tag);
+    const TWizardOutcome outcome = runExpert(spec, Named("TForm14"), [](QWidget &dialog) {
+        EXPECT_EQ(textOf(dialog, "ComboBox1"), "post");
+        typeThenTab(dialog, "Edit1", QStringLiteral("go.cgi"));
+        Click(dialog, "OkBtn");
+    });
+    EXPECT_TRUE(outcome.Opening == "<FORM METHOD=\"post\" ACTION=\"go.cgi\"" + QString::fromStdString(kept) + u'>')
+        << outcome.Opening.left(200).toStdString();
+}
+
+// Typing into Method completes from its entries in any letter case; the
+// letters typed keep their case, also once the field is left.
+TEST_F(FormFieldWizards, MethodCompletesInAnyCaseKeepingTheTypedLetters)
+{
+    const struct {
+        const char *typed, *written;
+    } cases[] = {
+        {"p", "post"}, {"P", "Post"}, {"gE", "gEt"}, {"POST", "POST"}, {"x", "x"},
+    };
+    for (const auto &c : cases) {
+        const TWizardOutcome outcome = runExpert(pelkor("FORM"), Named("TForm14"), [&c](QWidget &dialog) {
+            typeThenTab(dialog, "ComboBox1", QString::fromLatin1(c.typed));
+            EXPECT_EQ(textOf(dialog, "ComboBox1"), QString::fromLatin1(c.written)) << c.typed;
+            Click(dialog, "OkBtn");
+        });
+        EXPECT_EQ(outcome.Opening, QStringLiteral("<FORM METHOD=\"%1\">").arg(QString::fromLatin1(c.written)))
+            << c.typed;
+    }
+
+    // The completed rest is selected: typing on replaces it, Backspace takes it away.
+    const TWizardOutcome backspace = runExpert(pelkor("FORM"), Named("TForm14"), [](QWidget &dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QLineEdit *edit = editOf(dialog, "ComboBox1");
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, QStringLiteral("g"));
+        EXPECT_EQ(edit->text(), "get");
+        EXPECT_EQ(edit->selectedText(), "et");
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->text(), "g");
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        EXPECT_EQ(edit->text(), "gx");
+        Click(dialog, "OkBtn");
+    });
+    EXPECT_EQ(backspace.Opening, "<FORM METHOD=\"gx\">");
 }
 
 // Each opens with the focus in its first field, so that what the user types at

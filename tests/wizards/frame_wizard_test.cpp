@@ -318,6 +318,27 @@ TEST_F(FrameWizard, BothTabsOfStepThreeShowInFull)
     });
 }
 
+// Step 2's number fields show their digits beside the arrows; step 3 opens
+// with the focus in a field that takes typing, the frame's width.
+TEST_F(FrameWizard, TheStepsFieldsShowTheirNumbersAndTakeTyping)
+{
+    const TWizardOutcome outcome = runExpert(pelkor("FRAME"), Named("TForm4"), [](QWidget &dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        Click(dialog, "Button1");
+        for (const char *name : {"Edit1B", "Edit2B"}) {
+            QLineEdit *edit = editOf(dialog, name);
+            EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 4)
+                << name << " is " << edit->width() << " wide";
+        }
+        Click(dialog, "Button4");
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), "Edit2") << focused->objectName().toStdString();
+        ClickCancel(dialog);
+    });
+    EXPECT_EQ(outcome.Result, -1);
+}
+
 TEST_F(FrameWizard, CancelOnEachStepAndABadCount)
 {
     for (const char *steps : {"", "1", "14"}) {

@@ -1,0 +1,142 @@
+// Where the wizards open on a small screen under a real window manager: the
+// test program runs its own WizardsOnTheScreen tests again on an 800 x 600
+// display of its own, where every wizard's frame must fit the screen, and
+// the Quick table at the mouse keeps to it.
+#include "wizard_harness.h"
+
+#include "tests/virtual_screen.h"
+
+#include <QPushButton>
+#include <QScreen>
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+const char kOnTheScreen[] = "ORV_WIZARDS_ON_THE_SCREEN";
+
+// What of the dialog lies off the screen: its frame, or a shown button of it.
+QStringList offTheScreen(QWidget &dialog)
+{
+    const QRect screen = dialog.screen()->geometry();
+    QStringList off;
+    if (!screen.contains(dialog.frameGeometry()))
+        off << QStringLiteral("frame");
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->isVisible() && button->window() == &dialog &&
+            !screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+            off << button->objectName() + QStringLiteral(" \"") + button->text() + u'"';
+    return off;
+}
+
+bool framed(const QWidget &dialog)
+{
+    return dialog.isVisible() && dialog.frameGeometry() != dialog.geometry();
+}
+
+// The dialog, framed by the manager, is no larger than the screen: placed by
+// the program's keep-on-screen routines, all of it and so every button of it
+// then lies on the screen. (Where the manager first puts a window on a loaded
+// machine is its own race, so the size is what is checked here.)
+void expectToFit(QWidget &dialog, const QString &what)
+{
+    const bool isFramed = QTest::qWaitFor([&] { return framed(dialog); }, 20000);
+    const QRect frame = dialog.frameGeometry(), screen = dialog.screen()->geometry();
+    EXPECT_TRUE(frame.width() <= screen.width() && frame.height() <= screen.height())
+        << what.toStdString() << ": frame " << frame.width() << 'x' << frame.height()
+        << (isFramed ? "" : " (not framed)") << " on " << screen.width() << 'x' << screen.height();
+}
+
+// Waits until the manager framed the dialog and all of it is on the screen;
+// names what is not when the wait ends.
+void expectOnTheScreen(QWidget &dialog, const QString &what)
+{
+    const bool inside = QTest::qWaitFor([&] { return framed(dialog) && offTheScreen(dialog).isEmpty(); }, 20000);
+    const QRect frame = dialog.frameGeometry();
+    EXPECT_TRUE(inside) << what.toStdString() << ": frame " << frame.x() << ',' << frame.y() << ' ' << frame.width()
+                        << 'x' << frame.height() << ", off the screen: "
+                        << offTheScreen(dialog).join(QStringLiteral(", ")).toStdString();
+}
+
+class WizardsOnTheScreen : public WizardHarness {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty(kOnTheScreen))
+            GTEST_SKIP() << "run by WizardPlacement on a screen of its own";
+        WizardHarness::SetUp();
+    }
+};
+
+} // namespace
+
+TEST(WizardPlacement, OnASmallScreenEveryWizardLiesInside)
+{
+    if (const QString missing = TVirtualScreen::Missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    TVirtualScreen screen(QStringLiteral("800x600x24"));
+    const QString failed = screen.Start();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    QProcessEnvironment env = screen.Environment();
+    env.insert(QString::fromLatin1(kOnTheScreen), QStringLiteral("1"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WizardsOnTheScreen.*")});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    const bool ended = run.waitForFinished(500000);
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    if (!ended)
+        run.kill();
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
+}
+
+TEST_F(WizardsOnTheScreen, EveryWizardAndEachStepOfTheFrameWizardFit)
+{
+    const char *const entries[] = {"FONT",     "BASEFONT", "ANCHOR",   "COLOR",       "EMAIL",    "LINK",
+                                   "BODY",     "IMAGE",    "TABLE",    "QTABLE",      "QLIST",    "CHECKBOX",
+                                   "RADIOBUTTON", "FORM",  "TEXTINPUT", "TEXTAREA",   "DROPDOWN"};
+    for (const char *entry : entries)
+        runExpert(pelkor(entry), [](QWidget &) { return true; }, [entry](QWidget &dialog) {
+            expectToFit(dialog, QString::fromLatin1(entry));
+            ClickCancel(dialog);
+        });
+    runExpert(pelkor("FRAME"), Named("TForm4"), [](QWidget &dialog) {
+        expectToFit(dialog, QStringLiteral("frame wizard, step 1"));
+        Click(dialog, "Button1");
+        expectToFit(dialog, QStringLiteral("frame wizard, step 2"));
+        Click(dialog, "Button4");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.width() >= 612; }, 20000));
+        expectToFit(dialog, QStringLiteral("frame wizard, step 3"));
+        Click(dialog, "Button8");
+    });
+}
+
+// At the mouse as the Part's offset puts it where that fits; moved in at the
+// screen's bottom-right corner, under the mouse still.
+TEST_F(WizardsOnTheScreen, TheQuickTableAtTheMouseKeepsToTheScreen)
+{
+    TWizardCallSpec spec = pelkor("QTABLE");
+    spec.Mouse = QPoint(100, 50);
+    runExpert(spec, Named("TForm7"), [](QWidget &dialog) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return framed(dialog); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry().topLeft() == QPoint(91, 26); }, 20000))
+            << dialog.frameGeometry().x() << ',' << dialog.frameGeometry().y();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    for (const QPoint mouse : {QPoint(799, 599), QPoint(795, 20), QPoint(3, 597)}) {
+        spec.Mouse = mouse;
+        runExpert(spec, Named("TForm7"), [mouse](QWidget &dialog) {
+            expectOnTheScreen(dialog, QStringLiteral("Quick table at %1,%2").arg(mouse.x()).arg(mouse.y()));
+            // Moved in no further than it must: an edge on the screen's edge, the mouse over it.
+            const QRect frame = dialog.frameGeometry(), screen = dialog.screen()->geometry();
+            EXPECT_TRUE(frame.right() == screen.right() || frame.bottom() == screen.bottom()) << mouse.x();
+            EXPECT_TRUE(frame.contains(mouse)) << mouse.x();
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+    }
+}
