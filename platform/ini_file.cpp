@@ -9,6 +9,7 @@
 #include "platform/write_failure.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <memory>
 #include <mutex>
@@ -247,12 +248,17 @@ bool matches(const IniText &t, qsizetype b, qsizetype e, const IniName &name)
     return QString::compare(t.decode(b, e), name.text, Qt::CaseInsensitive) == 0;
 }
 
-bool sameName(const QString &a, const QString &b)
+// Names are the same when both are ASCII or both are not, and they are equal
+// without regard to case (simple folding, code point by code point). Equal
+// names have equal keys, so a set of keys finds a repeat without comparing each
+// name with every one before it.
+QString nameKey(const QString &name)
 {
-    const bool aa = isAsciiString(a), ab = isAsciiString(b);
-    if (aa != ab)
-        return false;
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    QList<uint> points = name.toUcs4();
+    for (uint &p : points)
+        p = QChar::toCaseFolded(p);
+    return (isAsciiString(name) ? QLatin1Char('a') : QLatin1Char('u')) +
+           QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
 }
 
 // Calls f(line) for each key line of every section of that name, in file order,
@@ -726,11 +732,13 @@ QList<QPair<QString, QString>> TIniFile::ReadSectionPairs(const QString &section
     const ReadView view(FFileName);
     const IniText &t = view.text();
     QList<QPair<QString, QString>> pairs;
+    QSet<QString> seen;
     forEachKeyLine(t, IniName(section), [&](const Line &l) {
         const QString key = t.decode(l.nameBegin, l.nameEnd);
-        for (const auto &p : pairs)
-            if (sameName(p.first, key))
-                return true;
+        const qsizetype before = seen.size();
+        seen.insert(nameKey(key));
+        if (seen.size() == before)
+            return true;
         pairs.append({key, valueOf(t, l)});
         return true;
     });
@@ -750,21 +758,17 @@ QStringList TIniFile::ReadSections() const
     const ReadView view(FFileName);
     const IniText &t = view.text();
     QStringList names;
+    QSet<QString> seen;
     qsizetype used = 0;
     Line h;
     for (bool have = nextHeader(t, 0, h); have; have = nextHeader(t, h.next, h)) {
         const QString name = t.decode(h.nameBegin, h.nameEnd);
-        bool seen = false;
-        for (const QString &n : names)
-            if (sameName(n, name)) {
-                seen = true;
-                break;
-            }
-        if (seen)
+        if (seen.contains(nameKey(name)))
             continue;
         if (used + name.size() + 1 > MaxSectionNamesLength)
             break;
         used += name.size() + 1;
+        seen.insert(nameKey(name));
         names.append(name);
     }
     return names;

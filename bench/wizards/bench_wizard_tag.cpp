@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kAttributes = 300000;
 constexpr int kColours = 50000;
-// The settings reader compares each key with those before it: until that is
-// linear too, one read of 100,000 keys takes minutes, so the run reads once.
 
 // Unsorted, as a page generator may write them, with a few repeats.
 QString manyAttributes()
@@ -69,7 +67,7 @@ void BM_ReadLongColourHistory(benchmark::State &state)
     state.counters["colours"] = double(read);
     state.counters["file bytes"] = double(bytes.size());
 }
-BENCHMARK(BM_ReadLongColourHistory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLongColourHistory)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

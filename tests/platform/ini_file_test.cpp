@@ -411,6 +411,13 @@ TEST_F(IniFileTest, NamesListedCanBeLookedUp)
     put("[A]\n\xE2\x84\xAA=kelvin\n");
     EXPECT_EQ(TIniSection(ini, "A").ReadString("k", "none"), "none");
     EXPECT_EQ(ini.ReadString("A", "k", "none"), "none");
+    // Listings give each name once, the first of those equal but for case; the
+    // Kelvin sign and "K" stay two names there too.
+    put("[A]\nk=1\nK=2\n\xE2\x84\xAA=3\n\xC3\x84=4\n\xC3\xA4=5\n[a]\nk=6\nnew=7\n[B]\n[\xC3\xA4]\n[\xC3\x84]\n");
+    EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B", QString::fromUtf8("\xC3\xA4")}));
+    EXPECT_EQ(ini.ReadSection("A"), QStringList({"k", QString::fromUtf8("\xE2\x84\xAA"), QString::fromUtf8("\xC3\x84"), "new"}));
+    EXPECT_EQ(ini.ReadSectionValues("a"),
+              QStringList({"k=1", QString::fromUtf8("\xE2\x84\xAA=3"), QString::fromUtf8("\xC3\x84=4"), "new=7"}));
 }
 
 TEST_F(IniFileTest, WritesKeepPermissionsAndSymbolicLinks)
