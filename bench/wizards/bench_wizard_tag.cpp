@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace {
 
 constexpr int kAttributes = 300000;
@@ -17,13 +19,13 @@ constexpr int kColours = 50000;
 // Unsorted, as a page generator may write them, with a few repeats.
 QString manyAttributes()
 {
-    QString tag = QStringLiteral("<img src=\"pic.gif\"");
-    tag.reserve(qsizetype(kAttributes) * 16);
+    // Built as bytes and converted once: appends to a QString may copy it whole.
+    std::string tag = "<img src=\"pic.gif\"";
+    tag.reserve(std::size_t(kAttributes) * 16);
     for (int i = 0; i < kAttributes; ++i)
-        tag += QStringLiteral(" d") + QString::number((i * 7919) % kAttributes) + QStringLiteral("=\"") +
-               QString::number(i % 100) + u'"';
-    tag += QStringLiteral(" width=\"10\" height=\"20\">");
-    return tag;
+        tag += " d" + std::to_string((i * 7919) % kAttributes) + "=\"" + std::to_string(i % 100) + '"';
+    tag += " width=\"10\" height=\"20\">";
+    return QString::fromStdString(tag);
 }
 
 void BM_ReadManyAttributes(benchmark::State &state)
