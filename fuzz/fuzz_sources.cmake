@@ -15,7 +15,10 @@ set(orv_fuzz_sources_fuzz_todo_comment tools/todo/todo_item.cpp shell/common/too
 # The backup log's reader lives with the restore window; its text order with the shell.
 set(orv_fuzz_sources_fuzz_backup_log tools/projects/backup_log.cpp shell/common/sortable_list.cpp)
 # The checker's readers of tidy's report, its settings file and the page live with the checker program.
-set(orv_fuzz_sources_fuzz_tidy_report tools/checker/tidy_report.cpp tools/checker/checker_text.cpp)
+set(orv_fuzz_sources_fuzz_tidy_report tools/checker/tidy_report.cpp tools/checker/checker_text.cpp
+    tools/checker/current_html.cpp)
+# The report's filter reads the list of current HTML the checker's build writes.
+set(orv_fuzz_checker_list_fuzz_tidy_report ON)
 set(orv_fuzz_sources_fuzz_checker_settings tools/checker/checker_settings.cpp tools/checker/checker_text.cpp)
 set(orv_fuzz_sources_fuzz_page_encoding tools/checker/checker_text.cpp)
 # The validation's reader of the checker's output lives with its tool.
@@ -31,5 +34,10 @@ function(orv_add_fuzz_sources target name)
   if(sources)
     list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
     target_sources(${target} PRIVATE ${sources})
+  endif()
+  if(orv_fuzz_checker_list_${name})
+    target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/tools/checker/current_html_data.inc)
+    target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/tools/checker)
+    add_dependencies(${target} orv_checker)
   endif()
 endfunction()
