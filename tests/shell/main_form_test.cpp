@@ -395,6 +395,10 @@ TEST_F(MainFormFixture, ACancelledCloseKeepsTheWindowItsTimersAndItsState)
         EXPECT_FALSE(form->WebFileInfo1->Running()) << c.name;
         EXPECT_EQ(form->CloseAppEvent->Enabled(), c.versionCheckRunning) << c.name;
         form->CloseAppEvent->SetEnabled(false);
+        // The close that waits for the check shows the wait cursor until its
+        // timer closes the window; with the timer stopped here, the test takes it back.
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
         QFile::remove(temp);
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
