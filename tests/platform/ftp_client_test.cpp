@@ -572,7 +572,7 @@ TEST(FtpClient, UploadsToVsftpdOverTls)
         if (code == 4 || code == 5)
             timed.append({(code == 5 ? QStringLiteral("< ") : QStringLiteral("> ")) + text, clock.elapsed()});
     });
-    setUp(ftp, server.Port(), QStringLiteral("pw-113-Secret"));
+    setUp(ftp, server.Port(), QStringLiteral("pw-tls-Secret"));
     ftp.UserName = QStringLiteral("anonymous");
     ftp.CaFile = server.CertFile();
     ASSERT_TRUE(ftp.Connect());
@@ -589,9 +589,8 @@ TEST(FtpClient, UploadsToVsftpdOverTls)
         ASSERT_TRUE(ftp.Store());
         ASSERT_EQ(r.Next(), "up") << r.Trace.join('\n').toStdString();
         ASSERT_TRUE(ftp.Success) << name.toStdString() << r.Trace.join('\n').toStdString();
-        QByteArray expected = bytes;
-        if (ascii)
-            expected.replace("\r\n", "\n").replace("\n", "\r\n");
+        // In text mode each line end, LF or CR LF, arrives as CR LF.
+        const QByteArray expected = ascii ? QByteArray("<p>\r\nline\r\n").repeated(i + 1) : bytes;
         EXPECT_EQ(ReadFile(root.path() + u'/' + name), expected) << name.toStdString();
     }
     ftp.Quit();
@@ -602,7 +601,7 @@ TEST(FtpClient, UploadsToVsftpdOverTls)
             slowest = std::max(slowest, timed[i + 1].second - timed[i].second);
     std::cout << "slowest TYPE reply: " << slowest << " ms\n";
     EXPECT_LT(slowest, 5000);
-    EXPECT_FALSE(r.Trace.join('\n').contains("pw-113-Secret"));
+    EXPECT_FALSE(r.Trace.join('\n').contains("pw-tls-Secret"));
 }
 
 // TLS is required before USER: a server without it gets the password only
@@ -633,7 +632,7 @@ TEST(FtpClient, TlsIsRequiredUnlessThePlainServerWasAgreedTo)
         if (c.tls)
             options.TlsPem = made.Path(QStringLiteral("trusted"));
         options.RefuseProt = c.refuseProt;
-        options.Password = QStringLiteral("pw-plain-113");
+        options.Password = QStringLiteral("pw-plain-Secret");
         TFtpTestServer server(root.path(), options);
         TStarFtp ftp;
         TRecorder r(ftp);
@@ -648,7 +647,7 @@ TEST(FtpClient, TlsIsRequiredUnlessThePlainServerWasAgreedTo)
             if (c.answerYes)
                 ftp.PlainAllowed = true;
         });
-        setUp(ftp, server.Port(), QStringLiteral("pw-plain-113"));
+        setUp(ftp, server.Port(), QStringLiteral("pw-plain-Secret"));
         ftp.CaFile = made.Path(QStringLiteral("ca"));
         ftp.PlainAllowed = c.allowed;
         ftp.PinnedKey = c.pinned;
@@ -669,7 +668,7 @@ TEST(FtpClient, TlsIsRequiredUnlessThePlainServerWasAgreedTo)
             EXPECT_TRUE(texts[0].startsWith(QLatin1String(c.errorText))) << c.name << texts[0].toStdString();
         }
         EXPECT_FALSE(r.Info.contains("10 The connection is encrypted (TLS).")) << c.name;
-        EXPECT_FALSE(r.Trace.join('\n').contains("pw-plain-113")) << c.name;
+        EXPECT_FALSE(r.Trace.join('\n').contains("pw-plain-Secret")) << c.name;
         EXPECT_EQ(r.Commands("STOR"), 0);
     }
 }
@@ -772,7 +771,7 @@ TEST(FtpClient, TlsWithoutPassiveModeSendsNothing)
     WriteFile(local.path() + QStringLiteral("/a.bin"), "secret file");
     TStarFtp ftp;
     TRecorder r(ftp);
-    setUp(ftp, server.Port(), QStringLiteral("pw-113-Secret"));
+    setUp(ftp, server.Port(), QStringLiteral("pw-tls-Secret"));
     ftp.UserName = QStringLiteral("anonymous");
     ftp.CaFile = server.CertFile();
     ASSERT_TRUE(ftp.Connect());
@@ -791,5 +790,5 @@ TEST(FtpClient, TlsWithoutPassiveModeSendsNothing)
     ftp.Quit();
     EXPECT_EQ(r.Next(), "quit");
     EXPECT_EQ(r.Commands("QUIT"), 1);
-    EXPECT_FALSE(r.Trace.join('\n').contains("pw-113-Secret"));
+    EXPECT_FALSE(r.Trace.join('\n').contains("pw-tls-Secret"));
 }

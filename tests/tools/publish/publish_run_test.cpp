@@ -538,14 +538,14 @@ TEST_F(PublishRun, PublishesToVsftpdOverTlsRunAfterRun)
         TPublishJob j = job(files);
         j.Port = QString::number(vsftpd.Port());
         j.User = QStringLiteral("anonymous");
-        j.Password = QStringLiteral("pw-113-Secret");
+        j.Password = QStringLiteral("pw-tls-Secret");
         j.PlainOk = false;
         j.Overwrite = 1;
         publish(j);
         EXPECT_EQ(process.filter("successfully published").size(), 31) << round << log();
         EXPECT_TRUE(process.contains("The connection is encrypted (TLS).")) << round;
         EXPECT_TRUE(asker.Errors.isEmpty() && asker.Messages.isEmpty()) << round << log();
-        EXPECT_FALSE(trace.join('\n').contains("pw-113-Secret"));
+        EXPECT_FALSE(trace.join('\n').contains("pw-tls-Secret"));
         if (HasFailure())
             break;
     }

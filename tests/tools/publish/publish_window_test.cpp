@@ -517,9 +517,9 @@ TEST_F(PublishWindow, PublishingUnencryptedIsAskedOncePerSession)
     QTemporaryDir root;
     QDir(root.path()).mkpath(QStringLiteral("www"));
     TFtpServerOptions options;
-    options.Password = QStringLiteral("pw-window-113");
+    options.Password = QStringLiteral("pw-window-Secret");
     TFtpTestServer server(root.path(), options);
-    TPublishform &w = ready(server, page, QStringLiteral("pw-window-113"));
+    TPublishform &w = ready(server, page, QStringLiteral("pw-window-Secret"));
     w.Overwrite->button(1)->setChecked(true);
     boxAnswers = {mrNo};
     w.Start->click();
@@ -543,7 +543,7 @@ TEST_F(PublishWindow, PublishingUnencryptedIsAskedOncePerSession)
     EXPECT_EQ(boxes.size(), 2);
     EXPECT_TRUE(lines(*w.Memo2).contains(QStringLiteral("\"/www/page.htm\" successfully published (overwritten).")))
         << lines(*w.Memo2).join('\n').toStdString();
-    EXPECT_FALSE(lines(*w.Memo1).join('\n').contains(QStringLiteral("pw-window-113")));
+    EXPECT_FALSE(lines(*w.Memo1).join('\n').contains(QStringLiteral("pw-window-Secret")));
 }
 
 } // namespace
