@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryFile>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -217,8 +218,14 @@ void BM_RealPageFindNext(benchmark::State &state)
         const double f = ThreadSeconds() - start;
         state.SetIterationTime(f);
         find += f;
+        // Into a file: GNU grep writing to /dev/null stops at the first hit.
+        QTemporaryFile out;
+        if (!out.open()) {
+            state.SkipWithError("cannot make grep's output file");
+            return;
+        }
         QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(out.fileName());
         const double childStart = ChildSeconds();
         process.start(QStringLiteral("grep"), {QStringLiteral("-o"), QStringLiteral("-F"), word, CorpusPage()});
         process.waitForFinished(-1);
