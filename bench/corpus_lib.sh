@@ -27,14 +27,16 @@ make_site() {
     fi
     rm -rf "$dir"
     mkdir -p "$dir"
-    local made=0 round=0 f
+    local made=0 round=0 total take
+    total=$(wc -l <"$list")
     while [ "$made" -lt "$n" ]; do
         local base="$dir/r$round"
-        while IFS= read -r f && [ "$made" -lt "$n" ]; do
-            mkdir -p "$base/$(dirname "$f")"
-            cp "$docs/$f" "$base/$f"
-            made=$((made + 1))
-        done <"$list"
+        take=$((n - made))
+        [ "$take" -gt "$total" ] && take=$total
+        mkdir -p "$base"
+        # One tar a round, not a cp a page: the sites have thousands of pages.
+        head -n "$take" "$list" | tar -C "$docs" -chf - -T - | tar -C "$base" -xf -
+        made=$((made + take))
         round=$((round + 1))
     done
     touch "$dir/.complete"
