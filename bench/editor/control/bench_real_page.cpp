@@ -12,7 +12,9 @@
 //   (the lines page50.rows names), over the measuring of the row from its start
 //   to its end (key_us, x_row_measure; x_target over 50, 50, 50 and 100 us);
 //   2,000 find hits selected one after another, per hit, beside the search alone;
-//   the load with colouring, the full colouring alone (MB/s), the resident growth
+//   the load with colouring, the full colouring alone (MB/s; and again, five
+//   times over one loaded page, for the figure without the first writes to fresh
+//   memory), the resident growth
 //   the load brings per byte of the page, and the save beside QString::toUtf8
 //   plus a QFile write (targets 400 ms, 138 MB/s, 3.1 bytes a byte, 1.5 x). Times
 //   are the main thread's processor time, which the other programs of a shared
@@ -367,8 +369,29 @@ void BM_RealPageKeepWhatHolds(benchmark::State &state)
     state.counters["x_encode_write"] = save / plainSave;
 }
 
+// The full colouring alone, again and again on one loaded page: the figure of
+// the colouring target without the load's first writes to fresh memory.
+void BM_RealPageColouring(benchmark::State &state)
+{
+    if (!HavePage(state))
+        return;
+    auto editor = ColouredEditor();
+    editor->LoadFromFile(CorpusPage());
+    TTextStore &store = editor->Store();
+    double colour = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < store.RowCount(); ++r)
+            store.DropRowStyles(r);
+        const auto start = TClock::now();
+        editor->HighlightScan().RescanAll();
+        colour += SecondsSince(start);
+    }
+    state.counters["colour_MB_s"] = double(QFile(CorpusPage()).size()) / (1024.0 * 1024.0) / (colour / double(state.iterations()));
+}
+
 } // namespace
 
+BENCHMARK(BM_RealPageColouring)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RealPageReplaceAll)->DenseRange(0, 3)->ArgName("case")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageKeystroke)->DenseRange(0, 3)->ArgName("line")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageSelectHits)->Unit(benchmark::kMillisecond)->Iterations(3);
