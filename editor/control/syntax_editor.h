@@ -356,6 +356,7 @@ public:
     qint64 FindNamedBookmark(const QString &name);
     void GotoNamedBookmark(const QString &name);
     void DeleteNamedBookmark(const QString &name);
+    void DeleteNamedBookmarksStartingWith(const QString &prefix);
     // The store's list, refilled with every name (sorted) and its offset.
     const std::vector<TBookmarkName> &GetBookmarkNames();
     // Runs commands 20 to 29 (set bookmark at the caret) and 30 to 39 (go to

@@ -76,6 +76,11 @@ void TCustomSyntaxEditor::DeleteNamedBookmark(const QString &name)
     Marks().NamedBookmarks.Delete(name);
 }
 
+void TCustomSyntaxEditor::DeleteNamedBookmarksStartingWith(const QString &prefix)
+{
+    Marks().NamedBookmarks.DeleteStartingWith(prefix);
+}
+
 const std::vector<TBookmarkName> &TCustomSyntaxEditor::GetBookmarkNames()
 {
     TStoreMarks &marks = Marks();

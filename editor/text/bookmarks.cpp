@@ -160,6 +160,12 @@ void TCustomBookmarks::Delete(const QString &name)
     FNames.erase(it);
 }
 
+void TCustomBookmarks::DeleteStartingWith(const QString &prefix)
+{
+    std::erase_if(FOrder, [&prefix](const TBookmarkName &b) { return b.Name.startsWith(prefix); });
+    std::erase_if(FNames, [&prefix](const auto &entry) { return entry.first.startsWith(prefix); });
+}
+
 qint32 TCustomBookmarks::Find(const QString &name) const
 {
     auto it = FNames.find(name);

@@ -75,6 +75,9 @@ public:
     void Add(const QString &name, qint32 offset);
     // Removes the bookmark of that name; nothing when there is none.
     void Delete(const QString &name);
+    // Removes every bookmark whose name starts with prefix (letter case as
+    // written), in one pass: a page's thousands of message marks go at once.
+    void DeleteStartingWith(const QString &prefix);
     // Its offset, or -1.
     qint32 Find(const QString &name) const;
     void ShiftForInsert(qint32 count, qint32 position);

@@ -50,11 +50,7 @@ bool isTwoNameLine(TGrep *grep, const QString &text)
 
 void deleteMarksOfKind(TCustomSyntaxEditor &editor, int kind)
 {
-    TNamedMarks &marks = NamedMarks(editor);
-    const QString prefix = markPrefix(kind);
-    for (const QString &name : marks.GetBookmarkNames())
-        if (name.startsWith(prefix))
-            marks.DeleteNamedBookmark(name);
+    NamedMarks(editor).DeleteNamedBookmarksStartingWith(markPrefix(kind));
 }
 
 TCustomSyntaxEditor *editorOfFile(TDocumentHost &host, const QString &fileName)

@@ -26,6 +26,10 @@ public:
     }
     qint64 FindNamedBookmark(const QString &name) const override { return FEditor.FindNamedBookmark(name); }
     void DeleteNamedBookmark(const QString &name) override { FEditor.DeleteNamedBookmark(name); }
+    void DeleteNamedBookmarksStartingWith(const QString &prefix) override
+    {
+        FEditor.DeleteNamedBookmarksStartingWith(prefix);
+    }
     QStringList GetBookmarkNames() const override
     {
         QStringList names;

@@ -22,6 +22,8 @@ public:
     // Its offset, or -1.
     virtual qint64 FindNamedBookmark(const QString &name) const = 0;
     virtual void DeleteNamedBookmark(const QString &name) = 0;
+    // Every mark whose name starts with prefix, letter case as written.
+    virtual void DeleteNamedBookmarksStartingWith(const QString &prefix) = 0;
     virtual QStringList GetBookmarkNames() const = 0;
 };
 

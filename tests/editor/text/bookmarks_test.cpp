@@ -219,6 +219,32 @@ TEST(Bookmarks, NamedAddFindDeleteNames)
     EXPECT_TRUE(freed.empty());
 }
 
+// Marks of one kind go together: exactly the names with the prefix as written,
+// the others keep their offsets, their order and their lookups.
+TEST(Bookmarks, NamedDeleteStartingWith)
+{
+    std::vector<QString> freed;
+    TCustomBookmarks marks;
+    marks.OnFree = [&freed](const QString &name) { freed.push_back(name); };
+    marks.Add("msg3_10", 40);
+    marks.Add("msg2_1", 3);
+    marks.Add("msg3_2", 3);
+    marks.Add("MSG3_7", 20);
+    marks.Add("other", 3);
+    marks.Add("msg3", 8);
+    marks.DeleteStartingWith("msg3_");
+    const std::vector<TBookmarkName> order{{"other", 3}, {"msg2_1", 3}, {"msg3", 8}, {"MSG3_7", 20}};
+    EXPECT_EQ(marks.InOffsetOrder(), order);
+    EXPECT_EQ(marks.Count(), 4);
+    EXPECT_EQ(marks.Find("msg3_2"), -1);
+    EXPECT_EQ(marks.Find("msg3_10"), -1);
+    EXPECT_EQ(marks.Find("msg3_7"), 20);
+    EXPECT_EQ(marks.Find("msg2_1"), 3);
+    marks.DeleteStartingWith("none");
+    EXPECT_EQ(marks.Count(), 4);
+    EXPECT_TRUE(freed.empty());
+}
+
 // Named bookmarks through edits before, at, inside, across and after them.
 TEST(Bookmarks, NamedFollowEdits)
 {
