@@ -2,6 +2,8 @@
 // gives the same lines as read whole; and those lines are what the program's
 // own stream decoder and strings make of the report (UTF-8 where valid, else
 // Windows-1252, CR dropped, blank lines left out, the located form rewritten).
+// The same bytes as a page: what the checker's scans find lies on its lines, in order.
+#include "tools/checker/current_html.h"
 #include "tools/checker/tidy_report.h"
 
 #include "platform/text_codec.h"
@@ -68,5 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap();
     if (whole != expectedLines(bytes))
         __builtin_trap();
+
+    int lines = 1;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+            ++lines;
+    int last = 0;
+    for (const orv::TMenuItem &item : orv::MenuItems(bytes)) {
+        if (item.MenuLine < last || item.MenuLine > item.ItemLine || item.ItemLine > lines)
+            __builtin_trap();
+        last = item.MenuLine;
+    }
+    last = 0;
+    for (const orv::TCanvasParagraph &p : orv::CanvasParagraphs(bytes)) {
+        if (p.StartLine < last || p.StartLine > p.EndLine || p.EndLine > lines)
+            __builtin_trap();
+        last = p.EndLine;
+    }
     return 0;
 }

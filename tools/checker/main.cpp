@@ -318,7 +318,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const TPageEncoding encoding = PageEncoding(bytes);
-    TCurrentHtmlFilter filter(MenuItems(bytes));
+    TCurrentHtmlFilter filter(MenuItems(bytes), CanvasParagraphs(bytes));
     bytes = std::string();
     return runTidy(tidy, TidyConfigFile(options.IniFile), encoding, options.File, filter);
 }

@@ -459,8 +459,14 @@ TEST_F(Checker, TodaysHtmlIsNoFaultAndRealFaultsStay)
                 {QStringLiteral(ORV_CURRENT_PAGES), QStringLiteral(ORV_TAG_LINES), dir.filePath(QStringLiteral("pages"))});
     ASSERT_TRUE(pages.waitForFinished(60000));
     ASSERT_EQ(pages.exitCode(), 0) << pages.readAllStandardError().constData();
-    const QStringList valid = QString::fromUtf8(pages.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QStringList valid = QString::fromUtf8(pages.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(valid.isEmpty());
+    // tidy takes canvas for a block: paragraphs that hold one, as the standard allows.
+    valid << put(QStringLiteral("canvas.htm"),
+                 "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>t</title></head>\n<body>\n"
+                 "<p>A drawing: <canvas width=\"10\" height=\"10\">no <b>canvas</b></canvas> here.</p>\n"
+                 "<p><canvas></canvas></p>\n<p>a <em>b</em> <canvas></canvas> c <canvas></canvas>\n</p>\n"
+                 "</body>\n</html>\n");
     for (const QString &page : valid) {
         const CheckerRun r = run(commandLine(page));
         EXPECT_EQ(r.ExitCode, 0);
@@ -484,6 +490,12 @@ TEST_F(Checker, TodaysHtmlIsNoFaultAndRealFaultsStay)
          {"(5): Warning: <img> proprietary attribute \"srcx\" (column 1)"}},
         {"a fault after a menu", "<menu><li>a</li></menu>\n<p>a <b>b</p>\n",
          {"(6): Warning: missing </b> before </p> (column 6)"}},
+        {"a paragraph's end without its start", "<div>x</p></div>\n",
+         {"(5): Warning: inserting implicit <p> (column 7)", "(5): Warning: trimming empty <p> (column 7)"}},
+        {"one end too many after a canvas", "<p>a <canvas></canvas></p></p>\n",
+         {"(5): Warning: inserting implicit <p> (column 27)", "(5): Warning: trimming empty <p> (column 27)"}},
+        {"a paragraph in a canvas in a paragraph", "<p>a <canvas><p>x</p></canvas></p>\n",
+         {"(5): Warning: inserting implicit <p> (column 31)", "(5): Warning: trimming empty <p> (column 31)"}},
         {"an item outside any list", "<div><li>a</li></div>\n",
          {"(5): Warning: missing </div> before <li> (column 1)", "(5): Warning: inserting implicit <ul> (column 6)",
           "(5): Warning: missing </ul> before </div> (column 6)"}},
