@@ -511,4 +511,26 @@ TEST_F(Checker, TodaysHtmlIsNoFaultAndRealFaultsStay)
     }
 }
 
+// The page scans read a UTF-16 page by its characters: a character whose one
+// byte is "<" or a line end is none of them.
+TEST_F(Checker, TodaysHtmlInAUtf16PageIsNoFaultEither)
+{
+    const QString text = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-16\">"
+                                        "<title>t</title></head>\n<body>\n"
+                                        "<p>\u013c\u0a3c\u0d0a caf\u00e9 <canvas></canvas> \u4e0d</p>\r\n"
+                                        "<menu>\r<li>\u013cmenu</li></menu>\n"
+                                        "<p>a <b>bold</p>\n</body>\n</html>\n");
+    for (const bool littleEnd : {true, false}) {
+        QByteArray bytes = littleEnd ? QByteArray("\xff\xfe", 2) : QByteArray("\xfe\xff", 2);
+        for (const QChar ch : text) {
+            const char low = char(ch.unicode() & 0xff), high = char(ch.unicode() >> 8);
+            bytes += littleEnd ? low : high;
+            bytes += littleEnd ? high : low;
+        }
+        const QString page = put(QStringLiteral("utf16.htm"), bytes);
+        EXPECT_EQ(run(commandLine(page)).All(), QStringList{page + "(8): Warning: missing </b> before </p> (column 6)"})
+            << littleEnd;
+    }
+}
+
 } // namespace
