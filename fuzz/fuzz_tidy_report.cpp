@@ -2,6 +2,9 @@
 // gives the same lines as read whole; and those lines are what the program's
 // own stream decoder and strings make of the report (UTF-8 where valid, else
 // Windows-1252, CR dropped, blank lines left out, the located form rewritten).
+// The same bytes as a page: what the checker's scans find lies on its lines, in order.
+#include "tools/checker/checker_text.h"
+#include "tools/checker/current_html.h"
 #include "tools/checker/tidy_report.h"
 
 #include "platform/text_codec.h"
@@ -68,5 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap();
     if (whole != expectedLines(bytes))
         __builtin_trap();
+
+    // As the checker reads a page: UTF-16 by its characters.
+    const std::string page = orv::PageMarkup(bytes, orv::PageEncoding(bytes));
+    int lines = 1;
+    for (size_t i = 0; i < page.size(); ++i)
+        if (page[i] == '\n' || (page[i] == '\r' && (i + 1 >= page.size() || page[i + 1] != '\n')))
+            ++lines;
+    int last = 0;
+    for (const orv::TMenuItem &item : orv::MenuItems(page)) {
+        if (item.MenuLine < last || item.MenuLine > item.ItemLine || item.ItemLine > lines)
+            __builtin_trap();
+        last = item.MenuLine;
+    }
+    last = 0;
+    for (const orv::TCanvasParagraph &p : orv::CanvasParagraphs(page)) {
+        if (p.StartLine < last || p.StartLine > p.EndLine || p.EndLine > lines)
+            __builtin_trap();
+        last = p.EndLine;
+    }
     return 0;
 }

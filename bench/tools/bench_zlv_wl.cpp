@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -201,18 +202,25 @@ void BM_CheckWindow40000Messages(benchmark::State &state)
         state.SkipWithError("the page did not open");
         return;
     }
-    qint64 ns = 0;
+    // The first run finds the list empty; each run after it first takes away the
+    // lines and marks of the one before.
+    std::vector<qint64> runs;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         form.ExecuteCommand(301);
-        ns = timer.nsecsElapsed();
-        state.SetIterationTime(double(ns) / 1e9);
+        runs.push_back(timer.nsecsElapsed());
+        state.SetIterationTime(double(runs.back()) / 1e9);
     }
     const qsizetype lines = form.MessageLists().ValidateResults.size();
     state.counters["messages"] = double(lines);
-    state.counters["seconds"] = double(ns) / 1e9;
-    std::printf("%lld messages into the check window: %.3f s (target 1 s)\n", qlonglong(lines), double(ns) / 1e9);
+    state.counters["first_s"] = runs.empty() ? 0.0 : double(runs.front()) / 1e9;
+    state.counters["again_s"] = runs.size() < 2 ? 0.0 : double(runs.back()) / 1e9;
+    std::printf("%lld messages into the check window: %.3f s (target 1 s)", qlonglong(lines),
+                runs.empty() ? 0.0 : double(runs.front()) / 1e9);
+    if (runs.size() >= 2)
+        std::printf("; again, over the messages of the run before: %.3f s", double(runs.back()) / 1e9);
+    std::printf("\n");
 }
 BENCHMARK(BM_CheckWindow40000Messages)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 

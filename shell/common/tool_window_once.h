@@ -1,5 +1,5 @@
 // The one window of a tool that lives while its flag is set: made and placed
-// on first use, then shown and raised again on each call.
+// on first use, then shown, raised and given the keyboard on each call.
 #pragma once
 
 #include "platform/window_placement.h"
@@ -27,6 +27,9 @@ TForm &ShowToolWindowOnce(QPointer<TForm> &window, bool &open, TShellContext &ma
         window->show();
     }
     window->raise();
+    // The keys typed next go to the window: a window manager gives none to a
+    // tool window it maps, nor to one that was open already.
+    window->activateWindow();
     return *window;
 }
 

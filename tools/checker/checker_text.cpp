@@ -72,6 +72,21 @@ TPageEncoding PageEncoding(std::string_view bytes)
     return IsUtf8(bytes) ? TPageEncoding::Utf8 : TPageEncoding::Windows1252;
 }
 
+std::string PageMarkup(std::string bytes, TPageEncoding encoding)
+{
+    if (encoding != TPageEncoding::Utf16LE && encoding != TPageEncoding::Utf16BE)
+        return bytes;
+    const size_t low = encoding == TPageEncoding::Utf16LE ? 0 : 1;
+    std::string markup;
+    markup.reserve(bytes.size() / 2);
+    for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+        const auto lowByte = static_cast<unsigned char>(bytes[at + low]);
+        const auto highByte = static_cast<unsigned char>(bytes[at + 1 - low]);
+        markup += highByte == 0 && lowByte < 0x80 ? char(lowByte) : '\x80';
+    }
+    return markup;
+}
+
 void AppendWindows1252(unsigned char byte, std::string &out)
 {
     const char16_t ch = byte >= 0x80 && byte <= 0x9F ? Windows1252HighControls[byte - 0x80] : byte;

@@ -13,6 +13,11 @@ enum class TPageEncoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
 
 TPageEncoding PageEncoding(std::string_view bytes);
 
+// The page as bytes that a scan of its tags and lines reads: the bytes
+// themselves, or for UTF-16 each unit below 0x80 as that byte and every other
+// unit as 0x80, the BOM left out, so that no tag, name or line end changes.
+std::string PageMarkup(std::string bytes, TPageEncoding encoding);
+
 // The length (1 to 4) of the well-formed UTF-8 sequence bytes start with; 0 when
 // the first byte starts none, -1 when bytes end inside one well formed so far.
 // bytes is not empty.

@@ -80,6 +80,23 @@ bool element(std::string_view &text, std::string &name)
     return true;
 }
 
+// The element name at the start of text (after "<" or "</"), lower-cased, when a
+// blank, "/" or ">" follows it; empty when text begins no tag.
+std::string TagName(std::string_view text)
+{
+    size_t n = 0;
+    while (n < text.size() && ((text[n] >= 'a' && text[n] <= 'z') || (text[n] >= 'A' && text[n] <= 'Z') ||
+                               (n > 0 && ((text[n] >= '0' && text[n] <= '9') || text[n] == '-'))))
+        ++n;
+    if (n == 0 || n >= text.size())
+        return {};
+    const char after = text[n];
+    if (after != ' ' && after != '\t' && after != '\n' && after != '\r' && after != '\f' && after != '/' &&
+        after != '>')
+        return {};
+    return lower(text.substr(0, n));
+}
+
 // Reads a page's bytes as tidy counts its lines: LF, CR LF and a lone CR each end one.
 class TPageScan {
 public:
@@ -101,10 +118,12 @@ public:
         const size_t found = Rest().find(what);
         Advance(found == std::string_view::npos ? Rest().size() : found + what.size());
     }
-    // Past the start tag whose "<" is here, its quoted values included.
-    void PastTag()
+    // Past the tag whose "<" is here, its quoted values included; true when it
+    // ended with "/>".
+    bool PastTag()
     {
         char quote = 0;
+        char last = 0;
         Advance(1);
         while (!AtEnd()) {
             const char c = FPage[FAt];
@@ -115,9 +134,11 @@ public:
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '>') {
-                return;
+                return last == '/';
             }
+            last = c;
         }
+        return false;
     }
     // Past blanks and comments.
     void PastSpaceAndComments()
@@ -226,10 +247,106 @@ std::vector<TMenuItem> MenuItems(std::string_view page)
     return items;
 }
 
-TCurrentHtmlFilter::TCurrentHtmlFilter(std::vector<TMenuItem> menuItems)
-    : FMenuItems(std::move(menuItems)), FMenuDropped(FMenuItems.size()), FListInserted(FMenuItems.size()),
-      FListEnded(FMenuItems.size())
+std::vector<TCanvasParagraph> CanvasParagraphs(std::string_view page)
 {
+    std::vector<TCanvasParagraph> paragraphs;
+    TPageScan scan(page);
+    bool open = false;         // in a paragraph that may still qualify
+    TCanvasParagraph paragraph;
+    bool canvas = false;       // it holds a canvas directly
+    bool content = false;      // something came before its first canvas
+    std::vector<std::string> elements; // open inside it, innermost last
+    while (!scan.AtEnd()) {
+        const std::string_view rest = scan.Rest();
+        if (rest.substr(0, 4) == "<!--") {
+            scan.PastNext("-->");
+            content = content || !canvas;
+            continue;
+        }
+        std::string name;
+        const bool end = rest.substr(0, 2) == "</";
+        if (rest[0] == '<')
+            name = TagName(rest.substr(end ? 2 : 1));
+        if (name.empty()) {
+            // Text, or a "<" that begins no tag.
+            const size_t next = rest.find('<', 1);
+            const std::string_view text = rest.substr(0, next);
+            if (!canvas && text.find_first_not_of(" \t\n\r\f") != std::string_view::npos)
+                content = true;
+            scan.Advance(text.size());
+            continue;
+        }
+        const int line = scan.Line();
+        if (end) {
+            scan.PastTag();
+            if (!open)
+                continue;
+            if (name == "p") {
+                if (canvas && elements.empty()) {
+                    paragraph.EndLine = line;
+                    paragraph.CanvasFirst = !content;
+                    paragraphs.push_back(paragraph);
+                }
+                open = false;
+            } else if (!elements.empty() && elements.back() == name) {
+                elements.pop_back();
+            } else {
+                // An end that closes the paragraph or matches nothing: no longer a case for us.
+                open = false;
+            }
+            continue;
+        }
+        const bool script = name == "script" || name == "style";
+        const bool selfClosing = scan.PastTag();
+        if (script)
+            scan.PastNext(name == "script" ? "</script" : "</style");
+        if (name == "p") {
+            open = true;
+            paragraph = TCanvasParagraph{line, 0, false};
+            canvas = content = false;
+            elements.clear();
+        } else if (open && !listed(kPhrasing, name)) {
+            open = false; // a block ends the paragraph, or is a fault in it
+        } else if (open) {
+            if (name == "canvas" && elements.empty())
+                canvas = true;
+            else if (!canvas)
+                content = true;
+            if (!script && !selfClosing && !listed(kVoid, name))
+                elements.push_back(name);
+        }
+    }
+    return paragraphs;
+}
+
+TCurrentHtmlFilter::TCurrentHtmlFilter(std::vector<TMenuItem> menuItems,
+                                       std::vector<TCanvasParagraph> canvasParagraphs)
+    : FMenuItems(std::move(menuItems)), FMenuDropped(FMenuItems.size()), FListInserted(FMenuItems.size()),
+      FListEnded(FMenuItems.size()), FCanvasParagraphs(std::move(canvasParagraphs)),
+      FParagraphInserted(FCanvasParagraphs.size()), FEndTrimmed(FCanvasParagraphs.size()),
+      FStartTrimmed(FCanvasParagraphs.size())
+{
+}
+
+bool TCurrentHtmlFilter::dropsCanvasLine(int line, std::string_view text)
+{
+    const bool inserted = text == "inserting implicit <p>";
+    if (!inserted && text != "trimming empty <p>")
+        return false;
+    for (size_t i = 0; i < FCanvasParagraphs.size(); ++i) {
+        const TCanvasParagraph &p = FCanvasParagraphs[i];
+        std::vector<bool>::reference done = inserted ? FParagraphInserted[i] : FEndTrimmed[i];
+        if (p.EndLine == line && !done) {
+            done = true;
+            return true;
+        }
+        // The paragraph tidy ended at its first canvas, left empty.
+        if (!inserted && p.CanvasFirst && p.StartLine == line && !FStartTrimmed[i]) {
+            FStartTrimmed[i] = true;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TCurrentHtmlFilter::dropsMenuLine(int line, std::string_view text)
@@ -261,7 +378,7 @@ bool TCurrentHtmlFilter::Drops(std::string_view tidyLine)
     if (colon == std::string_view::npos)
         return false;
     rest.remove_prefix(colon + 2);
-    if (dropsMenuLine(line, rest))
+    if (dropsMenuLine(line, rest) || dropsCanvasLine(line, rest))
         return true;
 
     std::string_view text = rest;

@@ -35,22 +35,40 @@ struct TMenuItem {
 };
 std::vector<TMenuItem> MenuItems(std::string_view page);
 
+// The paragraphs of the page that hold a <canvas> directly (in no other element)
+// and end with </p>: tidy takes canvas for a block, ends the paragraph before it
+// and reports the </p> with "inserting implicit <p>" and "trimming empty <p>",
+// and a paragraph whose canvas comes first with one more "trimming empty <p>"
+// on the paragraph's line. Lines as tidy counts them.
+struct TCanvasParagraph {
+    int StartLine = 0;
+    int EndLine = 0;
+    bool CanvasFirst = false;
+};
+std::vector<TCanvasParagraph> CanvasParagraphs(std::string_view page);
+
 // Takes tidy's report lines ("line L column C - Kind: text") one by one and
 // tells those that only say tidy does not know today's HTML: a "proprietary
 // attribute" an element has, "is not recognized" or "is not approved by W3C"
 // for a current element (with the "discarding unexpected" lines of one it did
-// not recognize), and the three lines of an <li> directly in a <menu>.
+// not recognize), the three lines of an <li> directly in a <menu>, and the
+// lines of a paragraph tidy ends at its <canvas>.
 class TCurrentHtmlFilter {
 public:
-    explicit TCurrentHtmlFilter(std::vector<TMenuItem> menuItems = {});
+    explicit TCurrentHtmlFilter(std::vector<TMenuItem> menuItems = {},
+                                std::vector<TCanvasParagraph> canvasParagraphs = {});
     bool Drops(std::string_view tidyLine);
 
 private:
     bool dropsMenuLine(int line, std::string_view text);
+    bool dropsCanvasLine(int line, std::string_view text);
 
     std::vector<TMenuItem> FMenuItems;
     // How many of each menu message were dropped for each item.
     std::vector<int> FMenuDropped, FListInserted, FListEnded;
+    std::vector<TCanvasParagraph> FCanvasParagraphs;
+    // Whether each paragraph's messages were dropped.
+    std::vector<bool> FParagraphInserted, FEndTrimmed, FStartTrimmed;
     std::vector<std::string> FUnrecognized;
 };
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -318,7 +319,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     const TPageEncoding encoding = PageEncoding(bytes);
-    TCurrentHtmlFilter filter(MenuItems(bytes));
-    bytes = std::string();
+    TCurrentHtmlFilter filter;
+    {
+        // The page's bytes go before tidy runs.
+        const std::string markup = PageMarkup(std::move(bytes), encoding);
+        filter = TCurrentHtmlFilter(MenuItems(markup), CanvasParagraphs(markup));
+    }
     return runTidy(tidy, TidyConfigFile(options.IniFile), encoding, options.File, filter);
 }

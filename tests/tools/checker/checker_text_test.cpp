@@ -56,6 +56,23 @@ TEST(CheckerText, APageReadsInTheEncodingTheProgramLoadsItIn)
     }
 }
 
+TEST(CheckerText, AUtf16PageIsScannedAsItsCharacters)
+{
+    const struct {
+        const char *row;
+        std::string bytes;
+        std::string markup;
+    } cases[] = {
+        {"UTF-8 stays as it is", "<p>caf\xc3\xa9</p>\r\n", "<p>caf\xc3\xa9</p>\r\n"},
+        {"Windows-1252 stays as it is", "<p>caf\xe9</p>", "<p>caf\xe9</p>"},
+        {"UTF-16LE", std::string("\xff\xfe<\0p\0\xe9\0<\x01\r\0\n\0", 14), "<p\x80\x80\r\n"},
+        {"UTF-16BE", std::string("\xfe\xff\0<\0p\x01<\0\r\x0a\x0a", 12), "<p\x80\r\x80"},
+        {"a BOM alone", "\xfe\xff", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hex(PageMarkup(c.bytes, PageEncoding(c.bytes))), hex(c.markup)) << c.row;
+}
+
 // Every short sequence of bytes that matter to UTF-8 (leads, followers at the
 // edges of their ranges, BOM bytes): the verdict is the program's.
 TEST(CheckerText, TheUtf8VerdictIsThePrograms)

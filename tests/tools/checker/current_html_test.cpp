@@ -59,9 +59,47 @@ TEST(CurrentHtml, AnItemDirectlyInAMenuIsFoundWithTheLinesTidyCounts)
     }
 }
 
+TEST(CurrentHtml, AParagraphHoldingACanvasIsFoundWithTheLinesTidyCounts)
+{
+    struct Paragraph {
+        int start, end;
+        bool canvasFirst;
+        bool operator==(const Paragraph &) const = default;
+    };
+    const struct {
+        const char *what;
+        std::string_view page;
+        std::vector<Paragraph> paragraphs;
+    } cases[] = {
+        {"text first", "<p>a <canvas></canvas> b</p>", {{1, 1, false}}},
+        {"canvas first, over lines", "x\r\n<P class=\"a>b\">\r\n <Canvas width=1>\n<b>no</b></canvas>\r</p >",
+         {{2, 5, true}}},
+        {"phrasing and void elements around it", "<p><b>a</b><br><img src=a><canvas></canvas><i/>x</p>",
+         {{1, 1, false}}},
+        {"two in one, two paragraphs", "<p>a<canvas></canvas>b<canvas></canvas></p>\n<p>c<canvas></canvas></p>",
+         {{1, 1, false}, {2, 2, false}}},
+        {"in another element", "<p>a <span><canvas></canvas></span></p>", {}},
+        {"no end tag", "<p>a <canvas></canvas>\n<p>b</p>", {}},
+        {"a block between", "<p>a <canvas></canvas><div>b</div></p>", {}},
+        {"a paragraph in it", "<p>a <canvas><p>x</p></canvas></p>", {}},
+        {"misnested", "<p>a <b><canvas></canvas></i></p>", {}},
+        {"ended by its parent", "<div><p>a <canvas></canvas></div></p>", {}},
+        {"no canvas", "<p>a <b>b</b></p>", {}},
+        {"in a comment or a script", "<!-- <p><canvas></p> --><script>'<p><canvas></p>'</script>", {}},
+        {"a script in the paragraph", "<p>a<script>x('</p>')</script><canvas></canvas></p>", {{1, 1, false}}},
+        {"a canvas outside paragraphs", "<div><canvas></canvas></div></p>", {}},
+    };
+    for (const auto &c : cases) {
+        std::vector<Paragraph> found;
+        for (const TCanvasParagraph &p : CanvasParagraphs(c.page))
+            found.push_back({p.StartLine, p.EndLine, p.CanvasFirst});
+        EXPECT_EQ(found, c.paragraphs) << c.what;
+    }
+}
+
 TEST(CurrentHtml, OnlyMessagesAboutTodaysHtmlAreDropped)
 {
-    TCurrentHtmlFilter filter({{3, 4}});
+    TCurrentHtmlFilter filter({{3, 4}}, {{7, 8, false}, {9, 9, true}});
     const struct {
         const char *line;
         bool dropped;
@@ -84,6 +122,18 @@ TEST(CurrentHtml, OnlyMessagesAboutTodaysHtmlAreDropped)
         {"line 3 column 1 - Warning: missing </menu> before <li>", false},
         {"line 5 column 1 - Warning: missing </div> before <li>", false},
         {"line 6 column 6 - Warning: missing </b> before </p>", false},
+        // Once each for a paragraph with a canvas, at its end; on its start too
+        // when the canvas came first.
+        {"line 8 column 20 - Warning: inserting implicit <p>", true},
+        {"line 8 column 20 - Warning: inserting implicit <p>", false},
+        {"line 7 column 1 - Warning: trimming empty <p>", false},
+        {"line 8 column 20 - Warning: trimming empty <p>", true},
+        {"line 8 column 20 - Warning: trimming empty <p>", false},
+        {"line 9 column 21 - Warning: inserting implicit <p>", true},
+        {"line 9 column 1 - Warning: trimming empty <p>", true},
+        {"line 9 column 21 - Warning: trimming empty <p>", true},
+        {"line 9 column 30 - Warning: trimming empty <p>", false},
+        {"line 8 column 20 - Warning: inserting implicit <div>", false},
         {"This document has errors that must be fixed before", false},
         {"line x column 1 - Warning: <img> proprietary attribute \"loading\"", false},
     };

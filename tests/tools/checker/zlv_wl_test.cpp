@@ -459,8 +459,14 @@ TEST_F(Checker, TodaysHtmlIsNoFaultAndRealFaultsStay)
                 {QStringLiteral(ORV_CURRENT_PAGES), QStringLiteral(ORV_TAG_LINES), dir.filePath(QStringLiteral("pages"))});
     ASSERT_TRUE(pages.waitForFinished(60000));
     ASSERT_EQ(pages.exitCode(), 0) << pages.readAllStandardError().constData();
-    const QStringList valid = QString::fromUtf8(pages.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QStringList valid = QString::fromUtf8(pages.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(valid.isEmpty());
+    // tidy takes canvas for a block: paragraphs that hold one, as the standard allows.
+    valid << put(QStringLiteral("canvas.htm"),
+                 "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>t</title></head>\n<body>\n"
+                 "<p>A drawing: <canvas width=\"10\" height=\"10\">no <b>canvas</b></canvas> here.</p>\n"
+                 "<p><canvas></canvas></p>\n<p>a <em>b</em> <canvas></canvas> c <canvas></canvas>\n</p>\n"
+                 "</body>\n</html>\n");
     for (const QString &page : valid) {
         const CheckerRun r = run(commandLine(page));
         EXPECT_EQ(r.ExitCode, 0);
@@ -484,6 +490,12 @@ TEST_F(Checker, TodaysHtmlIsNoFaultAndRealFaultsStay)
          {"(5): Warning: <img> proprietary attribute \"srcx\" (column 1)"}},
         {"a fault after a menu", "<menu><li>a</li></menu>\n<p>a <b>b</p>\n",
          {"(6): Warning: missing </b> before </p> (column 6)"}},
+        {"a paragraph's end without its start", "<div>x</p></div>\n",
+         {"(5): Warning: inserting implicit <p> (column 7)", "(5): Warning: trimming empty <p> (column 7)"}},
+        {"one end too many after a canvas", "<p>a <canvas></canvas></p></p>\n",
+         {"(5): Warning: inserting implicit <p> (column 27)", "(5): Warning: trimming empty <p> (column 27)"}},
+        {"a paragraph in a canvas in a paragraph", "<p>a <canvas><p>x</p></canvas></p>\n",
+         {"(5): Warning: inserting implicit <p> (column 31)", "(5): Warning: trimming empty <p> (column 31)"}},
         {"an item outside any list", "<div><li>a</li></div>\n",
          {"(5): Warning: missing </div> before <li> (column 1)", "(5): Warning: inserting implicit <ul> (column 6)",
           "(5): Warning: missing </ul> before </div> (column 6)"}},
@@ -496,6 +508,28 @@ TEST_F(Checker, TodaysHtmlIsNoFaultAndRealFaultsStay)
         for (const QString &line : f.lines)
             expected << page + line;
         EXPECT_EQ(run(commandLine(page)).All(), expected) << f.what;
+    }
+}
+
+// The page scans read a UTF-16 page by its characters: a character whose one
+// byte is "<" or a line end is none of them.
+TEST_F(Checker, TodaysHtmlInAUtf16PageIsNoFaultEither)
+{
+    const QString text = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-16\">"
+                                        "<title>t</title></head>\n<body>\n"
+                                        "<p>\u013c\u0a3c\u0d0a caf\u00e9 <canvas></canvas> \u4e0d</p>\r\n"
+                                        "<menu>\r<li>\u013cmenu</li></menu>\n"
+                                        "<p>a <b>bold</p>\n</body>\n</html>\n");
+    for (const bool littleEnd : {true, false}) {
+        QByteArray bytes = littleEnd ? QByteArray("\xff\xfe", 2) : QByteArray("\xfe\xff", 2);
+        for (const QChar ch : text) {
+            const char low = char(ch.unicode() & 0xff), high = char(ch.unicode() >> 8);
+            bytes += littleEnd ? low : high;
+            bytes += littleEnd ? high : low;
+        }
+        const QString page = put(QStringLiteral("utf16.htm"), bytes);
+        EXPECT_EQ(run(commandLine(page)).All(), QStringList{page + "(8): Warning: missing </b> before </p> (column 6)"})
+            << littleEnd;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tools/docinfo/docinfo_rows.h"
 #include "tools/docinfo/info_window.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -89,6 +90,27 @@ TEST_F(InfoWindow, EscapeClosesTheWindowAsTheCloseBoxDoes)
     QTest::keyClick(window()->files, Qt::Key_Escape);
     EXPECT_FALSE(window()->isVisible());
     EXPECT_EQ(context.Ini().ReadInteger(QStringLiteral("docinfo"), QStringLiteral("sortby"), -1), 2);
+}
+
+// The window takes the keyboard each time it is opened, so the keys the user
+// types next (Escape) reach it rather than the window behind it.
+TEST_F(InfoWindow, OpeningTakesTheKeyboardSoEscapeClosesIt)
+{
+    QWidget &behind = context.MainWindow();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        behind.show();
+        behind.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&behind));
+        tools.ShowInfoWindow(1, options); // the second time over the open window
+        ASSERT_TRUE(window());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window(); }, 10000));
+        if (round == 1)
+            continue;
+        QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(keys, Qt::Key_Escape);
+        EXPECT_FALSE(window()->isVisible());
+    }
 }
 
 TEST_F(InfoWindow, SortsByAColumnAndAgainReversedAndKeepsTheChoice)

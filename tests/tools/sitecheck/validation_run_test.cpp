@@ -177,6 +177,61 @@ TEST_F(Validation, ManyLinesArriveInOrderWithTheirMarks)
         EXPECT_GE(NamedMarks(*entry->Memo).FindNamedBookmark(LineMarkName(mkValidateResults, i)), 0) << i;
 }
 
+// The marks of a batch are laid together: each still lies where its own line
+// starts, whatever order the lines come in, across rows cut at the row cap, on
+// lines past the end, and in another open page named between them.
+TEST_F(Validation, EachMarkLiesAtTheStartOfItsLineInWhateverOrderTheLinesCome)
+{
+    const QByteArray longLine(5000, 'w');
+    const QString file = put(QStringLiteral("page.htm"), "<p>a</p>\n\n" + longLine + "\n<b>x\n");
+    const QString other = put(QStringLiteral("other.htm"), "one\ntwo\nthree");
+    const int pageLines[] = {4, 1, 3, 4, 99, 2, 5, 6};
+    const int otherLines[] = {3, 1, 50};
+    QByteArray script = "#!/bin/sh\n";
+    const auto say = [&script](const QString &name, int line) {
+        script += "echo '" + QFile::encodeName(name) + '(' + QByteArray::number(line) + "): Warning: x'\n";
+    };
+    for (int i = 0; i < 4; ++i)
+        say(file, pageLines[i]);
+    for (int line : otherLines)
+        say(other, line);
+    for (int i = 4; i < 8; ++i)
+        say(file, pageLines[i]);
+    fakeChecker(script);
+    TEditorEntry *otherEntry = open(other);
+    TEditorEntry *entry = open(file);
+    ASSERT_TRUE(entry && otherEntry);
+    struct Case {
+        TEditorEntry *entry;
+        int line;
+        qint64 offset; // -1: as the line's start is found line by line
+    };
+    const qint64 pageEnd = entry->Memo->Core().Text().size();
+    const Case cases[] = {
+        {entry, 1, 0},
+        {entry, 2, 9},
+        {entry, 3, 10},
+        {entry, 4, offsetOf(*entry, "<b>x")},
+        {entry, 5, pageEnd},
+        {entry, 6, pageEnd},
+        {entry, 99, pageEnd},
+        {otherEntry, 1, 0},
+        {otherEntry, 3, offsetOf(*otherEntry, "three")},
+        {otherEntry, 50, offsetOf(*otherEntry, "three")},
+    };
+    for (int round = 1; round <= 2; ++round) {
+        run(301);
+        // The other page's lines stay in the list when the page is checked again.
+        ASSERT_EQ(lines().size(), round == 1 ? 11 : 14) << lines().join(u'\n').toStdString();
+        for (const Case &c : cases) {
+            const qint64 found = NamedMarks(*c.entry->Memo).FindNamedBookmark(LineMarkName(mkValidateResults, c.line));
+            EXPECT_EQ(found, c.offset) << round << ": " << c.entry->FileName.toStdString() << " " << c.line;
+            EXPECT_EQ(found, LineStartOffset(*c.entry->Memo, c.line)) << c.line;
+        }
+        EXPECT_EQ(NamedMarks(*entry->Memo).FindNamedBookmark(LineMarkName(mkValidateResults, 7)), -1);
+    }
+}
+
 // A name with a blank and a double quote stays one argument.
 TEST_F(Validation, TheCheckerGetsEachArgumentWholeAndTheIniOnlyWhenItIsThere)
 {
