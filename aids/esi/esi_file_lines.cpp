@@ -148,8 +148,9 @@ void countLineEnds(const char *data, qsizetype units, qint64 offset, TLineEndCou
     bool lastWasCr = count.LastWasCr;
     for (qsizetype b = 0; b < units; b += blockUnits) {
         const qsizetype n = std::min(blockUnits, units - b);
+        const char *block = data + b * Unit;
         const TLineEndMasks masks =
-            n == blockUnits ? blockMasks<Unit, BigEndian>(data + b * Unit) : unitMasks<Unit, BigEndian>(data + b * Unit, n);
+            n == blockUnits ? blockMasks<Unit, BigEndian>(block) : unitMasks<Unit, BigEndian>(block, n);
         const bool carry = lastWasCr;
         lastWasCr = (masks.Cr >> (n - 1)) & 1;
         const quint64 any = masks.Cr | masks.Lf;
