@@ -8,6 +8,8 @@ set(orv_fuzz_sources_fuzz_tag_help aids/tagdialog/tag_help.cpp shell/common/tag_
 set(orv_fuzz_sources_fuzz_esi_scan aids/esi/esi_engine.cpp shell/common/tag_strings.cpp)
 set(orv_fuzz_sources_fuzz_esi_elements aids/esi/esi_cells.cpp aids/esi/esi_date_format.cpp aids/esi/esi_math.cpp)
 set(orv_fuzz_sources_fuzz_esi_value_escapes aids/esi/esi_value_escapes.cpp)
+# The closed files the file elements read, in two passes.
+set(orv_fuzz_sources_fuzz_esi_file_lines aids/esi/esi_file_lines.cpp aids/esi/esi_cells.cpp)
 # The Perl runner reads the interpreter's output.
 set(orv_fuzz_sources_fuzz_perl_output aids/perl/perl_run.cpp)
 # The to-do comments live with their tool; the comment text with the shell.

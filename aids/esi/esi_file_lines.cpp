@@ -8,8 +8,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orv {
 
@@ -48,6 +53,136 @@ qsizetype readChunk(QFile &file, QByteArray &buffer, qsizetype held)
 {
     const qint64 got = file.read(buffer.data() + held, kChunk);
     return got < 0 ? -1 : qsizetype(got);
+}
+
+// The bytes one look at a file's text takes: 64 8-bit or 32 16-bit units.
+constexpr qsizetype kBlockBytes = 64;
+
+// Which units of a block are CR and which LF: bit k for unit k.
+struct TLineEndMasks {
+    quint64 Cr = 0, Lf = 0;
+};
+
+char16_t unitOf(const char *data, qsizetype i, qsizetype unit, bool bigEndian)
+{
+    if (unit == 1)
+        return static_cast<unsigned char>(data[i]);
+    const auto a = static_cast<unsigned char>(data[2 * i]), b = static_cast<unsigned char>(data[2 * i + 1]);
+    return char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a));
+}
+
+// The masks of the first count (at most 64 / Unit) units at data, one unit at a time.
+template <int Unit, bool BigEndian>
+TLineEndMasks unitMasks(const char *data, qsizetype count)
+{
+    TLineEndMasks masks;
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t c = unitOf(data, i, Unit, BigEndian);
+        masks.Cr |= quint64(c == u'\r') << i;
+        masks.Lf |= quint64(c == u'\n') << i;
+    }
+    return masks;
+}
+
+// The masks of a whole block; the line ends are few, so each block is compared
+// all at once where the processor can.
+template <int Unit, bool BigEndian>
+TLineEndMasks blockMasks(const char *data)
+{
+#if defined(__SSE2__)
+    TLineEndMasks masks;
+    if constexpr (Unit == 1) {
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * k));
+            masks.Cr |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * k);
+            masks.Lf |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
+        }
+    } else {
+        // A unit read as little-endian: a big-endian CR is 0x0D00.
+        const __m128i cr = _mm_set1_epi16(short(BigEndian ? 0x0D00 : 0x000D));
+        const __m128i lf = _mm_set1_epi16(short(BigEndian ? 0x0A00 : 0x000A));
+        for (int k = 0; k < 2; ++k) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 32 * k));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 32 * k + 16));
+            // Each unit's all-ones or zero, packed to one byte per unit.
+            const __m128i crs = _mm_packs_epi16(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(b, cr));
+            const __m128i lfs = _mm_packs_epi16(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(b, lf));
+            masks.Cr |= quint64(unsigned(_mm_movemask_epi8(crs))) << (16 * k);
+            masks.Lf |= quint64(unsigned(_mm_movemask_epi8(lfs))) << (16 * k);
+        }
+    }
+    return masks;
+#else
+    return unitMasks<Unit, BigEndian>(data, kBlockBytes / Unit);
+#endif
+}
+
+// What the first pass learns of the line ends, chunk by chunk. A CR ends a
+// line, and so does an LF that no CR comes before.
+struct TLineEndCount {
+    explicit TLineEndCount(std::vector<qint64> &checkpoints) : Checkpoints(checkpoints) {}
+    std::vector<qint64> &Checkpoints;
+    qint64 LineEnds = 0;
+    // Where the text after the last CR or LF starts; 0 before the first.
+    qint64 AfterLastEnd = 0;
+    bool LastWasCr = false;
+    // The last checkpoint follows a CR that ended the last chunk: an LF next moves it past.
+    bool CheckpointAfterCr = false;
+    int UntilCheckpoint = kCheckpointLines;
+};
+
+// Counts the line ends of units at data, which start at offset in the file.
+template <int Unit, bool BigEndian>
+void countLineEnds(const char *data, qsizetype units, qint64 offset, TLineEndCount &count)
+{
+    constexpr qsizetype blockUnits = kBlockBytes / Unit;
+    if (count.CheckpointAfterCr && units > 0 && unitOf(data, 0, Unit, BigEndian) == u'\n')
+        count.Checkpoints.back() += Unit;
+    count.CheckpointAfterCr = false;
+    quint64 lastAny = 0;
+    qint64 lastAnyStart = 0;
+    // Kept out of count while counting, so that they stay in registers.
+    qint64 lineEnds = count.LineEnds;
+    int untilCheckpoint = count.UntilCheckpoint;
+    bool lastWasCr = count.LastWasCr;
+    for (qsizetype b = 0; b < units; b += blockUnits) {
+        const qsizetype n = std::min(blockUnits, units - b);
+        const char *block = data + b * Unit;
+        const TLineEndMasks masks =
+            n == blockUnits ? blockMasks<Unit, BigEndian>(block) : unitMasks<Unit, BigEndian>(block, n);
+        const bool carry = lastWasCr;
+        lastWasCr = (masks.Cr >> (n - 1)) & 1;
+        const quint64 any = masks.Cr | masks.Lf;
+        if (any == 0)
+            continue;
+        const qint64 blockStart = offset + b * Unit;
+        lastAny = any;
+        lastAnyStart = blockStart;
+        for (quint64 ends = masks.Cr | (masks.Lf & ~(masks.Cr << 1 | quint64(carry))); ends != 0; ends &= ends - 1) {
+            ++lineEnds;
+            if (--untilCheckpoint != 0)
+                continue;
+            untilCheckpoint = kCheckpointLines;
+            const int k = std::countr_zero(ends);
+            qint64 next = blockStart + (k + 1) * Unit;
+            if ((masks.Cr >> k) & 1) {
+                // The next line starts after the LF of a CR LF.
+                if (b + k + 1 < units) {
+                    if (unitOf(data, b + k + 1, Unit, BigEndian) == u'\n')
+                        next += Unit;
+                } else {
+                    count.CheckpointAfterCr = true;
+                }
+            }
+            count.Checkpoints.push_back(next);
+        }
+    }
+    count.LineEnds = lineEnds;
+    count.UntilCheckpoint = untilCheckpoint;
+    count.LastWasCr = lastWasCr;
+    if (lastAny != 0)
+        count.AfterLastEnd = lastAnyStart + (64 - std::countl_zero(lastAny)) * Unit;
 }
 
 } // namespace
@@ -103,38 +238,16 @@ bool TEsiFileLines::Open(const QString &fileName)
     // Validity is checked from after the mark; line ends are counted over every unit.
     qint64 offset = FTextStart;
     qsizetype held = 0;
-    qint64 lineEnds = 0, afterLastEnd = 0;
-    bool lastWasCr = false;
+    TLineEndCount count(FCheckpoints);
     bool valid = FUnit == 1, skipBom = utf8Bom;
+    const auto countIn = FUnit == 1 ? countLineEnds<1, false>
+                         : FBigEndian ? countLineEnds<2, true>
+                                      : countLineEnds<2, false>;
     for (;;) {
         const qsizetype got = readChunk(file, buffer, held);
         if (got < 0)
             return false;
-        const char *fresh = buffer.constData() + held;
-        const qsizetype units = got / FUnit;
-        for (qsizetype i = 0; i < units; ++i) {
-            if (FUnit == 2 && (i & 3) == 0 && i + 4 <= units && !mayHoldLineEnd(fresh + 2 * i)) {
-                i += 3;
-                continue;
-            }
-            const char16_t c = unitAt(fresh, i);
-            if (c > u'\r' || (c != u'\r' && c != u'\n'))
-                continue;
-            const qint64 next = offset + (i + 1) * FUnit;
-            if (c == u'\n' && (i > 0 ? unitAt(fresh, i - 1) == u'\r' : lastWasCr)) {
-                // The LF of a CR LF: the next line starts after it.
-                if (FCheckpoints.back() == next - FUnit && (lineEnds % kCheckpointLines) == 0)
-                    FCheckpoints.back() = next;
-                afterLastEnd = next;
-                continue;
-            }
-            ++lineEnds;
-            afterLastEnd = next;
-            if (lineEnds % kCheckpointLines == 0)
-                FCheckpoints.push_back(next);
-        }
-        if (units > 0)
-            lastWasCr = unitAt(fresh, units - 1) == u'\r';
+        countIn(buffer.constData() + held, got / FUnit, offset, count);
         offset += got;
         if (valid) {
             const char *data = buffer.constData();
@@ -157,30 +270,16 @@ bool TEsiFileLines::Open(const QString &fileName)
         FTextStart = utf8Bom && valid ? 3 : 0;
     }
     FCheckpoints[0] = FTextStart;
-    const qint64 lines = lineEnds + (offset > std::max(afterLastEnd, FTextStart) ? 1 : 0);
+    const qint64 lines = count.LineEnds + (offset > std::max(count.AfterLastEnd, FTextStart) ? 1 : 0);
     if (lines > INT_MAX)
         return false;
     FCount = int(lines);
     return true;
 }
 
-// Four UTF-16 units at data: false when none of them is below U+000E, so none
-// ends a line (the test for a lane below n, done on all four lanes at once).
-bool TEsiFileLines::mayHoldLineEnd(const char *data) const
-{
-    quint64 x;
-    std::memcpy(&x, data, sizeof x);
-    if (FBigEndian)
-        x = ((x & 0x00FF00FF00FF00FFull) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFull);
-    return ((x - 0x000E000E000E000Eull) & ~x & 0x8000800080008000ull) != 0;
-}
-
 char16_t TEsiFileLines::unitAt(const char *data, qsizetype i) const
 {
-    if (FUnit == 1)
-        return static_cast<unsigned char>(data[i]);
-    const auto a = static_cast<unsigned char>(data[2 * i]), b = static_cast<unsigned char>(data[2 * i + 1]);
-    return char16_t(FBigEndian ? (a << 8 | b) : (b << 8 | a));
+    return unitOf(data, i, FUnit, FBigEndian);
 }
 
 // The characters (UTF-16 units) the bytes decode to.

@@ -37,7 +37,6 @@ public:
 
 private:
     char16_t unitAt(const char *data, qsizetype i) const;
-    bool mayHoldLineEnd(const char *data) const;
     qsizetype unitsOf(const char *data, qsizetype size) const;
     QString decode(const QByteArray &bytes) const;
 

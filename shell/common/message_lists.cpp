@@ -264,21 +264,31 @@ QString TMessageList::at(qsizetype i) const
     return line;
 }
 
-QString TMessageList::storedAt(qsizetype i) const
+QString TMessageList::storedAt(qsizetype i, qsizetype maxLength) const
 {
     Q_ASSERT(i >= 0 && i < size());
     const TLine &line = FLines[size_t(i)];
     const QString *file = line.File >= 0 ? &FFiles[line.File] : nullptr;
     const qsizetype fileLength = file ? file->size() : 0;
-    QString text(line.Head.Length + fileLength + line.Rest.Length, Qt::Uninitialized);
+    qsizetype left = line.Head.Length + fileLength + line.Rest.Length;
+    if (maxLength >= 0)
+        left = std::min(left, maxLength);
+    QString text(left, Qt::Uninitialized);
     QChar *out = text.data();
-    appendTo(out, line.Head);
-    out += line.Head.Length;
+    const auto put = [&](TPiece piece) {
+        piece.Length = qint32(std::min<qsizetype>(piece.Length, left));
+        appendTo(out, piece);
+        out += piece.Length;
+        left -= piece.Length;
+    };
+    put(line.Head);
     if (file) {
-        std::copy(file->cbegin(), file->cend(), out);
-        out += fileLength;
+        const qsizetype n = std::min(fileLength, left);
+        std::copy(file->cbegin(), file->cbegin() + n, out);
+        out += n;
+        left -= n;
     }
-    appendTo(out, line.Rest);
+    put(line.Rest);
     return text;
 }
 

@@ -61,8 +61,9 @@ public:
     QString operator[](qsizetype i) const { return at(i); }
     QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QString(); }
     // The line as held: at(i), with the text of a long hit cut to its excerpt.
-    // Its head and location are the line's own.
-    QString storedAt(qsizetype i) const;
+    // Its head and location are the line's own. With maxLength, only its first
+    // maxLength characters, so a row's drawing copies no more than it shows.
+    QString storedAt(qsizetype i, qsizetype maxLength = -1) const;
     // The line holds an excerpt of its text.
     bool isCut(qsizetype i) const { return FLines[size_t(i)].FullLength >= 0; }
     QString first() const { return at(0); }

@@ -20,6 +20,9 @@ struct TMessageRun {
 // A line longer than this shows its start and a mark that it was cut: no
 // list row is that wide, and measuring a line costs its length.
 inline constexpr qsizetype kMessageShownLength = 4096;
+// What MessageRuns needs of a line to give the runs of the whole line: its start
+// and one character that tells it goes on.
+inline constexpr qsizetype kMessageRunsLength = kMessageShownLength + 1;
 
 // The runs of a line on tab kind: the location in its tab's colour, then the
 // message, its hit (head a,b) bold, or all of it red on an alarm line. A selected

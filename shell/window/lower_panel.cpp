@@ -127,8 +127,9 @@ void TMainForm::MessagesDrawItem(TCustomVirtualListBox &sender, int index, TOwne
     if (!list || index < 0 || index >= list->size() || !sender.Canvas())
         return;
     // A long hit's excerpt serves while it reaches past the row as far as it is
-    // scrolled; measured in the plain font, narrower than the bold hit.
-    QString line = list->storedAt(index);
+    // scrolled; measured in the plain font, narrower than the bold hit. Of a line
+    // longer than a row shows only its start is taken.
+    QString line = list->storedAt(index, kMessageRunsLength);
     if (list->isCut(index)
         && QFontMetrics(sender.Canvas()->font()).horizontalAdvance(MessageText(line))
                < LowerPCScroll->value() + rect.width())

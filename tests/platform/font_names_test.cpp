@@ -1,4 +1,5 @@
 #include "platform/font_names.h"
+#include "second_foundry_font.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace orv;
+using orv::testing::SecondFoundryFont;
 
 TEST(FontNames, ResolvedAgainstInstalledFamilies)
 {
@@ -138,6 +140,11 @@ TEST(FontNames, PageFontNamesDropTheFoundry)
                                   "[bracketed]", "Odd [name] Face", "Tail [", "DejaVu Sans"};
     EXPECT_EQ(PageFontNames(families),
               (QStringList{"C059", "DejaVu Sans", "Nimbus Sans", "[bracketed]", "Odd [name] Face", "Tail ["}));
-    for (const QString &name : PageFontNames())
+    // The installed families, with one of them given by two foundries.
+    const SecondFoundryFont second;
+    ASSERT_TRUE(second.Named());
+    const QStringList names = PageFontNames();
+    for (const QString &name : names)
         EXPECT_FALSE(name.endsWith(u']') && name.contains(QLatin1String(" ["))) << name.toStdString();
+    EXPECT_EQ(names.count(QLatin1String(SecondFoundryFont::Family)), 1);
 }

@@ -100,6 +100,13 @@ TEST(MessageLists, LinesComeBackAsTheyWentIn)
     }
     EXPECT_TRUE(list == lines);
     EXPECT_EQ(list.toStringList(), lines);
+    // The start of a line as held, cut in its head, its file name or its text.
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        for (const qsizetype n : {qsizetype(0), qsizetype(1), qsizetype(3), qsizetype(12), lines[i].size() - 1,
+                                  lines[i].size(), lines[i].size() + 4})
+            if (n >= 0) {
+                EXPECT_EQ(list.storedAt(i, n), lines[i].left(n)) << i << " " << n;
+            }
     QStringList iterated;
     for (const QString &line : list)
         iterated << line;

@@ -1,5 +1,7 @@
 #include "shell/common/message_panel.h"
 
+#include "shell/common/message_lists.h"
+
 #include "platform/win_colors.h"
 
 #include <QImage>
@@ -53,6 +55,29 @@ TEST(MessagePanel, RunsByTabRangeAndAlarm)
     for (const Case &c : cases)
         EXPECT_EQ(describe(MessageRuns(QString::fromUtf8(c.line), c.tab, c.selected)), QString::fromUtf8(c.runs))
             << c.line << " tab " << c.tab;
+}
+
+// A row's drawing takes only the start of a line from its list: the runs are
+// those of the whole line, cut with its mark, also where a pair of surrogates
+// meets the cut.
+TEST(MessagePanel, TheStartOfALineGivesTheRunsOfTheWholeLine)
+{
+    const QString pair = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString head = QStringLiteral("1~/tmp/t.pl: ");
+    const QStringList lines = {
+        head + QString(kMessageShownLength - head.size(), u'x'),
+        head + QString(kMessageShownLength - head.size() + 1, u'x'),
+        head + QString(kMessageShownLength - head.size() - 1, u'x') + pair + QString(100, u'y'),
+        head + QString(kMessageShownLength - head.size() - 2, u'x') + pair + QString(100, u'y'),
+        QStringLiteral("5,9~a.htm(3):  <b>bold</b> ") + QString(3 * kMessageShownLength, u'z'),
+    };
+    TMessageList list;
+    list.append(lines);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        for (const int tab : {2, 6})
+            EXPECT_EQ(describe(MessageRuns(list.storedAt(i, kMessageRunsLength), tab, false)),
+                      describe(MessageRuns(lines[i], tab, false)))
+                << i << " tab " << tab;
 }
 
 // Paints the runs on white and reports where the first coloured pixel is, per colour.

@@ -1,3 +1,4 @@
+#include "../../platform/second_foundry_font.h"
 #include "code_quick_window.h"
 #include "platform/ini_lists.h"
 
@@ -52,6 +53,8 @@ protected:
 // Enter on the selected entry, each with its undo; line ends are stored as CR.
 TEST_F(CodeQuickAccept, EnterWritesTheEntryAtTheCaret)
 {
+    const SecondFoundryFont secondFoundry;
+    ASSERT_TRUE(secondFoundry.Named());
     form->PathStyle = 2;
     {
         QStringList links{QStringLiteral("/s/a>b\"c.htm")};
@@ -78,6 +81,11 @@ TEST_F(CodeQuickAccept, EnterWritesTheEntryAtTheCaret)
         {"value with a blank", "<body bgcolor=|\r\n", "Li", false, false, "<body bgcolor=\"Light blue\"|\r", false},
         {"value in an open quote", "<font face=\"DejaVu Sa|\r\n", "", false, false, "<font face=\"DejaVu Sans\"|\r",
          false},
+        // A family that two foundries give is offered once, by its name alone.
+        {"family of two foundries", "<font face=\"DejaVu Seri|\r\n", "", false, false,
+         "<font face=\"DejaVu Serif\"|\r", false},
+        {"family of two foundries, for basefont", "<basefont face=\"DejaVu Se|\r\n", "", false, false,
+         "<basefont face=\"DejaVu Serif\"|\r", false},
         {"link with > and \"", "<a href=|\r\n", "", false, false, "<a href=\"/s/a>b&quot;c.htm\"|\r", false},
         {"plain value", "<td align=|>\r\n", "le", false, false, "<td align=left|>\r", false},
         {"element of the current standard", "<sec|\r\n", "", false, false, "<section|></section>\r", false},

@@ -93,6 +93,12 @@ TEST(EsiFileLines, ReadInPiecesGiveTheLinesOfTheWholeText)
         {"UTF-16 CR LF across the seam", utf16(around("\r\n", kSeam / 2 - 1), false)},
         {"UTF-16 surrogates across the seam", utf16(around("\xF0\x9F\x98\x80", kSeam / 2 - 1), true)},
         {"UTF-16 with a lone surrogate", QByteArray("\xFF\xFE" "a\0\x00\xD8\n\0", 8)},
+        // The line after a checkpoint starts past the LF of the CR LF that ends its 1024th line.
+        {"checkpoint CR LF across a block", QByteArray(1023, '\n') + QByteArray(64, 'x') + "\r\nz\n"},
+        {"checkpoint CR LF across the seam", QByteArray(1023, '\n') + QByteArray(kSeam - 1 - 1023, 'x') + "\r\nz\n"},
+        {"UTF-16 checkpoint CR LF across a block", utf16(QByteArray(1023, '\n') + "\r\nz\n", false)},
+        {"UTF-16 checkpoint CR LF across the seam",
+         utf16(QByteArray(1023, '\n') + QByteArray(kSeam / 2 - 1 - 1023, 'x') + "\r\nz\n", true)},
     };
     for (const Case &c : cases)
         expectSameLines(c.Bytes, c.What);

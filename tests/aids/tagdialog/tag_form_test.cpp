@@ -1,4 +1,5 @@
 #include "../../shell/main_form_fixture.h"
+#include "../../platform/second_foundry_font.h"
 #include "../../shell/modal_answer.h"
 #include "aids/tagdialog/tag_form.h"
 #include "aids/writing_aids.h"
@@ -118,6 +119,30 @@ TEST_F(TagDialog, OkWithoutEditsGivesTheTagBack)
         if (QString::fromLatin1(c.tag).contains(QLatin1String("bgcolor"))) {
             EXPECT_EQ(colorsFirst, QStringList{QStringLiteral("#123456")});
         }
+    }
+}
+
+// The font lists name each installed family once, without the foundry the font
+// database adds to a family two foundries give; the family picked is written so.
+TEST_F(TagDialog, TheFontListsNameEachFamilyOnceWithoutItsFoundry)
+{
+    const SecondFoundryFont secondFoundry;
+    ASSERT_TRUE(secondFoundry.Named());
+    const QString family = QLatin1String(SecondFoundryFont::Family);
+    for (const char *tag : {"<font face=\"x\">", "<basefont face=\"x\">"}) {
+        SCOPED_TRACE(tag);
+        QStringList items;
+        const QString text = editTag(tag, [&](TTagForm &dialog) {
+            auto *box = control<QComboBox>(dialog, "FACE");
+            ASSERT_TRUE(box);
+            for (int i = 0; i < box->count(); ++i)
+                items << box->itemText(i);
+            box->setCurrentIndex(box->findText(family));
+        });
+        EXPECT_EQ(items.count(family), 1);
+        for (const QString &item : std::as_const(items))
+            EXPECT_FALSE(item.endsWith(u']') && item.contains(QLatin1String(" ["))) << item.toStdString();
+        EXPECT_EQ(text, QString::fromLatin1(tag).replace(QStringLiteral("\"x\""), u'"' + family + u'"'));
     }
 }
 
