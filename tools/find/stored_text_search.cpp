@@ -11,11 +11,15 @@
 #include "platform/whole_file.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include <sys/stat.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -388,24 +392,79 @@ QString HitTextInLine(QStringView line, int columnA, int columnB)
 {
     if (columnA < 1 || columnB < columnA || columnA - 1 > line.size())
         return {};
-    TStoredHitLocator locator(line);
-    return locator.Locate(columnA - 1, std::min<qint64>(columnB - 1, line.size())).Text;
+    // From the start of the hit's row: the rows before it do not change its text,
+    // and a hit far along a long line is not counted from the line's start.
+    const qint64 rowStart = qint64(columnA - 1) / RowCap * RowCap;
+    const QStringView row = line.sliced(rowStart);
+    TStoredHitLocator locator(row);
+    return locator
+        .Locate(qint64(columnA - 1) - rowStart, std::min<qint64>(qint64(columnB - 1) - rowStart, row.size()))
+        .Text;
 }
+
+namespace {
+
+// The last file a hit was read back from, decoded, with its lines' starts: the
+// hits of one file are read back one after another (the list's rows, a copy of
+// the results), and each would otherwise read and decode the whole file again.
+// Files up to this size only, so that what stays is small.
+constexpr qint64 ReadBackKeptBytes = qint64(16) << 20;
+
+struct TReadBackFile {
+    QString Path;
+    qint64 Size = -1;
+    qint64 ModifiedNs = 0;
+    quint64 Inode = 0;
+    TStoredText Text;
+    std::vector<qint64> LineStarts;
+};
+
+bool sameFile(const TReadBackFile &kept, const QString &path, const struct stat &st)
+{
+    return kept.Path == path && kept.Size == qint64(st.st_size) && kept.Inode == quint64(st.st_ino)
+           && kept.ModifiedNs == qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+} // namespace
 
 QString HitTextInFile(const QString &fileName, int line, int columnA, int columnB)
 {
-    QByteArray bytes;
+    thread_local TReadBackFile kept;
     try {
-        if (!orv::ReadWholeFileInto(fileName, orv::kDocumentReadLimit, bytes, nullptr).isEmpty())
+        struct stat st {};
+        const bool known = ::stat(QFile::encodeName(fileName).constData(), &st) == 0;
+        if (!known || !sameFile(kept, fileName, st)) {
+            kept = TReadBackFile();
+            QByteArray bytes;
+            if (!orv::ReadWholeFileInto(fileName, orv::kDocumentReadLimit, bytes, nullptr).isEmpty())
+                return {};
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            TStoredText text;
+            ReadStoredText(buffer, text);
+            if (!known || qint64(bytes.size()) > ReadBackKeptBytes || qint64(st.st_size) != qint64(bytes.size()))
+                return HitTextInLine(StoredLine(text.View(), line), columnA, columnB);
+            kept.Path = fileName;
+            kept.Size = qint64(st.st_size);
+            kept.Inode = quint64(st.st_ino);
+            kept.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            kept.Text = std::move(text);
+            const QStringView view = kept.Text.View();
+            kept.LineStarts.push_back(0);
+            for (qint64 cr = nextLineEnd(view, 0, view.size()); cr >= 0; cr = nextLineEnd(view, cr + 1, view.size()))
+                kept.LineStarts.push_back(cr + 1);
+        }
+        const QStringView view = kept.Text.View();
+        if (line < 1 || size_t(line) > kept.LineStarts.size())
             return {};
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        TStoredText text;
-        ReadStoredText(buffer, text);
-        return HitTextInLine(StoredLine(text.View(), line), columnA, columnB);
+        const qint64 start = kept.LineStarts[size_t(line - 1)];
+        const qint64 end = size_t(line) < kept.LineStarts.size() ? kept.LineStarts[size_t(line)] : view.size();
+        return HitTextInLine(view.sliced(start, end - start), columnA, columnB);
     } catch (const std::bad_alloc &) {
+        kept = TReadBackFile();
         return {};
     } catch (const ESyntaxEditor &) {
+        kept = TReadBackFile();
         return {};
     }
 }
