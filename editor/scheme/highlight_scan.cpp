@@ -153,22 +153,25 @@ void THighlightScan::RescanRows(int first, int last)
         std::unique_ptr<TPassStarts> &Starts;
         ~TPassEnd() { Starts.reset(); }
     } passEnd{FPassStarts};
-    if (const std::vector<int> *rows = FCore.BatchRows()) {
+    if (const std::vector<TSyntaxEditorCore::TBatchRow> *rows = FCore.BatchRows()) {
         // The rows the batch changed are known: no walk over the rows between.
-        // The first row comes first, whatever else asked for it.
+        // The first row comes first, whatever else asked for it. A scan that
+        // starts at a changed row restarts inside it where its bytes before the
+        // change tell how.
         int scanned = first - 1;
-        const auto scanFrom = [&](int row) {
+        const auto scanFrom = [&](int row, int kept) {
             if (row <= scanned || row < first || row > std::min(last, store.RowCount() - 1)
                 || !waiting(store.WalkRows(row)))
                 return;
             store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
             FCore.RescanStart.Row = row;
+            FKeptStart = {row, kept};
             UpdateHighlighting();
             scanned = std::max(row, FLastWritten);
         };
-        scanFrom(first);
-        for (const int row : *rows)
-            scanFrom(row);
+        scanFrom(first, !rows->empty() && rows->front().Row == first ? rows->front().Kept : 0);
+        for (const TSyntaxEditorCore::TBatchRow &row : *rows)
+            scanFrom(row.Row, row.Kept);
         return;
     }
     for (int row = first; row <= std::min(last, store.RowCount() - 1);) {
@@ -227,6 +230,8 @@ void THighlightScan::scanOnce()
     TTextStore &store = FCore.Store();
     const TSchemeTokenizer *scheme = ActiveScheme();
     const int start = FCore.RescanStart.Row;
+    const int kept = FKeptStart.Row == start && start >= 0 ? FKeptStart.Kept : 0;
+    FKeptStart = {};
     // Cleared first, so that an edit made during the scan asks for its own rows.
     FCore.RescanStart.Row = -1;
     ++FPasses;
@@ -237,7 +242,7 @@ void THighlightScan::scanOnce()
     if (start >= 0 && start < store.RowCount() && scheme
         && (store.RowFlags(start) & (rfRescan | rfScanPending))) {
         if (!scheme->CustomParseMissing())
-            tokenize(*scheme, start);
+            tokenize(*scheme, start, kept);
     }
     if (FCore.RescanStart.Row >= 0) {
         if (FQueued.Row < 0 || FCore.RescanStart.Row < FQueued.Row)
@@ -314,7 +319,7 @@ TTokenScan THighlightScan::startScan(const TSchemeTokenizer &scheme, quint8 toke
     return *start;
 }
 
-void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
+void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int kept)
 {
     TTextStore &store = FCore.Store();
     const int rowCount = store.RowCount();
@@ -329,11 +334,16 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     }
 
     // ---- the restart point
-    TSpot at{startRow > 0 ? startRow - 1 : startRow, 0};
+    // A start row that kept bytes before its change is searched from the
+    // change back, as the row before would be from its end.
+    const quint8 *keptBytes =
+        kept > 0 && kept <= store.RowLength(startRow) && !store.RowStyles(startRow) ? store.KeptRowStyles(startRow)
+                                                                                      : nullptr;
+    TSpot at{startRow > 0 && !keptBytes ? startRow - 1 : startRow, 0};
     int restartToken = 0;
-    const quint8 *styles = store.RowStyles(at.Row);
+    const quint8 *styles = keptBytes ? keptBytes : store.RowStyles(at.Row);
     if (styles && store.RowLength(at.Row) > 0) {
-        TSpot pos{at.Row, store.RowLength(at.Row) - 1};
+        TSpot pos{at.Row, keptBytes ? kept - 1 : store.RowLength(at.Row) - 1};
         // A row that begins with the anchor 0 restarts at its start, unless a
         // token of the row before runs on into it.
         if (anchors.Has(0) && styles[0] == 0)
@@ -345,7 +355,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
         auto byteAt = [&](const TSpot &p) {
             if (p.Row != bytesRow) {
                 bytesRow = p.Row;
-                rowBytes = store.RowStyles(p.Row);
+                rowBytes = keptBytes && p.Row == startRow ? keptBytes : store.RowStyles(p.Row);
             }
             return rowBytes[p.Index];
         };
@@ -412,6 +422,11 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow)
     TRowBlocks::TRowWalker walk = store.WalkRows(row);
     TRowFill out{walk};
     out.Load();
+    if (keptBytes && row == startRow && fill > 0) {
+        // The bytes before the restart are the row's own and stay.
+        out.Prepare();
+        out.FreshEnd = fill;
+    }
     FFirstRow = std::min(FFirstRow, row);
 
     TTokenScan scan = startScan(scheme, quint8(restartToken));

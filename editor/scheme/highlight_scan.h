@@ -75,7 +75,10 @@ public:
 
 private:
     void scanOnce();
-    void tokenize(const TSchemeTokenizer &scheme, int startRow);
+    // kept: the characters at the start row's start whose bytes still hold,
+    // though the row lost its styles, so that the restart is looked for from
+    // there back rather than from the end of the row before.
+    void tokenize(const TSchemeTokenizer &scheme, int startRow, int kept);
     // The number of the tokenizer state a row's end leaves the scan in, with the
     // characters of its last token that lie beyond it and that token's value;
     // 0 when it has none (inside a bounded region, or once too many were met).
@@ -89,6 +92,12 @@ private:
     TRowAnchor FQueued;
     // The start of a scan that an edit from its token handler cut short.
     TRowAnchor FResume;
+    // For the next scan, when it starts at Row: the characters of Row whose bytes
+    // hold (a row the pass after a batch scans, changed after them).
+    struct TKeptStart {
+        int Row = -1;
+        int Kept = 0;
+    } FKeptStart;
     int FTokensRead = 0;
     int FRowsTokenized = 0;
     int FFirstRow = -1;

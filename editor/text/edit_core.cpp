@@ -111,6 +111,7 @@ void TSyntaxEditorCore::BeginBatch()
 {
     if (FBatchDepth++ > 0)
         return;
+    FBatchChanges.clear();
     FBatchRows.clear();
     FBatchRowsHold = RescanStart.Row < 0 && !FHooks->WordWrap();
     FBatchRowCount = FStore->RowCount();
@@ -126,9 +127,9 @@ void TSyntaxEditorCore::NoteBatchRows(int first, int last)
         FBatchRowsHold = FStore->RowCount() == FBatchRowCount && last - first < kListedRows;
         if (FBatchRowsHold)
             for (int row = first; row <= std::max(first, last); ++row)
-                FBatchRows.push_back(row);
+                FBatchChanges.push_back({row, 0, false});
         else
-            FBatchRows.clear();
+            FBatchChanges.clear();
     }
     if (FBatchFirst.Row < 0 || first < FBatchFirst.Row)
         FBatchFirst.Row = first;
@@ -136,6 +137,23 @@ void TSyntaxEditorCore::NoteBatchRows(int first, int last)
         last = first;
     if (FBatchLast.Row < last)
         FBatchLast.Row = last;
+}
+
+void TSyntaxEditorCore::NoteBatchChange(const TInRowPlace &place)
+{
+    if (FBatchDepth == 0 || place.Row < 0)
+        return;
+    NoteBatchRows(place.Row, place.Row);
+    if (FBatchRowsHold)
+        FBatchChanges.back() = place;
+}
+
+void TSyntaxEditorCore::NoteBatchEdit(const TStoreEdit &edit)
+{
+    if (edit.FirstRow >= 0 && edit.LastRow == edit.FirstRow && edit.KeptColumn > 0)
+        NoteBatchChange({edit.FirstRow, edit.KeptColumn, edit.KeptStyled});
+    else
+        NoteBatchRows(edit.FirstRow, edit.LastRow);
 }
 
 void TSyntaxEditorCore::RequestHighlighting()
@@ -167,14 +185,24 @@ void TSyntaxEditorCore::EndBatch(bool rescan)
     const bool listed = FBatchRowsHold && FStore->RowCount() == FBatchRowCount && !FHooks->WordWrap();
     FBatchRowsHold = false;
     if (!rescan) {
-        FBatchRows.clear();
+        FBatchChanges.clear();
         RescanStart.Row = first;
         return;
     }
     if (listed) {
-        std::sort(FBatchRows.begin(), FBatchRows.end());
-        FBatchRows.erase(std::unique(FBatchRows.begin(), FBatchRows.end()), FBatchRows.end());
+        // A row's bytes hold up to its first change where they held before it,
+        // and only up to the earliest column any change of the batch reached.
+        std::stable_sort(FBatchChanges.begin(), FBatchChanges.end(),
+                         [](const TInRowPlace &a, const TInRowPlace &b) { return a.Row < b.Row; });
+        FBatchRows.clear();
+        for (const TInRowPlace &change : FBatchChanges) {
+            if (!FBatchRows.empty() && FBatchRows.back().Row == change.Row)
+                FBatchRows.back().Kept = std::min(FBatchRows.back().Kept, change.Column);
+            else
+                FBatchRows.push_back({change.Row, change.Styled ? change.Column : 0});
+        }
     }
+    FBatchChanges.clear();
     struct TListedScope {
         TSyntaxEditorCore &Core;
         ~TListedScope()
@@ -400,7 +428,7 @@ void TSyntaxEditorCore::DeleteRange(qint64 start, qint64 end)
         FullRepaint = true;
     if (edit.FirstRow >= 0 && RescanStart.Row < 0)
         RescanStart.Row = edit.FirstRow;
-    NoteBatchRows(edit.FirstRow, edit.LastRow);
+    NoteBatchEdit(edit);
     if (FHooks->WordWrap()) {
         const int first = edit.FirstRow >= 0 ? edit.FirstRow : FStore->RowCount() - 1;
         FHooks->Rewrap(std::max(0, first - 1),
@@ -423,7 +451,7 @@ void TSyntaxEditorCore::PlacePiece(const char16_t *text, qsizetype count)
         FStore->PlacePiece(at, text, count, rowsOnly ? TTextStore::EditedRowsOnly : FHooks->VisibleRows());
     if (RescanStart.Row < 0)
         RescanStart.Row = edit.FirstRow;
-    NoteBatchRows(edit.FirstRow, edit.LastRow);
+    NoteBatchEdit(edit);
     if (FHooks->WordWrap())
         FHooks->Rewrap(edit.FirstRow, edit.LastRow);
     FHooks->ReestablishTopRow();
@@ -586,11 +614,11 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
             }
             const size_t waiting = FRun.size() - used;
             FRunOld.resize(waiting);
-            FRunRows.resize(waiting);
+            FRunPlaces.resize(waiting);
             const int made = FStore->EditInRows(FRunEdits.data() + used, int(waiting), visible,
-                                                record ? FRunOld.data() : nullptr, FRunRows.data());
+                                                record ? FRunOld.data() : nullptr, FRunPlaces.data());
             if (made > 0) {
-                FinishInRowRun(FRun.data() + used, FRunOld.data(), FRunRows.data(), made);
+                FinishInRowRun(FRun.data() + used, FRunOld.data(), FRunPlaces.data(), made);
                 used += size_t(made);
                 continue;
             }
@@ -604,7 +632,8 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
     FRunOld.clear();
 }
 
-void TSyntaxEditorCore::FinishInRowRun(const TRangeReplacement *run, const QString *old, const int *rows, int made)
+void TSyntaxEditorCore::FinishInRowRun(const TRangeReplacement *run, const QString *old, const TInRowPlace *places,
+                                       int made)
 {
     TUndoStack *log = GetUndoStack();
     const bool record = log && FUndoRecording && !FUndoSuspended;
@@ -615,7 +644,7 @@ void TSyntaxEditorCore::FinishInRowRun(const TRangeReplacement *run, const QStri
         if (r.Start != r.End) {
             FStore->Annotations().TextDeleted(r.Start, r.End);
             // A deletion above the top row drops the row the view keeps.
-            if (top.Row >= 0 && rows[k] < top.Row)
+            if (top.Row >= 0 && places[k].Row < top.Row)
                 top.Row = -1;
             if (OnTextChange)
                 OnTextChange(r.Start, r.Start - r.End);
@@ -628,8 +657,8 @@ void TSyntaxEditorCore::FinishInRowRun(const TRangeReplacement *run, const QStri
             FStore->AdjustBreakpoints(r.Start, n);
         }
         if (RescanStart.Row < 0)
-            RescanStart.Row = rows[k];
-        NoteBatchRows(rows[k], rows[k]);
+            RescanStart.Row = places[k].Row;
+        NoteBatchChange(places[k]);
         if (record)
             log->PushChange(r.Start, r.End, old[k], *r.Text, r.Start + n, r.Start + n);
     }

@@ -132,8 +132,15 @@ public:
     bool InBatch() const { return FBatchDepth > 0; }
     // While the pass after a batch runs: the rows the batch changed, ascending,
     // when no change of it added or removed a row; else null, and the pass looks
-    // at every row from the first changed one to the last.
-    const std::vector<int> *BatchRows() const { return FBatchRowsReady ? &FBatchRows : nullptr; }
+    // at every row from the first changed one to the last. Kept counts the
+    // characters at the row's start whose style bytes still hold: the row had
+    // them before the batch, and every change the batch made in it began after
+    // them and left them in place.
+    struct TBatchRow {
+        int Row = 0;
+        int Kept = 0;
+    };
+    const std::vector<TBatchRow> *BatchRows() const { return FBatchRowsReady ? &FBatchRows : nullptr; }
 
     // ---- undo
     // The one entry point of recording. Codes 1 (phase 1 with the new text in
@@ -190,6 +197,9 @@ public:
 
 private:
     void NoteBatchRows(int first, int last);
+    // A change that left its row in place (column and styled as TInRowPlace has them).
+    void NoteBatchChange(const TInRowPlace &place);
+    void NoteBatchEdit(const TStoreEdit &edit);
     // The highlighting request of a change, held back inside a batch.
     void RequestHighlighting();
     void DeleteRange(qint64 start, qint64 end);
@@ -199,7 +209,7 @@ private:
     void FailTransaction();
     // ReplaceRanges' run made together: what the edits one by one would have
     // reported and recorded, in their order.
-    void FinishInRowRun(const TRangeReplacement *run, const QString *old, const int *rows, int made);
+    void FinishInRowRun(const TRangeReplacement *run, const QString *old, const TInRowPlace *places, int made);
     // Undo and redo: replays of changes of one group gathered, made as one run.
     // The text and the selection stay in the log, which the replays leave as it
     // is, and are named by their nodes.
@@ -236,10 +246,12 @@ private:
     // the scan after it meets one run of flagged rows per changed span.
     bool FEditedRowsOnly = false;
     bool FBatchPaintsWhole = false;
-    // The rows each change of the batch noted, kept while the rows keep their
-    // numbers: the batch began with no scan pending, without word wrap, and the
-    // row count has stayed.
-    std::vector<int> FBatchRows;
+    // The rows each change of the batch noted, in the order of the changes, kept
+    // while the rows keep their numbers: the batch began with no scan pending,
+    // without word wrap, and the row count has stayed. Its end makes them the
+    // rows list, one entry a row.
+    std::vector<TInRowPlace> FBatchChanges;
+    std::vector<TBatchRow> FBatchRows;
     bool FBatchRowsHold = false;
     bool FBatchRowsReady = false;
     int FBatchRowCount = 0;
@@ -262,7 +274,7 @@ private:
     std::vector<TRangeReplacement> FRun;
     std::vector<TTextStore::TInRowEdit> FRunEdits;
     std::vector<QString> FRunOld;
-    std::vector<int> FRunRows;
+    std::vector<TInRowPlace> FRunPlaces;
     std::vector<char16_t> FStreamBuffer;
 };
 

@@ -435,6 +435,13 @@ void TRowBlocks::ClearEndStates()
             r.EndState = 0;
 }
 
+const quint8 *TRowBlocks::KeptRowStyles(int row) const
+{
+    const TSpot spot = FindRow(row);
+    const TBlock &block = *FBlocks[size_t(spot.Block)];
+    return block.Styles.empty() ? nullptr : block.Styles.data() + spot.CharInBlock;
+}
+
 void TRowBlocks::DropRowStyles(int row)
 {
     int i, c;

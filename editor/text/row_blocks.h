@@ -108,6 +108,10 @@ public:
 
     // The row's style bytes, or null when the row has none.
     const quint8 *RowStyles(int row) const;
+    // The bytes that lie beside the row's characters whether or not they hold (a
+    // change inside a row keeps them in place, new characters taking 0); null
+    // when the row's block has no style bytes.
+    const quint8 *KeptRowStyles(int row) const;
     void SetRowStyles(int row, const quint8 *bytes);
     void DropRowStyles(int row);
     // Forgets every row's end state.

@@ -228,6 +228,8 @@ TStoreEdit TTextStore::DeleteRange(qint64 start, qint64 end)
     const int count = last - first + 1;
     if (first == last && FRows.RowLength(first) > end - start) {
         // Inside one row: the row keeps its place and is edited where it stands.
+        edit.KeptColumn = keep;
+        edit.KeptStyled = StylesHold(first);
         const int oldLength = FRows.RowLength(first);
         CountRemoved(oldLength);
         // Only the text's very last CR can go with a deletion inside one row.
@@ -276,6 +278,8 @@ TStoreEdit TTextStore::PlacePiece(qint64 at, const char16_t *text, qsizetype cou
         const int length = FRows.RowLength(row);
         const int pos = int(std::clamp<qint64>(at - rowStart, 0, length));
         if (count == 1 && text[0] != CR && pos < length && length < MaxRowLength) {
+            edit.KeptColumn = pos;
+            edit.KeptStyled = StylesHold(row);
             CountRemoved(length);
             FRows.SpliceRow(row, pos, 0, text, 1);
             CountAdded(length + 1);
@@ -316,6 +320,7 @@ TStoreEdit TTextStore::PlaceInRow(int row, int pos, const char16_t *text, qsizet
 {
     // What cutting the row anew would leave, without the copy: one row with the
     // row's bookmark bits and marks, the new row flags and no styles or end state.
+    const bool styled = StylesHold(row);
     const int length = FRows.RowLength(row);
     CountRemoved(length);
     FRows.SpliceRow(row, pos, 0, text, int(count));
@@ -337,6 +342,8 @@ TStoreEdit TTextStore::PlaceInRow(int row, int pos, const char16_t *text, qsizet
     TStoreEdit edit;
     edit.FirstRow = edit.LastRow = row;
     edit.RemovedRows = 1;
+    edit.KeptColumn = pos;
+    edit.KeptStyled = styled;
     return edit;
 }
 
@@ -356,7 +363,13 @@ TStoreEdit TTextStore::PlaceCut(int row, int pos, const char16_t *text, qsizetyp
     return PutRows(row, 1, bits, std::move(marks), count == 1);
 }
 
-int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, QString *old, int *rows)
+bool TTextStore::StylesHold(int row) const
+{
+    const TRowRecord &r = FRows.Record(row);
+    return (r.Flags & rfStyled) && !(r.Flags & rfScanPending);
+}
+
+int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, QString *old, TInRowPlace *places)
 {
     if (count <= 0 || RowCount() == 0)
         return 0;
@@ -372,6 +385,7 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
     qint64 previousStart = 0, previousEnd = 0;
     int simRow = -1, simLength = 0;
     qint64 simRowStart = 0;
+    bool simStyled = false; // the row's bytes held before the run
     int made = 0;
     for (; made < count; ++made) {
         const TInRowEdit &e = edits[made];
@@ -400,6 +414,7 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
             simRow = row;
             simRowStart = rowStart;
             simLength = FRows.RowLength(row);
+            simStyled = StylesHold(row);
         }
         const int pos = int(start - simRowStart);
         // The row as the edits before left it: they lie before this one going
@@ -449,8 +464,8 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
         shift += e.Count - e.Remove;
         previousStart = start;
         previousEnd = start + e.Remove;
-        if (rows)
-            rows[made] = row;
+        if (places)
+            places[made] = {row, before, simStyled};
     }
     if (made == 0)
         return 0;

@@ -62,6 +62,20 @@ struct TStoreEdit {
     bool InPlace = false;     // one character went into its row in place
     bool Emptied = false;     // the deletion removed every row
     bool SpannedRows = false; // the deleted range reached into a second row
+    // A change inside FirstRow that left it in place: its characters before this
+    // column stay where they were, with their style bytes; 0 for a row cut anew.
+    int KeptColumn = 0;
+    // FirstRow had style bytes that held (no scan was asked for at it) before the change.
+    bool KeptStyled = false;
+};
+
+// Where an edit made inside a row lies: its row, the column it begins at in the
+// row as the edits before left it (the characters before stay in place with
+// their style bytes), and whether the row's style bytes held before.
+struct TInRowPlace {
+    int Row = -1;
+    int Column = 0;
+    bool Styled = false;
 };
 
 // The per-text objects that follow edits but belong to later parts of the
@@ -128,6 +142,7 @@ public:
     quint16 RowBookmarkBits(int row) const { return FRows.Record(row).BookmarkBits; }
     void SetRowBookmarkBits(int row, quint16 bits) { FRows.SetRowBookmarkBits(row, bits); }
     const quint8 *RowStyles(int row) const { return FRows.RowStyles(row); }
+    const quint8 *KeptRowStyles(int row) const { return FRows.KeptRowStyles(row); }
     void SetRowStyles(int row, const quint8 *bytes) { FRows.SetRowStyles(row, bytes); }
     void DropRowStyles(int row) { FRows.DropRowStyles(row); }
     void ClearEndStates() { FRows.ClearEndStates(); }
@@ -165,7 +180,7 @@ public:
     // the block of the first one, running forwards or backwards through the text
     // without overlapping. Offsets count in the text as the edits before left it.
     // Returns how many it made (none when the first cannot be made so); old gets
-    // the characters each removed and rows the row of each, when given.
+    // the characters each removed and places where each lies, when given.
     struct TInRowEdit {
         qint64 Start = 0;
         int Remove = 0;
@@ -173,7 +188,7 @@ public:
         int Count = 0;
     };
     // With EditedRowsOnly for visibleRows the rescan flags stay on the edited rows.
-    int EditInRows(const TInRowEdit *edits, int count, int visibleRows, QString *old, int *rows);
+    int EditInRows(const TInRowEdit *edits, int count, int visibleRows, QString *old, TInRowPlace *places);
     // Removes the row first and every row after it.
     void FreeRows(int first);
     // Replaces every row with rows built aside, as deleting the whole text and
@@ -254,4 +269,6 @@ private:
         bool Cut;      // counts as cut anew: rescan flags follow, dropping references go
     };
     std::vector<TEditedRow> FEditedRows;
+    // Whether a row's style bytes hold for a change about to be made in it.
+    bool StylesHold(int row) const;
 };

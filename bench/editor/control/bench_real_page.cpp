@@ -5,7 +5,9 @@
 //   the same length and with a longer one, and of "definition" with a longer and
 //   a shorter one, the HTML scheme active, its undo and its redo, each over
 //   QString::replace of the same text (replace_x, undo_x, redo_x; targets 3, 2,
-//   2), and over the same into a buffer written before (the _warm ratios);
+//   2), and over the same into a buffer written before (the _warm ratios); the
+//   same at about 254 and 507 hits a MB, on the page and on its first 5 MB, with
+//   words picked from a list by their hits on the page at hand;
 //   200 characters typed one by one through key events near the end of a line of
 //   about 2,000 characters, near the top and in the middle of the page, and in
 //   the middle of the first line of 20,000 characters and of the longest line
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -136,15 +139,14 @@ double QStringReplaceSeconds(const QString &source, const TReplaceCase &c, bool 
     return seconds;
 }
 
-void BM_RealPageReplaceAll(benchmark::State &state)
+// Replace-all of c in text, the HTML scheme active, its undo and its redo, each
+// over QString::replace of the same text.
+void MeasureReplaceAll(benchmark::State &state, const QString &text, const TReplaceCase &c)
 {
-    if (!HavePage(state))
-        return;
     auto editor = ColouredEditor();
-    const TReplaceCase &c = kReplaceCases[state.range(0)];
     double replace = 0, undo = 0, redo = 0, plain = 0, warm = 0;
     for (auto _ : state) {
-        editor->SetTextMessage(&PageText());
+        editor->SetTextMessage(&text);
         editor->SetSelection(0, 0);
         auto start = TClock::now();
         TEdStream stream(&editor->Core());
@@ -159,8 +161,8 @@ void BM_RealPageReplaceAll(benchmark::State &state)
         start = TClock::now();
         editor->Core().Redo();
         redo += SecondsSince(start);
-        plain += QStringReplaceSeconds(PageText(), c, false);
-        warm += QStringReplaceSeconds(PageText(), c, true);
+        plain += QStringReplaceSeconds(text, c, false);
+        warm += QStringReplaceSeconds(text, c, true);
     }
     const double n = double(state.iterations());
     // The rows the hits lie on.
@@ -168,8 +170,11 @@ void BM_RealPageReplaceAll(benchmark::State &state)
     int rows = 0;
     for (int row = 0; row < editor->Store().RowCount(); ++row)
         rows += editor->Store().RowText(row).contains(c.Find);
-    state.counters["hits"] = double(PageText().count(c.Find));
+    const double hits = double(text.count(c.Find));
+    state.counters["hits"] = hits;
+    state.counters["hits_per_MB"] = hits / (double(text.size()) / (1024.0 * 1024.0));
     state.counters["rows"] = rows;
+    state.counters["replace_ms"] = replace / n * 1e3;
     state.counters["qstring_ms"] = plain / n * 1e3;
     state.counters["qstring_warm_ms"] = warm / n * 1e3;
     state.counters["undo_ms"] = undo / n * 1e3;
@@ -180,6 +185,87 @@ void BM_RealPageReplaceAll(benchmark::State &state)
     state.counters["replace_x_warm"] = replace / warm;
     state.counters["undo_x_warm"] = undo / warm;
     state.counters["redo_x_warm"] = redo / warm;
+}
+
+void BM_RealPageReplaceAll(benchmark::State &state)
+{
+    if (!HavePage(state))
+        return;
+    MeasureReplaceAll(state, PageText(), kReplaceCases[state.range(0)]);
+}
+
+// The page's first 5 MB, cut after a line end.
+const QString &PageHead()
+{
+    static QString head;
+    if (head.isEmpty()) {
+        const QString &page = PageText();
+        head = page.left(5 * 1024 * 1024);
+        const qsizetype end = head.lastIndexOf(u'\r');
+        if (end > 0)
+            head.truncate(end + 1);
+    }
+    return head;
+}
+
+// Words of both corpora's pages, from rare to common; a density case takes the
+// one whose hits a MB of the text lie nearest its target, by ratio.
+const char *const kDensityWords[] = {
+    "sig-name", "definition", "fnname", "since", "rightside", "where", "code-header",
+    "anchor", "headerlink", "reference", "docblock", "method", "toggle", "section",
+    "srclink", "primitive", "impl", "struct",
+};
+
+QString WordNear(const QString &text, double perMB)
+{
+    const double megabytes = double(text.size()) / (1024.0 * 1024.0);
+    QString best;
+    double bestDistance = 0;
+    for (const char *word : kDensityWords) {
+        const QString w = QString::fromLatin1(word);
+        const double density = double(text.count(w)) / megabytes;
+        if (density <= 0)
+            continue;
+        const double distance = std::abs(std::log(density / perMB));
+        if (best.isEmpty() || distance < bestDistance) {
+            best = w;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Replace-all at a density of hits, on the whole page and on its first 5 MB: a
+// word of about 254 and of about 507 hits a MB, replaced by one of the same
+// length (its first letter in capitals) and by one a character longer.
+struct TDensityCase {
+    bool Head;
+    double PerMB;
+    bool Longer;
+};
+const TDensityCase kDensityCases[] = {
+    {false, 254, false}, {false, 507, false}, {true, 254, false}, {true, 507, false},
+    {false, 254, true},  {false, 507, true},  {true, 254, true},  {true, 507, true},
+};
+
+void BM_RealPageReplaceAllAtDensity(benchmark::State &state)
+{
+    if (!HavePage(state))
+        return;
+    const TDensityCase &d = kDensityCases[state.range(0)];
+    const QString &text = d.Head ? PageHead() : PageText();
+    TReplaceCase c;
+    c.Find = WordNear(text, d.PerMB);
+    if (c.Find.isEmpty()) {
+        state.SkipWithError("no word of the list is on the page");
+        return;
+    }
+    c.Replacement = d.Longer ? c.Find + u'x' : c.Find.left(1).toUpper() + c.Find.mid(1);
+    state.SetLabel((QString::fromLatin1(d.Head ? "head 5 MB: " : "page: ") + c.Find + QStringLiteral(" -> ")
+                    + c.Replacement)
+                       .toStdString());
+    MeasureReplaceAll(state, text, c);
+    state.counters["target_per_MB"] = d.PerMB;
 }
 
 // The lines the corpus script picked by rule (page50.rows): by name, the line
@@ -393,6 +479,7 @@ void BM_RealPageColouring(benchmark::State &state)
 
 BENCHMARK(BM_RealPageColouring)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RealPageReplaceAll)->DenseRange(0, 3)->ArgName("case")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RealPageReplaceAllAtDensity)->DenseRange(0, 7)->ArgName("case")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageKeystroke)->DenseRange(0, 3)->ArgName("line")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageSelectHits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealPageKeepWhatHolds)->Unit(benchmark::kMillisecond)->Iterations(1);

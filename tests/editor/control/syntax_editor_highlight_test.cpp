@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -503,6 +504,165 @@ TEST(SyntaxEditorHighlight, BatchOfChangesOneByOneLeavesTheStylesOfAFullScan)
     ReplaceOneByOne(h, find, QStringLiteral("<!--"));
     EXPECT_TRUE(h.AgreesWithAFullScan());
     h.Editor.SetLiveSpelling(false);
+}
+
+namespace {
+
+// The real long-line page, and the offset where its fifth line (34,594
+// characters, seventeen rows cut at the cap) starts.
+QString LongLinePage(qint64 &lineStart)
+{
+    QFile file(QStringLiteral(ORV_TEST_DATA "/long_line_page.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString page = Stored(QString::fromUtf8(file.readAll()));
+    lineStart = 0;
+    for (int line = 1; line < 5; ++line)
+        lineStart = page.indexOf(u'\r', lineStart) + 1;
+    return page;
+}
+
+} // namespace
+
+// Replace-all on the real page whose fifth line runs to 34,594 characters: hits
+// inside attribute values, inside text and right after tag openers, changes that
+// open comments, strings and tags in the middle of its rows, made at once and one
+// by one as the find window makes them. After each, its undo and its redo, the
+// bytes are a full scan's.
+TEST(SyntaxEditorHighlight, ReplaceAllInsideALongLineOfARealPageEqualsAFullScan)
+{
+    qint64 lineStart = 0;
+    const QString page = LongLinePage(lineStart);
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_GT(page.indexOf(u'\r', lineStart) - lineStart, 26000);
+    const struct {
+        const char *Find;
+        const char *Replacement;
+    } cases[] = {
+        {"method.", "method-"},            // inside attribute values, the same length
+        {"checked_", "checked_and_"},      // in values and in text, longer
+        {"</a>", "</a><!-- "},             // each opens a comment in the middle of a row
+        {"<li>", "<!-- x --><li>"},        // a whole comment before a tag
+        {"href=\"", "href='"},             // values lose their ends and run on
+        {"\"", "\"\""},                    // every quote doubled
+        {"<a ", "<a  "},                   // right after the tag opener
+        {"class=\"", "class=\"<b "},       // a tag opener inside a value
+        {"</li>", ""},                     // rows shrink
+    };
+    for (const bool oneByOne : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.Find) + (oneByOne ? " one by one" : " at once"));
+            const QString find = QString::fromLatin1(c.Find), replacement = QString::fromLatin1(c.Replacement);
+            THighlighted h("HTMLParser");
+            h.Load(page);
+            ASSERT_TRUE(h.AgreesWithAFullScan());
+            if (oneByOne) {
+                ReplaceOneByOne(h, find, replacement);
+            } else {
+                TEdStream stream(&h.Editor.Core());
+                stream.SetLinePos(0, 0, 0);
+                h.Editor.ReplaceAll(0, int(h.Editor.Store().CharCount() - 1), stream, false, true, replacement, find);
+            }
+            const QString replaced = h.Editor.Core().Text();
+            ASSERT_EQ(replaced, QString(page).replace(find, replacement));
+            EXPECT_TRUE(h.AgreesWithAFullScan());
+            ExpectUndoAndRedoScanFully(h, page, replaced);
+        }
+    }
+}
+
+// Changes in one batch inside the long line's rows, which are full (at the row
+// cap), so that a change that keeps its length or shrinks its row leaves the row
+// in place: a row changed in two places, the later first, a change at a row's
+// first character, one right after a tag opener, one inside a value, rows next
+// to each other changed, and a change that grows a full row and so cuts it anew.
+// The scan after the batch starts inside the first changed row, where the run of
+// the last restart token before the row's earliest change begins, when that run
+// begins inside the row and the row stayed in place; the bytes are a full scan's.
+TEST(SyntaxEditorHighlight, BatchScanRestartsInsideAChangedRowBeforeItsFirstChange)
+{
+    qint64 lineStart = 0;
+    const QString page = LongLinePage(lineStart);
+    ASSERT_FALSE(page.isEmpty());
+    struct TEdit {
+        int Row;    // of the long line, from 0
+        int Column; // in the row as the edits before left it
+        int Cut;
+        const char *Text;
+    };
+    struct TCase {
+        const char *Name;
+        std::vector<TEdit> Edits;
+        bool InPlace = true;
+    };
+    const TCase cases[] = {
+        {"deep in a row", {{3, 1500, 1, "x"}}},
+        {"a quote deep in a row", {{5, 1000, 1, "\""}}},
+        {"a comment opened deep in a row", {{2, 1700, 4, "<!--"}}},
+        {"the later change first", {{4, 1800, 1, "y"}, {4, 300, 4, "\"<b "}}},
+        {"the earlier change first", {{4, 300, 5, "<!-- "}, {4, 1800, 3, ""}}},
+        {"at a row's first character", {{6, 0, 1, "<"}}},
+        {"rows next to each other", {{7, 1200, 1, "'"}, {8, 900, 1, "'"}, {9, 40, 1, ">"}}},
+        {"a full row grown", {{3, 1500, 0, "x"}}, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        THighlighted h("HTMLParser");
+        h.Load(page);
+        const TTextStore &store = h.Editor.Store();
+        const int firstRow = store.LocateOffset(lineStart).Row;
+        ASSERT_FALSE(store.RowEndsInCR(firstRow + 9));
+        // Where the first scan's first token starts.
+        qint64 scanStart = -1;
+        bool starting = false;
+        h.Editor.OnTokenSeen = [&](TCustomSyntaxEditor &, int &, qint64 start, qint64) {
+            if (start == -1)
+                starting = scanStart < 0;
+            else if (start >= 0 && starting) {
+                scanStart = start;
+                starting = false;
+            }
+        };
+        const int changedRow = firstRow + std::min_element(c.Edits.begin(), c.Edits.end(), [](const TEdit &a, const TEdit &b) {
+                                   return a.Row < b.Row;
+                               })->Row;
+        int earliest = MaxRowLength;
+        for (const TEdit &e : c.Edits)
+            if (firstRow + e.Row == changedRow)
+                earliest = std::min(earliest, e.Column);
+        // Where the run of the last restart token before the earliest change
+        // begins in the row as loaded, 0 for none or one that begins before it.
+        const qint64 rowStart = store.RowStartOffset(changedRow);
+        const quint8 *bytes = store.RowStyles(changedRow);
+        ASSERT_NE(bytes, nullptr);
+        const TByteSet anchors = h.Scheme->Tokenizer().GetAnchorSet();
+        int restart = earliest - 1;
+        while (restart >= 0 && !anchors.Has(bytes[restart]))
+            --restart;
+        while (restart > 0 && bytes[restart - 1] == bytes[restart])
+            --restart;
+        {
+            TUndoGroupScope group(h.Editor.Core(), ugReplace);
+            TEditBatchScope batch(h.Editor.Core());
+            for (const TEdit &e : c.Edits) {
+                const qint64 at = store.RowStartOffset(firstRow + e.Row) + e.Column;
+                h.Replace(at, at + e.Cut, QString::fromLatin1(e.Text));
+            }
+            batch.End();
+        }
+        h.Editor.OnTokenSeen = nullptr;
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        ASSERT_GE(scanStart, 0);
+        if (restart > 0 && c.InPlace)
+            EXPECT_EQ(scanStart, rowStart + restart);
+        else
+            EXPECT_LE(scanStart, rowStart);
+        h.Editor.Core().Undo();
+        EXPECT_EQ(h.Editor.Core().Text(), page);
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        h.Editor.Core().Redo();
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+    }
 }
 
 // A replace-all, its undo and its redo colour each changed row in one scan, on a
