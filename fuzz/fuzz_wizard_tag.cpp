@@ -41,6 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TAttributeList attributes;
     SplitTagAttributes(text, attributes);
     const int count = attributes.Count();
+    // Sorted, and no entry twice, as Qt compares them without regard to case;
+    // the list's search by halves finds what a scan from the start finds.
+    const QStringList &entries = attributes.Entries();
+    for (int i = 1; i < count; ++i)
+        check(entries[i - 1].compare(entries[i], Qt::CaseInsensitive) < 0);
+    for (const QString &name : {QStringLiteral("size="), QStringLiteral("color="), QStringLiteral("face=")}) {
+        int scanned = -1;
+        for (int i = 0; i < count && scanned < 0; ++i)
+            if (entries[i].startsWith(name, Qt::CaseInsensitive))
+                scanned = i;
+        check(attributes.IndexOfFirstStartingWith(name) == scanned);
+    }
     TFontTagValues font;
     font.Caption = QStringLiteral("Font");
     font.IsNewTag = false;

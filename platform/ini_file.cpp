@@ -58,6 +58,18 @@ bool isAsciiString(const QString &s)
     return true;
 }
 
+// The key of an ASCII name, "a" and the name in lower case, in one allocation:
+// a section of many keys is read in the time of its text.
+QString asciiKey(const QString &name)
+{
+    QString key(name.size() + 1, Qt::Uninitialized);
+    QChar *out = key.data();
+    *out++ = u'a';
+    for (QChar c : name)
+        *out++ = QChar(lowerAscii(char(c.unicode())));
+    return key;
+}
+
 QString fromWindows1252(const char *p, qsizetype n)
 {
     QString s(n, Qt::Uninitialized);
@@ -254,11 +266,12 @@ bool matches(const IniText &t, qsizetype b, qsizetype e, const IniName &name)
 // name with every one before it.
 QString nameKey(const QString &name)
 {
+    if (isAsciiString(name))
+        return asciiKey(name);
     QList<uint> points = name.toUcs4();
     for (uint &p : points)
         p = QChar::toCaseFolded(p);
-    return (isAsciiString(name) ? QLatin1Char('a') : QLatin1Char('u')) +
-           QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+    return QLatin1Char('u') + QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
 }
 
 // Calls f(line) for each key line of every section of that name, in file order,
@@ -838,14 +851,16 @@ namespace {
 QString sectionKey(const QString &name)
 {
     const QString trimmed = trimBlanks(name);
-    return (isAsciiString(trimmed) ? QLatin1Char('a') : QLatin1Char('u')) + trimmed.toCaseFolded();
+    return isAsciiString(trimmed) ? asciiKey(trimmed) : QLatin1Char('u') + trimmed.toCaseFolded();
 }
 
 } // namespace
 
 TIniSection::TIniSection(const TIniFile &ini, const QString &section)
 {
-    for (const auto &[key, value] : ini.ReadSectionPairs(section)) {
+    const QList<QPair<QString, QString>> pairs = ini.ReadSectionPairs(section);
+    FValues.reserve(pairs.size());
+    for (const auto &[key, value] : pairs) {
         const QString folded = sectionKey(key);
         if (!FValues.contains(folded))
             FValues.insert(folded, value);

@@ -55,10 +55,10 @@ QList<TColorListItem> ReadColorPairs(const TIniFile &ini, QList<TColorListItem> 
         if (!TryStringToColor(values.ReadString(QStringLiteral("c") + QString::number(i), QString()), color))
             continue;
         const QString name = values.ReadString(QStringLiteral("cn") + QString::number(i), QString());
-        if (!listed.contains(name.toCaseFolded())) {
-            listed.insert(name.toCaseFolded());
+        const qsizetype before = listed.size();
+        listed.insert(name.toCaseFolded());
+        if (listed.size() != before)
             items.append({name, color});
-        }
     }
     return items;
 }

@@ -11,6 +11,16 @@ namespace {
 
 bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
 
+QStringView trimmedTagWhite(QStringView text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && IsTagWhite(text[first]))
+        ++first;
+    while (last > first && IsTagWhite(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
 } // namespace
 
 bool IsTagWhite(QChar c)
@@ -21,12 +31,8 @@ bool IsTagWhite(QChar c)
 
 QString TrimTagWhite(const QString &text)
 {
-    qsizetype first = 0, last = text.size();
-    while (first < last && IsTagWhite(text[first]))
-        ++first;
-    while (last > first && IsTagWhite(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
+    const QStringView trimmed = trimmedTagWhite(text);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 bool SplitTagAttributes(const QString &tagText, QStringList &list)
@@ -44,13 +50,15 @@ bool SplitTagAttributes(const QString &tagText, QStringList &list)
     qsizetype end = n; // where the tag's closing ">" was met
     QString item;
     // A "/" stuck to a closing quote or nested tag closes the tag (<img src="a.gif"/>): an entry of its own.
+    // Each entry is copied out at its size and item keeps its buffer: a tag of
+    // many attributes would otherwise grow a new one character by character.
     auto add = [&list, &item, &stuckFrom](bool trim) {
-        const auto finished = [trim](const QString &entry) { return trim ? TrimTagWhite(entry) : entry; };
-        if (stuckFrom > 0 && TrimTagWhite(item.mid(stuckFrom)) == u"/")
-            list << finished(item.left(stuckFrom)) << QStringLiteral("/");
+        const auto finished = [trim](QStringView entry) { return (trim ? trimmedTagWhite(entry) : entry).toString(); };
+        if (stuckFrom > 0 && trimmedTagWhite(QStringView(item).mid(stuckFrom)) == u"/")
+            list << finished(QStringView(item).left(stuckFrom)) << QStringLiteral("/");
         else
             list << finished(item);
-        item.clear();
+        item.resize(0);
         stuckFrom = -1;
     };
     for (qsizetype i = 0; i < n; ++i) {
@@ -64,7 +72,7 @@ bool SplitTagAttributes(const QString &tagText, QStringList &list)
                 continue; // blanks after "="
             // Only a bare name takes an "=" after blanks: after a quote, a nested
             // tag or a closing "/" it starts an entry.
-            if (inItem && !inValue && stuckFrom < 0 && TrimTagWhite(item) != u"/") {
+            if (inItem && !inValue && stuckFrom < 0 && trimmedTagWhite(item) != u"/") {
                 if (whiteRunEnd <= i) {
                     whiteRunEnd = i + 1;
                     while (whiteRunEnd < n && IsTagWhite(text[whiteRunEnd]))

@@ -1,5 +1,6 @@
 // Outside windows through the window manager (EWMH): the client list, the
-// WM_CLASS property, and the move-resize, state and activation requests.
+// WM_CLASS property, and the move-resize, state and activation requests; the
+// window type of our own tool windows.
 #include "platform/x11_windows.h"
 
 #include <QGuiApplication>
@@ -149,6 +150,17 @@ void TX11Windows::Activate(std::uint32_t window)
     if (!x.Ready || !window)
         return;
     xcb_ewmh_request_change_active_window(&x.Ewmh, 0, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, 0);
+    xcb_flush(x.Connection);
+}
+
+void TX11Windows::MarkToolWindow(std::uint32_t window)
+{
+    TEwmh x;
+    if (!x.Ready || !window)
+        return;
+    // In order of preference: a manager takes the first type it knows.
+    xcb_atom_t types[] = {x.Ewmh._NET_WM_WINDOW_TYPE_TOOLBAR, x.Ewmh._NET_WM_WINDOW_TYPE_UTILITY};
+    xcb_ewmh_set_wm_window_type(&x.Ewmh, window, 2, types);
     xcb_flush(x.Connection);
 }
 

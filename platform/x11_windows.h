@@ -1,6 +1,7 @@
 // Top-level windows of other programs on X11, through the window manager's
-// conventions: found by their WM_CLASS, moved and resized, brought to the front.
-// Without an X11 display (Wayland, offscreen) nothing is found.
+// conventions: found by their WM_CLASS, moved and resized, brought to the front;
+// and the kind of window the manager is told one of ours is.
+// Without an X11 display (Wayland, offscreen) nothing is found or told.
 #pragma once
 
 #include <QRect>
@@ -31,6 +32,12 @@ public:
     // Out of maximized or minimized state, then moved and sized.
     static void RestoreAndPlace(std::uint32_t window, const QRect &rect);
     static void Activate(std::uint32_t window);
+    // Asks for a tool window's title bar, with a close box and no minimise or
+    // maximise, for one of our windows not mapped yet. Some managers take
+    // those buttons from the window type alone and ignore the Motif hints
+    // that already refuse them: the window is typed a helper window of the
+    // kind they give no such buttons, a utility window for the rest.
+    static void MarkToolWindow(std::uint32_t window);
 };
 
 } // namespace orv

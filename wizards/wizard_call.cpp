@@ -8,6 +8,7 @@
 #include "platform/translate_window.h"
 #include "platform/window_placement.h"
 #include "platform/wizard_exchange.h"
+#include "platform/x11_windows.h"
 #include "wizards/wizard_routines.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStackedWidget>
+#include <QWindow>
 
 #include <exception>
 #include <memory>
@@ -133,6 +135,9 @@ void TWizardDialog::showEvent(QShowEvent *event)
     }
     const QString iniFileName = Call.IniFileName;
     SetMessageDlgHelpHandler([iniFileName](int context) { ShowHelpTopic(1, context, iniFileName); });
+    // Before the window is mapped, where the manager reads its type.
+    if (QWindow *window = windowHandle())
+        TX11Windows::MarkToolWindow(std::uint32_t(window->winId()));
     QDialog::showEvent(event);
 }
 

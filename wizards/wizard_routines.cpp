@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace orv {
 
@@ -38,29 +39,117 @@ QString dataFile(const QString &relative)
 
 bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
 
+// QString::compare ignoring case, its sign: attribute texts are ASCII as a rule,
+// and Qt folds every character through its tables, which a tag of many
+// attributes feels. The first character past ASCII hands the rest to Qt.
+int compareIgnoringCase(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return a.mid(i).compare(b.mid(i), Qt::CaseInsensitive);
+        if (x >= u'A' && x <= u'Z')
+            x += u'a' - u'A';
+        if (y >= u'A' && y <= u'Z')
+            y += u'a' - u'A';
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+bool startsWithIgnoringCase(QStringView text, QStringView prefix)
+{
+    return text.size() >= prefix.size() && compareIgnoringCase(text.first(prefix.size()), prefix) == 0;
+}
+
+// An entry's first eight characters folded into one number that sorts as
+// they do, so that most comparisons in a long list read no text: sorting
+// QStrings spread over the heap is bound by the memory, not by the compares.
+struct TSortKey {
+    quint64 Head = 0; // a byte per character, its folded code + 1; 0 past the end
+    bool Exact = true; // the characters in Head are all ASCII: its order is theirs
+    qsizetype Index = 0;
+};
+
+TSortKey sortKey(const QString &entry, qsizetype index)
+{
+    TSortKey key;
+    key.Index = index;
+    for (qsizetype i = 0; i < 8; ++i) {
+        char16_t c = 0;
+        if (i < entry.size()) {
+            c = entry[i].unicode();
+            if (c >= 0x80) {
+                key.Exact = false;
+                break;
+            }
+            if (c >= u'A' && c <= u'Z')
+                c += u'a' - u'A';
+            ++c;
+        }
+        key.Head = key.Head << 8 | c;
+    }
+    return key;
+}
+
+// The sign of compareIgnoringCase for the keys' entries.
+int compareKeys(const TSortKey &a, const TSortKey &b, const QStringList &entries)
+{
+    if (a.Exact && b.Exact && a.Head != b.Head)
+        return a.Head < b.Head ? -1 : 1;
+    return compareIgnoringCase(entries[a.Index], entries[b.Index]);
+}
+
 } // namespace
 
-void TAttributeList::Add(const QStringList &entries)
+void TAttributeList::Add(QStringList entries)
 {
     // One sort for the whole tag: an insertion each would be quadratic.
-    FItems.reserve(FItems.size() + entries.size());
-    for (const QString &entry : entries)
-        if (!entry.isEmpty())
-            FItems.append(entry);
-    std::stable_sort(FItems.begin(), FItems.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    FItems.erase(std::unique(FItems.begin(), FItems.end(),
-                             [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
-                 FItems.end());
+    QStringList all = std::move(FItems);
+    if (all.isEmpty())
+        all = std::move(entries);
+    else
+        all.append(std::move(entries));
+    all.removeAll(QString());
+    std::vector<TSortKey> keys;
+    keys.reserve(std::size_t(all.size()));
+    for (qsizetype i = 0; i < all.size(); ++i)
+        keys.push_back(sortKey(all[i], i));
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&all](const TSortKey &a, const TSortKey &b) { return compareKeys(a, b, all) < 0; });
+    // Moved, not copied: a copy would touch each text's count, spread over the heap.
+    FItems.clear();
+    FItems.reserve(all.size());
+    const TSortKey *kept = nullptr;
+    for (const TSortKey &key : keys) {
+        const bool repeat = kept && !(kept->Exact && key.Exact && kept->Head != key.Head) &&
+                            compareIgnoringCase(FItems.back(), all[key.Index]) == 0;
+        if (!repeat) {
+            FItems.append(std::move(all[key.Index]));
+            kept = &key;
+        }
+    }
+}
+
+int TAttributeList::LowerBound(const QString &text) const
+{
+    return int(std::lower_bound(FItems.cbegin(), FItems.cend(), text,
+                                [](const QString &entry, const QString &t) { return compareIgnoringCase(entry, t) < 0; }) -
+               FItems.cbegin());
 }
 
 int TAttributeList::IndexOf(const QString &entry) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[i].compare(entry, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    const int at = LowerBound(entry);
+    return at < Count() && compareIgnoringCase(FItems[at], entry) == 0 ? at : -1;
+}
+
+int TAttributeList::IndexOfFirstStartingWith(const QString &prefix) const
+{
+    const int at = LowerBound(prefix);
+    return at < Count() && startsWithIgnoringCase(FItems[at], prefix) ? at : -1;
 }
 
 int ReadUiLanguage(const QString &iniFileName)
@@ -143,23 +232,20 @@ void SplitTagAttributes(const QString &tagText, TAttributeList &list)
         return;
     QStringList found;
     SplitTagAttributes(tagText.left(lastClose + 1), found);
-    list.Add(found);
+    list.Add(std::move(found));
 }
 
 QString TakeAttribute(TAttributeList &list, const QString &name)
 {
-    const QString prefix = name + u'=';
-    for (int i = 0; i < list.Count(); ++i) {
-        const QString &entry = list.Entries()[i];
-        if (!entry.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        QString value = entry.mid(entry.indexOf(u'=') + 1);
-        if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        list.Delete(i);
-        return value;
-    }
-    return QString();
+    const int at = list.IndexOfFirstStartingWith(name + u'=');
+    if (at < 0)
+        return QString();
+    const QString &entry = list.Entries()[at];
+    QString value = entry.mid(entry.indexOf(u'=') + 1);
+    if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    list.Delete(at);
+    return value;
 }
 
 bool TakeFlagAttribute(TAttributeList &list, const QString &name)

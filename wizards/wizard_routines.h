@@ -22,15 +22,21 @@ class TAttributeList {
 public:
     // The entries joined to the list in one sort; of entries that compare
     // equal the first one stays, one already listed before any new one.
-    void Add(const QStringList &entries);
+    void Add(QStringList entries);
     // The entry's index, or -1.
     int IndexOf(const QString &entry) const;
+    // The index of the first entry that begins with prefix, or -1. Sorted, the
+    // list holds such entries side by side.
+    int IndexOfFirstStartingWith(const QString &prefix) const;
     void Delete(int index) { FItems.removeAt(index); }
     const QStringList &Entries() const { return FItems; }
     int Count() const { return int(FItems.size()); }
 
 private:
-    QStringList FItems;
+    // The first entry that does not sort before text.
+    int LowerBound(const QString &text) const;
+
+    QStringList FItems; // sorted ignoring case
 };
 
 // [Options] Language, default 1.

@@ -55,6 +55,9 @@ class TCaseBlindCompletion : public QObject {
 public:
     explicit TCaseBlindCompletion(QComboBox &combo) : QObject(&combo), FCombo(combo)
     {
+        // The keyboard's keys reach the box, which hands them to its edit
+        // directly; keys sent to the edit itself pass only the edit.
+        combo.installEventFilter(this);
         combo.lineEdit()->installEventFilter(this);
         connect(combo.lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { complete(text); });
     }

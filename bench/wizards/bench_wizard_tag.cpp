@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -22,8 +23,13 @@ QString manyAttributes()
     // Built as bytes and converted once: appends to a QString may copy it whole.
     std::string tag = "<img src=\"pic.gif\"";
     tag.reserve(std::size_t(kAttributes) * 16);
-    for (int i = 0; i < kAttributes; ++i)
-        tag += " d" + std::to_string((i * 7919) % kAttributes) + "=\"" + std::to_string(i % 100) + '"';
+    for (std::int64_t i = 0; i < kAttributes; ++i) {
+        // A stride prime to the count visits every name once, out of order.
+        const std::string name = std::to_string(i * 7919 % kAttributes);
+        tag += " d" + name + "=\"" + std::to_string(i % 100) + '"';
+        if (i % 1000 == 999)
+            tag += " D" + name + "=\"" + std::to_string(i % 100) + '"';
+    }
     tag += " width=\"10\" height=\"20\">";
     return QString::fromStdString(tag);
 }

@@ -71,7 +71,13 @@ inline void typeThenTab(QWidget &dialog, const char *name, const QString &text)
     ASSERT_NE(edit, nullptr) << name;
     QTest::mouseClick(edit, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 5000)) << name;
-    type(dialog, name, text);
+    // The keys go where a keyboard sends them: to the focus widget, which for
+    // a combo box or a spin field is the box, not its edit.
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    else
+        QTest::keyClicks(QApplication::focusWidget(), text);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }, 5000)) << name << " kept the focus";
 }

@@ -329,12 +329,13 @@ TEST_F(FormFieldWizards, MethodCompletesInAnyCaseKeepingTheTypedLetters)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         QLineEdit *edit = editOf(dialog, "ComboBox1");
         QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClicks(edit, QStringLiteral("g"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 5000));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("g"));
         EXPECT_EQ(edit->text(), "get");
         EXPECT_EQ(edit->selectedText(), "et");
-        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         EXPECT_EQ(edit->text(), "g");
-        QTest::keyClicks(edit, QStringLiteral("x"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
         EXPECT_EQ(edit->text(), "gx");
         Click(dialog, "OkBtn");
     });

@@ -8,6 +8,12 @@
 
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <cstdlib>
 
 using namespace orv;
 using namespace orv::testing;
@@ -59,6 +65,48 @@ void expectOnTheScreen(QWidget &dialog, const QString &what)
                         << offTheScreen(dialog).join(QStringLiteral(", ")).toStdString();
 }
 
+// The actions the window manager offers on the dialog's window, by atom name;
+// empty until the manager has listed them.
+QStringList offeredActions(QWidget &dialog)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !dialog.windowHandle())
+        return {};
+    xcb_connection_t *connection = x11->connection();
+    xcb_ewmh_connection_t ewmh;
+    if (!xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(connection, &ewmh), nullptr))
+        return {};
+    QStringList names;
+    xcb_ewmh_get_atoms_reply_t actions;
+    if (xcb_ewmh_get_wm_allowed_actions_reply(
+            &ewmh, xcb_ewmh_get_wm_allowed_actions(&ewmh, xcb_window_t(dialog.windowHandle()->winId())), &actions,
+            nullptr)) {
+        for (std::uint32_t i = 0; i < actions.atoms_len; ++i)
+            if (xcb_get_atom_name_reply_t *name =
+                    xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, actions.atoms[i]), nullptr)) {
+                names << QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+                std::free(name);
+            }
+        xcb_ewmh_get_atoms_reply_wipe(&actions);
+    }
+    xcb_ewmh_connection_wipe(&ewmh);
+    return names;
+}
+
+// A tool window's title bar: the manager offers to close the dialog, and
+// neither to minimise nor to maximise it.
+void expectOnlyToClose(QWidget &dialog, const QString &what)
+{
+    const bool listed = QTest::qWaitFor(
+        [&] { return offeredActions(dialog).contains(QStringLiteral("_NET_WM_ACTION_CLOSE")); }, 20000);
+    const QStringList offered = offeredActions(dialog);
+    ASSERT_TRUE(listed) << what.toStdString() << ": " << offered.join(u' ').toStdString();
+    for (const QString &action : offered)
+        EXPECT_FALSE(action.startsWith(QLatin1String("_NET_WM_ACTION_MINIMIZE")) ||
+                     action.startsWith(QLatin1String("_NET_WM_ACTION_MAXIMIZE")))
+            << what.toStdString() << " offers " << action.toStdString();
+}
+
 class WizardsOnTheScreen : public WizardHarness {
 protected:
     void SetUp() override
@@ -95,6 +143,7 @@ TEST(WizardPlacement, OnASmallScreenEveryWizardLiesInside)
     EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
 }
 
+// Each dialog is also a tool window there, its title bar offering only to close it.
 TEST_F(WizardsOnTheScreen, EveryWizardAndEachStepOfTheFrameWizardFit)
 {
     const char *const entries[] = {"FONT",     "BASEFONT", "ANCHOR",   "COLOR",       "EMAIL",    "LINK",
@@ -103,15 +152,19 @@ TEST_F(WizardsOnTheScreen, EveryWizardAndEachStepOfTheFrameWizardFit)
     for (const char *entry : entries)
         runExpert(pelkor(entry), [](QWidget &) { return true; }, [entry](QWidget &dialog) {
             expectToFit(dialog, QString::fromLatin1(entry));
+            expectOnlyToClose(dialog, QString::fromLatin1(entry));
             ClickCancel(dialog);
         });
     runExpert(pelkor("FRAME"), Named("TForm4"), [](QWidget &dialog) {
         expectToFit(dialog, QStringLiteral("frame wizard, step 1"));
+        expectOnlyToClose(dialog, QStringLiteral("frame wizard, step 1"));
         Click(dialog, "Button1");
         expectToFit(dialog, QStringLiteral("frame wizard, step 2"));
+        expectOnlyToClose(dialog, QStringLiteral("frame wizard, step 2"));
         Click(dialog, "Button4");
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.width() >= 612; }, 20000));
         expectToFit(dialog, QStringLiteral("frame wizard, step 3"));
+        expectOnlyToClose(dialog, QStringLiteral("frame wizard, step 3"));
         Click(dialog, "Button8");
     });
 }
@@ -140,3 +193,4 @@ TEST_F(WizardsOnTheScreen, TheQuickTableAtTheMouseKeepsToTheScreen)
         });
     }
 }
+

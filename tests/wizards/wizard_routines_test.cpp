@@ -7,6 +7,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -65,6 +68,57 @@ TEST(WizardAttributes, SecondTakeAndFlags)
     EXPECT_TRUE(TakeFlagAttribute(list, QStringLiteral("nowrap")));
     EXPECT_FALSE(TakeFlagAttribute(list, QStringLiteral("nowrap")));
     EXPECT_EQ(list.Entries(), QStringList({"bgcolor=red"}));
+}
+
+// The list sorts and finds as Qt's comparison without regard to case does,
+// also where its quick path for ASCII meets other letters: within the first
+// eight characters and after them, letters that fold to ASCII (the Kelvin
+// sign to "k") and letters that fold to other letters ("\u00C9" to "\u00E9").
+TEST(WizardAttributes, SortedAndFoundAsCaseInsensitiveComparisonOrdersThem)
+{
+    const QString letters = QStringLiteral("aAbBkK=\"1 \u00E9\u00C9\u212A");
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    QStringList entries;
+    for (int i = 0; i < 3000; ++i) {
+        QString entry;
+        for (std::uint32_t n = next(12); n > 0; --n)
+            entry += letters[int(next(std::uint32_t(letters.size())))];
+        entries << entry;
+    }
+    QStringList expected = entries;
+    expected.removeAll(QString());
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    expected.erase(std::unique(expected.begin(), expected.end(),
+                               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
+                   expected.end());
+    TAttributeList list;
+    list.Add(entries);
+    ASSERT_EQ(list.Entries(), expected);
+
+    // Taken: the first entry in the list's order that begins with "name=".
+    for (const QString &name : {QStringLiteral("a"), QStringLiteral("K"), QStringLiteral("\u212A"),
+                               QStringLiteral("\u00C9b"), QStringLiteral("ab")}) {
+        const QString prefix = name + u'=';
+        const auto first = std::find_if(expected.cbegin(), expected.cend(),
+                                        [&](const QString &e) { return e.startsWith(prefix, Qt::CaseInsensitive); });
+        const QString value = first == expected.cend() ? QString() : first->mid(first->indexOf(u'=') + 1);
+        TAttributeList copy = list;
+        const QString taken = TakeAttribute(copy, name);
+        EXPECT_EQ(value.size() >= 2 && value.front() == u'"' && value.back() == u'"' ? value.mid(1, value.size() - 2)
+                                                                                       : value,
+                  taken)
+            << name.toStdString();
+        EXPECT_EQ(copy.Count(), list.Count() - (first == expected.cend() ? 0 : 1)) << name.toStdString();
+    }
+    // An existing entry is found in any letter case, a missing one not at all.
+    for (const QString &entry : {expected.first(), expected.last(), expected[expected.size() / 2]})
+        EXPECT_EQ(list.IndexOf(entry.toUpper()), list.Entries().indexOf(entry)) << entry.toStdString();
+    EXPECT_EQ(list.IndexOf(QStringLiteral("zz")), -1);
 }
 
 TEST(WizardElementText, BetweenTheOpeningTagAndItsClosingTag)
