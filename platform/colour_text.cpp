@@ -41,6 +41,9 @@ constexpr NamedColor kColors[] = {
 bool IdentToColor(const QString &name, qint32 &color)
 {
     const QString n = name.trimmed();
+    // Every name starts with a letter: a number is not compared with each.
+    if (n.isEmpty() || !n.front().isLetter())
+        return false;
     for (const NamedColor &c : kColors)
         if (n.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {
             color = qint32(c.value);

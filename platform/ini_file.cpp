@@ -856,15 +856,49 @@ QString sectionKey(const QString &name)
 
 } // namespace
 
+// The folded key of a key line's name, straight from its bytes when they are
+// ASCII: what sectionKey gives for the decoded (already trimmed) name.
+QString lineKey(const IniText &t, const Line &l)
+{
+    const char *p = t.data() + l.nameBegin;
+    const qsizetype n = l.nameEnd - l.nameBegin;
+    if (!isAsciiBytes(p, n))
+        return sectionKey(t.decode(l.nameBegin, l.nameEnd));
+    QString key(n + 1, Qt::Uninitialized);
+    QChar *out = key.data();
+    *out++ = u'a';
+    for (qsizetype i = 0; i < n; ++i)
+        *out++ = QChar(lowerAscii(p[i]));
+    return key;
+}
+
+// Whether key starts with the folded prefix p, as startsWith says, without its
+// general compare: the walks over a section's keys ask it of every key.
+bool hasPrefix(const QString &key, const QString &p)
+{
+    return key.size() >= p.size()
+           && std::memcmp(key.constData(), p.constData(), size_t(p.size()) * sizeof(QChar)) == 0;
+}
+
 TIniSection::TIniSection(const TIniFile &ini, const QString &section)
 {
-    const QList<QPair<QString, QString>> pairs = ini.ReadSectionPairs(section);
-    FValues.reserve(pairs.size());
-    for (const auto &[key, value] : pairs) {
-        const QString folded = sectionKey(key);
-        if (!FValues.contains(folded))
-            FValues.insert(folded, value);
-    }
+    // One pass over the section's lines; the first of names equal but for case
+    // is kept, as ReadSectionPairs keeps it.
+    const ReadView view(ini.FileName());
+    const IniText &t = view.text();
+    const IniName name(section);
+    qsizetype lines = 0;
+    forEachKeyLine(t, name, [&lines](const Line &) {
+        ++lines;
+        return true;
+    });
+    FValues.reserve(lines);
+    forEachKeyLine(t, name, [&](const Line &l) {
+        QString key = lineKey(t, l);
+        if (!FValues.contains(key))
+            FValues.insert(std::move(key), valueOf(t, l));
+        return true;
+    });
 }
 
 QString TIniSection::ReadString(const QString &ident, const QString &def) const
@@ -894,14 +928,39 @@ int TIniSection::HighestIndex(const QString &prefix) const
     int highest = 0;
     for (auto it = FValues.cbegin(); it != FValues.cend(); ++it) {
         const QString &key = it.key();
-        if (key.size() <= p.size() || !key.startsWith(p) || !key[p.size()].isDigit())
+        if (key.size() <= p.size() || !hasPrefix(key, p) || !key[p.size()].isDigit())
             continue;
         bool ok = false;
-        const int n = key.mid(p.size()).toInt(&ok);
+        const int n = QStringView(key).mid(p.size()).toInt(&ok);
         if (ok && n > highest)
             highest = n;
     }
     return highest;
+}
+
+QStringList TIniSection::IndexedValues(const QString &prefix, int count, const QString &def) const
+{
+    QStringList values(std::max(0, count), def);
+    if (count <= 0)
+        return values;
+    const QString p = sectionKey(prefix);
+    // One walk over the keys instead of a look-up each: "<prefix><n>" written as
+    // ReadString would name it, n without leading zeros.
+    for (auto it = FValues.cbegin(); it != FValues.cend(); ++it) {
+        const QString &key = it.key();
+        if (key.size() <= p.size() || key.size() > p.size() + 10 || !hasPrefix(key, p) || key[p.size()] == u'0')
+            continue;
+        int n = 0;
+        bool digits = true;
+        for (qsizetype i = p.size(); i < key.size() && digits; ++i) {
+            const char16_t c = key[i].unicode();
+            digits = c >= u'0' && c <= u'9' && n <= (count - (c - u'0')) / 10;
+            n = n * 10 + (c - u'0');
+        }
+        if (digits && n >= 1 && n <= count)
+            values[n - 1] = it.value();
+    }
+    return values;
 }
 
 int TIniSection::Count(const QString &countIdent, const QString &entryPrefix) const

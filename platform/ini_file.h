@@ -89,6 +89,9 @@ public:
     qint32 ReadInteger(const QString &ident, qint32 def) const;
     bool ReadBool(const QString &ident, bool def) const;
     bool ValueExists(const QString &ident) const;
+    // The values of "<prefix>1" to "<prefix><count>", def where one is missing:
+    // ReadString of each, in one walk over the section.
+    QStringList IndexedValues(const QString &prefix, int count, const QString &def) const;
     // The highest n for which "<prefix><n>" is present, 0 when none is.
     int HighestIndex(const QString &prefix) const;
     // A stored count cut to the highest entry present, so a damaged count cannot run away.

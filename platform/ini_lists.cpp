@@ -49,12 +49,14 @@ QList<TColorListItem> ReadColorPairs(const TIniFile &ini, QList<TColorListItem> 
     listed.reserve(items.size() + n);
     for (const TColorListItem &item : std::as_const(items))
         listed.insert(item.name.toCaseFolded());
+    const QStringList colors = values.IndexedValues(QStringLiteral("c"), n, QString());
+    const QStringList names = values.IndexedValues(QStringLiteral("cn"), n, QString());
     for (int i = 1; i <= n; ++i) {
         qint32 color;
         // A colour text that converts to no colour is skipped; the rest still loads.
-        if (!TryStringToColor(values.ReadString(QStringLiteral("c") + QString::number(i), QString()), color))
+        if (!TryStringToColor(colors[i - 1], color))
             continue;
-        const QString name = values.ReadString(QStringLiteral("cn") + QString::number(i), QString());
+        const QString &name = names[i - 1];
         const qsizetype before = listed.size();
         listed.insert(name.toCaseFolded());
         if (listed.size() != before)

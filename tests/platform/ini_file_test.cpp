@@ -384,6 +384,31 @@ TEST_F(IniFileTest, AFileRewrittenInPlaceIsReadAsItIsNow)
     EXPECT_EQ(ini.ReadString("A", "key4999", "gone"), "gone");
 }
 
+// A section read whole answers as the file does, and its numbered entries read
+// in one walk are those ReadString gives one by one: "c03" counts as 3 but is
+// not "c3", letter case does not matter, the first of two equal names wins.
+TEST_F(IniFileTest, ASectionsNumberedEntriesReadAsOneByOne)
+{
+    put("[L]\nnum=6\nc1=a\nC2=b\nc03=x\nc4=d\nc4=dup\ncn1=n1\nc5x=y\nc99999999999=big\n"
+        "\xC3\xA4" "c6=u\n c6 =six\n[M]\nc1=other\n");
+    const TIniFile ini(path());
+    const TIniSection section(ini, "l");
+    const QStringList values = section.IndexedValues("C", 7, "-");
+    ASSERT_EQ(values.size(), 7);
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        const QString name = "c" + QString::number(i);
+        EXPECT_EQ(values[i - 1], section.ReadString(name, "-"));
+        EXPECT_EQ(values[i - 1], ini.ReadString("L", name, "-"));
+    }
+    EXPECT_EQ(values, QStringList({"a", "b", "-", "d", "-", "six", "-"}));
+    EXPECT_EQ(section.IndexedValues("cn", 1, "-"), QStringList({"n1"}));
+    EXPECT_EQ(section.IndexedValues("c", 0, "-"), QStringList());
+    EXPECT_EQ(section.HighestIndex("c"), 6);
+    EXPECT_EQ(section.Count("num", "c"), 6);
+    EXPECT_EQ(TIniSection(ini, "M").ReadString("c1", "-"), "other");
+}
+
 // One rule for the blanks around names, in the file and in the names asked
 // for: space and TAB. Other white space at a name's edge is part of the name,
 // so that whatever the listing gives can be looked up.
