@@ -59,14 +59,16 @@ bool isAsciiString(const QString &s)
 }
 
 // The key of an ASCII name, "a" and the name in lower case, in one allocation:
-// a section of many keys is read in the time of its text.
-QString asciiKey(const QString &name)
+// a section of many keys is read in the time of its text. The name comes as
+// characters or, straight from the file, as its bytes.
+template <typename Name>
+QString asciiKey(const Name &name)
 {
     QString key(name.size() + 1, Qt::Uninitialized);
     QChar *out = key.data();
     *out++ = u'a';
-    for (QChar c : name)
-        *out++ = QChar(lowerAscii(char(c.unicode())));
+    for (const auto c : name)
+        *out++ = QChar(lowerAscii(char(QChar(c).unicode())));
     return key;
 }
 
@@ -864,12 +866,7 @@ QString lineKey(const IniText &t, const Line &l)
     const qsizetype n = l.nameEnd - l.nameBegin;
     if (!isAsciiBytes(p, n))
         return sectionKey(t.decode(l.nameBegin, l.nameEnd));
-    QString key(n + 1, Qt::Uninitialized);
-    QChar *out = key.data();
-    *out++ = u'a';
-    for (qsizetype i = 0; i < n; ++i)
-        *out++ = QChar(lowerAscii(p[i]));
-    return key;
+    return asciiKey(QLatin1String(p, n));
 }
 
 // Whether key starts with the folded prefix p, as startsWith says, without its
@@ -886,14 +883,7 @@ TIniSection::TIniSection(const TIniFile &ini, const QString &section)
     // is kept, as ReadSectionPairs keeps it.
     const ReadView view(ini.FileName());
     const IniText &t = view.text();
-    const IniName name(section);
-    qsizetype lines = 0;
-    forEachKeyLine(t, name, [&lines](const Line &) {
-        ++lines;
-        return true;
-    });
-    FValues.reserve(lines);
-    forEachKeyLine(t, name, [&](const Line &l) {
+    forEachKeyLine(t, IniName(section), [&](const Line &l) {
         QString key = lineKey(t, l);
         if (!FValues.contains(key))
             FValues.insert(std::move(key), valueOf(t, l));

@@ -515,33 +515,61 @@ QString LineMarkName(int kind, int line)
     return markPrefix(kind) + QString::number(line);
 }
 
-qint64 LineStartOffset(TCustomSyntaxEditor &editor, int line)
+namespace {
+
+// The start offsets of lines given in ascending order, found in one walk over
+// the rows. Rows end at a line end or at the row cap; only the line ends count.
+std::vector<qint64> lineStartOffsets(const TTextStore &store, const std::vector<int> &lines)
 {
-    const TTextStore &store = editor.Store();
+    std::vector<qint64> offsets;
+    offsets.reserve(lines.size());
+    const int rows = store.RowCount();
     int current = 1;
     int row = 0;
-    const int rows = store.RowCount();
     int lastLineStart = 0;
-    // Rows end at a line end or at the row cap; only the line ends count.
-    while (current < line && row < rows) {
-        if (store.RowEndsInCR(row)) {
-            ++current;
-            lastLineStart = row + 1;
+    for (const int line : lines) {
+        while (current < line && row < rows) {
+            if (store.RowEndsInCR(row)) {
+                ++current;
+                lastLineStart = row + 1;
+            }
+            ++row;
         }
-        ++row;
+        // The empty line after a final line end starts at the text's end.
+        offsets.push_back(lastLineStart >= rows ? store.CharCount() : store.RowStartOffset(lastLineStart));
     }
-    if (lastLineStart >= rows)
-        return store.CharCount(); // the empty line after a final line end
-    return store.RowStartOffset(lastLineStart);
+    return offsets;
+}
+
+} // namespace
+
+qint64 LineStartOffset(TCustomSyntaxEditor &editor, int line)
+{
+    return lineStartOffsets(editor.Store(), {line}).front();
 }
 
 void SetLineMarker(int kind, TCustomSyntaxEditor &editor, int line)
 {
+    SetLineMarkers(kind, editor, {line});
+}
+
+void SetLineMarkers(int kind, TCustomSyntaxEditor &editor, const std::vector<int> &lines)
+{
+    std::vector<int> sorted = lines;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<qint64> offsets;
     TNamedMarks &marks = NamedMarks(editor);
-    const QString name = LineMarkName(kind, line);
-    if (marks.FindNamedBookmark(name) >= 0)
-        return;
-    marks.SetNamedBookmark(name, LineStartOffset(editor, line));
+    for (const int line : lines) {
+        const QString name = LineMarkName(kind, line);
+        if (marks.FindNamedBookmark(name) >= 0)
+            continue;
+        // Measured once, when the first mark is wanted.
+        if (offsets.empty())
+            offsets = lineStartOffsets(editor.Store(), sorted);
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), line);
+        marks.SetNamedBookmark(name, offsets[size_t(at - sorted.begin())]);
+    }
 }
 
 void MarkErrorLine(TDocumentHost &host, int line, const QString &fileName)
@@ -566,6 +594,7 @@ void RestoreLineMarkers(TMessageLists &lists, TEditorEntry &entry, int kind)
     if (!list || !entry.Memo)
         return;
     // Only heads and locations are read: the lines as held serve.
+    std::vector<int> lines;
     for (qsizetype i = list->size() - 1; i >= 0; --i) {
         const QString stored = list->storedAt(i);
         const QString text = MessageText(stored);
@@ -573,13 +602,14 @@ void RestoreLineMarkers(TMessageLists &lists, TEditorEntry &entry, int kind)
         QString target;
         if (isTwoNameLine(lists.Grep, text)) {
             if (markTarget(lists.Grep, text, target, line) && target == entry.FileName)
-                SetLineMarker(kind, *entry.Memo, line);
+                lines.push_back(line);
         } else if (MessageBelongsTo(text, entry.FileName) && !entry.FileName.isEmpty()) {
             QString filePart;
             if (ParseMessageLine(stored, line, filePart, lists.Grep))
-                SetLineMarker(kind, *entry.Memo, line);
+                lines.push_back(line);
         }
     }
+    SetLineMarkers(kind, *entry.Memo, lines);
 }
 
 bool RemoveMessagesOf(TMessageLists &lists, const QString &fileName, TMessageList &list)

@@ -228,6 +228,9 @@ QString LineMarkName(int kind, int line);
 qint64 LineStartOffset(TCustomSyntaxEditor &editor, int line);
 // Lays kind's mark for the line unless a mark of that name exists already.
 void SetLineMarker(int kind, TCustomSyntaxEditor &editor, int line);
+// SetLineMarker for each line, in the order given, with one walk over the rows
+// for all of them: a checker's thousands of lines for one page.
+void SetLineMarkers(int kind, TCustomSyntaxEditor &editor, const std::vector<int> &lines);
 // Lays a Perl mark at the line when the file is open.
 void MarkErrorLine(TDocumentHost &host, int line, const QString &fileName);
 

@@ -373,21 +373,6 @@ QString HitLineText(const THitLine &hit, const QString &fileName)
     return text;
 }
 
-QStringView StoredLine(QStringView text, int line)
-{
-    qint64 start = 0;
-    for (int n = 1; n < line; ++n) {
-        const qint64 cr = nextLineEnd(text, start, text.size());
-        if (cr < 0)
-            return {};
-        start = cr + 1;
-    }
-    if (line < 1 || start > text.size())
-        return {};
-    const qint64 cr = nextLineEnd(text, start, text.size());
-    return text.sliced(start, (cr < 0 ? text.size() : cr + 1) - start);
-}
-
 QString HitTextInLine(QStringView line, int columnA, int columnB)
 {
     if (columnA < 1 || columnB < columnA || columnA - 1 > line.size())
@@ -425,6 +410,33 @@ bool sameFile(const TReadBackFile &kept, const QString &path, const struct stat 
            && kept.ModifiedNs == qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// The file read and decoded as a load decodes it, with its lines' starts.
+bool readBack(const QString &fileName, TReadBackFile &file)
+{
+    QByteArray bytes;
+    if (!orv::ReadWholeFileInto(fileName, orv::kDocumentReadLimit, bytes, nullptr).isEmpty())
+        return false;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ReadStoredText(buffer, file.Text);
+    file.Size = bytes.size();
+    const QStringView view = file.Text.View();
+    file.LineStarts.push_back(0);
+    for (qint64 cr = nextLineEnd(view, 0, view.size()); cr >= 0; cr = nextLineEnd(view, cr + 1, view.size()))
+        file.LineStarts.push_back(cr + 1);
+    return true;
+}
+
+QString hitIn(const TReadBackFile &file, int line, int columnA, int columnB)
+{
+    const QStringView view = file.Text.View();
+    if (line < 1 || size_t(line) > file.LineStarts.size())
+        return {};
+    const qint64 start = file.LineStarts[size_t(line - 1)];
+    const qint64 end = size_t(line) < file.LineStarts.size() ? file.LineStarts[size_t(line)] : view.size();
+    return HitTextInLine(view.sliced(start, end - start), columnA, columnB);
+}
+
 } // namespace
 
 QString HitTextInFile(const QString &fileName, int line, int columnA, int columnB)
@@ -433,33 +445,20 @@ QString HitTextInFile(const QString &fileName, int line, int columnA, int column
     try {
         struct stat st {};
         const bool known = ::stat(QFile::encodeName(fileName).constData(), &st) == 0;
-        if (!known || !sameFile(kept, fileName, st)) {
-            kept = TReadBackFile();
-            QByteArray bytes;
-            if (!orv::ReadWholeFileInto(fileName, orv::kDocumentReadLimit, bytes, nullptr).isEmpty())
-                return {};
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            TStoredText text;
-            ReadStoredText(buffer, text);
-            if (!known || qint64(bytes.size()) > ReadBackKeptBytes || qint64(st.st_size) != qint64(bytes.size()))
-                return HitTextInLine(StoredLine(text.View(), line), columnA, columnB);
-            kept.Path = fileName;
-            kept.Size = qint64(st.st_size);
-            kept.Inode = quint64(st.st_ino);
-            kept.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-            kept.Text = std::move(text);
-            const QStringView view = kept.Text.View();
-            kept.LineStarts.push_back(0);
-            for (qint64 cr = nextLineEnd(view, 0, view.size()); cr >= 0; cr = nextLineEnd(view, cr + 1, view.size()))
-                kept.LineStarts.push_back(cr + 1);
-        }
-        const QStringView view = kept.Text.View();
-        if (line < 1 || size_t(line) > kept.LineStarts.size())
+        if (known && sameFile(kept, fileName, st))
+            return hitIn(kept, line, columnA, columnB);
+        kept = TReadBackFile();
+        TReadBackFile file;
+        if (!readBack(fileName, file))
             return {};
-        const qint64 start = kept.LineStarts[size_t(line - 1)];
-        const qint64 end = size_t(line) < kept.LineStarts.size() ? kept.LineStarts[size_t(line)] : view.size();
-        return HitTextInLine(view.sliced(start, end - start), columnA, columnB);
+        // Kept only when the bytes read are those the file's status names.
+        if (!known || file.Size > ReadBackKeptBytes || file.Size != qint64(st.st_size))
+            return hitIn(file, line, columnA, columnB);
+        file.Path = fileName;
+        file.Inode = quint64(st.st_ino);
+        file.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        kept = std::move(file);
+        return hitIn(kept, line, columnA, columnB);
     } catch (const std::bad_alloc &) {
         kept = TReadBackFile();
         return {};

@@ -115,11 +115,9 @@ private:
 // The line a hit writes: columns, "~", the file name, "(", the line number, "): ", the text.
 QString HitLineText(const THitLine &hit, const QString &fileName);
 
-// Line number line (from 1) of a text in the stored form, with its line end (a
-// CR) when it has one; empty past the text's last line.
-QStringView StoredLine(QStringView text, int line);
-// The text a hit line shows for columns a to b of one line, given as StoredLine
-// gives it: what FindHits writes for that hit. Null when the line is shorter.
+// The text a hit line shows for columns a to b of one line of a text in the
+// stored form, with its line end (a CR) when it has one: what FindHits writes
+// for that hit. Null when the line is shorter.
 QString HitTextInLine(QStringView line, int columnA, int columnB);
 // The same for a line of a closed file read again and decoded as a load decodes
 // it; null when the file cannot be read or has no such column.

@@ -12,7 +12,6 @@
 #include "shell/common/file_types.h"
 #include "shell/common/link_check_options.h"
 #include "shell/common/message_lists.h"
-#include "shell/common/named_marks.h"
 #include "shell/common/project_tree.h"
 #include "shell/common/project_tree_view.h"
 #include "shell/common/shell_context.h"
@@ -34,7 +33,6 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <vector>
 
 namespace orv {
@@ -449,51 +447,6 @@ QString Tvalidateform::validatedFile(const QString &documentFile, QString &reaso
     return copy;
 }
 
-namespace {
-
-// The start offsets of lines given in ascending order, found in one walk over the
-// rows; each is what LineStartOffset gives for its line, which walks from the top
-// every time.
-std::vector<qint64> lineStartOffsets(const TTextStore &store, const std::vector<int> &lines)
-{
-    std::vector<qint64> offsets;
-    offsets.reserve(lines.size());
-    const int rows = store.RowCount();
-    int current = 1;
-    int row = 0;
-    int lastLineStart = 0;
-    for (const int line : lines) {
-        while (current < line && row < rows) {
-            if (store.RowEndsInCR(row)) {
-                ++current;
-                lastLineStart = row + 1;
-            }
-            ++row;
-        }
-        offsets.push_back(lastLineStart >= rows ? store.CharCount() : store.RowStartOffset(lastLineStart));
-    }
-    return offsets;
-}
-
-// Marks for the lines of one document, in the order its messages named them.
-void setValidationMarkers(TCustomSyntaxEditor &editor, const std::vector<int> &named)
-{
-    std::vector<int> lines = named;
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    const std::vector<qint64> offsets = lineStartOffsets(editor.Store(), lines);
-    TNamedMarks &marks = NamedMarks(editor);
-    for (const int line : named) {
-        const QString name = LineMarkName(mkValidateResults, line);
-        if (marks.FindNamedBookmark(name) >= 0)
-            continue;
-        const auto at = std::lower_bound(lines.begin(), lines.end(), line);
-        marks.SetNamedBookmark(name, offsets[size_t(at - lines.begin())]);
-    }
-}
-
-} // namespace
-
 void Tvalidateform::reportValidationLines(const QStringList &lines)
 {
     MainForm.MessageLists().AddMarkers(lines, mkValidateResults);
@@ -504,7 +457,7 @@ void Tvalidateform::reportValidationLines(const QStringList &lines)
     std::vector<int> named;
     const auto markNamed = [&] {
         if (editor && !named.empty())
-            setValidationMarkers(*editor, named);
+            SetLineMarkers(mkValidateResults, *editor, named);
         named.clear();
     };
     for (const QString &line : lines) {
