@@ -39,6 +39,8 @@ void put(const QByteArray &bytes)
         __builtin_trap();
 }
 
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
 using Values = QHash<QPair<QString, QString>, QString>;
 
 // Every listed key with its value, checking that the read calls agree.
@@ -64,11 +66,23 @@ Values listAndCheck(const orv::TIniFile &ini)
                 __builtin_trap();
             all.insert({section, key}, value);
         }
+        // Numbered entries read in one walk are those read one at a time.
+        for (qsizetype i = 0; i < std::min<qsizetype>(pairs.size(), 20); ++i) {
+            QString prefix = pairs[i].first;
+            while (!prefix.isEmpty() && prefix.back() >= QLatin1Char('0') && prefix.back() <= QLatin1Char('9'))
+                prefix.chop(1);
+            if (prefix.isEmpty() || isBlank(prefix.back()))
+                continue;
+            const QStringList indexed = whole.IndexedValues(prefix, 12, missing);
+            if (indexed.size() != 12)
+                __builtin_trap();
+            for (int n = 1; n <= 12; ++n)
+                if (indexed[n - 1] != whole.ReadString(prefix + QString::number(n), missing))
+                    __builtin_trap();
+        }
     }
     return all;
 }
-
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 // The value a read gives for what was written.
 QString asRead(const QString &written)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -62,13 +63,18 @@ bool isAsciiString(const QString &s)
 // a section of many keys is read in the time of its text. The name comes as
 // characters or, straight from the file, as its bytes.
 template <typename Name>
-QString asciiKey(const Name &name)
+void putAsciiKey(QChar *out, const Name &name)
 {
-    QString key(name.size() + 1, Qt::Uninitialized);
-    QChar *out = key.data();
     *out++ = u'a';
     for (const auto c : name)
         *out++ = QChar(lowerAscii(char(QChar(c).unicode())));
+}
+
+template <typename Name>
+QString asciiKey(const Name &name)
+{
+    QString key(name.size() + 1, Qt::Uninitialized);
+    putAsciiKey(key.data(), name);
     return key;
 }
 
@@ -858,42 +864,105 @@ QString sectionKey(const QString &name)
 
 } // namespace
 
-// The folded key of a key line's name, straight from its bytes when they are
-// ASCII: what sectionKey gives for the decoded (already trimmed) name.
-QString lineKey(const IniText &t, const Line &l)
+// Appends the folded key of a key line's name to keys, straight from its bytes
+// when they are ASCII: what sectionKey gives for the decoded (already trimmed) name.
+void appendLineKey(QString &keys, const IniText &t, const Line &l)
 {
     const char *p = t.data() + l.nameBegin;
     const qsizetype n = l.nameEnd - l.nameBegin;
-    if (!isAsciiBytes(p, n))
-        return sectionKey(t.decode(l.nameBegin, l.nameEnd));
-    return asciiKey(QLatin1String(p, n));
+    if (!isAsciiBytes(p, n)) {
+        keys += sectionKey(t.decode(l.nameBegin, l.nameEnd));
+        return;
+    }
+    const qsizetype at = keys.size();
+    if (keys.capacity() < at + n + 1)
+        keys.reserve(2 * (at + n + 1));
+    keys.resize(at + n + 1);
+    putAsciiKey(keys.data() + at, QLatin1String(p, n));
 }
 
-// Whether key starts with the folded prefix p, as startsWith says, without its
-// general compare: the walks over a section's keys ask it of every key.
-bool hasPrefix(const QString &key, const QString &p)
+// The number n in a key "<p><n>", digits only and at most limit; -1 for any other key.
+// With leadingZero false, "<p>03" is not the key of 3.
+int keyIndex(QStringView key, QStringView p, int limit, bool leadingZero)
 {
-    return key.size() >= p.size()
-           && std::memcmp(key.constData(), p.constData(), size_t(p.size()) * sizeof(QChar)) == 0;
+    if (key.size() <= p.size() || (!leadingZero && key.size() > p.size() + 10)
+        || std::memcmp(key.data(), p.data(), size_t(p.size()) * sizeof(QChar)) != 0)
+        return -1;
+    if (!leadingZero && key[p.size()] == u'0')
+        return -1;
+    int n = 0;
+    for (qsizetype i = p.size(); i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c < u'0' || c > u'9' || n > (limit - (c - u'0')) / 10)
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n <= limit ? n : -1;
 }
 
 TIniSection::TIniSection(const TIniFile &ini, const QString &section)
 {
     // One pass over the section's lines; the first of names equal but for case
     // is kept, as ReadSectionPairs keeps it.
-    const ReadView view(ini.FileName());
-    const IniText &t = view.text();
-    forEachKeyLine(t, IniName(section), [&](const Line &l) {
-        QString key = lineKey(t, l);
-        if (!FValues.contains(key))
-            FValues.insert(std::move(key), valueOf(t, l));
-        return true;
-    });
+    {
+        const ReadView view(ini.FileName());
+        const IniText &t = view.text();
+        forEachKeyLine(t, IniName(section), [&](const Line &l) {
+            Entry e;
+            const qsizetype at = FKeys.size();
+            appendLineKey(FKeys, t, l);
+            // Past 2^31 characters of names (a settings file of gigabytes) the rest is not read.
+            if (FKeys.size() > std::numeric_limits<qint32>::max()) {
+                FKeys.truncate(at);
+                return false;
+            }
+            e.keyAt = qint32(at);
+            e.keySize = qint32(FKeys.size() - at);
+            e.value = valueOf(t, l);
+            FEntries.push_back(std::move(e));
+            return true;
+        });
+    }
+    if (FEntries.empty())
+        return;
+    qsizetype slotCount = 8;
+    while (slotCount < 2 * qsizetype(FEntries.size()))
+        slotCount *= 2;
+    FSlots.assign(size_t(slotCount), -1);
+    const size_t mask = size_t(slotCount - 1);
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const QStringView key = keyOf(FEntries[i]);
+        for (size_t s = qHash(key) & mask;; s = (s + 1) & mask) {
+            if (FSlots[s] < 0) {
+                FSlots[s] = qint32(i);
+                break;
+            }
+            if (keyOf(FEntries[FSlots[s]]) == key) {
+                FEntries[i].keySize = -1;
+                break;
+            }
+        }
+    }
+}
+
+const TIniSection::Entry *TIniSection::find(const QString &ident) const
+{
+    if (FSlots.empty())
+        return nullptr;
+    const QString key = sectionKey(ident);
+    const size_t mask = size_t(FSlots.size() - 1);
+    for (size_t s = qHash(QStringView(key)) & mask; FSlots[s] >= 0; s = (s + 1) & mask) {
+        const Entry &e = FEntries[FSlots[s]];
+        if (keyOf(e) == key)
+            return &e;
+    }
+    return nullptr;
 }
 
 QString TIniSection::ReadString(const QString &ident, const QString &def) const
 {
-    return FValues.value(sectionKey(ident), def);
+    const Entry *e = find(ident);
+    return e ? e->value : def;
 }
 
 qint32 TIniSection::ReadInteger(const QString &ident, qint32 def) const
@@ -909,20 +978,16 @@ bool TIniSection::ReadBool(const QString &ident, bool def) const
 
 bool TIniSection::ValueExists(const QString &ident) const
 {
-    return FValues.contains(sectionKey(ident));
+    return find(ident) != nullptr;
 }
 
 int TIniSection::HighestIndex(const QString &prefix) const
 {
     const QString p = sectionKey(prefix);
     int highest = 0;
-    for (auto it = FValues.cbegin(); it != FValues.cend(); ++it) {
-        const QString &key = it.key();
-        if (key.size() <= p.size() || !hasPrefix(key, p) || !key[p.size()].isDigit())
-            continue;
-        bool ok = false;
-        const int n = QStringView(key).mid(p.size()).toInt(&ok);
-        if (ok && n > highest)
+    for (const Entry &e : FEntries) {
+        const int n = e.keySize < 0 ? -1 : keyIndex(keyOf(e), p, std::numeric_limits<int>::max(), true);
+        if (n > highest)
             highest = n;
     }
     return highest;
@@ -936,19 +1001,10 @@ QStringList TIniSection::IndexedValues(const QString &prefix, int count, const Q
     const QString p = sectionKey(prefix);
     // One walk over the keys instead of a look-up each: "<prefix><n>" written as
     // ReadString would name it, n without leading zeros.
-    for (auto it = FValues.cbegin(); it != FValues.cend(); ++it) {
-        const QString &key = it.key();
-        if (key.size() <= p.size() || key.size() > p.size() + 10 || !hasPrefix(key, p) || key[p.size()] == u'0')
-            continue;
-        int n = 0;
-        bool digits = true;
-        for (qsizetype i = p.size(); i < key.size() && digits; ++i) {
-            const char16_t c = key[i].unicode();
-            digits = c >= u'0' && c <= u'9' && n <= (count - (c - u'0')) / 10;
-            n = n * 10 + (c - u'0');
-        }
-        if (digits && n >= 1 && n <= count)
-            values[n - 1] = it.value();
+    for (const Entry &e : FEntries) {
+        const int n = e.keySize < 0 ? -1 : keyIndex(keyOf(e), p, count, false);
+        if (n >= 1)
+            values[n - 1] = e.value;
     }
     return values;
 }

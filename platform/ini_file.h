@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+#include <vector>
 
 namespace orv {
 
@@ -98,7 +99,21 @@ public:
     int Count(const QString &countIdent, const QString &entryPrefix) const;
 
 private:
-    QHash<QString, QString> FValues;
+    // A name's folded key lies in FKeys; entries keep file order, and a later
+    // name equal to an earlier one but for case is marked dropped.
+    struct Entry {
+        QString value;
+        qint32 keyAt = 0;
+        qint32 keySize = 0; // -1 once dropped
+    };
+    QStringView keyOf(const Entry &e) const { return QStringView(FKeys).mid(e.keyAt, std::max(e.keySize, 0)); }
+    const Entry *find(const QString &ident) const;
+
+    QString FKeys;
+    std::vector<Entry> FEntries;
+    // Open addressing over FEntries by key, -1 for a free slot: a section of many
+    // keys costs no allocation a key.
+    std::vector<qint32> FSlots;
 };
 
 // The integer forms a settings value may take; false for anything else.

@@ -47,6 +47,7 @@ QList<TColorListItem> ReadColorPairs(const TIniFile &ini, QList<TColorListItem> 
     // The names listed so far in one letter case, so that a long history reads in linear time.
     QSet<QString> listed;
     listed.reserve(items.size() + n);
+    items.reserve(items.size() + n);
     for (const TColorListItem &item : std::as_const(items))
         listed.insert(item.name.toCaseFolded());
     const QStringList colors = values.IndexedValues(QStringLiteral("c"), n, QString());

@@ -403,6 +403,8 @@ TEST_F(IniFileTest, ASectionsNumberedEntriesReadAsOneByOne)
     }
     EXPECT_EQ(values, QStringList({"a", "b", "-", "d", "-", "six", "-"}));
     EXPECT_EQ(section.IndexedValues("cn", 1, "-"), QStringList({"n1"}));
+    // Entries numbered past the count asked for are not read.
+    EXPECT_EQ(section.IndexedValues("c", 2, "-"), QStringList({"a", "b"}));
     EXPECT_EQ(section.IndexedValues("c", 0, "-"), QStringList());
     EXPECT_EQ(section.HighestIndex("c"), 6);
     EXPECT_EQ(section.Count("num", "c"), 6);
