@@ -15,6 +15,8 @@
 #include <QResizeEvent>
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 // The core of a control: the change notification also waits while the control
@@ -130,9 +132,29 @@ void TCustomSyntaxEditor::Changed()
 
 void TCustomSyntaxEditor::Changed(quint8 changeFlags)
 {
-    Q_UNUSED(changeFlags);
+    if (FStepDepth > 0) {
+        FStepsChanged = true;
+        FStepFlags |= changeFlags;
+        return;
+    }
     if (OnChange)
         OnChange(*this);
+}
+
+void TCustomSyntaxEditor::EndSelectionSteps()
+{
+    if (--FStepDepth > 0)
+        return;
+    const bool moved = std::exchange(FStepsMoved, false);
+    const bool repaint = std::exchange(FStepsRepaint, false);
+    const bool changed = std::exchange(FStepsChanged, false);
+    const quint8 flags = std::exchange(FStepFlags, 0);
+    if (moved)
+        UpdateScrollBars();
+    if (changed)
+        Changed(flags);
+    if (moved || repaint)
+        Repaint();
 }
 
 // ---- properties --------------------------------------------------------------

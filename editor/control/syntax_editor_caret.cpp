@@ -69,7 +69,20 @@ void TCustomSyntaxEditor::ReestablishTopRow()
         // The cached row followed the edits made above it.
         FTopRow = top.Row;
     }
-    FTopRowOffset = store.RowStartOffset(FTopRow);
+    FTopRowOffset = TopRowStart(FTopRow);
+}
+
+qint64 TCustomSyntaxEditor::TopRowStart(int row)
+{
+    const TTextStore &store = FCore->Store();
+    if (store.RowCount() == 0)
+        return 0;
+    // Looked up again only when the row or the text changed: the lookup moves the
+    // store's remembered place away from the caret's, which most lookups near.
+    TTopRowStart &known = FTopRowStart;
+    if (known.Row != row || known.Version != store.Version() || known.Store != &store)
+        known = {row, store.Version(), &store, store.RowStartOffset(row)};
+    return known.Offset;
 }
 
 TRowPos TCustomSyntaxEditor::LocateOffset(qint64 offset)
@@ -357,7 +370,7 @@ void TCustomSyntaxEditor::SetTopRow(int row, bool quiet)
     if (row != FTopRow) {
         FTopRow = row;
         store.TopRowCache.Row = store.RowCount() > 0 ? row : -1;
-        FTopRowOffset = store.RowCount() > 0 ? store.RowStartOffset(row) : 0;
+        FTopRowOffset = TopRowStart(row);
         FCore->ChangeFlags |= cfViewMoved;
         FCore->FullRepaint = true;
     }
@@ -409,7 +422,7 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
     top = std::clamp(top, 0, std::max(0, count - 1));
     FTopRow = top;
     store.TopRowCache.Row = count > 0 ? top : -1;
-    FTopRowOffset = count > 0 ? store.RowStartOffset(top) : 0;
+    FTopRowOffset = TopRowStart(top);
 
     const bool onRow = pos.Row >= 0 && pos.Index == pos.Row;
     const bool beyond = FCore->BeyondEnd();
@@ -464,6 +477,10 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
     if (FTopRow != oldTop || FLeftColumn != oldLeft) {
         FCore->ChangeFlags |= cfViewMoved;
         FCore->FullRepaint = true;
+        if (FStepDepth > 0) {
+            FStepsMoved = true;
+            return;
+        }
         UpdateScrollBars();
         Repaint();
     }
@@ -480,7 +497,7 @@ void TCustomSyntaxEditor::ScrollTo(int column, int row, bool followMouse, bool r
         if (r != FTopRow || store.TopRowCache.Row < 0) {
             FTopRow = r;
             store.TopRowCache.Row = store.RowCount() > 0 ? r : -1;
-            FTopRowOffset = store.RowCount() > 0 ? store.RowStartOffset(r) : 0;
+            FTopRowOffset = TopRowStart(r);
         }
         if (moved)
             FCore->ChangeFlags |= cfViewMoved;
