@@ -149,8 +149,20 @@ void TCustomSyntaxEditor::EndSelectionSteps()
     const bool repaint = std::exchange(FStepsRepaint, false);
     const bool changed = std::exchange(FStepsChanged, false);
     const quint8 flags = std::exchange(FStepFlags, 0);
-    if (moved)
-        UpdateScrollBars();
+    if (moved) {
+        FBarsPending = true;
+        if (!FBarsPosted) {
+            FBarsPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FBarsPosted = false;
+                    if (FBarsPending)
+                        UpdateScrollBars();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     if (changed)
         Changed(flags);
     if (moved || repaint)
@@ -733,6 +745,10 @@ int TCustomSyntaxEditor::CharToColumn(int row, int charIndex)
     const TTextStore &store = FCore->Store();
     if (row < 0 || row >= store.RowCount())
         return charIndex;
+    // A row without TAB has a column a character: its text need not be fetched
+    // for an index inside it.
+    if (!(store.RowFlags(row) & rfHasTab) && charIndex < store.RowLength(row))
+        return std::max(0, charIndex);
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     return TDisplayMetrics::CharToColumn(charIndex, &ref, *FSettings);
 }

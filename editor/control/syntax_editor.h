@@ -754,6 +754,10 @@ private:
     void EndSelectionSteps();
     // The whole view was asked to repaint and has not painted since.
     bool FWholeUpdateAsked = false;
+    // The view moved under selection steps: the bars follow at the next paint or
+    // turn of the event loop, once for a run of steps.
+    bool FBarsPending = false;
+    bool FBarsPosted = false;
     // Fine wheel deltas add up here until they make a notch.
     orv::TWheelNotches FWheelRemainder;
     bool FInsertMode = true;

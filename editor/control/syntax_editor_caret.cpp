@@ -281,14 +281,15 @@ int TCustomSyntaxEditor::ColumnToX(int column, int row)
     const TTextStore &store = FCore->Store();
     if (row < 0 || row >= store.RowCount())
         return TextLeft();
-    const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     const qint64 textLeft = TextLeft();
-    // A row without TAB has a column a character: nothing to expand for arithmetic.
-    if (FMetrics.UniformAdvance() && !ref.HasTab) {
-        const int length = int(ref.Text.size());
+    // A row without TAB has a column a character: nothing to expand for arithmetic,
+    // nor its text to fetch.
+    if (FMetrics.UniformAdvance() && !(store.RowFlags(row) & rfHasTab)) {
+        const int length = store.RowLength(row);
         const qint64 columns = std::max(0, std::min(column, length) - FLeftColumn);
         return int(std::min<qint64>(textLeft + columns * FMetrics.CharWidth, INT_MAX));
     }
+    const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
     const int length = FMetrics.DisplayLength;
     if (FMetrics.UniformAdvance()) {
@@ -549,6 +550,7 @@ void TCustomSyntaxEditor::UpdateScrollBars()
 {
     if (!FCore || FDestroying || FLoading || !FCore->Painting() || FUpdatingBars || FPrinting)
         return;
+    FBarsPending = false;
     TTextStore &store = FCore->Store();
     FHorzBarShown = horizontalScrollBar()->isVisible();
     FVertBarShown = verticalScrollBar()->isVisible();

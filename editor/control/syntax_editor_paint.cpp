@@ -94,6 +94,8 @@ void TCustomSyntaxEditor::Repaint()
 
 void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
 {
+    // Whatever this paint draws, the area asked for is spent.
+    FWholeUpdateAsked = false;
     if (!FCore || FDestroying || FPrinting)
         return;
     TTextStore &store = FCore->Store();
@@ -101,7 +103,8 @@ void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
     const int width = viewport()->width();
     const int height = viewport()->height();
     const QRegion region = event->region();
-    FWholeUpdateAsked = false;
+    if (FBarsPending)
+        UpdateScrollBars();
     // A selection changed quietly is painted with whatever paints next.
     MarkSelectionRows();
 
