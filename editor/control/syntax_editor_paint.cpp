@@ -45,6 +45,12 @@ void TCustomSyntaxEditor::MarkSelectionRows(bool wholeRepaint)
         for (int row = first; row <= last; ++row)
             store.SetRowFlags(row, store.RowFlags(row) | rfRepaint);
     };
+    if (was.second < now.first || now.second < was.first) {
+        // Apart: the rows between them keep their state.
+        mark(was.first, was.second);
+        mark(now.first, now.second);
+        return;
+    }
     mark(was.first, now.first);
     mark(was.second, now.second);
 }
