@@ -427,20 +427,34 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
 
     const bool onRow = pos.Row >= 0 && pos.Index == pos.Row;
     const bool beyond = FCore->BeyondEnd();
-    const int caretColumn = beyond ? FCore->CaretColumn()
-                                   : (onRow ? CharToColumn(pos.Row, int(offset - pos.Start)) : 0);
     const int rowLength = onRow ? store.RowLength(pos.Row) : 0;
+    const bool noTab = onRow && !(store.RowFlags(pos.Row) & rfHasTab);
+    // A row without TAB in a font of one advance: its columns are its characters
+    // and x is arithmetic, as CharToColumn and ColumnToX find them, without
+    // looking the row up again for every step.
+    const bool arithmetic = !beyond && noTab && FMetrics.UniformAdvance();
+    const int index = int(offset - pos.Start);
+    const int caretColumn = beyond ? FCore->CaretColumn()
+                            : !onRow ? 0
+                            : noTab && index < rowLength ? std::max(0, index)
+                                                         : CharToColumn(pos.Row, index);
+    const qint64 textLeft = TextLeft();
     const auto caretX = [&] {
         if (beyond) {
             if (caretColumn < FLeftColumn)
                 return -1;
-            return int(std::min<qint64>(TextLeft() + qint64(caretColumn - FLeftColumn) * CharWidth(), INT_MAX));
+            return int(std::min<qint64>(textLeft + qint64(caretColumn - FLeftColumn) * CharWidth(), INT_MAX));
+        }
+        if (arithmetic) {
+            if (caretColumn < FLeftColumn)
+                return -1;
+            const qint64 columns = std::max(0, std::min(caretColumn, rowLength) - FLeftColumn);
+            return int(std::min<qint64>(textLeft + columns * FMetrics.CharWidth, INT_MAX));
         }
         return ColumnToX(caretColumn, onRow ? pos.Row : -1);
     };
     int x = caretX();
-    if (x >= viewWidth && !beyond && onRow && FMetrics.UniformAdvance() && !(store.RowFlags(pos.Row) & rfHasTab)
-        && FLeftColumn < rowLength) {
+    if (x >= viewWidth && arithmetic && FLeftColumn < rowLength) {
         // With one advance for every column the steps the walk below would take
         // are known: all but the last are taken at once, so a hit far along a
         // long row costs one measure, not one per step.
