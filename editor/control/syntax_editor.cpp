@@ -15,6 +15,8 @@
 #include <QResizeEvent>
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 // The core of a control: the change notification also waits while the control
@@ -130,9 +132,41 @@ void TCustomSyntaxEditor::Changed()
 
 void TCustomSyntaxEditor::Changed(quint8 changeFlags)
 {
-    Q_UNUSED(changeFlags);
+    if (FStepDepth > 0) {
+        FStepsChanged = true;
+        FStepFlags |= changeFlags;
+        return;
+    }
     if (OnChange)
         OnChange(*this);
+}
+
+void TCustomSyntaxEditor::EndSelectionSteps()
+{
+    if (--FStepDepth > 0)
+        return;
+    const bool moved = std::exchange(FStepsMoved, false);
+    const bool repaint = std::exchange(FStepsRepaint, false);
+    const bool changed = std::exchange(FStepsChanged, false);
+    const quint8 flags = std::exchange(FStepFlags, 0);
+    if (moved) {
+        FBarsPending = true;
+        if (!FBarsPosted) {
+            FBarsPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FBarsPosted = false;
+                    if (FBarsPending)
+                        UpdateScrollBars();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    if (changed)
+        Changed(flags);
+    if (moved || repaint)
+        Repaint();
 }
 
 // ---- properties --------------------------------------------------------------
@@ -711,6 +745,10 @@ int TCustomSyntaxEditor::CharToColumn(int row, int charIndex)
     const TTextStore &store = FCore->Store();
     if (row < 0 || row >= store.RowCount())
         return charIndex;
+    // A row without TAB has a column a character: its text need not be fetched
+    // for an index inside it.
+    if (!(store.RowFlags(row) & rfHasTab) && charIndex < store.RowLength(row))
+        return std::max(0, charIndex);
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     return TDisplayMetrics::CharToColumn(charIndex, &ref, *FSettings);
 }

@@ -275,6 +275,19 @@ public:
     // Sets the selection; quiet: no repaint, scrolling or change notification.
     void SetSelectionQuiet(qint64 anchor, qint64 caret) { FCore->SetSelection(anchor, caret, true); }
     void SetSelection(qint64 anchor, qint64 caret, bool quiet = false) { FCore->SetSelection(anchor, caret, quiet); }
+    // Selection steps shown as one, while a scope lives: each step's caret moves
+    // the view as it would on its own, and the scroll bars, the change
+    // notification and the repaint follow once, when the outermost scope ends.
+    class TSelectionSteps {
+    public:
+        explicit TSelectionSteps(TCustomSyntaxEditor &editor) : FEditor(editor) { ++FEditor.FStepDepth; }
+        ~TSelectionSteps() { FEditor.EndSelectionSteps(); }
+        TSelectionSteps(const TSelectionSteps &) = delete;
+        TSelectionSteps &operator=(const TSelectionSteps &) = delete;
+
+    private:
+        TCustomSyntaxEditor &FEditor;
+    };
     // Inserts the stream's characters at the selection.
     void LoadStream(TCustomEdStream &stream, bool quiet);
     // The selection in a writer format (0 stored, 1 CR LF, 8 LF, 2 RTF, 4 HTML).
@@ -656,7 +669,8 @@ private:
     void PrepareScan();
     // The selection range painted last, for the rows entering or leaving it.
     std::pair<qint64, qint64> FPaintedSelection{0, 0};
-    void MarkSelectionRows();
+    // wholeRepaint: every row is drawn anyway, so only the painted range moves on.
+    void MarkSelectionRows(bool wholeRepaint = false);
     // The live spelling pass over the rows a scan touched.
     void SpellRows(int firstRow, int lastRow, int startIndex);
     mutable std::unique_ptr<TLiveSpelling, TLiveSpellingDeleter> FSpelling;
@@ -697,6 +711,15 @@ private:
     int FTopRow = 0;
     int FLeftColumn = 0;
     qint64 FTopRowOffset = 0;
+    // Where a top row starts, as last looked up, and for which text.
+    struct TTopRowStart {
+        int Row = -1;
+        quint64 Version = 0;
+        const TTextStore *Store = nullptr;
+        qint64 Offset = 0;
+    };
+    TTopRowStart FTopRowStart;
+    qint64 TopRowStart(int row);
     TDisplayMetrics FMetrics;
     // The last row measured: a place where the walk from the left column cut it,
     // with its x from the text's left, so that the next measuring of the row goes
@@ -724,6 +747,17 @@ private:
     bool FHorzBarShown = false;
     bool FVertBarShown = false;
     bool FUpdatingBars = false;
+    // Selection steps held back: their depth, and what their end still owes.
+    int FStepDepth = 0;
+    bool FStepsMoved = false, FStepsRepaint = false, FStepsChanged = false;
+    quint8 FStepFlags = 0;
+    void EndSelectionSteps();
+    // The whole view was asked to repaint and has not painted since.
+    bool FWholeUpdateAsked = false;
+    // The view moved under selection steps: the bars follow at the next paint or
+    // turn of the event loop, once for a run of steps.
+    bool FBarsPending = false;
+    bool FBarsPosted = false;
     // Fine wheel deltas add up here until they make a notch.
     orv::TWheelNotches FWheelRemainder;
     bool FInsertMode = true;

@@ -69,7 +69,20 @@ void TCustomSyntaxEditor::ReestablishTopRow()
         // The cached row followed the edits made above it.
         FTopRow = top.Row;
     }
-    FTopRowOffset = store.RowStartOffset(FTopRow);
+    FTopRowOffset = TopRowStart(FTopRow);
+}
+
+qint64 TCustomSyntaxEditor::TopRowStart(int row)
+{
+    const TTextStore &store = FCore->Store();
+    if (store.RowCount() == 0)
+        return 0;
+    // Looked up again only when the row or the text changed: the lookup moves the
+    // store's remembered place away from the caret's, which most lookups near.
+    TTopRowStart &known = FTopRowStart;
+    if (known.Row != row || known.Version != store.Version() || known.Store != &store)
+        known = {row, store.Version(), &store, store.RowStartOffset(row)};
+    return known.Offset;
 }
 
 TRowPos TCustomSyntaxEditor::LocateOffset(qint64 offset)
@@ -268,14 +281,15 @@ int TCustomSyntaxEditor::ColumnToX(int column, int row)
     const TTextStore &store = FCore->Store();
     if (row < 0 || row >= store.RowCount())
         return TextLeft();
-    const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     const qint64 textLeft = TextLeft();
-    // A row without TAB has a column a character: nothing to expand for arithmetic.
-    if (FMetrics.UniformAdvance() && !ref.HasTab) {
-        const int length = int(ref.Text.size());
+    // A row without TAB has a column a character: nothing to expand for arithmetic,
+    // nor its text to fetch.
+    if (FMetrics.UniformAdvance() && !(store.RowFlags(row) & rfHasTab)) {
+        const int length = store.RowLength(row);
         const qint64 columns = std::max(0, std::min(column, length) - FLeftColumn);
         return int(std::min<qint64>(textLeft + columns * FMetrics.CharWidth, INT_MAX));
     }
+    const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
     const int length = FMetrics.DisplayLength;
     if (FMetrics.UniformAdvance()) {
@@ -357,7 +371,7 @@ void TCustomSyntaxEditor::SetTopRow(int row, bool quiet)
     if (row != FTopRow) {
         FTopRow = row;
         store.TopRowCache.Row = store.RowCount() > 0 ? row : -1;
-        FTopRowOffset = store.RowCount() > 0 ? store.RowStartOffset(row) : 0;
+        FTopRowOffset = TopRowStart(row);
         FCore->ChangeFlags |= cfViewMoved;
         FCore->FullRepaint = true;
     }
@@ -409,24 +423,38 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
     top = std::clamp(top, 0, std::max(0, count - 1));
     FTopRow = top;
     store.TopRowCache.Row = count > 0 ? top : -1;
-    FTopRowOffset = count > 0 ? store.RowStartOffset(top) : 0;
+    FTopRowOffset = TopRowStart(top);
 
     const bool onRow = pos.Row >= 0 && pos.Index == pos.Row;
     const bool beyond = FCore->BeyondEnd();
-    const int caretColumn = beyond ? FCore->CaretColumn()
-                                   : (onRow ? CharToColumn(pos.Row, int(offset - pos.Start)) : 0);
     const int rowLength = onRow ? store.RowLength(pos.Row) : 0;
+    const bool noTab = onRow && !(store.RowFlags(pos.Row) & rfHasTab);
+    // A row without TAB in a font of one advance: its columns are its characters
+    // and x is arithmetic, as CharToColumn and ColumnToX find them, without
+    // looking the row up again for every step.
+    const bool arithmetic = !beyond && noTab && FMetrics.UniformAdvance();
+    const int index = int(offset - pos.Start);
+    const int caretColumn = beyond ? FCore->CaretColumn()
+                            : !onRow ? 0
+                            : noTab && index < rowLength ? std::max(0, index)
+                                                         : CharToColumn(pos.Row, index);
+    const qint64 textLeft = TextLeft();
     const auto caretX = [&] {
         if (beyond) {
             if (caretColumn < FLeftColumn)
                 return -1;
-            return int(std::min<qint64>(TextLeft() + qint64(caretColumn - FLeftColumn) * CharWidth(), INT_MAX));
+            return int(std::min<qint64>(textLeft + qint64(caretColumn - FLeftColumn) * CharWidth(), INT_MAX));
+        }
+        if (arithmetic) {
+            if (caretColumn < FLeftColumn)
+                return -1;
+            const qint64 columns = std::max(0, std::min(caretColumn, rowLength) - FLeftColumn);
+            return int(std::min<qint64>(textLeft + columns * FMetrics.CharWidth, INT_MAX));
         }
         return ColumnToX(caretColumn, onRow ? pos.Row : -1);
     };
     int x = caretX();
-    if (x >= viewWidth && !beyond && onRow && FMetrics.UniformAdvance() && !(store.RowFlags(pos.Row) & rfHasTab)
-        && FLeftColumn < rowLength) {
+    if (x >= viewWidth && arithmetic && FLeftColumn < rowLength) {
         // With one advance for every column the steps the walk below would take
         // are known: all but the last are taken at once, so a hit far along a
         // long row costs one measure, not one per step.
@@ -464,6 +492,10 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
     if (FTopRow != oldTop || FLeftColumn != oldLeft) {
         FCore->ChangeFlags |= cfViewMoved;
         FCore->FullRepaint = true;
+        if (FStepDepth > 0) {
+            FStepsMoved = true;
+            return;
+        }
         UpdateScrollBars();
         Repaint();
     }
@@ -480,7 +512,7 @@ void TCustomSyntaxEditor::ScrollTo(int column, int row, bool followMouse, bool r
         if (r != FTopRow || store.TopRowCache.Row < 0) {
             FTopRow = r;
             store.TopRowCache.Row = store.RowCount() > 0 ? r : -1;
-            FTopRowOffset = store.RowCount() > 0 ? store.RowStartOffset(r) : 0;
+            FTopRowOffset = TopRowStart(r);
         }
         if (moved)
             FCore->ChangeFlags |= cfViewMoved;
@@ -532,6 +564,7 @@ void TCustomSyntaxEditor::UpdateScrollBars()
 {
     if (!FCore || FDestroying || FLoading || !FCore->Painting() || FUpdatingBars || FPrinting)
         return;
+    FBarsPending = false;
     TTextStore &store = FCore->Store();
     FHorzBarShown = horizontalScrollBar()->isVisible();
     FVertBarShown = verticalScrollBar()->isVisible();

@@ -22,7 +22,7 @@ int caretBlinkInterval()
 
 } // namespace
 
-void TCustomSyntaxEditor::MarkSelectionRows()
+void TCustomSyntaxEditor::MarkSelectionRows(bool wholeRepaint)
 {
     const std::pair<qint64, qint64> now = FCore->SelRange();
     const std::pair<qint64, qint64> was = FPaintedSelection;
@@ -30,7 +30,7 @@ void TCustomSyntaxEditor::MarkSelectionRows()
         return;
     FPaintedSelection = now;
     TTextStore &store = FCore->Store();
-    if (store.RowCount() == 0)
+    if (store.RowCount() == 0 || wholeRepaint)
         return;
     // Between the old and the new start, and between the old and the new end,
     // lie the characters whose selection state changed (both ranges whole when
@@ -45,6 +45,12 @@ void TCustomSyntaxEditor::MarkSelectionRows()
         for (int row = first; row <= last; ++row)
             store.SetRowFlags(row, store.RowFlags(row) | rfRepaint);
     };
+    if (was.second < now.first || now.second < was.first) {
+        // Apart: the rows between them keep their state.
+        mark(was.first, was.second);
+        mark(now.first, now.second);
+        return;
+    }
     mark(was.first, now.first);
     mark(was.second, now.second);
 }
@@ -63,9 +69,17 @@ void TCustomSyntaxEditor::Repaint()
 {
     if (!FCore || !FCore->Painting() || FDestroying || FPrinting)
         return;
-    MarkSelectionRows();
+    if (FStepDepth > 0) {
+        FStepsRepaint = true;
+        return;
+    }
+    MarkSelectionRows(FCore->FullRepaint);
     if (FCore->FullRepaint) {
-        viewport()->update();
+        // Asked again before the paint it would add nothing: the area is whole already.
+        if (!FWholeUpdateAsked) {
+            FWholeUpdateAsked = true;
+            viewport()->update();
+        }
         return;
     }
     const TTextStore &store = FCore->Store();
@@ -86,6 +100,8 @@ void TCustomSyntaxEditor::Repaint()
 
 void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
 {
+    // Whatever this paint draws, the area asked for is spent.
+    FWholeUpdateAsked = false;
     if (!FCore || FDestroying || FPrinting)
         return;
     TTextStore &store = FCore->Store();
@@ -93,6 +109,8 @@ void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
     const int width = viewport()->width();
     const int height = viewport()->height();
     const QRegion region = event->region();
+    if (FBarsPending)
+        UpdateScrollBars();
     // A selection changed quietly is painted with whatever paints next.
     MarkSelectionRows();
 

@@ -45,10 +45,16 @@ TFindReplaceState &TCustomSyntaxEditor::FindState()
 TEdStream &TCustomSyntaxEditor::SearchStream(qint64 position)
 {
     TFindReplaceState &state = FindState();
-    if (!state.Stream)
-        state.Stream = std::make_unique<TEdStream>(FCore.get());
-    // Placing it anew also takes the text's current size.
-    state.Stream->SetLinePos(0, 0, 0);
+    const quint64 version = FCore->Store().Version();
+    if (!state.Stream || state.StreamVersion != version || state.Stream->Row() < 0) {
+        // Placing it anew takes the text's current size. Otherwise the text is as
+        // it was: the stream moves from where the last search left it, near the
+        // next, not by way of the first row.
+        if (!state.Stream)
+            state.Stream = std::make_unique<TEdStream>(FCore.get());
+        state.Stream->SetLinePos(0, 0, 0);
+        state.StreamVersion = version;
+    }
     state.Stream->SetCharPos(position);
     return *state.Stream;
 }

@@ -42,6 +42,8 @@ struct TFindReplaceState {
     QPointer<TFindDialog> FindDialog;
     QPointer<TReplaceDialog> ReplaceDialog;
     std::unique_ptr<TEdStream> Stream;
+    // The text's version the stream last took its size at.
+    quint64 StreamVersion = 0;
     // Where the last dialog find began, or the end of the last occurrence while
     // replacing; -1 after a dialog opens.
     qint64 LastFound = -1;

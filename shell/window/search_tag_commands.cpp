@@ -121,6 +121,8 @@ void TMainForm::findAgain(TSyntaxEditor &editor)
         ExecuteCommand(80);
         return;
     }
+    // The steps to the hit scroll, notify and repaint once, as the find window's do.
+    TSyntaxEditor::TSelectionSteps steps(editor);
     if (backwards) {
         const qint64 start = editor.SelStart();
         editor.SetSelLength(0);

@@ -123,9 +123,15 @@ TFindOutcome TFindEngine::FindNext(TFindOptions &options)
 {
     TFindOutcome outcome;
     const bool fromStart = options.Origin == foFromStart;
-    position(options, options.Backward);
     qint64 start = 0, length = 0;
-    if (!searchOnce(options, options.Backward, start, length)) {
+    bool found = false;
+    {
+        // The steps to the hit scroll, notify and repaint once.
+        TSyntaxEditor::TSelectionSteps steps(FEditor);
+        position(options, options.Backward);
+        found = searchOnce(options, options.Backward, start, length);
+    }
+    if (!found) {
         FHost.Status(Translate(QStringLiteral("Not found")));
         FHost.Beep();
         options.Origin = foFromStart;

@@ -346,6 +346,41 @@ TEST(SyntaxEditorPaint, PaintClearsRowFlagsAndOffersRowsToOnDrawLine)
     EXPECT_TRUE(TPaintedEditor::Any(image, p.Cells(0, 3, 2), [](QColor px) { return px.lightness() < 100; }));
 }
 
+// A selection moved down the view repaints the rows it left and the rows it
+// reached, not those between; one grown or shrunk, the rows that changed.
+TEST(SyntaxEditorPaint, MovedSelectionMarksOnlyTheRowsItLeftAndReached)
+{
+    TPaintedEditor p(QStringLiteral("row 0\nrow 1\nrow 2\nrow 3\nrow 4\nrow 5\nrow 6\nrow 7\nrow 8\nrow 9"));
+    TTextStore &store = p.Editor.Store();
+    ASSERT_GE(p.Editor.viewport()->height() / p.Editor.LineHeight(), 10);
+    const auto marked = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < store.RowCount(); ++row)
+            if (store.RowFlags(row) & rfRepaint)
+                rows.push_back(row);
+        return rows;
+    };
+    struct Case {
+        qint64 from, to;
+        std::vector<int> rows;
+    };
+    // Rows are six characters each, with their CR.
+    const Case cases[] = {
+        {6, 9, {0, 1}},            // from the caret at 0: its row and the new one
+        {48, 51, {1, 8}},          // apart, down the view
+        {14, 17, {2, 8}},          // apart, up the view
+        {14, 40, {2, 3, 4, 5, 6}}, // grown: its start's row, and from its old end to the new one
+        {32, 40, {2, 3, 4, 5, 6}}, // shrunk from the start, and the row of its end
+    };
+    p.Render();
+    for (const Case &c : cases) {
+        ASSERT_TRUE(marked().empty());
+        p.Editor.SetSelection(c.from, c.to);
+        EXPECT_EQ(marked(), c.rows) << c.from << " " << c.to;
+        p.Render();
+    }
+}
+
 TEST(SyntaxEditorPaint, SpellingMarksAreRedZigzagsUnderTheirCharacters)
 {
     TPaintedEditor p(QStringLiteral("wrng word\nnext"));

@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -253,6 +255,122 @@ TEST(FindEngineColours, ReplaceAllOverScriptsAndCommentsColoursAsAFreshLoad)
     page.Editor.Core().Undo();
     EXPECT_EQ(page.Text(), before);
     EXPECT_TRUE(StoredStyles(page.Editor.Core()) == stylesBefore);
+}
+
+// A page whose hits lie on short rows, far along rows longer than the view,
+// after TABs and across the cut of a row at its length limit.
+QByteArray FindNextPage()
+{
+    QByteArray html = "<html><body>\r";
+    for (int i = 0; i < 300; ++i) {
+        QByteArray line = "<p>row " + QByteArray::number(i);
+        if (i % 7 == 0)
+            line += " zqx";
+        if (i % 23 == 5)
+            line += "\t\tafter\ttabs zqx";
+        if (i % 41 == 9) {
+            // Hits far along the line's first row, one across its cut after 2,047
+            // characters, one far along a later row.
+            line += ' ';
+            QByteArray filler(2046 - int(line.size()), 'a');
+            for (int k = 100; k < 1800; k += 450)
+                filler.replace(k, 3, "zqx");
+            line += filler + "zqx " + QByteArray(3000, 'b') + " zqx";
+        }
+        html += line + "</p>\r";
+    }
+    html += "</body></html>\r";
+    return html;
+}
+
+// Find Next leaves the selection, the caret and the view as selecting the hit
+// in single steps did (caret to the old selection's end, then to the hit's start,
+// then its end), also when the view was scrolled away in between; the change
+// notification sees the hit, and the scroll bars follow.
+TEST(FindNextView, EachHitLeavesTheSelectionAndViewOfSingleSteps)
+{
+    orv::testing::THtmlEditor page, steps;
+    const QByteArray html = FindNextPage();
+    page.Load(html);
+    steps.Load(html);
+    page.Editor.show();
+    steps.Editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.Editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&steps.Editor));
+    const QString word = QStringLiteral("zqx");
+    const QString text = page.Text();
+    QList<qint64> hits;
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1))
+        hits << at;
+    ASSERT_GT(hits.size(), 60);
+
+    qint64 notified = -1;
+    page.Editor.OnChange = [&](TCustomSyntaxEditor &e) { notified = e.SelStart(); };
+    TFindEngine engine{page.Editor, {[](const QString &) {}, [] {}, [](const QString &) { return mrCancel; }}};
+    for (const bool backward : {false, true}) {
+        TFindOptions o;
+        o.FindText = word;
+        o.MatchCase = true;
+        o.Backward = backward;
+        for (auto *e : {&page.Editor, &steps.Editor})
+            e->SetSelection(backward ? text.size() : 0, backward ? text.size() : 0);
+        for (qsizetype k = 0; k < hits.size(); ++k) {
+            const qint64 hit = hits[backward ? hits.size() - 1 - k : k];
+            if (k % 9 == 4) {
+                // The user scrolled elsewhere before the next Find Next.
+                for (auto *e : {&page.Editor, &steps.Editor}) {
+                    e->SetTopRow(int(k * 37 % 300));
+                    e->SetLeftColumn(int(k * 13 % 40));
+                }
+            }
+            if (backward)
+                steps.Editor.SetSelLength(0);
+            else
+                steps.Editor.SetSelStart(steps.Editor.SelEnd());
+            steps.Editor.SetSelStart(hit);
+            steps.Editor.SetSelLength(word.size());
+            notified = -1;
+            ASSERT_TRUE(engine.FindNext(o).Found) << backward << " " << k;
+            const std::string where = (backward ? "backward, hit " : "forward, hit ") + std::to_string(k);
+            ASSERT_EQ(page.Editor.SelStart(), hit) << where;
+            EXPECT_EQ(page.Editor.SelLength(), word.size()) << where;
+            EXPECT_EQ(page.Editor.Core().SelCaret(), steps.Editor.Core().SelCaret()) << where;
+            EXPECT_EQ(page.Editor.TopRow(), steps.Editor.TopRow()) << where;
+            EXPECT_EQ(page.Editor.LeftColumn(), steps.Editor.LeftColumn()) << where;
+            EXPECT_EQ(notified, hit) << where;
+        }
+        EXPECT_FALSE(engine.FindNext(o).Found);
+    }
+    const auto barsAgree = [&] {
+        return page.Editor.verticalScrollBar()->value() == steps.Editor.verticalScrollBar()->value()
+               && page.Editor.horizontalScrollBar()->value() == steps.Editor.horizontalScrollBar()->value()
+               && page.Editor.verticalScrollBar()->maximum() == steps.Editor.verticalScrollBar()->maximum();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(barsAgree, 5000));
+    page.Editor.OnChange = nullptr;
+}
+
+// The search reads the text as it stands after an edit: one appended past the
+// old end is found, and nothing is found past a shortened one.
+TEST_F(FindEngine, FindNextSeesTheTextAsEditedBetweenSearches)
+{
+    setText(QStringLiteral("zq one two three four"));
+    TFindOptions o = find(QStringLiteral("zq"));
+    ASSERT_TRUE(engine.FindNext(o).Found);
+    EXPECT_EQ(editor.SelStart(), 0);
+    const qint64 end = editor.Store().CharCount();
+    editor.SetSelStart(end);
+    editor.SetSelText(QStringLiteral(" five zq"));
+    editor.SetSelStart(2);
+    ASSERT_TRUE(engine.FindNext(o).Found);
+    EXPECT_EQ(editor.SelStart(), end + 6);
+    EXPECT_EQ(editor.SelLength(), 2);
+
+    editor.SetSelection(3, editor.Store().CharCount());
+    editor.SetSelText(QString());
+    editor.SetSelStart(1);
+    EXPECT_FALSE(engine.FindNext(o).Found);
+    EXPECT_EQ(editor.Store().Text(), QStringLiteral("zq "));
 }
 
 TEST(FindHistory, KeepsTwentyNewestFirstAndOneEmptyEntry)
