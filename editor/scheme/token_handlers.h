@@ -62,3 +62,55 @@ constexpr bool IsIdentifierChar(char16_t c)
 bool RunBuiltInHandler(int number, TCustomEdStream &stream, qint64 tokenStart, qint64 &length);
 // The same, for a scan reading through a cursor.
 bool RunBuiltInHandler(int number, TStreamCursor &stream, qint64 tokenStart, qint64 &length);
+
+// The same reads by pointer over the characters from a token's first one to the
+// end of a cursor's window, for the scans that colour a row as they read: where
+// the token ends, or null where the read would look at or past the window's end,
+// which a cursor, knowing about the text's end, reads instead.
+
+// STD_HTML_STRING: the first character, up to a '"' or a line end, which it takes.
+inline const char16_t *HtmlStringEnd(const char16_t *p, const char16_t *end)
+{
+    const char16_t *q = p + 1;
+    while (q < end && *q != u'"' && *q != u'\r')
+        ++q;
+    return q < end ? q + 1 : nullptr;
+}
+
+// STD_NUMBER_OR_FP: digits, a fraction, an exponent; failed, with the first
+// character as its end, when the first character is not a digit.
+inline const char16_t *NumberOrFloatEnd(const char16_t *p, const char16_t *end, bool &failed)
+{
+    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    failed = !digit(*p);
+    if (failed)
+        return p + 1;
+    const char16_t *q = p + 1;
+    while (q < end && digit(*q))
+        ++q;
+    if (q == end)
+        return nullptr;
+    if (*q == u'.') {
+        if (q + 1 == end)
+            return nullptr;
+        // A point without a digit after it is not the number's.
+        if (!digit(q[1]))
+            return q;
+        q += 2;
+        while (q < end && digit(*q))
+            ++q;
+        if (q == end)
+            return nullptr;
+    }
+    if (*q == u'e' || *q == u'E') {
+        if (++q == end)
+            return nullptr;
+        if ((*q == u'+' || *q == u'-') && ++q == end)
+            return nullptr;
+        while (q < end && digit(*q))
+            ++q;
+        if (q == end)
+            return nullptr;
+    }
+    return q;
+}

@@ -201,7 +201,10 @@ void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &s
         const TParserPart &start = definition->StartPart;
         if (start.Kind) {
             if (IsStartBuiltIn(start.Number))
-                kind = start.Number == STD_IDENTIFIER ? TStateContext::fkIdentifier : TStateContext::fkBuiltIn;
+                kind = start.Number == STD_IDENTIFIER     ? TStateContext::fkIdentifier
+                       : start.Number == STD_HTML_STRING  ? TStateContext::fkHtmlString
+                       : start.Number == STD_NUMBER_OR_FP ? TStateContext::fkNumber
+                                                          : TStateContext::fkBuiltIn;
             continue;
         }
         const TParserPart &body = definition->BodyPart;
@@ -582,7 +585,9 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
             break;
         readIdentifier(cursor);
         return entry.Token;
-    case TStateContext::fkBuiltIn: {
+    case TStateContext::fkBuiltIn:
+    case TStateContext::fkHtmlString:
+    case TStateContext::fkNumber: {
         const TTokenDefinition *definition = context.Definitions[b];
         qint64 handled = 0;
         if (RunBuiltInHandler(definition->StartPart.Number, cursor, start, handled))
@@ -848,6 +853,17 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                 if (failed)
                     q = p + 1;
                 else
+                    value = entry.Token;
+                break;
+            }
+            case TStateContext::fkHtmlString:
+                q = HtmlStringEnd(p, end);
+                value = entry.Token;
+                break;
+            case TStateContext::fkNumber: {
+                bool failed = false;
+                q = NumberOrFloatEnd(p, end, failed);
+                if (!failed)
                     value = entry.Token;
                 break;
             }

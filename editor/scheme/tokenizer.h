@@ -87,6 +87,8 @@ struct TStateContext {
         fkWords,       // a word may start here: the trie's match, and on no match
                        // what First.Miss says; a word with a handler takes the
                        // general walk
+        fkHtmlString,  // the built-in HTML string
+        fkNumber,      // the built-in number or floating-point number
     };
     struct TFastRun {
         TByteSet Takes; // the body group
