@@ -802,9 +802,43 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     return generalToken(scan, editor, cursor, length);
 }
 
+namespace {
+
+// Rows up to this long are coloured in a buffer with room past their end.
+constexpr int kPaddedRow = 2048;
+
+// n bytes (0 < n) where at least n rounded up to sixteen are free: sixteen at a
+// time with no test of the row's end.
+[[gnu::always_inline]] inline void fillPadded(quint8 *to, int n, quint8 byte)
+{
+    const quint64 pattern = 0x0101010101010101ull * byte;
+    int i = 0;
+    do {
+        std::memcpy(to + i, &pattern, 8);
+        std::memcpy(to + i + 8, &pattern, 8);
+        i += 16;
+    } while (i < n);
+}
+
+} // namespace
+
 int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
-                                   quint8 *__restrict bytes, int room, int &token, qint64 &length,
-                                   int &tokens) const
+                                   quint8 *bytes, int room, int &token, qint64 &length, int &tokens) const
+{
+    if (room > kPaddedRow)
+        return readRun<false>(scan, editor, cursor, bytes, room, token, length, tokens);
+    // Each token's bytes written without a test of the row's end, which a token
+    // near it would otherwise take a branch on that is hard to foresee; the
+    // row's bytes are copied once.
+    alignas(16) quint8 padded[kPaddedRow + 16];
+    const int written = readRun<true>(scan, editor, cursor, padded, room, token, length, tokens);
+    std::memcpy(bytes, padded, size_t(written));
+    return written;
+}
+
+template <bool Padded>
+int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
+                              quint8 *__restrict bytes, int room, int &token, qint64 &length, int &tokens) const
 {
     token = -1;
     length = 0;
@@ -813,6 +847,7 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
     // The tables cannot change while the run goes on.
     const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
     const bool tableCase = Tables.LanguageCase != 0;
+    const TByteSet &containers = scan.FContexts->Containers;
     // Counted here and handed back once: the bytes written (restrict says they
     // are nobody else's) would otherwise make the compiler store and read the
     // count again on every token.
@@ -827,6 +862,16 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
         const char16_t *p = base;
         bool moved = false;
         bool general = false;
+        // The context whose states the scan's saved states are to be after the
+        // last token read by pointer, set once the loop ends: every token would
+        // otherwise copy them.
+        const TStateContext *savedFrom = nullptr;
+        auto keepSaved = [&scan, &savedFrom] {
+            if (savedFrom) {
+                scan.FSavedStates = savedFrom->States;
+                scan.FBusy = false;
+            }
+        };
         while (p && p < end) {
             TStateContext *context = scan.FContext;
             if (!context)
@@ -906,11 +951,19 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                 break;
             qint64 n = q - p;
             if (context->TokensPlain.Has(quint8(value))) {
-                scan.FSavedStates = scan.FActiveStates;
-                scan.FBusy = false;
+                savedFrom = context;
+            } else if (TStateContext *after = context->After[quint8(value)];
+                       after && context->TokensAllowed.Has(quint8(value)) && !containers.Has(quint8(value))) {
+                // A change of states met before, as finishStraight makes it: the
+                // run goes on by pointer in the set it leads to.
+                savedFrom = context;
+                scan.FActiveStates = after->States;
+                scan.FCurrentTable = after->Table;
+                scan.FContext = after;
             } else {
                 // States to change, perhaps a region: through the cursor, which
                 // then stands after the token.
+                savedFrom = nullptr;
                 cursor.Skip(p - base);
                 const qint64 start = cursor.GetCharPos();
                 cursor.Skip(n);
@@ -918,7 +971,8 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                 moved = true;
             }
             ++count;
-            if (n >= room - written || scan.FInBound) {
+            if (n >= room - written || (moved && scan.FInBound)) {
+                keepSaved();
                 if (!moved)
                     cursor.Skip(q - base);
                 token = value;
@@ -926,12 +980,16 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                 tokens += count;
                 return written;
             }
-            FillStyleBytes(bytes + written, int(n), room - written, quint8(value));
+            if constexpr (Padded)
+                fillPadded(bytes + written, int(n), quint8(value));
+            else
+                FillStyleBytes(bytes + written, int(n), room - written, quint8(value));
             written += int(n);
             if (moved)
                 break;
             p = q;
         }
+        keepSaved();
         if (moved)
             continue;
         if (p)

@@ -749,6 +749,9 @@ std::vector<QString> StraightReadTexts()
         u"<p>   "sv,
         u"<script>var"sv,
         u"<style>h1 {"sv,
+        u"<img width=1.5e+3 height=2. x=.5 y=3e z=7E- w=12.25 v=1.x>\r<a href=\"open\r<b c=\"x\">d</b>\r<i j=42"sv,
+        u"<p title=\"unclosed"sv,
+        u"<td>1</td><a href=\"x\"><img src=\"y\"></a><b>t</b><cfif a=1.5>"sv,
     };
     std::vector<QString> result;
     for (const std::u16string_view text : texts)
