@@ -4,6 +4,12 @@
 
 #include "editor/text/ed_stream.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class TStreamCursor;
 
 // Scheme scripts call these _PASCAL_CHAR, __STD_IDENTIFIER and so on. C++ reserves
@@ -68,10 +74,71 @@ bool RunBuiltInHandler(int number, TStreamCursor &stream, qint64 tokenStart, qin
 // the token ends, or null where the read would look at or past the window's end,
 // which a cursor, knowing about the text's end, reads instead.
 
+#if defined(__SSE2__)
+// Eight characters at a time: a token's body ends after a few, and a loop
+// that tests one at a time pays a branch it mostly cannot foresee where it
+// stops. Each gives two bits per character of the eight at q, set where
+// the character ends the body.
+namespace token_scan_detail {
+
+inline unsigned NotIdentifierBits(const char16_t *q)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+    // c within [low, low + span]: c - low, wrapping, saturates to 0 less span.
+    auto within = [](__m128i x, short low, short span) {
+        const __m128i off = _mm_sub_epi16(x, _mm_set1_epi16(low));
+        return _mm_cmpeq_epi16(_mm_subs_epu16(off, _mm_set1_epi16(span)), _mm_setzero_si128());
+    };
+    // Letters of either case as lower case: no other character lands on them.
+    const __m128i letter = within(_mm_or_si128(c, _mm_set1_epi16(0x20)), 'a', 'z' - 'a');
+    const __m128i digit = within(c, '0', 9);
+    const __m128i under = _mm_cmpeq_epi16(c, _mm_set1_epi16('_'));
+    const __m128i in = _mm_or_si128(_mm_or_si128(letter, digit), under);
+    return ~unsigned(_mm_movemask_epi8(in)) & 0xFFFFu;
+}
+
+inline unsigned QuoteOrLineEndBits(const char16_t *q)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16('"')), _mm_cmpeq_epi16(c, _mm_set1_epi16('\r')));
+    return unsigned(_mm_movemask_epi8(hit));
+}
+
+} // namespace token_scan_detail
+#endif
+
+// The rest of an identifier whose first character is at p: where it ends.
+inline const char16_t *IdentifierEnd(const char16_t *p, const char16_t *end)
+{
+    const char16_t *q = p + 1;
+#if defined(__SSE2__)
+    using namespace token_scan_detail;
+    // Sixteen at a time: most words are shorter, so one step finds their end.
+    for (; end - q >= 16; q += 16)
+        if (const unsigned bits = NotIdentifierBits(q) | NotIdentifierBits(q + 8) << 16)
+            return q + (std::countr_zero(bits) >> 1);
+    for (; end - q >= 8; q += 8)
+        if (const unsigned bits = NotIdentifierBits(q))
+            return q + (std::countr_zero(bits) >> 1);
+#endif
+    while (q < end && IsIdentifierChar(*q))
+        ++q;
+    return q < end ? q : nullptr;
+}
+
 // STD_HTML_STRING: the first character, up to a '"' or a line end, which it takes.
 inline const char16_t *HtmlStringEnd(const char16_t *p, const char16_t *end)
 {
     const char16_t *q = p + 1;
+#if defined(__SSE2__)
+    using namespace token_scan_detail;
+    for (; end - q >= 16; q += 16)
+        if (const unsigned bits = QuoteOrLineEndBits(q) | QuoteOrLineEndBits(q + 8) << 16)
+            return q + (std::countr_zero(bits) >> 1) + 1;
+    for (; end - q >= 8; q += 8)
+        if (const unsigned bits = QuoteOrLineEndBits(q))
+            return q + (std::countr_zero(bits) >> 1) + 1;
+#endif
     while (q < end && *q != u'"' && *q != u'\r')
         ++q;
     return q < end ? q + 1 : nullptr;

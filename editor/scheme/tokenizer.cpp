@@ -61,14 +61,6 @@ constexpr bool isTokenValue(qint64 value)
 // the end of the cursor's window: where the token ends, or null where it reaches
 // the window's end, which the cursor, knowing about the text's end, reads past.
 
-// An identifier's end.
-[[gnu::always_inline]] inline const char16_t *identifierEnd(const char16_t *p, const char16_t *end)
-{
-    const char16_t *q = p + 1;
-    while (q < end && IsIdentifierChar(*q))
-        ++q;
-    return q < end ? q : nullptr;
-}
 
 // A plain-group body's end; failed when a body step fails, which fails the token.
 [[gnu::always_inline]] inline const char16_t *runEnd(const TStateContext::TFastRun &shape, const char16_t *p,
@@ -100,7 +92,7 @@ constexpr bool isTokenValue(qint64 value)
 {
     qint64 count = 0;
     if (const char16_t *chars = cursor.WindowChars(count)) {
-        if (const char16_t *q = identifierEnd(chars, chars + count)) {
+        if (const char16_t *q = IdentifierEnd(chars, chars + count)) {
             cursor.Skip(q - chars);
             return;
         }
@@ -888,7 +880,7 @@ int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TSt
                 break;
             case TStateContext::fkIdentifier:
                 if (IsIdentifierStartChar(first)) {
-                    q = identifierEnd(p, end);
+                    q = IdentifierEnd(p, end);
                     value = entry.Token;
                 }
                 break;
@@ -934,7 +926,7 @@ int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TSt
                 } else if (entry.Miss == TStateContext::fkIdentifier) {
                     // No word after all.
                     if (IsIdentifierStartChar(first)) {
-                        q = identifierEnd(p, end);
+                        q = IdentifierEnd(p, end);
                         value = entry.Token;
                     }
                 } else if (entry.Miss != TStateContext::fkNone) {

@@ -752,6 +752,12 @@ std::vector<QString> StraightReadTexts()
         u"<img width=1.5e+3 height=2. x=.5 y=3e z=7E- w=12.25 v=1.x>\r<a href=\"open\r<b c=\"x\">d</b>\r<i j=42"sv,
         u"<p title=\"unclosed"sv,
         u"<td>1</td><a href=\"x\"><img src=\"y\"></a><b>t</b><cfif a=1.5>"sv,
+        // Words and strings longer than the blocks they are read in, with the
+        // characters either side of each range of word characters.
+        u"<div class=\"a_very_long_class_name_here x\" id=abcdefghijklmnopq_rstuvwxyz0123456789>"
+        u"averyveryverylongwordindeed_ok and\rmore</div><a href=\"https://example.org/a/very/long/path/on.html\r"
+        u"<p>abcdefghij\u0161klmnopqrstuv abcdefghijklmno@pq abcdefghijklmnop[q abcdefghijklmnopq`r "
+        u"abcdefghijklmnopqr{s abcdefghijklmnopqrs/t ABCDEFGHIJKLMNOPQRSTUVWXYZ_09 x\u0041\u005a\u0061\u007a"sv,
     };
     std::vector<QString> result;
     for (const std::u16string_view text : texts)
@@ -775,7 +781,7 @@ void ForEachSchemeAndText(Fn fn)
 }
 
 // The widths of the windows the text is read through; 0 for the whole text at once.
-constexpr qint64 kWindowWidths[] = {0, 1, 2, 3, 7};
+constexpr qint64 kWindowWidths[] = {0, 1, 2, 3, 7, 19};
 
 // A cursor over the text through windows of the width.
 struct TWindowedCursor {
