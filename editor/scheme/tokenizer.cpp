@@ -804,12 +804,13 @@ constexpr int kPaddedRow = 2048;
 [[gnu::always_inline]] inline void fillPadded(quint8 *to, int n, quint8 byte)
 {
     const quint64 pattern = 0x0101010101010101ull * byte;
-    int i = 0;
-    do {
-        std::memcpy(to + i, &pattern, 8);
-        std::memcpy(to + i + 8, &pattern, 8);
-        i += 16;
-    } while (i < n);
+    std::memcpy(to, &pattern, 8);
+    std::memcpy(to + 8, &pattern, 8);
+    if (n > 16) [[unlikely]]
+        for (int i = 16; i < n; i += 16) {
+            std::memcpy(to + i, &pattern, 8);
+            std::memcpy(to + i + 8, &pattern, 8);
+        }
 }
 
 } // namespace
@@ -850,7 +851,7 @@ int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TSt
         // with the cursor moved only for the tokens that need it.
         qint64 windowCount = 0;
         const char16_t *const base = cursor.WindowChars(windowCount);
-        const char16_t *const end = base ? base + windowCount : nullptr;
+        const char16_t *end = base ? base + windowCount : nullptr;
         const char16_t *p = base;
         bool moved = false;
         bool general = false;
@@ -864,10 +865,11 @@ int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TSt
                 scan.FBusy = false;
             }
         };
-        while (p && p < end) {
-            TStateContext *context = scan.FContext;
-            if (!context)
-                break;
+        // Changed only by the tokens below, which keep it up to date.
+        TStateContext *context = scan.FContext;
+        if (!context)
+            p = end = nullptr;
+        while (p < end) {
             const char16_t first = *p;
             const TStateContext::TFirst entry = context->First[CharByte(first)];
             const char16_t *q = p + 1;
@@ -952,6 +954,7 @@ int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TSt
                 scan.FActiveStates = after->States;
                 scan.FCurrentTable = after->Table;
                 scan.FContext = after;
+                context = after;
             } else {
                 // States to change, perhaps a region: through the cursor, which
                 // then stands after the token.
