@@ -871,13 +871,15 @@ TEST(ShippedSchemes, RunsOfStraightReadsAgreeWithTheGeneralWalk)
         } catch (const ESyntaxEditor &) {
             raised = true;
         }
+        // More than the text, so that no token reaches the "row's" end: by one,
+        // and by more than rows that are coloured in a buffer of their own.
+        for (const size_t spare : {size_t(1), size_t(4096)})
         for (const qint64 width : kWindowWidths) {
-            SCOPED_TRACE(testing::Message() << "windows of " << width);
+            SCOPED_TRACE(testing::Message() << "windows of " << width << ", " << spare << " to spare");
             TWindowedCursor windowed(t, width);
             TStreamCursor &cursor = windowed.Cursor;
             TTokenScan a = scheme.Tokenizer.StartFromToken(0);
-            // One more than the text, so that no token reaches the "row's" end.
-            std::vector<quint8> bytes(size_t(t.size()) + 1, 0xEE);
+            std::vector<quint8> bytes(size_t(t.size()) + spare, 0xEE);
             std::vector<int> got;
             bool straightRaised = false;
             try {
