@@ -107,6 +107,16 @@ inline unsigned QuoteOrLineEndBits(const char16_t *q)
 } // namespace token_scan_detail
 #endif
 
+// Where the identifier characters from q on end, one at a time: what a read
+// of one token at a time takes, whose loop the processor foresees better when
+// the same words come again and again.
+inline const char16_t *IdentifierCharsEnd(const char16_t *q, const char16_t *end)
+{
+    while (q < end && IsIdentifierChar(*q))
+        ++q;
+    return q < end ? q : nullptr;
+}
+
 // The rest of an identifier whose first character is at p: where it ends.
 inline const char16_t *IdentifierEnd(const char16_t *p, const char16_t *end)
 {
@@ -121,9 +131,7 @@ inline const char16_t *IdentifierEnd(const char16_t *p, const char16_t *end)
         if (const unsigned bits = NotIdentifierBits(q))
             return q + (std::countr_zero(bits) >> 1);
 #endif
-    while (q < end && IsIdentifierChar(*q))
-        ++q;
-    return q < end ? q : nullptr;
+    return IdentifierCharsEnd(q, end);
 }
 
 // STD_HTML_STRING: the first character, up to a '"' or a line end, which it takes.

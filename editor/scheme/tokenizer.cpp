@@ -92,7 +92,7 @@ constexpr bool isTokenValue(qint64 value)
 {
     qint64 count = 0;
     if (const char16_t *chars = cursor.WindowChars(count)) {
-        if (const char16_t *q = IdentifierEnd(chars, chars + count)) {
+        if (const char16_t *q = IdentifierCharsEnd(chars + 1, chars + count)) {
             cursor.Skip(q - chars);
             return;
         }
