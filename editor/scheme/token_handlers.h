@@ -104,6 +104,23 @@ inline unsigned QuoteOrLineEndBits(const char16_t *q)
     return unsigned(_mm_movemask_epi8(hit));
 }
 
+// The first character at or after q that Bits sets a bit for, found, or,
+// not found, where fewer than eight characters are left before end.
+template <unsigned (*Bits)(const char16_t *)>
+inline const char16_t *FirstInBlocks(const char16_t *q, const char16_t *end, bool &found)
+{
+    found = true;
+    // Sixteen at a time: most tokens are shorter, so one step finds their end.
+    for (; end - q >= 16; q += 16)
+        if (const unsigned bits = Bits(q) | Bits(q + 8) << 16)
+            return q + (std::countr_zero(bits) >> 1);
+    for (; end - q >= 8; q += 8)
+        if (const unsigned bits = Bits(q))
+            return q + (std::countr_zero(bits) >> 1);
+    found = false;
+    return q;
+}
+
 } // namespace token_scan_detail
 #endif
 
@@ -122,14 +139,10 @@ inline const char16_t *IdentifierEnd(const char16_t *p, const char16_t *end)
 {
     const char16_t *q = p + 1;
 #if defined(__SSE2__)
-    using namespace token_scan_detail;
-    // Sixteen at a time: most words are shorter, so one step finds their end.
-    for (; end - q >= 16; q += 16)
-        if (const unsigned bits = NotIdentifierBits(q) | NotIdentifierBits(q + 8) << 16)
-            return q + (std::countr_zero(bits) >> 1);
-    for (; end - q >= 8; q += 8)
-        if (const unsigned bits = NotIdentifierBits(q))
-            return q + (std::countr_zero(bits) >> 1);
+    bool found = false;
+    q = token_scan_detail::FirstInBlocks<token_scan_detail::NotIdentifierBits>(q, end, found);
+    if (found)
+        return q;
 #endif
     return IdentifierCharsEnd(q, end);
 }
@@ -139,13 +152,10 @@ inline const char16_t *HtmlStringEnd(const char16_t *p, const char16_t *end)
 {
     const char16_t *q = p + 1;
 #if defined(__SSE2__)
-    using namespace token_scan_detail;
-    for (; end - q >= 16; q += 16)
-        if (const unsigned bits = QuoteOrLineEndBits(q) | QuoteOrLineEndBits(q + 8) << 16)
-            return q + (std::countr_zero(bits) >> 1) + 1;
-    for (; end - q >= 8; q += 8)
-        if (const unsigned bits = QuoteOrLineEndBits(q))
-            return q + (std::countr_zero(bits) >> 1) + 1;
+    bool found = false;
+    q = token_scan_detail::FirstInBlocks<token_scan_detail::QuoteOrLineEndBits>(q, end, found);
+    if (found)
+        return q + 1;
 #endif
     while (q < end && *q != u'"' && *q != u'\r')
         ++q;
