@@ -874,17 +874,17 @@ int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TSt
             const TStateContext::TFirst entry = context->First[CharByte(first)];
             const char16_t *q = p + 1;
             int value = 0;
-            switch (entry.Kind) {
-            case TStateContext::fkNone:
-                break;
-            case TStateContext::fkWord1:
-                value = entry.Token;
-                break;
-            case TStateContext::fkIdentifier:
+            // Words are most tokens: a branch before the table of the others.
+            if (entry.Kind == TStateContext::fkIdentifier) {
                 if (IsIdentifierStartChar(first)) {
                     q = IdentifierEnd(p, end);
                     value = entry.Token;
                 }
+            } else switch (entry.Kind) {
+            case TStateContext::fkNone:
+                break;
+            case TStateContext::fkWord1:
+                value = entry.Token;
                 break;
             case TStateContext::fkRun: {
                 bool failed = false;
