@@ -61,7 +61,6 @@ constexpr bool isTokenValue(qint64 value)
 // the end of the cursor's window: where the token ends, or null where it reaches
 // the window's end, which the cursor, knowing about the text's end, reads past.
 
-
 // A plain-group body's end; failed when a body step fails, which fails the token.
 [[gnu::always_inline]] inline const char16_t *runEnd(const TStateContext::TFastRun &shape, const char16_t *p,
                                                      const char16_t *end, bool &failed)
