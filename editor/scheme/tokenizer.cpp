@@ -845,6 +845,8 @@ int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TSt
     // count again on every token.
     int count = 0;
     int written = 0;
+    // Of the row, past written.
+    qint64 left = room;
     for (;;) {
         // The common shapes by pointer while they lie inside the cursor's window,
         // with the cursor moved only for the tokens that need it.
@@ -965,7 +967,7 @@ int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TSt
                 moved = true;
             }
             ++count;
-            if (n >= room - written || (moved && scan.FInBound)) {
+            if (n >= left || (moved && scan.FInBound)) {
                 keepSaved();
                 if (!moved)
                     cursor.Skip(q - base);
@@ -977,8 +979,9 @@ int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TSt
             if constexpr (Padded)
                 fillPadded(bytes + written, int(n), quint8(value));
             else
-                FillStyleBytes(bytes + written, int(n), room - written, quint8(value));
+                FillStyleBytes(bytes + written, int(n), int(left), quint8(value));
             written += int(n);
+            left -= n;
             if (moved)
                 break;
             p = q;
@@ -996,13 +999,14 @@ int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TSt
         if (value < 0)
             break;
         ++count;
-        if (n >= room - written || scan.FInBound) {
+        if (n >= left || scan.FInBound) {
             token = value;
             length = n;
             break;
         }
-        FillStyleBytes(bytes + written, int(n), room - written, quint8(value));
+        FillStyleBytes(bytes + written, int(n), int(left), quint8(value));
         written += int(n);
+        left -= n;
     }
     tokens += count;
     return written;
