@@ -61,15 +61,6 @@ constexpr bool isTokenValue(qint64 value)
 // the end of the cursor's window: where the token ends, or null where it reaches
 // the window's end, which the cursor, knowing about the text's end, reads past.
 
-// An identifier's end.
-[[gnu::always_inline]] inline const char16_t *identifierEnd(const char16_t *p, const char16_t *end)
-{
-    const char16_t *q = p + 1;
-    while (q < end && IsIdentifierChar(*q))
-        ++q;
-    return q < end ? q : nullptr;
-}
-
 // A plain-group body's end; failed when a body step fails, which fails the token.
 [[gnu::always_inline]] inline const char16_t *runEnd(const TStateContext::TFastRun &shape, const char16_t *p,
                                                      const char16_t *end, bool &failed)
@@ -100,7 +91,7 @@ constexpr bool isTokenValue(qint64 value)
 {
     qint64 count = 0;
     if (const char16_t *chars = cursor.WindowChars(count)) {
-        if (const char16_t *q = identifierEnd(chars, chars + count)) {
+        if (const char16_t *q = IdentifierCharsEnd(chars + 1, chars + count)) {
             cursor.Skip(q - chars);
             return;
         }
@@ -201,7 +192,10 @@ void TStateContexts::fastKinds(TStateContext &context, const TSchemeTokenizer &s
         const TParserPart &start = definition->StartPart;
         if (start.Kind) {
             if (IsStartBuiltIn(start.Number))
-                kind = start.Number == STD_IDENTIFIER ? TStateContext::fkIdentifier : TStateContext::fkBuiltIn;
+                kind = start.Number == STD_IDENTIFIER     ? TStateContext::fkIdentifier
+                       : start.Number == STD_HTML_STRING  ? TStateContext::fkHtmlString
+                       : start.Number == STD_NUMBER_OR_FP ? TStateContext::fkNumber
+                                                          : TStateContext::fkBuiltIn;
             continue;
         }
         const TParserPart &body = definition->BodyPart;
@@ -582,7 +576,9 @@ void TSchemeTokenizer::readCharacterTable(TokenRun &run, const TTokenScan &scan)
             break;
         readIdentifier(cursor);
         return entry.Token;
-    case TStateContext::fkBuiltIn: {
+    case TStateContext::fkBuiltIn:
+    case TStateContext::fkHtmlString:
+    case TStateContext::fkNumber: {
         const TTokenDefinition *definition = context.Definitions[b];
         qint64 handled = 0;
         if (RunBuiltInHandler(definition->StartPart.Number, cursor, start, handled))
@@ -797,9 +793,44 @@ int TSchemeTokenizer::NextToken(TTokenScan &scan, TCustomSyntaxEditor *editor, T
     return generalToken(scan, editor, cursor, length);
 }
 
+namespace {
+
+// Rows up to this long are coloured in a buffer with room past their end.
+constexpr int kPaddedRow = 2048;
+
+// n bytes (0 < n) where at least n rounded up to sixteen are free: sixteen at a
+// time with no test of the row's end.
+[[gnu::always_inline]] inline void fillPadded(quint8 *to, int n, quint8 byte)
+{
+    const quint64 pattern = 0x0101010101010101ull * byte;
+    std::memcpy(to, &pattern, 8);
+    std::memcpy(to + 8, &pattern, 8);
+    if (n > 16) [[unlikely]]
+        for (int i = 16; i < n; i += 16) {
+            std::memcpy(to + i, &pattern, 8);
+            std::memcpy(to + i + 8, &pattern, 8);
+        }
+}
+
+} // namespace
+
 int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
-                                   quint8 *__restrict bytes, int room, int &token, qint64 &length,
-                                   int &tokens) const
+                                   quint8 *bytes, int room, int &token, qint64 &length, int &tokens) const
+{
+    if (room > kPaddedRow)
+        return readRun<false>(scan, editor, cursor, bytes, room, token, length, tokens);
+    // Each token's bytes written without a test of the row's end, which a token
+    // near it would otherwise take a branch on that is hard to foresee; the
+    // row's bytes are copied once.
+    alignas(16) quint8 padded[kPaddedRow + 16];
+    const int written = readRun<true>(scan, editor, cursor, padded, room, token, length, tokens);
+    std::memcpy(bytes, padded, size_t(written));
+    return written;
+}
+
+template <bool Padded>
+int TSchemeTokenizer::readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
+                              quint8 *__restrict bytes, int room, int &token, qint64 &length, int &tokens) const
 {
     token = -1;
     length = 0;
@@ -808,39 +839,53 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
     // The tables cannot change while the run goes on.
     const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
     const bool tableCase = Tables.LanguageCase != 0;
+    const TByteSet &containers = scan.FContexts->Containers;
     // Counted here and handed back once: the bytes written (restrict says they
     // are nobody else's) would otherwise make the compiler store and read the
     // count again on every token.
     int count = 0;
     int written = 0;
+    // Of the row, past written.
+    qint64 left = room;
     for (;;) {
         // The common shapes by pointer while they lie inside the cursor's window,
         // with the cursor moved only for the tokens that need it.
         qint64 windowCount = 0;
         const char16_t *const base = cursor.WindowChars(windowCount);
-        const char16_t *const end = base ? base + windowCount : nullptr;
+        const char16_t *end = base ? base + windowCount : nullptr;
         const char16_t *p = base;
         bool moved = false;
         bool general = false;
-        while (p && p < end) {
-            TStateContext *context = scan.FContext;
-            if (!context)
-                break;
+        // The context whose states the scan's saved states are to be after the
+        // last token read by pointer, set once the loop ends: every token would
+        // otherwise copy them.
+        const TStateContext *savedFrom = nullptr;
+        auto keepSaved = [&scan, &savedFrom] {
+            if (savedFrom) {
+                scan.FSavedStates = savedFrom->States;
+                scan.FBusy = false;
+            }
+        };
+        // Changed only by the tokens below, which keep it up to date.
+        TStateContext *context = scan.FContext;
+        if (!context)
+            p = end = nullptr;
+        while (p < end) {
             const char16_t first = *p;
             const TStateContext::TFirst entry = context->First[CharByte(first)];
             const char16_t *q = p + 1;
             int value = 0;
-            switch (entry.Kind) {
+            // Words are most tokens: a branch before the table of the others.
+            if (entry.Kind == TStateContext::fkIdentifier) {
+                if (IsIdentifierStartChar(first)) {
+                    q = IdentifierEnd(p, end);
+                    value = entry.Token;
+                }
+            } else switch (entry.Kind) {
             case TStateContext::fkNone:
                 break;
             case TStateContext::fkWord1:
                 value = entry.Token;
-                break;
-            case TStateContext::fkIdentifier:
-                if (IsIdentifierStartChar(first)) {
-                    q = identifierEnd(p, end);
-                    value = entry.Token;
-                }
                 break;
             case TStateContext::fkRun: {
                 bool failed = false;
@@ -848,6 +893,17 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                 if (failed)
                     q = p + 1;
                 else
+                    value = entry.Token;
+                break;
+            }
+            case TStateContext::fkHtmlString:
+                q = HtmlStringEnd(p, end);
+                value = entry.Token;
+                break;
+            case TStateContext::fkNumber: {
+                bool failed = false;
+                q = NumberOrFloatEnd(p, end, failed);
+                if (!failed)
                     value = entry.Token;
                 break;
             }
@@ -873,7 +929,7 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                 } else if (entry.Miss == TStateContext::fkIdentifier) {
                     // No word after all.
                     if (IsIdentifierStartChar(first)) {
-                        q = identifierEnd(p, end);
+                        q = IdentifierEnd(p, end);
                         value = entry.Token;
                     }
                 } else if (entry.Miss != TStateContext::fkNone) {
@@ -890,11 +946,20 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                 break;
             qint64 n = q - p;
             if (context->TokensPlain.Has(quint8(value))) {
-                scan.FSavedStates = scan.FActiveStates;
-                scan.FBusy = false;
+                savedFrom = context;
+            } else if (TStateContext *after = context->After[quint8(value)];
+                       after && context->TokensAllowed.Has(quint8(value)) && !containers.Has(quint8(value))) {
+                // A change of states met before, as finishStraight makes it: the
+                // run goes on by pointer in the set it leads to.
+                savedFrom = context;
+                scan.FActiveStates = after->States;
+                scan.FCurrentTable = after->Table;
+                scan.FContext = after;
+                context = after;
             } else {
                 // States to change, perhaps a region: through the cursor, which
                 // then stands after the token.
+                savedFrom = nullptr;
                 cursor.Skip(p - base);
                 const qint64 start = cursor.GetCharPos();
                 cursor.Skip(n);
@@ -902,7 +967,8 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                 moved = true;
             }
             ++count;
-            if (n >= room - written || scan.FInBound) {
+            if (n >= left || (moved && scan.FInBound)) {
+                keepSaved();
                 if (!moved)
                     cursor.Skip(q - base);
                 token = value;
@@ -910,12 +976,17 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
                 tokens += count;
                 return written;
             }
-            FillStyleBytes(bytes + written, int(n), room - written, quint8(value));
+            if constexpr (Padded)
+                fillPadded(bytes + written, int(n), quint8(value));
+            else
+                FillStyleBytes(bytes + written, int(n), int(left), quint8(value));
             written += int(n);
+            left -= n;
             if (moved)
                 break;
             p = q;
         }
+        keepSaved();
         if (moved)
             continue;
         if (p)
@@ -928,13 +999,14 @@ int TSchemeTokenizer::ReadStraight(TTokenScan &scan, TCustomSyntaxEditor *editor
         if (value < 0)
             break;
         ++count;
-        if (n >= room - written || scan.FInBound) {
+        if (n >= left || scan.FInBound) {
             token = value;
             length = n;
             break;
         }
-        FillStyleBytes(bytes + written, int(n), room - written, quint8(value));
+        FillStyleBytes(bytes + written, int(n), int(left), quint8(value));
         written += int(n);
+        left -= n;
     }
     tokens += count;
     return written;

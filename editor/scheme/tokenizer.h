@@ -87,6 +87,8 @@ struct TStateContext {
         fkWords,       // a word may start here: the trie's match, and on no match
                        // what First.Miss says; a word with a handler takes the
                        // general walk
+        fkHtmlString,  // the built-in HTML string
+        fkNumber,      // the built-in number or floating-point number
     };
     struct TFastRun {
         TByteSet Takes; // the body group
@@ -284,6 +286,10 @@ private:
                       qint64 &length) const;
     int finishStraight(TTokenScan &scan, TStateContext &context, TStreamCursor &cursor, qint64 start, int token,
                        qint64 &length) const;
+    // ReadStraight into bytes that have sixteen more past room when Padded.
+    template <bool Padded>
+    int readRun(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor, quint8 *bytes, int room,
+                int &token, qint64 &length, int &tokens) const;
     // NextToken the long way: every token can go here.
     [[gnu::noinline]] int generalToken(TTokenScan &scan, TCustomSyntaxEditor *editor, TStreamCursor &cursor,
                                        qint64 &length) const;

@@ -749,6 +749,15 @@ std::vector<QString> StraightReadTexts()
         u"<p>   "sv,
         u"<script>var"sv,
         u"<style>h1 {"sv,
+        u"<img width=1.5e+3 height=2. x=.5 y=3e z=7E- w=12.25 v=1.x>\r<a href=\"open\r<b c=\"x\">d</b>\r<i j=42"sv,
+        u"<p title=\"unclosed"sv,
+        u"<td>1</td><a href=\"x\"><img src=\"y\"></a><b>t</b><cfif a=1.5>"sv,
+        // Words and strings longer than the blocks they are read in, with the
+        // characters either side of each range of word characters.
+        u"<div class=\"a_very_long_class_name_here x\" id=abcdefghijklmnopq_rstuvwxyz0123456789>"
+        u"averyveryverylongwordindeed_ok and\rmore</div><a href=\"https://example.org/a/very/long/path/on.html\r"
+        u"<p>abcdefghij\u0161klmnopqrstuv abcdefghijklmno@pq abcdefghijklmnop[q abcdefghijklmnopq`r "
+        u"abcdefghijklmnopqr{s abcdefghijklmnopqrs/t ABCDEFGHIJKLMNOPQRSTUVWXYZ_09 x\u0041\u005a\u0061\u007a"sv,
     };
     std::vector<QString> result;
     for (const std::u16string_view text : texts)
@@ -772,7 +781,7 @@ void ForEachSchemeAndText(Fn fn)
 }
 
 // The widths of the windows the text is read through; 0 for the whole text at once.
-constexpr qint64 kWindowWidths[] = {0, 1, 2, 3, 7};
+constexpr qint64 kWindowWidths[] = {0, 1, 2, 3, 7, 19};
 
 // A cursor over the text through windows of the width.
 struct TWindowedCursor {
@@ -862,13 +871,15 @@ TEST(ShippedSchemes, RunsOfStraightReadsAgreeWithTheGeneralWalk)
         } catch (const ESyntaxEditor &) {
             raised = true;
         }
+        // More than the text, so that no token reaches the "row's" end: by one,
+        // and by more than rows that are coloured in a buffer of their own.
+        for (const size_t spare : {size_t(1), size_t(4096)})
         for (const qint64 width : kWindowWidths) {
-            SCOPED_TRACE(testing::Message() << "windows of " << width);
+            SCOPED_TRACE(testing::Message() << "windows of " << width << ", " << spare << " to spare");
             TWindowedCursor windowed(t, width);
             TStreamCursor &cursor = windowed.Cursor;
             TTokenScan a = scheme.Tokenizer.StartFromToken(0);
-            // One more than the text, so that no token reaches the "row's" end.
-            std::vector<quint8> bytes(size_t(t.size()) + 1, 0xEE);
+            std::vector<quint8> bytes(size_t(t.size()) + spare, 0xEE);
             std::vector<int> got;
             bool straightRaised = false;
             try {
