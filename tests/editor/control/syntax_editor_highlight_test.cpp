@@ -665,6 +665,146 @@ TEST(SyntaxEditorHighlight, BatchScanRestartsInsideAChangedRowBeforeItsFirstChan
     }
 }
 
+// Changes in one batch on the long line's full rows that grow rows at the cap,
+// so that the store cuts them anew and adds rows, made forwards and backwards
+// through the text, with a change across a row's cut and a deletion that joins
+// rows. A row changed inside itself (a letter for another, deep in the row)
+// among them is scanned from inside itself, at the run of the last restart token
+// before its change, and its scan ends before the row does; the bytes after the
+// batch, its undo and its redo are a full scan's.
+TEST(SyntaxEditorHighlight, BatchThatCutsFullRowsAnewScansOnlyWhatItChanged)
+{
+    qint64 lineStart = 0;
+    const QString page = LongLinePage(lineStart);
+    ASSERT_FALSE(page.isEmpty());
+    struct TEdit {
+        int Row;    // of the long line as loaded, from 0; -1 for the probe
+        int Column; // in the row as loaded
+        int Cut;
+        const char *Text;
+    };
+    struct TCase {
+        const char *Name;
+        std::vector<TEdit> Edits; // in the order made
+        int ProbeRow = -1;        // the row changed inside itself, none for -1
+    };
+    const TCase cases[] = {
+        {"rows grown forwards", {{2, 700, 0, "ab"}, {4, 1200, 0, "<i>"}, {-1, 0, 0, nullptr}}, 8},
+        {"rows grown backwards", {{-1, 0, 0, nullptr}, {7, 300, 1, "xyz"}, {3, 1800, 0, "cd"}}, 10},
+        {"one row grown twice", {{1, 10, 0, "zz"}, {1, 1500, 0, "zz"}, {2, 5, 0, "zz"}, {-1, 0, 0, nullptr}}, 12},
+        {"a change across a cut", {{4, 2045, 4, "wxyz"}, {-1, 0, 0, nullptr}}, 8},
+        {"rows joined", {{-1, 0, 0, nullptr}, {5, 100, 3947, ""}}, 10},
+        {"a comment opened in a grown row", {{3, 1000, 0, "<!--"}, {6, 500, 0, "ab"}}},
+        {"a string opened backwards", {{9, 700, 0, "\"\""}, {4, 1000, 0, "\""}, {2, 30, 0, "st"}}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        THighlighted h("HTMLParser");
+        h.Load(page);
+        const TTextStore &store = h.Editor.Store();
+        const int firstRow = store.LocateOffset(lineStart).Row;
+        ASSERT_FALSE(store.RowEndsInCR(firstRow + 12));
+        // The probe: the first letter from column 1000 on between two letters, two
+        // rows or more after the rows changed before it, so that a scan from
+        // those ends before it (a scan does not end before a row without bytes).
+        qint64 probeAt = -1;
+        int probeColumn = 0;
+        int restart = 0;
+        if (c.ProbeRow >= 0) {
+            const qint64 rowStart = store.RowStartOffset(firstRow + c.ProbeRow);
+            int column = 1000;
+            while (!(page[rowStart + column].isLetter() && page[rowStart + column - 1].isLetter()
+                     && page[rowStart + column + 1].isLetter()))
+                ++column;
+            ASSERT_LT(column, 1900);
+            probeAt = rowStart + column;
+            probeColumn = column;
+            const quint8 *bytes = store.RowStyles(firstRow + c.ProbeRow);
+            const TByteSet anchors = h.Scheme->Tokenizer().GetAnchorSet();
+            restart = column - 1;
+            while (restart >= 0 && !anchors.Has(bytes[restart]))
+                --restart;
+            while (restart > 0 && bytes[restart - 1] == bytes[restart])
+                --restart;
+            ASSERT_GT(restart, 0);
+        }
+        // The edits as loaded, and where each lies once the edits before it are made.
+        struct TPlaced {
+            qint64 Start;
+            int Cut;
+            QString Text;
+        };
+        std::vector<TPlaced> placed;
+        for (const TEdit &e : c.Edits) {
+            if (e.Row < 0) {
+                const QChar letter = page[probeAt] == u'x' ? u'y' : u'x';
+                placed.push_back({probeAt, 1, QString(letter)});
+            } else {
+                placed.push_back({store.RowStartOffset(firstRow + e.Row) + e.Column, e.Cut, QString::fromLatin1(e.Text)});
+            }
+        }
+        const auto shiftBefore = [&](qint64 at, size_t made) {
+            qint64 shift = 0;
+            for (size_t k = 0; k < made; ++k)
+                if (placed[k].Start < at)
+                    shift += placed[k].Text.size() - placed[k].Cut;
+            return shift;
+        };
+        QString expected = page;
+        {
+            std::vector<size_t> order(placed.size());
+            for (size_t k = 0; k < order.size(); ++k)
+                order[k] = k;
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return placed[a].Start > placed[b].Start; });
+            for (size_t k : order)
+                expected.replace(placed[k].Start, placed[k].Cut, placed[k].Text);
+        }
+        // Each scan's first token start and last token end.
+        std::vector<std::pair<qint64, qint64>> scans;
+        h.Editor.OnTokenSeen = [&](TCustomSyntaxEditor &, int &, qint64 start, qint64 end) {
+            if (start == -1)
+                scans.push_back({-1, -1});
+            else if (start >= 0 && !scans.empty()) {
+                if (scans.back().first < 0)
+                    scans.back().first = start;
+                scans.back().second = end;
+            }
+        };
+        {
+            TUndoGroupScope group(h.Editor.Core(), ugReplace);
+            TEditBatchScope batch(h.Editor.Core());
+            for (size_t k = 0; k < placed.size(); ++k) {
+                const qint64 at = placed[k].Start + shiftBefore(placed[k].Start, k);
+                h.Replace(at, at + placed[k].Cut, placed[k].Text);
+            }
+            batch.End();
+        }
+        h.Editor.OnTokenSeen = nullptr;
+        ASSERT_EQ(h.Editor.Core().Text(), expected);
+        EXPECT_TRUE(store.CheckConsistency());
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        if (c.ProbeRow >= 0) {
+            // The probe's row kept its place in the line, after the rows added.
+            const qint64 finalAt = probeAt + shiftBefore(probeAt, placed.size());
+            const TRowPos row = store.LocateOffset(finalAt);
+            ASSERT_EQ(store.RowLength(row.Row), MaxRowLength);
+            ASSERT_EQ(finalAt - row.Start, probeColumn);
+            const auto scan = std::find_if(scans.begin(), scans.end(),
+                                           [&](const auto &s) { return s.first == row.Start + restart; });
+            ASSERT_NE(scan, scans.end());
+            EXPECT_GT(scan->second, finalAt);
+            EXPECT_LT(scan->second, row.Start + MaxRowLength);
+        }
+        h.Editor.Core().Undo();
+        EXPECT_EQ(h.Editor.Core().Text(), page);
+        EXPECT_TRUE(store.CheckConsistency());
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        h.Editor.Core().Redo();
+        EXPECT_EQ(h.Editor.Core().Text(), expected);
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+    }
+}
+
 // A replace-all, its undo and its redo colour each changed row in one scan, on a
 // page whose hits lie closer together than the view is high: the rows between
 // them are not scanned one by one.
