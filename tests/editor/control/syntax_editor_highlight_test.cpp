@@ -178,6 +178,81 @@ TEST(SyntaxEditorHighlight, IncrementalScansEqualAFullScan)
     }
 }
 
+// Batches of a few changes each, as a replace-all makes them: in text order or
+// backwards, one at a time or as one run, pieces that open and close comments,
+// strings and tags, and deletions, on rows cut at the cap and short ones; then
+// undo and redo at random. After each the bytes are a full scan's.
+TEST(SyntaxEditorHighlight, BatchesOfChangesEqualAFullScan)
+{
+    for (const TSchemeCase &c : SchemeCases()) {
+        SCOPED_TRACE(c.Scheme);
+        THighlighted h(c.Scheme);
+        h.Load(c.Text);
+        ASSERT_TRUE(h.AgreesWithAFullScan());
+        std::mt19937 random(71);
+        const auto below = [&random](qint64 n) { return n <= 0 ? 0 : qint64(random() % quint64(n)); };
+        for (int step = 0; step < 300; ++step) {
+            const int kind = int(below(10));
+            QString what;
+            if (kind < 7) {
+                // Places apart from each other, in the text as it stands.
+                const qint64 size = h.Editor.Store().CharCount();
+                std::vector<qint64> places;
+                for (int k = int(1 + below(6)); k > 0; --k)
+                    places.push_back(below(size));
+                std::sort(places.begin(), places.end());
+                places.erase(std::unique(places.begin(), places.end()), places.end());
+                struct TChange {
+                    qint64 Start, End;
+                    QString Text;
+                };
+                std::vector<TChange> changes;
+                for (size_t k = 0; k < places.size(); ++k) {
+                    const qint64 room = (k + 1 < places.size() ? places[k + 1] : size) - places[k];
+                    const qint64 cut = below(std::min<qint64>(room, kind < 2 ? 40 : 4));
+                    changes.push_back({places[k], places[k] + cut,
+                                       below(4) == 0 ? QString() : c.Pieces[size_t(below(qint64(c.Pieces.size())))]});
+                }
+                const bool backwards = below(2) == 0;
+                const bool run = below(2) == 0;
+                if (backwards)
+                    std::reverse(changes.begin(), changes.end());
+                what = QStringLiteral("%1 changes %2 %3").arg(changes.size()).arg(backwards ? "backwards" : "forwards").arg(run ? "as a run" : "one by one");
+                // Going forwards, each lies where the ones before moved it.
+                qint64 shift = 0;
+                for (TChange &change : changes) {
+                    what += QStringLiteral(" [%1,%2)=\"%3\"").arg(change.Start).arg(change.End).arg(change.Text);
+                    if (!backwards) {
+                        change.Start += shift;
+                        change.End += shift;
+                        shift += change.Text.size() - (change.End - change.Start);
+                    }
+                }
+                TUndoGroupScope group(h.Editor.Core(), ugReplace);
+                TEditBatchScope batch(h.Editor.Core());
+                if (run) {
+                    h.Editor.Core().ReplaceRanges(qsizetype(changes.size()), [&](qsizetype k) {
+                        const TChange &change = changes[size_t(k)];
+                        return TSyntaxEditorCore::TRangeReplacement{change.Start, change.End, &change.Text};
+                    });
+                } else {
+                    for (const TChange &change : changes)
+                        h.Replace(change.Start, change.End, change.Text);
+                }
+                batch.End();
+            } else if (kind < 9) {
+                h.Editor.Core().Undo();
+                what = QStringLiteral("undo");
+            } else {
+                h.Editor.Core().Redo();
+                what = QStringLiteral("redo");
+            }
+            ASSERT_TRUE(h.Editor.Store().CheckConsistency()) << "step " << step << ": " << what.toStdString();
+            ASSERT_TRUE(h.AgreesWithAFullScan()) << "step " << step << ": " << what.toStdString();
+        }
+    }
+}
+
 // On a page of real generated documentation whose fifth line runs to 34,594
 // characters (seventeen rows cut at the cap): typing inside that line, deep in
 // it and near its end, a change that opens a comment inside a long row, and the
