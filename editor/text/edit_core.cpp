@@ -138,11 +138,11 @@ bool TSyntaxEditorCore::ShiftBatchChanges(int first, int last, int removed)
                 change.Row = first;
         }
         // The rest lie all before the rows built anew (going forwards) or all
-        // after them (going backwards), or on those rows where the rows built
-        // anew take their numbers whichever way they move.
+        // after them (going backwards), or on those rows where they stay on rows
+        // built anew as they stay or move.
         if (!FBatchChanges.empty()) {
-            const bool before = FBatchMax < first || (added > 0 && FBatchMax < after);
-            const bool beyond = FBatchMin >= after || (added > 0 && FBatchMin >= first);
+            const bool before = FBatchMax <= last;
+            const bool beyond = FBatchMin >= std::max(first, first - added);
             if (!before && !beyond)
                 return false;
             if (!before) {

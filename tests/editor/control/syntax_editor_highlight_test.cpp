@@ -769,6 +769,7 @@ TEST(SyntaxEditorHighlight, BatchThatCutsFullRowsAnewScansOnlyWhatItChanged)
         {"one row grown twice", {{1, 10, 0, "zz"}, {1, 1500, 0, "zz"}, {2, 5, 0, "zz"}, {-1, 0, 0, nullptr}}, 12},
         {"a change across a cut", {{4, 2045, 4, "wxyz"}, {-1, 0, 0, nullptr}}, 8},
         {"rows joined", {{-1, 0, 0, nullptr}, {5, 100, 3947, ""}}, 10},
+        {"a row changed, then joined with the next", {{5, 50, 1, "q"}, {5, 100, 3947, ""}, {-1, 0, 0, nullptr}}, 10},
         {"a comment opened in a grown row", {{3, 1000, 0, "<!--"}, {6, 500, 0, "ab"}}},
         {"a string opened backwards", {{9, 700, 0, "\"\""}, {4, 1000, 0, "\""}, {2, 30, 0, "st"}}},
     };
