@@ -662,6 +662,10 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
         ~TRowsOnlyScope() { On = Was; }
     } rowsOnlyScope{FEditedRowsOnly, rowsOnly};
     FBatchPaintsWhole = FBatchPaintsWhole || rowsOnly;
+    // Each replacement records six entries: room for all of them at once spares
+    // the log's growth a copy of what it holds.
+    if (record)
+        log->Reserve(6 * count);
     // Gathered this many at a time; a run ends at its block's end anyway.
     constexpr size_t kGather = 256;
     FRun.clear();
