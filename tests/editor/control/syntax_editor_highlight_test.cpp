@@ -143,103 +143,27 @@ std::vector<TSchemeCase> SchemeCases()
 
 // After any run of typing, deleting, undoing and redoing, the control's bytes are
 // those of a scan of the whole text from nothing.
-TEST(SyntaxEditorHighlight, IncrementalScansEqualAFullScan)
-{
-    for (const TSchemeCase &c : SchemeCases()) {
-        SCOPED_TRACE(c.Scheme);
-        THighlighted h(c.Scheme);
-        h.Load(c.Text);
-        ASSERT_TRUE(h.AgreesWithAFullScan());
-        std::mt19937 random(29);
-        const auto below = [&random](qint64 n) { return n <= 0 ? 0 : qint64(random() % quint64(n)); };
-        for (int step = 0; step < 2000; ++step) {
-            const qint64 size = h.Editor.Store().CharCount();
-            const int kind = int(below(10));
-            QString what;
-            if (kind < 5) {
-                const QString &piece = c.Pieces[size_t(below(qint64(c.Pieces.size())))];
-                const qint64 at = below(size + 1);
-                h.Replace(at, at, piece);
-                what = QStringLiteral("type \"%1\" at %2").arg(piece).arg(at);
-            } else if (kind < 7) {
-                const qint64 at = below(size);
-                const qint64 end = std::min(size, at + 1 + below(kind == 5 ? 3 : 40));
-                h.Replace(at, end, u"");
-                what = QStringLiteral("delete %1 to %2").arg(at).arg(end);
-            } else if (kind < 9) {
-                h.Editor.Core().Undo();
-                what = QStringLiteral("undo");
-            } else {
-                h.Editor.Core().Redo();
-                what = QStringLiteral("redo");
-            }
-            ASSERT_TRUE(h.AgreesWithAFullScan()) << "step " << step << ": " << what.toStdString();
-        }
-    }
-}
+namespace {
 
-// Batches of a few changes each, as a replace-all makes them: in text order or
-// backwards, one at a time or as one run, pieces that open and close comments,
-// strings and tags, and deletions, on rows cut at the cap and short ones; then
-// undo and redo at random. After each the bytes are a full scan's.
-TEST(SyntaxEditorHighlight, BatchesOfChangesEqualAFullScan)
+// Random steps on each scheme's text: a change the caller makes, for a kind
+// below 7, saying what it did, or an undo or a redo. After each the rows hold
+// together and the bytes are a full scan's.
+using TBelow = std::function<qint64(qint64)>;
+void RandomStepsEqualAFullScan(unsigned seed, int steps,
+                               const std::function<QString(THighlighted &, const TSchemeCase &, const TBelow &, int)> &change)
 {
     for (const TSchemeCase &c : SchemeCases()) {
         SCOPED_TRACE(c.Scheme);
         THighlighted h(c.Scheme);
         h.Load(c.Text);
         ASSERT_TRUE(h.AgreesWithAFullScan());
-        std::mt19937 random(71);
-        const auto below = [&random](qint64 n) { return n <= 0 ? 0 : qint64(random() % quint64(n)); };
-        for (int step = 0; step < 300; ++step) {
+        std::mt19937 random(seed);
+        const TBelow below = [&random](qint64 n) { return n <= 0 ? 0 : qint64(random() % quint64(n)); };
+        for (int step = 0; step < steps; ++step) {
             const int kind = int(below(10));
             QString what;
             if (kind < 7) {
-                // Places apart from each other, in the text as it stands.
-                const qint64 size = h.Editor.Store().CharCount();
-                std::vector<qint64> places;
-                for (int k = int(1 + below(6)); k > 0; --k)
-                    places.push_back(below(size));
-                std::sort(places.begin(), places.end());
-                places.erase(std::unique(places.begin(), places.end()), places.end());
-                struct TChange {
-                    qint64 Start, End;
-                    QString Text;
-                };
-                std::vector<TChange> changes;
-                for (size_t k = 0; k < places.size(); ++k) {
-                    const qint64 room = (k + 1 < places.size() ? places[k + 1] : size) - places[k];
-                    const qint64 cut = below(std::min<qint64>(room, kind < 2 ? 40 : 4));
-                    changes.push_back({places[k], places[k] + cut,
-                                       below(4) == 0 ? QString() : c.Pieces[size_t(below(qint64(c.Pieces.size())))]});
-                }
-                const bool backwards = below(2) == 0;
-                const bool run = below(2) == 0;
-                if (backwards)
-                    std::reverse(changes.begin(), changes.end());
-                what = QStringLiteral("%1 changes %2 %3").arg(changes.size()).arg(backwards ? "backwards" : "forwards").arg(run ? "as a run" : "one by one");
-                // Going forwards, each lies where the ones before moved it.
-                qint64 shift = 0;
-                for (TChange &change : changes) {
-                    what += QStringLiteral(" [%1,%2)=\"%3\"").arg(change.Start).arg(change.End).arg(change.Text);
-                    if (!backwards) {
-                        change.Start += shift;
-                        change.End += shift;
-                        shift += change.Text.size() - (change.End - change.Start);
-                    }
-                }
-                TUndoGroupScope group(h.Editor.Core(), ugReplace);
-                TEditBatchScope batch(h.Editor.Core());
-                if (run) {
-                    h.Editor.Core().ReplaceRanges(qsizetype(changes.size()), [&](qsizetype k) {
-                        const TChange &change = changes[size_t(k)];
-                        return TSyntaxEditorCore::TRangeReplacement{change.Start, change.End, &change.Text};
-                    });
-                } else {
-                    for (const TChange &change : changes)
-                        h.Replace(change.Start, change.End, change.Text);
-                }
-                batch.End();
+                what = change(h, c, below, kind);
             } else if (kind < 9) {
                 h.Editor.Core().Undo();
                 what = QStringLiteral("undo");
@@ -251,6 +175,81 @@ TEST(SyntaxEditorHighlight, BatchesOfChangesEqualAFullScan)
             ASSERT_TRUE(h.AgreesWithAFullScan()) << "step " << step << ": " << what.toStdString();
         }
     }
+}
+
+} // namespace
+
+TEST(SyntaxEditorHighlight, IncrementalScansEqualAFullScan)
+{
+    RandomStepsEqualAFullScan(29, 2000, [](THighlighted &h, const TSchemeCase &c, const TBelow &below, int kind) {
+        const qint64 size = h.Editor.Store().CharCount();
+        if (kind < 5) {
+            const QString &piece = c.Pieces[size_t(below(qint64(c.Pieces.size())))];
+            const qint64 at = below(size + 1);
+            h.Replace(at, at, piece);
+            return QStringLiteral("type \"%1\" at %2").arg(piece).arg(at);
+        }
+        const qint64 at = below(size);
+        const qint64 end = std::min(size, at + 1 + below(kind == 5 ? 3 : 40));
+        h.Replace(at, end, u"");
+        return QStringLiteral("delete %1 to %2").arg(at).arg(end);
+    });
+}
+
+// Batches of a few changes each, as a replace-all makes them: in text order or
+// backwards, one at a time or as one run, pieces that open and close comments,
+// strings and tags, and deletions, on rows cut at the cap and short ones; then
+// undo and redo at random. After each the bytes are a full scan's.
+TEST(SyntaxEditorHighlight, BatchesOfChangesEqualAFullScan)
+{
+    RandomStepsEqualAFullScan(71, 300, [](THighlighted &h, const TSchemeCase &c, const TBelow &below, int kind) {
+        // Places apart from each other, in the text as it stands.
+        const qint64 size = h.Editor.Store().CharCount();
+        std::vector<qint64> places;
+        for (int k = int(1 + below(6)); k > 0; --k)
+            places.push_back(below(size));
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        struct TChange {
+            qint64 Start, End;
+            QString Text;
+        };
+        std::vector<TChange> changes;
+        for (size_t k = 0; k < places.size(); ++k) {
+            const qint64 room = (k + 1 < places.size() ? places[k + 1] : size) - places[k];
+            const qint64 cut = below(std::min<qint64>(room, kind < 2 ? 40 : 4));
+            changes.push_back({places[k], places[k] + cut,
+                               below(4) == 0 ? QString() : c.Pieces[size_t(below(qint64(c.Pieces.size())))]});
+        }
+        const bool backwards = below(2) == 0;
+        const bool run = below(2) == 0;
+        if (backwards)
+            std::reverse(changes.begin(), changes.end());
+        QString what = QStringLiteral("%1 changes %2 %3").arg(changes.size()).arg(backwards ? "backwards" : "forwards").arg(run ? "as a run" : "one by one");
+        // Going forwards, each lies where the ones before moved it.
+        qint64 shift = 0;
+        for (TChange &change : changes) {
+            what += QStringLiteral(" [%1,%2)=\"%3\"").arg(change.Start).arg(change.End).arg(change.Text);
+            if (!backwards) {
+                change.Start += shift;
+                change.End += shift;
+                shift += change.Text.size() - (change.End - change.Start);
+            }
+        }
+        TUndoGroupScope group(h.Editor.Core(), ugReplace);
+        TEditBatchScope batch(h.Editor.Core());
+        if (run) {
+            h.Editor.Core().ReplaceRanges(qsizetype(changes.size()), [&](qsizetype k) {
+                const TChange &change = changes[size_t(k)];
+                return TSyntaxEditorCore::TRangeReplacement{change.Start, change.End, &change.Text};
+            });
+        } else {
+            for (const TChange &change : changes)
+                h.Replace(change.Start, change.End, change.Text);
+        }
+        batch.End();
+        return what;
+    });
 }
 
 // On a page of real generated documentation whose fifth line runs to 34,594
@@ -597,6 +596,25 @@ QString LongLinePage(qint64 &lineStart)
     return page;
 }
 
+// Loads the page; returns the row its long line starts on.
+int LoadAtLongLine(THighlighted &h, const QString &page, qint64 lineStart)
+{
+    h.Load(page);
+    return h.Editor.Store().LocateOffset(lineStart).Row;
+}
+
+// Where, in a row's bytes, the run of the last restart token before column
+// begins; 0 or less for none, or for one that begins before the row.
+int RestartBefore(const quint8 *bytes, int column, const TByteSet &anchors)
+{
+    int restart = column - 1;
+    while (restart >= 0 && !anchors.Has(bytes[restart]))
+        --restart;
+    while (restart > 0 && bytes[restart - 1] == bytes[restart])
+        --restart;
+    return restart;
+}
+
 } // namespace
 
 // Replace-all on the real page whose fifth line runs to 34,594 characters: hits
@@ -683,9 +701,8 @@ TEST(SyntaxEditorHighlight, BatchScanRestartsInsideAChangedRowBeforeItsFirstChan
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         THighlighted h("HTMLParser");
-        h.Load(page);
+        const int firstRow = LoadAtLongLine(h, page, lineStart);
         const TTextStore &store = h.Editor.Store();
-        const int firstRow = store.LocateOffset(lineStart).Row;
         ASSERT_FALSE(store.RowEndsInCR(firstRow + 9));
         // Where the first scan's first token starts.
         qint64 scanStart = -1;
@@ -710,12 +727,7 @@ TEST(SyntaxEditorHighlight, BatchScanRestartsInsideAChangedRowBeforeItsFirstChan
         const qint64 rowStart = store.RowStartOffset(changedRow);
         const quint8 *bytes = store.RowStyles(changedRow);
         ASSERT_NE(bytes, nullptr);
-        const TByteSet anchors = h.Scheme->Tokenizer().GetAnchorSet();
-        int restart = earliest - 1;
-        while (restart >= 0 && !anchors.Has(bytes[restart]))
-            --restart;
-        while (restart > 0 && bytes[restart - 1] == bytes[restart])
-            --restart;
+        const int restart = RestartBefore(bytes, earliest, h.Scheme->Tokenizer().GetAnchorSet());
         {
             TUndoGroupScope group(h.Editor.Core(), ugReplace);
             TEditBatchScope batch(h.Editor.Core());
@@ -776,9 +788,8 @@ TEST(SyntaxEditorHighlight, BatchThatCutsFullRowsAnewScansOnlyWhatItChanged)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         THighlighted h("HTMLParser");
-        h.Load(page);
+        const int firstRow = LoadAtLongLine(h, page, lineStart);
         const TTextStore &store = h.Editor.Store();
-        const int firstRow = store.LocateOffset(lineStart).Row;
         ASSERT_FALSE(store.RowEndsInCR(firstRow + 12));
         // The probe: the first letter from column 1000 on between two letters, two
         // rows or more after the rows changed before it, so that a scan from
@@ -795,13 +806,7 @@ TEST(SyntaxEditorHighlight, BatchThatCutsFullRowsAnewScansOnlyWhatItChanged)
             ASSERT_LT(column, 1900);
             probeAt = rowStart + column;
             probeColumn = column;
-            const quint8 *bytes = store.RowStyles(firstRow + c.ProbeRow);
-            const TByteSet anchors = h.Scheme->Tokenizer().GetAnchorSet();
-            restart = column - 1;
-            while (restart >= 0 && !anchors.Has(bytes[restart]))
-                --restart;
-            while (restart > 0 && bytes[restart - 1] == bytes[restart])
-                --restart;
+            restart = RestartBefore(store.RowStyles(firstRow + c.ProbeRow), column, h.Scheme->Tokenizer().GetAnchorSet());
             ASSERT_GT(restart, 0);
         }
         // The edits as loaded, and where each lies once the edits before it are made.
