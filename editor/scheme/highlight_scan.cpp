@@ -29,10 +29,14 @@ struct TRowFill {
     bool Written = false;
     bool Fresh = false;
     int FreshEnd = 0; // of a fresh row: the bytes before this have values
+    // Writes past a token's end stay before this, so that the bytes from here on
+    // stay as they are: the row's length, or a place the scan may end at.
+    int Limit = 0;
 
     void Load()
     {
         Length = Walk.Length();
+        Limit = Length;
         Bytes = nullptr;
         Changed = false;
         Written = false;
@@ -58,7 +62,7 @@ struct TRowFill {
             if (fill > FreshEnd)
                 std::memset(Bytes + FreshEnd, 0, size_t(fill - FreshEnd));
             FreshEnd = std::max(FreshEnd, fill + n);
-            FillStyleBytes(to, n, Length - fill, keep ? 0 : byte);
+            FillStyleBytes(to, n, std::max(n, Limit - fill), keep ? 0 : byte);
             return;
         }
         if (keep)
@@ -159,19 +163,20 @@ void THighlightScan::RescanRows(int first, int last)
         // starts at a changed row restarts inside it where its bytes before the
         // change tell how.
         int scanned = first - 1;
-        const auto scanFrom = [&](int row, int kept) {
+        const auto scanFrom = [&](const TSyntaxEditorCore::TBatchRow &at) {
+            const int row = at.Row;
             if (row <= scanned || row < first || row > std::min(last, store.RowCount() - 1)
                 || !waiting(store.WalkRows(row)))
                 return;
             store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
             FCore.RescanStart.Row = row;
-            FKeptStart = {row, kept};
+            FKeptStart = {row, at.Kept, at.Tail};
             UpdateHighlighting();
             scanned = std::max(row, FLastWritten);
         };
-        scanFrom(first, !rows->empty() && rows->front().Row == first ? rows->front().Kept : 0);
+        scanFrom(!rows->empty() && rows->front().Row == first ? rows->front() : TSyntaxEditorCore::TBatchRow{first, 0, -1});
         for (const TSyntaxEditorCore::TBatchRow &row : *rows)
-            scanFrom(row.Row, row.Kept);
+            scanFrom(row);
         return;
     }
     for (int row = first; row <= std::min(last, store.RowCount() - 1);) {
@@ -230,7 +235,9 @@ void THighlightScan::scanOnce()
     TTextStore &store = FCore.Store();
     const TSchemeTokenizer *scheme = ActiveScheme();
     const int start = FCore.RescanStart.Row;
-    const int kept = FKeptStart.Row == start && start >= 0 ? FKeptStart.Kept : 0;
+    const bool keptHere = FKeptStart.Row == start && start >= 0;
+    const int kept = keptHere ? FKeptStart.Kept : 0;
+    const int tail = keptHere ? FKeptStart.Tail : -1;
     FKeptStart = {};
     // Cleared first, so that an edit made during the scan asks for its own rows.
     FCore.RescanStart.Row = -1;
@@ -242,7 +249,7 @@ void THighlightScan::scanOnce()
     if (start >= 0 && start < store.RowCount() && scheme
         && (store.RowFlags(start) & (rfRescan | rfScanPending))) {
         if (!scheme->CustomParseMissing())
-            tokenize(*scheme, start, kept);
+            tokenize(*scheme, start, kept, tail);
     }
     if (FCore.RescanStart.Row >= 0) {
         if (FQueued.Row < 0 || FCore.RescanStart.Row < FQueued.Row)
@@ -309,6 +316,11 @@ TTokenScan THighlightScan::startScan(const TSchemeTokenizer &scheme, quint8 toke
 {
     if (!FPassStarts)
         return scheme.StartFromToken(token);
+    return passStart(scheme, token);
+}
+
+const TTokenScan &THighlightScan::passStart(const TSchemeTokenizer &scheme, quint8 token)
+{
     if (FPassStarts->Scheme != &scheme) {
         FPassStarts->Scans = {};
         FPassStarts->Scheme = &scheme;
@@ -319,7 +331,7 @@ TTokenScan THighlightScan::startScan(const TSchemeTokenizer &scheme, quint8 toke
     return *start;
 }
 
-void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int kept)
+void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail)
 {
     TTextStore &store = FCore.Store();
     const int rowCount = store.RowCount();
@@ -430,6 +442,46 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
     FFirstRow = std::min(FFirstRow, row);
 
     TTokenScan scan = startScan(scheme, quint8(restartToken));
+
+    // ---- the end inside the start row, past its changes
+    // The row's old bytes from tailPristine on are untouched; tailNext is the
+    // next start of a run of a restart token among them, -1 for none.
+    const int tailLength = store.RowLength(startRow);
+    const quint8 *tailBytes = FPassStarts && tail >= 0 && tail < tailLength && !store.RowStyles(startRow)
+                                  ? store.KeptRowStyles(startRow)
+                                  : nullptr;
+    int tailPristine = tail;
+    int tailNext = -1;
+    const auto nextTailStop = [&](int from) {
+        for (int q = std::max(from, tailPristine + 1); q < tailLength; ++q)
+            if (tailBytes[q] != tailBytes[q - 1] && anchors.Has(tailBytes[q]))
+                return q;
+        return -1;
+    };
+    if (tailBytes)
+        tailNext = nextTailStop(tail + 1);
+    const auto limitRow = [&] { out.Limit = row == startRow && tailNext >= 0 ? tailNext : out.Length; };
+    limitRow();
+    // Whether the scan, at the end of a token at pos in the start row, stands
+    // where it may end: at tailNext, in the state a restart there begins in, so
+    // that the rest of the row and the rows after come out as they were. Past
+    // tailNext, the next place is looked for.
+    const auto endsInTail = [&](int pos) {
+        if (row != startRow || tailNext < 0 || pos < tailNext)
+            return false;
+        if (pos == tailNext && !scan.InBound() && !scan.InBoundState() && scan.StateStack().Items().empty()) {
+            const TTokenScan &restart = passStart(scheme, tailBytes[pos]);
+            if (restart.ActiveStates() == scan.ActiveStates() && restart.CurrentTable() == scan.CurrentTable()
+                && restart.StateStack().Items().empty())
+                return true;
+        }
+        // Nothing was written from pos on: the writes kept before tailNext, or
+        // the token's own reached pos.
+        tailPristine = std::max(tailPristine, pos);
+        tailNext = nextTailStop(pos + 1);
+        limitRow();
+        return false;
+    };
     // Stores the row; returns whether it came out as stored and may end the scan.
     // endingToken: the length of a token that ends exactly at the row's end, else
     // 0; overhang: how many characters of the row's last token lie after it, of
@@ -465,6 +517,16 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
         FLastRow = std::max(FLastRow, row);
         return endsAsBefore && nextAsStored();
     };
+    // Ends the scan inside the start row: the bytes from the scan's place on
+    // are the row's old ones, and so is its end state.
+    const auto storeWithTail = [&] {
+        ++FRowsTokenized;
+        out.Written = true;
+        out.FreshEnd = out.Length;
+        out.Store();
+        walk.SetFlags(quint16((walk.Flags() & ~(rfRescan | rfScanPending)) | rfRepaint));
+        FLastRow = std::max(FLastRow, row);
+    };
 
     TEdStream stream(&FCore);
     stream.SetLinePos(row, fill, store.RowStartOffset(row));
@@ -490,6 +552,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
             fill = 0;
             walk.Next();
             out.Load();
+            limitRow();
         }
         return stopHere;
     };
@@ -497,6 +560,12 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
         done = advanceFullRows(0, -1, 0) || done;
 
     while (!done && !cursor.AtEnd()) {
+        // A token over more than one row may have ended past the place looked for.
+        if (row == startRow && tailNext >= 0 && fill >= tailNext && endsInTail(fill)) {
+            storeWithTail();
+            done = true;
+            break;
+        }
         qint64 tokenStart = 0;
         qint64 length = 0;
         int value = 0;
@@ -520,7 +589,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                 // walk, and so on.
                 int straight = -1;
                 qint64 straightLength = 0;
-                at += scheme.ReadStraight(scan, Editor, cursor, bytes + at, rowLength - at, straight, straightLength,
+                at += scheme.ReadStraight(scan, Editor, cursor, bytes + at, out.Limit - at, straight, straightLength,
                                           tokens);
                 if (straight >= 0) {
                     tokenStart = cursor.GetCharPos() - straightLength;
@@ -540,10 +609,17 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                 }
                 const int n = int(length);
                 const quint8 byte = quint8(std::clamp(value, 0, 255));
-                FillStyleBytes(bytes + at, n, rowLength - at, byte);
+                FillStyleBytes(bytes + at, n, std::max(n, out.Limit - at), byte);
                 at += n;
-                if (at < rowLength)
+                if (at < rowLength) {
+                    if (endsInTail(at)) {
+                        storeWithTail();
+                        done = true;
+                        leftRow = true;
+                        break;
+                    }
                     continue;
+                }
                 // The token ends its row, as most rows' line ends do: the row is
                 // stored and the next one begun here, as the steps below would.
                 out.Written = true;
@@ -598,6 +674,11 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
             // Most tokens end inside their row.
             out.Put(fill, int(length), byte, keepBytes);
             fill += int(length);
+            if (endsInTail(fill)) {
+                storeWithTail();
+                done = true;
+                continue;
+            }
         } else {
             for (qint64 k = 0; k < length && !done;) {
                 const int n = int(std::min<qint64>(length - k, out.Length - fill));
@@ -626,6 +707,8 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
             counter = tokenCounter;
             walk = store.WalkRows(row);
             out.Load();
+            // The region's inside may write anywhere: the scan no longer ends early.
+            tailNext = -1;
             cursor.SetCharPos(tokenStart);
             done = false;
             continue;

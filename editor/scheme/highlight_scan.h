@@ -78,7 +78,13 @@ private:
     // kept: the characters at the start row's start whose bytes still hold,
     // though the row lost its styles, so that the restart is looked for from
     // there back rather than from the end of the row before.
-    void tokenize(const TSchemeTokenizer &scheme, int startRow, int kept);
+    // tail: where the start row's characters and bytes are again the ones it
+    // had before its changes, -1 for nowhere; past it, the scan may end at the
+    // start of a run of a restart token when it stands in the state a restart
+    // there begins in, since the rest of the row then comes out as it was.
+    void tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail);
+    // The started scan for a restart token, kept for the pass after a batch.
+    const TTokenScan &passStart(const TSchemeTokenizer &scheme, quint8 token);
     // The number of the tokenizer state a row's end leaves the scan in, with the
     // characters of its last token that lie beyond it and that token's value;
     // 0 when it has none (inside a bounded region, or once too many were met).
@@ -97,6 +103,7 @@ private:
     struct TKeptStart {
         int Row = -1;
         int Kept = 0;
+        int Tail = -1;
     } FKeptStart;
     int FTokensRead = 0;
     int FRowsTokenized = 0;

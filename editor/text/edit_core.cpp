@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -112,29 +113,83 @@ void TSyntaxEditorCore::BeginBatch()
     if (FBatchDepth++ > 0)
         return;
     FBatchChanges.clear();
+    FBatchRecent.clear();
     FBatchRows.clear();
     FBatchRowsHold = RescanStart.Row < 0 && !FHooks->WordWrap();
     FBatchRowCount = FStore->RowCount();
+    FBatchShift = 0;
+    FBatchMin = std::numeric_limits<int>::max();
+    FBatchMax = -1;
 }
 
-void TSyntaxEditorCore::NoteBatchRows(int first, int last)
+bool TSyntaxEditorCore::ShiftBatchChanges(int first, int last, int removed)
 {
-    if (FBatchDepth == 0 || first < 0)
+    const int added = FStore->RowCount() - FBatchRowCount;
+    if (added != 0) {
+        // Rows put in or taken out where the store says, or the list cannot follow.
+        if (first < 0 || removed <= 0 || last - first + 1 - removed != added)
+            return false;
+        // The old rows from here on moved by added; those from first were built anew.
+        const int after = first + removed;
+        for (TInRowPlace &change : FBatchRecent) {
+            if (change.Row >= after)
+                change.Row += added;
+            else if (change.Row >= first)
+                change.Row = first;
+        }
+        // The rest lie all before the rows built anew (going forwards) or all
+        // after them (going backwards), or on those rows where they stay on rows
+        // built anew as they stay or move.
+        if (!FBatchChanges.empty()) {
+            const bool before = FBatchMax <= last;
+            const bool beyond = FBatchMin >= std::max(first, first - added);
+            if (!before && !beyond)
+                return false;
+            if (!before) {
+                FBatchShift += added;
+                FBatchMin += added;
+                FBatchMax += added;
+            }
+        }
+    }
+    KeepBatchRecent();
+    return true;
+}
+
+void TSyntaxEditorCore::KeepBatchRecent()
+{
+    for (const TInRowPlace &change : FBatchRecent) {
+        FBatchChanges.push_back(change);
+        FBatchChanges.back().Row -= FBatchShift;
+        FBatchMin = std::min(FBatchMin, change.Row);
+        FBatchMax = std::max(FBatchMax, change.Row);
+    }
+    FBatchRecent.clear();
+}
+
+void TSyntaxEditorCore::NoteBatchRows(int first, int last, int removed)
+{
+    if (FBatchDepth == 0)
         return;
+    if (last < first)
+        last = first;
     // A list of a few rows a change: a change over many rows walks them anyway.
     constexpr int kListedRows = 16;
     if (FBatchRowsHold) {
-        FBatchRowsHold = FStore->RowCount() == FBatchRowCount && last - first < kListedRows;
-        if (FBatchRowsHold)
-            for (int row = first; row <= std::max(first, last); ++row)
-                FBatchChanges.push_back({row, 0, false});
-        else
+        FBatchRowsHold = last - first < kListedRows && ShiftBatchChanges(first, last, removed);
+        if (!FBatchRowsHold) {
             FBatchChanges.clear();
+            FBatchRecent.clear();
+        } else if (first >= 0) {
+            FBatchRowCount = FStore->RowCount();
+            for (int row = first; row <= last; ++row)
+                FBatchRecent.push_back({row, 0, false});
+        }
     }
+    if (first < 0)
+        return;
     if (FBatchFirst.Row < 0 || first < FBatchFirst.Row)
         FBatchFirst.Row = first;
-    if (last < first)
-        last = first;
     if (FBatchLast.Row < last)
         FBatchLast.Row = last;
 }
@@ -143,17 +198,17 @@ void TSyntaxEditorCore::NoteBatchChange(const TInRowPlace &place)
 {
     if (FBatchDepth == 0 || place.Row < 0)
         return;
-    NoteBatchRows(place.Row, place.Row);
+    NoteBatchRows(place.Row, place.Row, 1);
     if (FBatchRowsHold)
-        FBatchChanges.back() = place;
+        FBatchRecent.back() = place;
 }
 
-void TSyntaxEditorCore::NoteBatchEdit(const TStoreEdit &edit)
+void TSyntaxEditorCore::NoteBatchEdit(const TStoreEdit &edit, int removed, int added)
 {
     if (edit.FirstRow >= 0 && edit.LastRow == edit.FirstRow && edit.KeptColumn > 0)
-        NoteBatchChange({edit.FirstRow, edit.KeptColumn, edit.KeptStyled});
+        NoteBatchChange({edit.FirstRow, edit.KeptColumn, edit.KeptStyled, removed, added});
     else
-        NoteBatchRows(edit.FirstRow, edit.LastRow);
+        NoteBatchRows(edit.FirstRow, edit.LastRow, edit.RemovedRows);
 }
 
 void TSyntaxEditorCore::RequestHighlighting()
@@ -182,27 +237,41 @@ void TSyntaxEditorCore::EndBatch(bool rescan)
     }
     if (first < 0)
         return;
+    // Every change of the row count was noted where it was made.
     const bool listed = FBatchRowsHold && FStore->RowCount() == FBatchRowCount && !FHooks->WordWrap();
     FBatchRowsHold = false;
     if (!rescan) {
         FBatchChanges.clear();
+        FBatchRecent.clear();
         RescanStart.Row = first;
         return;
     }
     if (listed) {
         // A row's bytes hold up to its first change where they held before it,
         // and only up to the earliest column any change of the batch reached.
+        KeepBatchRecent();
         std::stable_sort(FBatchChanges.begin(), FBatchChanges.end(),
                          [](const TInRowPlace &a, const TInRowPlace &b) { return a.Row < b.Row; });
         FBatchRows.clear();
+        // The old bytes after a row's changes hold from the end of its last one.
         for (const TInRowPlace &change : FBatchChanges) {
-            if (!FBatchRows.empty() && FBatchRows.back().Row == change.Row)
-                FBatchRows.back().Kept = std::min(FBatchRows.back().Kept, change.Column);
-            else
-                FBatchRows.push_back({change.Row, change.Styled ? change.Column : 0});
+            const int row = change.Row + FBatchShift;
+            const int end = change.Column + change.Added;
+            if (!FBatchRows.empty() && FBatchRows.back().Row == row) {
+                TBatchRow &r = FBatchRows.back();
+                r.Kept = std::min(r.Kept, change.Column);
+                if (change.Removed < 0)
+                    r.Tail = -1;
+                else if (r.Tail >= 0)
+                    r.Tail = change.Column >= r.Tail ? end : std::max(end, r.Tail + change.Added - change.Removed);
+            } else {
+                FBatchRows.push_back({row, change.Styled ? change.Column : 0,
+                                      change.Styled && change.Removed >= 0 ? end : -1});
+            }
         }
     }
     FBatchChanges.clear();
+    FBatchRecent.clear();
     struct TListedScope {
         TSyntaxEditorCore &Core;
         ~TListedScope()
@@ -428,7 +497,7 @@ void TSyntaxEditorCore::DeleteRange(qint64 start, qint64 end)
         FullRepaint = true;
     if (edit.FirstRow >= 0 && RescanStart.Row < 0)
         RescanStart.Row = edit.FirstRow;
-    NoteBatchEdit(edit);
+    NoteBatchEdit(edit, int(length), 0);
     if (FHooks->WordWrap()) {
         const int first = edit.FirstRow >= 0 ? edit.FirstRow : FStore->RowCount() - 1;
         FHooks->Rewrap(std::max(0, first - 1),
@@ -451,7 +520,7 @@ void TSyntaxEditorCore::PlacePiece(const char16_t *text, qsizetype count)
         FStore->PlacePiece(at, text, count, rowsOnly ? TTextStore::EditedRowsOnly : FHooks->VisibleRows());
     if (RescanStart.Row < 0)
         RescanStart.Row = edit.FirstRow;
-    NoteBatchEdit(edit);
+    NoteBatchEdit(edit, 0, int(count));
     if (FHooks->WordWrap())
         FHooks->Rewrap(edit.FirstRow, edit.LastRow);
     FHooks->ReestablishTopRow();
@@ -593,6 +662,10 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
         ~TRowsOnlyScope() { On = Was; }
     } rowsOnlyScope{FEditedRowsOnly, rowsOnly};
     FBatchPaintsWhole = FBatchPaintsWhole || rowsOnly;
+    // Each replacement records six entries: room for all of them at once spares
+    // the log's growth a copy of what it holds.
+    if (record)
+        log->Reserve(6 * count);
     // Gathered this many at a time; a run ends at its block's end anyway.
     constexpr size_t kGather = 256;
     FRun.clear();

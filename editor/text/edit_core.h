@@ -131,14 +131,19 @@ public:
     void EndBatch(bool rescan = true);
     bool InBatch() const { return FBatchDepth > 0; }
     // While the pass after a batch runs: the rows the batch changed, ascending,
-    // when no change of it added or removed a row; else null, and the pass looks
+    // when the changes that added or removed rows came in text order (or in
+    // reverse) after the others; else null, and the pass looks
     // at every row from the first changed one to the last. Kept counts the
     // characters at the row's start whose style bytes still hold: the row had
     // them before the batch, and every change the batch made in it began after
     // them and left them in place.
+    // Tail is the column from which on the row's characters and their style
+    // bytes are the ones it had before the batch, in place after its last
+    // change; -1 when not known.
     struct TBatchRow {
         int Row = 0;
         int Kept = 0;
+        int Tail = -1;
     };
     const std::vector<TBatchRow> *BatchRows() const { return FBatchRowsReady ? &FBatchRows : nullptr; }
 
@@ -196,10 +201,17 @@ public:
     virtual void Changed();
 
 private:
-    void NoteBatchRows(int first, int last);
+    // The rows from first to last built anew in place of removed rows.
+    void NoteBatchRows(int first, int last, int removed);
+    // Follows a change of the row count, which the rows from first to last
+    // built anew in place of removed rows made, in the changes noted, and keeps
+    // those of the change before; false when they cannot follow it.
+    bool ShiftBatchChanges(int first, int last, int removed);
+    void KeepBatchRecent();
     // A change that left its row in place (column and styled as TInRowPlace has them).
     void NoteBatchChange(const TInRowPlace &place);
-    void NoteBatchEdit(const TStoreEdit &edit);
+    // A change the store made: removed characters taken out and added put in.
+    void NoteBatchEdit(const TStoreEdit &edit, int removed, int added);
     // The highlighting request of a change, held back inside a batch.
     void RequestHighlighting();
     void DeleteRange(qint64 start, qint64 end);
@@ -247,14 +259,23 @@ private:
     bool FEditedRowsOnly = false;
     bool FBatchPaintsWhole = false;
     // The rows each change of the batch noted, in the order of the changes, kept
-    // while the rows keep their numbers: the batch began with no scan pending,
-    // without word wrap, and the row count has stayed. Its end makes them the
-    // rows list, one entry a row.
+    // while the batch began with no scan pending, without word wrap, and every
+    // change of the row count came where the list can follow it: after the rows
+    // noted before the last change (going forwards) or before them all (going
+    // backwards), whose numbers then move together, FBatchShift counting how
+    // far; the last change's rows move one by one. Its end makes them the rows
+    // list, one entry a row.
     std::vector<TInRowPlace> FBatchChanges;
+    std::vector<TInRowPlace> FBatchRecent;
     std::vector<TBatchRow> FBatchRows;
     bool FBatchRowsHold = false;
     bool FBatchRowsReady = false;
+    // The row count as the last change noted left it.
     int FBatchRowCount = 0;
+    int FBatchShift = 0;
+    // The least and the greatest row in FBatchChanges, as the rows stand.
+    int FBatchMin = 0;
+    int FBatchMax = -1;
     bool FTrackedStale = false;
     // Where the caret stood after the batch's last insertion, -1 for none.
     qint64 FCaretColumnAt = -1;

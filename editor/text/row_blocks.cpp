@@ -680,10 +680,16 @@ void TRowBlocks::SpliceRows(const TRowSplice *splices, int count)
         block.Text.swap(FSpliceText);
     }
     // The lengths change once every place is found: the walk above needs the old ones.
-    for (int k = 0; k < count; ++k) {
-        TRowRecord &r = block.Rows[size_t(splices[k].Row - spot.BlockFirstRow)];
-        Q_ASSERT(r.Length - splices[k].Remove + splices[k].InsertCount <= kRecordLengthLimit);
-        r.Length = quint16(r.Length - splices[k].Remove + splices[k].InsertCount);
+    // A row's places are summed first: edits made backwards through a row come in
+    // text order here, and the row may pass the cap between two of them.
+    for (int k = 0; k < count;) {
+        const int row = splices[k].Row;
+        TRowRecord &r = block.Rows[size_t(row - spot.BlockFirstRow)];
+        int length = r.Length;
+        for (; k < count && splices[k].Row == row; ++k)
+            length += splices[k].InsertCount - splices[k].Remove;
+        Q_ASSERT(length >= 0 && length <= kRecordLengthLimit);
+        r.Length = quint16(length);
     }
     IndexAdd(spot.Block, 0, delta);
     FCharCount += delta;

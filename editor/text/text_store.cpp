@@ -465,7 +465,7 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
         previousStart = start;
         previousEnd = start + e.Remove;
         if (places)
-            places[made] = {row, before, simStyled};
+            places[made] = {row, before, simStyled, e.Remove, e.Count};
     }
     if (made == 0)
         return 0;

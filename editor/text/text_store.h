@@ -76,6 +76,10 @@ struct TInRowPlace {
     int Row = -1;
     int Column = 0;
     bool Styled = false;
+    // The characters the edit took out there and put in; Removed is -1 for a
+    // row built anew, whose characters all count as new.
+    int Removed = -1;
+    int Added = 0;
 };
 
 // The per-text objects that follow edits but belong to later parts of the

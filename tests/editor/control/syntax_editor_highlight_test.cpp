@@ -143,29 +143,27 @@ std::vector<TSchemeCase> SchemeCases()
 
 // After any run of typing, deleting, undoing and redoing, the control's bytes are
 // those of a scan of the whole text from nothing.
-TEST(SyntaxEditorHighlight, IncrementalScansEqualAFullScan)
+namespace {
+
+// Random steps on each scheme's text: a change the caller makes, for a kind
+// below 7, saying what it did, or an undo or a redo. After each the rows hold
+// together and the bytes are a full scan's.
+using TBelow = std::function<qint64(qint64)>;
+void RandomStepsEqualAFullScan(unsigned seed, int steps,
+                               const std::function<QString(THighlighted &, const TSchemeCase &, const TBelow &, int)> &change)
 {
     for (const TSchemeCase &c : SchemeCases()) {
         SCOPED_TRACE(c.Scheme);
         THighlighted h(c.Scheme);
         h.Load(c.Text);
         ASSERT_TRUE(h.AgreesWithAFullScan());
-        std::mt19937 random(29);
-        const auto below = [&random](qint64 n) { return n <= 0 ? 0 : qint64(random() % quint64(n)); };
-        for (int step = 0; step < 2000; ++step) {
-            const qint64 size = h.Editor.Store().CharCount();
+        std::mt19937 random(seed);
+        const TBelow below = [&random](qint64 n) { return n <= 0 ? 0 : qint64(random() % quint64(n)); };
+        for (int step = 0; step < steps; ++step) {
             const int kind = int(below(10));
             QString what;
-            if (kind < 5) {
-                const QString &piece = c.Pieces[size_t(below(qint64(c.Pieces.size())))];
-                const qint64 at = below(size + 1);
-                h.Replace(at, at, piece);
-                what = QStringLiteral("type \"%1\" at %2").arg(piece).arg(at);
-            } else if (kind < 7) {
-                const qint64 at = below(size);
-                const qint64 end = std::min(size, at + 1 + below(kind == 5 ? 3 : 40));
-                h.Replace(at, end, u"");
-                what = QStringLiteral("delete %1 to %2").arg(at).arg(end);
+            if (kind < 7) {
+                what = change(h, c, below, kind);
             } else if (kind < 9) {
                 h.Editor.Core().Undo();
                 what = QStringLiteral("undo");
@@ -173,9 +171,85 @@ TEST(SyntaxEditorHighlight, IncrementalScansEqualAFullScan)
                 h.Editor.Core().Redo();
                 what = QStringLiteral("redo");
             }
+            ASSERT_TRUE(h.Editor.Store().CheckConsistency()) << "step " << step << ": " << what.toStdString();
             ASSERT_TRUE(h.AgreesWithAFullScan()) << "step " << step << ": " << what.toStdString();
         }
     }
+}
+
+} // namespace
+
+TEST(SyntaxEditorHighlight, IncrementalScansEqualAFullScan)
+{
+    RandomStepsEqualAFullScan(29, 2000, [](THighlighted &h, const TSchemeCase &c, const TBelow &below, int kind) {
+        const qint64 size = h.Editor.Store().CharCount();
+        if (kind < 5) {
+            const QString &piece = c.Pieces[size_t(below(qint64(c.Pieces.size())))];
+            const qint64 at = below(size + 1);
+            h.Replace(at, at, piece);
+            return QStringLiteral("type \"%1\" at %2").arg(piece).arg(at);
+        }
+        const qint64 at = below(size);
+        const qint64 end = std::min(size, at + 1 + below(kind == 5 ? 3 : 40));
+        h.Replace(at, end, u"");
+        return QStringLiteral("delete %1 to %2").arg(at).arg(end);
+    });
+}
+
+// Batches of a few changes each, as a replace-all makes them: in text order or
+// backwards, one at a time or as one run, pieces that open and close comments,
+// strings and tags, and deletions, on rows cut at the cap and short ones; then
+// undo and redo at random. After each the bytes are a full scan's.
+TEST(SyntaxEditorHighlight, BatchesOfChangesEqualAFullScan)
+{
+    RandomStepsEqualAFullScan(71, 300, [](THighlighted &h, const TSchemeCase &c, const TBelow &below, int kind) {
+        // Places apart from each other, in the text as it stands.
+        const qint64 size = h.Editor.Store().CharCount();
+        std::vector<qint64> places;
+        for (int k = int(1 + below(6)); k > 0; --k)
+            places.push_back(below(size));
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        struct TChange {
+            qint64 Start, End;
+            QString Text;
+        };
+        std::vector<TChange> changes;
+        for (size_t k = 0; k < places.size(); ++k) {
+            const qint64 room = (k + 1 < places.size() ? places[k + 1] : size) - places[k];
+            const qint64 cut = below(std::min<qint64>(room, kind < 2 ? 40 : 4));
+            changes.push_back({places[k], places[k] + cut,
+                               below(4) == 0 ? QString() : c.Pieces[size_t(below(qint64(c.Pieces.size())))]});
+        }
+        const bool backwards = below(2) == 0;
+        const bool run = below(2) == 0;
+        if (backwards)
+            std::reverse(changes.begin(), changes.end());
+        QString what = QStringLiteral("%1 changes %2 %3").arg(changes.size()).arg(backwards ? "backwards" : "forwards").arg(run ? "as a run" : "one by one");
+        // Going forwards, each lies where the ones before moved it.
+        qint64 shift = 0;
+        for (TChange &change : changes) {
+            what += QStringLiteral(" [%1,%2)=\"%3\"").arg(change.Start).arg(change.End).arg(change.Text);
+            if (!backwards) {
+                change.Start += shift;
+                change.End += shift;
+                shift += change.Text.size() - (change.End - change.Start);
+            }
+        }
+        TUndoGroupScope group(h.Editor.Core(), ugReplace);
+        TEditBatchScope batch(h.Editor.Core());
+        if (run) {
+            h.Editor.Core().ReplaceRanges(qsizetype(changes.size()), [&](qsizetype k) {
+                const TChange &change = changes[size_t(k)];
+                return TSyntaxEditorCore::TRangeReplacement{change.Start, change.End, &change.Text};
+            });
+        } else {
+            for (const TChange &change : changes)
+                h.Replace(change.Start, change.End, change.Text);
+        }
+        batch.End();
+        return what;
+    });
 }
 
 // On a page of real generated documentation whose fifth line runs to 34,594
@@ -522,6 +596,25 @@ QString LongLinePage(qint64 &lineStart)
     return page;
 }
 
+// Loads the page; returns the row its long line starts on.
+int LoadAtLongLine(THighlighted &h, const QString &page, qint64 lineStart)
+{
+    h.Load(page);
+    return h.Editor.Store().LocateOffset(lineStart).Row;
+}
+
+// Where, in a row's bytes, the run of the last restart token before column
+// begins; 0 or less for none, or for one that begins before the row.
+int RestartBefore(const quint8 *bytes, int column, const TByteSet &anchors)
+{
+    int restart = column - 1;
+    while (restart >= 0 && !anchors.Has(bytes[restart]))
+        --restart;
+    while (restart > 0 && bytes[restart - 1] == bytes[restart])
+        --restart;
+    return restart;
+}
+
 } // namespace
 
 // Replace-all on the real page whose fifth line runs to 34,594 characters: hits
@@ -608,9 +701,8 @@ TEST(SyntaxEditorHighlight, BatchScanRestartsInsideAChangedRowBeforeItsFirstChan
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         THighlighted h("HTMLParser");
-        h.Load(page);
+        const int firstRow = LoadAtLongLine(h, page, lineStart);
         const TTextStore &store = h.Editor.Store();
-        const int firstRow = store.LocateOffset(lineStart).Row;
         ASSERT_FALSE(store.RowEndsInCR(firstRow + 9));
         // Where the first scan's first token starts.
         qint64 scanStart = -1;
@@ -635,12 +727,7 @@ TEST(SyntaxEditorHighlight, BatchScanRestartsInsideAChangedRowBeforeItsFirstChan
         const qint64 rowStart = store.RowStartOffset(changedRow);
         const quint8 *bytes = store.RowStyles(changedRow);
         ASSERT_NE(bytes, nullptr);
-        const TByteSet anchors = h.Scheme->Tokenizer().GetAnchorSet();
-        int restart = earliest - 1;
-        while (restart >= 0 && !anchors.Has(bytes[restart]))
-            --restart;
-        while (restart > 0 && bytes[restart - 1] == bytes[restart])
-            --restart;
+        const int restart = RestartBefore(bytes, earliest, h.Scheme->Tokenizer().GetAnchorSet());
         {
             TUndoGroupScope group(h.Editor.Core(), ugReplace);
             TEditBatchScope batch(h.Editor.Core());
@@ -661,6 +748,140 @@ TEST(SyntaxEditorHighlight, BatchScanRestartsInsideAChangedRowBeforeItsFirstChan
         EXPECT_EQ(h.Editor.Core().Text(), page);
         EXPECT_TRUE(h.AgreesWithAFullScan());
         h.Editor.Core().Redo();
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+    }
+}
+
+// Changes in one batch on the long line's full rows that grow rows at the cap,
+// so that the store cuts them anew and adds rows, made forwards and backwards
+// through the text, with a change across a row's cut and a deletion that joins
+// rows. A row changed inside itself (a letter for another, deep in the row)
+// among them is scanned from inside itself, at the run of the last restart token
+// before its change, and its scan ends before the row does; the bytes after the
+// batch, its undo and its redo are a full scan's.
+TEST(SyntaxEditorHighlight, BatchThatCutsFullRowsAnewScansOnlyWhatItChanged)
+{
+    qint64 lineStart = 0;
+    const QString page = LongLinePage(lineStart);
+    ASSERT_FALSE(page.isEmpty());
+    struct TEdit {
+        int Row;    // of the long line as loaded, from 0; -1 for the probe
+        int Column; // in the row as loaded
+        int Cut;
+        const char *Text;
+    };
+    struct TCase {
+        const char *Name;
+        std::vector<TEdit> Edits; // in the order made
+        int ProbeRow = -1;        // the row changed inside itself, none for -1
+    };
+    const TCase cases[] = {
+        {"rows grown forwards", {{2, 700, 0, "ab"}, {4, 1200, 0, "<i>"}, {-1, 0, 0, nullptr}}, 8},
+        {"rows grown backwards", {{-1, 0, 0, nullptr}, {7, 300, 1, "xyz"}, {3, 1800, 0, "cd"}}, 10},
+        {"one row grown twice", {{1, 10, 0, "zz"}, {1, 1500, 0, "zz"}, {2, 5, 0, "zz"}, {-1, 0, 0, nullptr}}, 12},
+        {"a change across a cut", {{4, 2045, 4, "wxyz"}, {-1, 0, 0, nullptr}}, 8},
+        {"rows joined", {{-1, 0, 0, nullptr}, {5, 100, 3947, ""}}, 10},
+        {"a row changed, then joined with the next", {{5, 50, 1, "q"}, {5, 100, 3947, ""}, {-1, 0, 0, nullptr}}, 10},
+        {"a comment opened in a grown row", {{3, 1000, 0, "<!--"}, {6, 500, 0, "ab"}}},
+        {"a string opened backwards", {{9, 700, 0, "\"\""}, {4, 1000, 0, "\""}, {2, 30, 0, "st"}}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        THighlighted h("HTMLParser");
+        const int firstRow = LoadAtLongLine(h, page, lineStart);
+        const TTextStore &store = h.Editor.Store();
+        ASSERT_FALSE(store.RowEndsInCR(firstRow + 12));
+        // The probe: the first letter from column 1000 on between two letters, two
+        // rows or more after the rows changed before it, so that a scan from
+        // those ends before it (a scan does not end before a row without bytes).
+        qint64 probeAt = -1;
+        int probeColumn = 0;
+        int restart = 0;
+        if (c.ProbeRow >= 0) {
+            const qint64 rowStart = store.RowStartOffset(firstRow + c.ProbeRow);
+            int column = 1000;
+            while (!(page[rowStart + column].isLetter() && page[rowStart + column - 1].isLetter()
+                     && page[rowStart + column + 1].isLetter()))
+                ++column;
+            ASSERT_LT(column, 1900);
+            probeAt = rowStart + column;
+            probeColumn = column;
+            restart = RestartBefore(store.RowStyles(firstRow + c.ProbeRow), column, h.Scheme->Tokenizer().GetAnchorSet());
+            ASSERT_GT(restart, 0);
+        }
+        // The edits as loaded, and where each lies once the edits before it are made.
+        struct TPlaced {
+            qint64 Start;
+            int Cut;
+            QString Text;
+        };
+        std::vector<TPlaced> placed;
+        for (const TEdit &e : c.Edits) {
+            if (e.Row < 0) {
+                const QChar letter = page[probeAt] == u'x' ? u'y' : u'x';
+                placed.push_back({probeAt, 1, QString(letter)});
+            } else {
+                placed.push_back({store.RowStartOffset(firstRow + e.Row) + e.Column, e.Cut, QString::fromLatin1(e.Text)});
+            }
+        }
+        const auto shiftBefore = [&](qint64 at, size_t made) {
+            qint64 shift = 0;
+            for (size_t k = 0; k < made; ++k)
+                if (placed[k].Start < at)
+                    shift += placed[k].Text.size() - placed[k].Cut;
+            return shift;
+        };
+        QString expected = page;
+        {
+            std::vector<size_t> order(placed.size());
+            for (size_t k = 0; k < order.size(); ++k)
+                order[k] = k;
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return placed[a].Start > placed[b].Start; });
+            for (size_t k : order)
+                expected.replace(placed[k].Start, placed[k].Cut, placed[k].Text);
+        }
+        // Each scan's first token start and last token end.
+        std::vector<std::pair<qint64, qint64>> scans;
+        h.Editor.OnTokenSeen = [&](TCustomSyntaxEditor &, int &, qint64 start, qint64 end) {
+            if (start == -1)
+                scans.push_back({-1, -1});
+            else if (start >= 0 && !scans.empty()) {
+                if (scans.back().first < 0)
+                    scans.back().first = start;
+                scans.back().second = end;
+            }
+        };
+        {
+            TUndoGroupScope group(h.Editor.Core(), ugReplace);
+            TEditBatchScope batch(h.Editor.Core());
+            for (size_t k = 0; k < placed.size(); ++k) {
+                const qint64 at = placed[k].Start + shiftBefore(placed[k].Start, k);
+                h.Replace(at, at + placed[k].Cut, placed[k].Text);
+            }
+            batch.End();
+        }
+        h.Editor.OnTokenSeen = nullptr;
+        ASSERT_EQ(h.Editor.Core().Text(), expected);
+        EXPECT_TRUE(store.CheckConsistency());
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        if (c.ProbeRow >= 0) {
+            // The probe's row kept its place in the line, after the rows added.
+            const qint64 finalAt = probeAt + shiftBefore(probeAt, placed.size());
+            const TRowPos row = store.LocateOffset(finalAt);
+            ASSERT_EQ(store.RowLength(row.Row), MaxRowLength);
+            ASSERT_EQ(finalAt - row.Start, probeColumn);
+            const auto scan = std::find_if(scans.begin(), scans.end(),
+                                           [&](const auto &s) { return s.first == row.Start + restart; });
+            ASSERT_NE(scan, scans.end());
+            EXPECT_GT(scan->second, finalAt);
+            EXPECT_LT(scan->second, row.Start + MaxRowLength);
+        }
+        h.Editor.Core().Undo();
+        EXPECT_EQ(h.Editor.Core().Text(), page);
+        EXPECT_TRUE(store.CheckConsistency());
+        EXPECT_TRUE(h.AgreesWithAFullScan());
+        h.Editor.Core().Redo();
+        EXPECT_EQ(h.Editor.Core().Text(), expected);
         EXPECT_TRUE(h.AgreesWithAFullScan());
     }
 }

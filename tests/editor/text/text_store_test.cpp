@@ -200,6 +200,31 @@ TEST(TextStore, RowFlagsAfterEdits)
     EXPECT_TRUE(store.CheckConsistency());
 }
 
+// Edits made together inside one full row, backwards through the text: a
+// deletion late in the row, then a piece early in it that the deletion made room
+// for. Taken in text order the row would pass the cap between the two; the row
+// ends as the edits one by one leave it.
+TEST(TextStore, EditsInAFullRowMadeBackwardsKeepItsLength)
+{
+    TTextStore store;
+    const QString row = QString(MaxRowLength, u'a');
+    Append(store, row + QStringLiteral("rest\r"));
+    ASSERT_EQ(store.RowLength(0), MaxRowLength);
+    const QString piece(20, u'b');
+    const TTextStore::TInRowEdit edits[] = {
+        {1500, 30, nullptr, 0},
+        {100, 0, reinterpret_cast<const char16_t *>(piece.utf16()), int(piece.size())},
+    };
+    ASSERT_EQ(store.EditInRows(edits, 2, TTextStore::EditedRowsOnly, nullptr, nullptr), 2);
+    QString expected = row + QStringLiteral("rest\r");
+    expected.remove(1500, 30);
+    expected.insert(100, piece);
+    EXPECT_EQ(store.Text(), expected);
+    EXPECT_EQ(store.RowLength(0), MaxRowLength - 10);
+    EXPECT_EQ(store.RowText(1), u"rest\r");
+    EXPECT_TRUE(store.CheckConsistency());
+}
+
 TEST(TextStore, BookmarkBitsAndMarksStayWithTheFirstRow)
 {
     TTextStore store;
