@@ -26,6 +26,14 @@ constexpr int ScrollRangeLimit = 32000;
 // Proportional text is measured in chunks of this many characters first.
 constexpr int ProportionalChunk = 6;
 
+// The x of a column in a row of one advance a column and the given length,
+// shown from leftColumn: a column past the row's end stands at its end.
+int UniformColumnX(qint64 textLeft, int column, int length, int leftColumn, int charWidth)
+{
+    const qint64 columns = std::max(0, std::min(column, length) - leftColumn);
+    return int(std::min<qint64>(textLeft + columns * charWidth, INT_MAX));
+}
+
 } // namespace
 
 // ---- geometry ------------------------------------------------------------------
@@ -284,18 +292,13 @@ int TCustomSyntaxEditor::ColumnToX(int column, int row)
     const qint64 textLeft = TextLeft();
     // A row without TAB has a column a character: nothing to expand for arithmetic,
     // nor its text to fetch.
-    if (FMetrics.UniformAdvance() && !(store.RowFlags(row) & rfHasTab)) {
-        const int length = store.RowLength(row);
-        const qint64 columns = std::max(0, std::min(column, length) - FLeftColumn);
-        return int(std::min<qint64>(textLeft + columns * FMetrics.CharWidth, INT_MAX));
-    }
+    if (FMetrics.UniformAdvance() && !(store.RowFlags(row) & rfHasTab))
+        return UniformColumnX(textLeft, column, store.RowLength(row), FLeftColumn, FMetrics.CharWidth);
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
     const int length = FMetrics.DisplayLength;
-    if (FMetrics.UniformAdvance()) {
-        const qint64 columns = std::max(0, std::min(column, length) - FLeftColumn);
-        return int(std::min<qint64>(textLeft + columns * FMetrics.CharWidth, INT_MAX));
-    }
+    if (FMetrics.UniformAdvance())
+        return UniformColumnX(textLeft, column, length, FLeftColumn, FMetrics.CharWidth);
     const QFont editorFont = font();
     const TRowMeasure measure(FMetrics, *this, editorFont);
     // Measured on from the row's last mark when it lies before the column: the
@@ -448,8 +451,7 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
         if (arithmetic) {
             if (caretColumn < FLeftColumn)
                 return -1;
-            const qint64 columns = std::max(0, std::min(caretColumn, rowLength) - FLeftColumn);
-            return int(std::min<qint64>(textLeft + columns * FMetrics.CharWidth, INT_MAX));
+            return UniformColumnX(textLeft, caretColumn, rowLength, FLeftColumn, FMetrics.CharWidth);
         }
         return ColumnToX(caretColumn, onRow ? pos.Row : -1);
     };
