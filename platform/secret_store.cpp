@@ -1,6 +1,7 @@
 #include "platform/secret_store.h"
 
 #include "platform/user_config.h"
+#include "platform/whole_file.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -33,13 +34,13 @@ QString systemError(const QString &what, const QString &path)
 }
 
 // A key file holds exactly the key's bytes; anything else is no key.
+// Read through the bounded reader: a FIFO or a device in its place is refused at
+// once instead of waiting for a writer or reading without end.
 bool readKey(const QString &keyFile, TKey &key)
 {
-    QFile file(keyFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    key = file.read(crypto_secretbox_KEYBYTES + 1);
-    return key.size() == qsizetype(crypto_secretbox_KEYBYTES);
+    TWholeFile file = ReadWholeFile(keyFile, qint64(crypto_secretbox_KEYBYTES) + 1);
+    key = std::move(file.Bytes);
+    return file.ok() && key.size() == qsizetype(crypto_secretbox_KEYBYTES);
 }
 
 bool makeFolder(const QString &folder, QString *error)

@@ -1,5 +1,6 @@
 #include "platform/secret_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -84,6 +85,36 @@ TEST(SecretStore, ADamagedKeyIsNeitherUsedNorReplaced)
     EXPECT_EQ(ProtectSecret(QStringLiteral("hunter2"), &error, key), QString());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QFileInfo(key).size(), 5);
+}
+
+// A key file that is no regular file is refused at once: a FIFO would wait for a
+// writer for good, a link to /dev/zero never end. Neither is replaced.
+TEST(SecretStore, AKeyThatIsNoFileIsRefusedAtOnceAndKept)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo/secret.key"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fifo).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero/secret.key"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(zero).path()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = dir.filePath(QStringLiteral("folder/secret.key"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &key : {fifo, zero, folder}) {
+        SCOPED_TRACE(key.toStdString());
+        QString error;
+        EXPECT_EQ(ProtectSecret(QStringLiteral("hunter2"), &error, key), QString());
+        EXPECT_EQ(error, QStringLiteral("The key file %1 cannot be read or is damaged.").arg(key));
+        bool failed = false;
+        const QString sealed = QStringLiteral("sodium:") + QString(80, u'A');
+        EXPECT_EQ(UnprotectSecret(sealed, &failed, key), QString());
+        EXPECT_TRUE(failed);
+    }
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(zero).symLinkTarget(), QStringLiteral("/dev/zero"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 } // namespace
