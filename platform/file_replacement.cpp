@@ -69,6 +69,18 @@ bool overwrite(int fd, const QByteArray &bytes)
            ::fsync(fd) == 0;
 }
 
+// Gives the new file fd the owner and group of the old one where they differ;
+// false when the system does not let this writer give them.
+bool giveOwner(int fd, const struct stat &old)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    const uid_t owner = now.st_uid == old.st_uid ? uid_t(-1) : old.st_uid;
+    const gid_t group = now.st_gid == old.st_gid ? gid_t(-1) : old.st_gid;
+    return (owner == uid_t(-1) && group == gid_t(-1)) || ::fchown(fd, owner, group) == 0;
+}
+
 } // namespace
 
 QString TReplaceFailure::Cause() const
@@ -90,11 +102,7 @@ TFileReplacement::TFileReplacement(const QString &fileName) : FFileName(fileName
     struct stat st {};
     const bool exists = ::stat(path.constData(), &st) == 0;
     if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) {
-        FInPlace = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-        if (FInPlace < 0 && errno == EACCES)
-            FInPlace = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (FInPlace < 0)
-            fail(errno, systemText(errno), false);
+        openInPlace(path);
         return;
     }
     FSave = std::make_unique<QSaveFile>(fileName);
@@ -108,10 +116,30 @@ TFileReplacement::TFileReplacement(const QString &fileName) : FFileName(fileName
         fail(error, FSave->errorString(), false);
         return;
     }
+    if (!exists)
+        return;
+    if (!giveOwner(FSave->handle(), st)) {
+        // The new file would change hands (another user's page saved by this
+        // one): write in place after the copy, as for a file of several names.
+        FSave->cancelWriting();
+        FSave.reset();
+        openInPlace(path);
+        return;
+    }
     // QSaveFile maps the permissions it reads back to bits and adds the owner's
-    // write bit wherever the caller may write (always, for root): the old bits exactly.
-    if (exists && ::fchmod(FSave->handle(), st.st_mode & 07777) != 0)
+    // write bit wherever the caller may write (always, for root): the old bits
+    // exactly, also after a change of owner, which clears the set-id bits.
+    if (::fchmod(FSave->handle(), st.st_mode & 07777) != 0)
         fail(errno, systemText(errno));
+}
+
+void TFileReplacement::openInPlace(const QByteArray &path)
+{
+    FInPlace = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (FInPlace < 0 && errno == EACCES)
+        FInPlace = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (FInPlace < 0)
+        fail(errno, systemText(errno), false);
 }
 
 TFileReplacement::~TFileReplacement()

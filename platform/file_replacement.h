@@ -25,11 +25,12 @@ struct TReplaceFailure {
 };
 
 // A file of one link gets a file beside it that is renamed over it when whole
-// (symbolic links followed), with the old file's permission bits exactly, none
-// added. A file of several hard links is written in place, so that its other
-// names see the new text, after its old bytes were copied to a file of their
-// own beside it, which goes once the write succeeded and serves to put the old
-// bytes back when it failed. Touches nothing but the file and that copy, so
+// (symbolic links followed), with the old file's owner, group and permission
+// bits exactly, none added. A file of several hard links, and one whose owner
+// or group this writer may not give a new file, is written in place, so that
+// its other names see the new text and it stays whose it was, after its old
+// bytes were copied to a file of their own beside it, which goes once the
+// write succeeded and serves to put the old bytes back when it failed. Touches nothing but the file and that copy, so
 // any thread may use one.
 class TFileReplacement {
 public:
@@ -48,6 +49,7 @@ public:
 
 private:
     void fail(int error, const QString &systemText, bool created = true);
+    void openInPlace(const QByteArray &path);
     bool commitInPlace();
 
     QString FFileName;

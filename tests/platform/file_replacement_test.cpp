@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
+
+#include <grp.h>
+#include <sys/wait.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -110,4 +114,82 @@ TEST(FileReplacement, AFailedInPlaceWriteLeavesTheOldText)
     EXPECT_TRUE(failure.KeptIn.isEmpty());
     EXPECT_EQ(ReadFile(second), old);
     EXPECT_EQ(entries(dir), (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.htm")}));
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr gid_t kUsers = 100;
+
+struct TWriter {
+    uid_t Uid;
+    gid_t Gid;
+    std::vector<gid_t> Groups;
+};
+
+// Replaces the file's text as the given user, in a process of its own; true
+// when the replacement reported success.
+bool replaceAs(const TWriter &writer, const QString &name, const QByteArray &text)
+{
+    if (writer.Uid == ::geteuid())
+        return [&] {
+            TReplaceFailure failure;
+            return ReplaceFileBytes(name, text, failure);
+        }();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool asked = ::setgroups(writer.Groups.size(), writer.Groups.data()) == 0 &&
+                           ::setresgid(writer.Gid, writer.Gid, writer.Gid) == 0 &&
+                           ::setresuid(writer.Uid, writer.Uid, writer.Uid) == 0;
+        TReplaceFailure failure;
+        ::_exit(asked && ReplaceFileBytes(name, text, failure) ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// A saved file stays whose it was: the superuser's save of another user's page
+// does not take it over, and a user who may not give a new file the owner
+// writes in place after the copy, leaving owner, group and mode as they were.
+TEST(FileReplacement, TheOwnerAndGroupAreKept)
+{
+    ASSERT_EQ(::geteuid(), uid_t(0)) << "the writers are other users: the test runs as root";
+    struct Case {
+        const char *what;
+        TWriter writer;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"root saves nobody's private page", {0, 0, {}}, kNobody, kNogroup, 0640},
+        {"root saves a set-user-id file of nobody's", {0, 0, {}}, kNobody, kNogroup, 04755},
+        {"nobody saves root's open page in an open folder", {kNobody, kNogroup, {}}, 0, 0, 0666},
+        {"nobody saves its page of a group it belongs to", {kNobody, kNogroup, {kUsers}}, kNobody, kUsers, 0664},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QString name = dir.filePath(QStringLiteral("page.htm"));
+        WriteFile(name, "old text\n");
+        const QByteArray path = QFile::encodeName(name);
+        ASSERT_EQ(::chown(path.constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+        const ino_t inode = statOf(name).st_ino;
+
+        EXPECT_TRUE(replaceAs(c.writer, name, "new text\n"));
+        const struct stat st = statOf(name);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(ReadFile(name), QByteArray("new text\n"));
+        // Only a writer that cannot give the owner writes in place.
+        EXPECT_EQ(st.st_ino == inode, c.writer.Uid != 0 && c.owner != c.writer.Uid);
+        EXPECT_EQ(entries(dir), QStringList{QStringLiteral("page.htm")});
+    }
 }
