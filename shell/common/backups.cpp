@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace orv {
 
 namespace {
@@ -23,6 +25,9 @@ void appendLog(const QString &logName, const QString &line)
     QFile log(logName);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         throw EFileSaveError(QStringLiteral("Cannot write \"%1\". %2").arg(logName, log.errorString()));
+    // It names every saved file: for the user alone.
+    if (!exists)
+        ::fchmod(log.handle(), 0600);
     QByteArray bytes;
     if (!exists)
         bytes = "# This file keeps track of backup operations. DO NOT EDIT!\r\n";
@@ -72,12 +77,15 @@ void applySizeLimit(const QString &folder, qint64 limit, int newest)
 }
 
 // Writes the copy beside the target and renames it over, so a failed copy leaves
-// an older backup of that number whole. The copy keeps the document's time.
+// an older backup of that number whole. The copy keeps the document's time, and
+// its permission bits, never more: a private page's backup is private too.
 bool copyOver(const QFileInfo &source, const QString &target)
 {
     QFile in(source.absoluteFilePath());
     QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    struct stat st {};
+    if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &st) != 0 || !out.open(QIODevice::WriteOnly)
+        || ::fchmod(out.handle(), st.st_mode & 0777) != 0)
         return false;
     constexpr qint64 kChunk = 1 << 20;
     QByteArray buffer(kChunk, Qt::Uninitialized);

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace orv {
 
 namespace {
@@ -289,8 +291,16 @@ TConfigFolder InitSettings(const QString &programDir, const QString &systemDataD
     c.IniFileName = c.ConfigDir + QStringLiteral("settings/ORVHTML.ini");
     c.CurrentDir = StartFolder(programDir);
     // Created when missing, so that a first run and saving with backups never fail for a folder.
-    for (const QString &sub : ConfigSubfolders())
-        QDir().mkpath(c.ConfigDir + sub);
+    // The backups are copies of the user's pages, also of private ones: for the user alone,
+    // whoever else shares the program's folder.
+    QDir().mkpath(c.ConfigDir);
+    for (const QString &sub : ConfigSubfolders()) {
+        const QByteArray path = QFile::encodeName(c.ConfigDir + sub);
+        if (sub == QLatin1String("backups"))
+            ::mkdir(path.constData(), 0700);
+        else
+            QDir().mkpath(c.ConfigDir + sub);
+    }
     c.Notice = WriteDefaultSettings(c.IniFileName, c.ConfigDir, programDir, systemDataDir);
     return c;
 }

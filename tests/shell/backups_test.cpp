@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace orv;
 
 namespace {
@@ -153,3 +155,40 @@ TEST_F(Backups, ACopyThatFailsLeavesTheBackupOfItsNumberWholeAndTheSaveGoesOn)
 }
 
 } // namespace
+
+namespace {
+
+mode_t modeOf(const QString &name)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0) << name.toStdString();
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+// Whoever shares the configuration folder sees no more of a page through its
+// backup than through the page, and the log that names every saved file is
+// the user's alone; the umask does not widen either.
+TEST_F(Backups, ABackupHasThePagesPermissionsAndTheLogIsPrivate)
+{
+    const mode_t oldMask = ::umask(022);
+    const QString doc = dir.path() + QStringLiteral("/page.htm");
+    WriteFile(doc, "private");
+    const mode_t modes[] = {0600, 0640, 0444, 0644, 0755};
+    int number = 1;
+    for (const mode_t mode : modes) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), mode), 0);
+        Makebackup(*ini, configDir, true, doc);
+        EXPECT_EQ(modeOf(BackupFileName(configDir, number)), mode);
+        ++number;
+    }
+    // The same number again: the new copy's bits, not the old one's.
+    ini->WriteInteger(QStringLiteral("backup"), QStringLiteral("lastnum"), 1);
+    ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), 0600), 0);
+    Makebackup(*ini, configDir, true, doc);
+    EXPECT_EQ(modeOf(BackupFileName(configDir, 1)), mode_t(0600));
+    EXPECT_EQ(modeOf(configDir + QStringLiteral("backups/access.log")), mode_t(0600));
+    ::umask(oldMask);
+}

@@ -100,6 +100,10 @@ TEST_F(ConfigFolderTest, AFirstRunIntoAnEmptyFolderWritesTheDefaults)
     EXPECT_EQ(get(config("template/Default.htm")), get(program.filePath("data/template/Default.htm")));
     EXPECT_FALSE(QFileInfo::exists(config("settings/addict.cfg")));
     EXPECT_TRUE(QFileInfo(config("settings/function.dat")).isWritable());
+    // The backups hold copies of the user's pages: a fresh folder for the user alone.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(config("backups")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0700));
 }
 
 TEST_F(ConfigFolderTest, ASecondRunChangesNothing)
