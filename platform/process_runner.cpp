@@ -95,11 +95,19 @@ QString findProgramNamed(const QString &name)
         const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
         return executableError(path) == 0 ? path : QString();
     }
-    QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
-    folders << GetEnvVar(QStringLiteral("PATH")).split(u':');
-    for (const QString &folder : std::as_const(folders)) {
+    return FindOnPath(name);
+}
+
+} // namespace
+
+QString FindOnPath(const QString &name)
+{
+    if (name.isEmpty() || name.contains(u'/'))
+        return QString();
+    const QStringList folders = GetEnvVar(QStringLiteral("PATH")).split(u':');
+    for (const QString &folder : folders) {
+        // An empty or relative entry names the working folder, often the site
+        // being edited, whose files nobody vetted.
         if (folder.isEmpty() || QDir::isRelativePath(folder))
             continue;
         const QString path = QDir::cleanPath(folder + u'/' + name);
@@ -108,8 +116,6 @@ QString findProgramNamed(const QString &name)
     }
     return QString();
 }
-
-} // namespace
 
 QString FindProgram(const QString &command, bool /*exeFirst*/)
 {

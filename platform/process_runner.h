@@ -17,13 +17,17 @@ namespace orv {
 // The whole value of an environment variable; empty when it is unset.
 QString GetEnvVar(const QString &name);
 
+// The program a name without "/" stands for: the first executable regular file
+// of that name in PATH's absolute entries, in order; "" when there is none or the
+// name holds "/". The current folder is never searched, also not through an empty
+// or relative entry, so a same-named file there cannot run instead of the program.
+// Every lookup of a program by name goes through here.
+QString FindOnPath(const QString &name);
+
 // The full path of the program that a command line names, or "" when none is
 // found. The name is the command's first word (quotes group it). A name holding
 // "/" is a path, taken from the current folder when relative; any other name is
-// looked for in the running program's folder, then in each PATH entry, and the
-// first executable regular file wins. The current folder is never searched, also
-// not through an empty or relative PATH entry, so a same-named file there cannot
-// run instead of the program. exeFirst stays for the callers: programs here carry
+// looked up with FindOnPath. exeFirst stays for the callers: programs here carry
 // no extension whose order it could choose.
 QString FindProgram(const QString &command, bool exeFirst = true);
 

@@ -3,6 +3,7 @@
 #include "aids/perl/perl_form.h"
 #include "editor/control/syntax_editor.h"
 #include "platform/message_dlg.h"
+#include "platform/process_runner.h"
 #include "platform/text_codec.h"
 #include "platform/translation.h"
 #include "platform/virtual_list_box.h"
@@ -170,7 +171,9 @@ void TPerlAids::RunPerl()
         ::fcntl(readEnd.Fd, F_SETFL, ::fcntl(readEnd.Fd, F_GETFL) | O_NONBLOCK);
 
     auto process = std::make_unique<QProcess>();
-    process->setProgram(options.PerlPath);
+    // A bare name is looked up here, in PATH's absolute folders only: QProcess's
+    // own search would take a "perl" from the working folder.
+    process->setProgram(options.PerlPath.contains(u'/') ? options.PerlPath : FindOnPath(options.PerlPath));
     process->setArguments(PerlArguments(options, scriptPath));
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());

@@ -1,10 +1,11 @@
 // The preview's address and the outside browser's command line.
 #include "shell/common/preview_address.h"
 
+#include "platform/process_runner.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace orv {
 
@@ -58,37 +59,19 @@ QString BrowserSettingKey(const QString &browser)
     return browser == QLatin1String("Internet Explorer") ? QStringLiteral("IExplorer") : browser;
 }
 
-namespace {
-
-// PATH's absolute folders only: an empty or relative entry would name the
-// working folder, often the site being edited, whose files nobody vetted.
-QString findOnPath(const QString &name)
-{
-    QStringList folders;
-    for (const QString &folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
-        if (QDir::isAbsolutePath(folder))
-            folders << folder;
-    if (folders.isEmpty())
-        return {};
-    const QString found = QStandardPaths::findExecutable(name, folders);
-    return QDir::isAbsolutePath(found) ? found : QString();
-}
-
-} // namespace
-
 QString ResolveBrowserProgram(const QString &setting, bool &viaDesktop)
 {
     viaDesktop = false;
     const QString path = setting.trimmed();
     if (path.isEmpty()) {
         viaDesktop = true;
-        return findOnPath(QStringLiteral("xdg-open"));
+        return FindOnPath(QStringLiteral("xdg-open"));
     }
     if (path.contains(u'/')) {
         const QFileInfo info(path);
         return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
     }
-    return findOnPath(path);
+    return FindOnPath(path);
 }
 
 bool IsDesktopHandlerWithoutBrowser(const QString &program, bool ended, int exitCode)

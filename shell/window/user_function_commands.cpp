@@ -7,6 +7,7 @@
 #include "platform/entity_names.h"
 #include "platform/macro_recorder.h"
 #include "platform/message_dlg.h"
+#include "platform/process_runner.h"
 #include "platform/scope_exit.h"
 #include "shell/common/editor_entry.h"
 #include "shell/common/tag_commands.h"
@@ -17,7 +18,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -171,8 +171,14 @@ void TMainForm::startUserProgram(const TUserFunction &function, TEditorEntry *en
         return;
     }
     // Never through a shell: each parameter word reaches the program as it is.
-    const QString program = QStandardPaths::findExecutable(target);
-    if (!program.isEmpty() && !QFileInfo(program).isDir()) {
+    // A bare name is looked up in PATH's absolute folders only, never in the
+    // working folder.
+    QString program;
+    if (!target.contains(u'/'))
+        program = FindOnPath(target);
+    else if (const QFileInfo info(target); info.isAbsolute() && info.isFile() && info.isExecutable())
+        program = target;
+    if (!program.isEmpty()) {
         if (!QProcess::startDetached(program, UserProgramArguments(function.Params, document)))
             cannotStart();
         return;

@@ -2,6 +2,7 @@
 
 #include "../test_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -136,6 +137,13 @@ TEST_F(RunProcessTest, ASameNamedProgramInTheCurrentFolderNeverStandsIn)
     EXPECT_EQ(FindProgram(QStringLiteral("\"") + file("perl") + QStringLiteral("\" -x")), file("perl"));
     EXPECT_EQ(FindProgram(QString()), QString());
     EXPECT_EQ(FindProgram(QStringLiteral("./x.pl")), QString());
+    // Nor does the program's own folder: only PATH names where programs are.
+    const QString own = QCoreApplication::applicationDirPath() + QStringLiteral("/orv-own-folder-probe");
+    WriteFile(own, "#!/bin/sh\n");
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(FindOnPath(QStringLiteral("orv-own-folder-probe")), QString());
+    EXPECT_EQ(FindProgram(QStringLiteral("orv-own-folder-probe")), QString());
+    QFile::remove(own);
 }
 
 TEST_F(RunProcessTest, ALongPathIsSearchedToItsEnd)

@@ -243,3 +243,31 @@ TEST_F(UserFunctions, AProgramGetsTheDocumentAsOneArgumentWithoutAShell)
     qunsetenv("ORV_ARGV_OUT");
     qunsetenv("ORV_ARGV_TEMP");
 }
+
+// A program named without a path is looked up in PATH's absolute folders only:
+// a same-named file in the working folder (often the site being edited) never
+// runs, also not through a "." or an empty entry on PATH.
+TEST_F(UserFunctions, AProgramByNameNeverRunsFromTheWorkingFolder)
+{
+    const QString real = doc(QStringLiteral("bin/orv-tool"));
+    const QString impostor = doc(QStringLiteral("site/orv-tool"));
+    const QString out = doc(QStringLiteral("who.txt"));
+    for (const auto &[file, who] : {std::pair{real, "real"}, std::pair{impostor, "impostor"}}) {
+        QDir().mkpath(QFileInfo(file).path());
+        WriteFile(file, QByteArray("#!/bin/sh\necho ") + who + " > '" + QFile::encodeName(out) + "'\n");
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    functions("[100001]\ntype=3\nfilename=orv-tool\npara=%1\n");
+    const QString oldCurrent = QDir::currentPath();
+    const QByteArray oldPath = qgetenv("PATH");
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(impostor).path()));
+    qputenv("PATH", ".::../site:" + QFile::encodeName(QFileInfo(real).path()) + ":" + oldPath);
+    ASSERT_NE(page("text", 0, 0, QStringLiteral("a.htm")), nullptr);
+    form->ExecuteCommand(100001);
+    const bool ran = QTest::qWaitFor([&] { return ReadFile(out).endsWith('\n'); }, 20000);
+    qputenv("PATH", oldPath);
+    QDir::setCurrent(oldCurrent);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(ReadFile(out), QByteArray("real\n"));
+    EXPECT_TRUE(prompts.isEmpty());
+}

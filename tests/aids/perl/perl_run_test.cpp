@@ -469,6 +469,25 @@ TEST_F(PerlRuns, NothingPrintedOrNotStartedSaysNoOutput)
     EXPECT_EQ(messages(), QStringList{silent});
 }
 
+// An interpreter named without a path is looked up in PATH's absolute folders
+// only: a "perl" in the working folder never runs, also not through "." on PATH.
+TEST_F(PerlRuns, AnInterpreterByNameNeverRunsFromTheWorkingFolder)
+{
+    const QString impostor = put(QStringLiteral("perl"), "#!/bin/sh\necho impostor\n");
+    QFile::setPermissions(impostor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    store("PerlPath", QStringLiteral("perl"));
+    TEditorEntry *entry = script("print \"ran\";\n");
+    ASSERT_TRUE(entry);
+    const QString oldCurrent = QDir::currentPath();
+    const QByteArray oldPath = qgetenv("PATH");
+    ASSERT_TRUE(QDir::setCurrent(docs.path()));
+    qputenv("PATH", ".::" + QFile::encodeName(QFileInfo(kPerl).path()));
+    runAgain();
+    qputenv("PATH", oldPath);
+    QDir::setCurrent(oldCurrent);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("2~") + entry->FileName + QStringLiteral(": ran")});
+}
+
 TEST_F(PerlRuns, OkChecksThePerlPathAndTheBrowser)
 {
     const QString folder = docs.path();
