@@ -5,7 +5,9 @@
 #include "platform/file_replacement.h"
 #include "platform/hex_digit.h"
 #include "platform/text_codec.h"
+#include "platform/scope_exit.h"
 #include "platform/translation.h"
+#include "platform/whole_file.h"
 #include "platform/write_failure.h"
 
 #include <QFile>
@@ -377,8 +379,17 @@ bool regularFile(const QByteArray &path, struct stat &st)
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Reads an open regular file to its end; false on a read error.
-bool readAll(int fd, qsizetype sizeHint, QByteArray &out)
+// A settings file is the program's own: one past this size is no settings file,
+// and reading it would fill the memory before any window shows.
+[[noreturn]] void refuseOversize(const QString &fileName)
+{
+    throw EIniFileError(TranslateFormat(QStringLiteral("Unable to read %s"), {fileName}) + QStringLiteral(". ")
+                        + TooLargeText(fileName, kOwnFileReadLimit));
+}
+
+// Reads an open regular file to its end; false on a read error. One that grows
+// past the limit while it is read is refused.
+bool readAll(int fd, qsizetype sizeHint, QByteArray &out, const QString &fileName)
 {
     out.clear();
     out.reserve(sizeHint + 1);
@@ -392,6 +403,10 @@ bool readAll(int fd, qsizetype sizeHint, QByteArray &out)
         }
         if (n == 0)
             return true;
+        if (out.size() + n > kOwnFileReadLimit) {
+            out.clear();
+            refuseOversize(fileName);
+        }
         out.append(buffer, qsizetype(n));
     }
 }
@@ -421,6 +436,8 @@ public:
         }
         if (!usable)
             return nullptr;
+        if (st.st_size > kOwnFileReadLimit)
+            refuseOversize(fileName);
         timespec now;
         ::clock_gettime(CLOCK_REALTIME, &now);
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -429,7 +446,9 @@ public:
         std::shared_ptr<const FileCopy> copy;
         QByteArray bytes;
         struct stat after;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, qsizetype(st.st_size), bytes)
+        const TScopeExit closeFile([fd] { ::close(fd); });
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kOwnFileReadLimit
+            && readAll(fd, qsizetype(st.st_size), bytes, fileName)
             && ::fstat(fd, &after) == 0 && !bytes.isEmpty()) {
             const bool unchanged = after.st_size == st.st_size && after.st_mtim.tv_sec == st.st_mtim.tv_sec
                                    && after.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
@@ -437,7 +456,6 @@ public:
                                  && st.st_mtim.tv_sec + kSettleSeconds < now.tv_sec;
             copy = std::make_shared<const FileCopy>(path, after, std::move(bytes), settled);
         }
-        ::close(fd);
         if (copy && copy->reusableFor(after)) {
             std::lock_guard<std::mutex> lock(FLock);
             FCopies.insert(FCopies.begin(), copy);
@@ -526,14 +544,19 @@ EditBuffer loadForEdit(const QString &fileName)
     if (::stat(path.constData(), &st) == 0 || errno != ENOENT) {
         // A FIFO, socket, device or folder is no settings file to rewrite; opening
         // one could block, and renaming over it would destroy it.
+        // The reader's words say what it is instead.
         if (!regularFile(path, st))
-            throw EIniFileError(writeErrorText(fileName));
+            throw EIniFileError(writeErrorText(fileName) + QStringLiteral(". ")
+                                + WholeFileProblem(fileName, kOwnFileReadLimit));
+        // A file that cannot be read whole is never replaced by what was made of a part.
+        if (st.st_size > kOwnFileReadLimit)
+            refuseOversize(fileName);
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             throw EIniFileError(readErrorText(fileName));
+        const TScopeExit closeFile([fd] { ::close(fd); });
         const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-                          && readAll(fd, qsizetype(st.st_size), b.original);
-        ::close(fd);
+                          && readAll(fd, qsizetype(st.st_size), b.original, fileName);
         if (!read)
             throw EIniFileError(readErrorText(fileName));
     }

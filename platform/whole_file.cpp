@@ -32,7 +32,7 @@ QString statProblem(const QString &fileName, const struct stat &st, qint64 limit
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("\"%1\" is not a regular file (a device, pipe or socket) and is not read.").arg(fileName);
     if (st.st_size > limit)
-        return QStringLiteral("\"%1\" is larger than %2 and is not read.").arg(fileName, sizeText(limit));
+        return TooLargeText(fileName, limit);
     return {};
 }
 
@@ -60,6 +60,11 @@ int openChecked(const QString &fileName, qint64 limit, struct stat &st, QString 
 }
 
 } // namespace
+
+QString TooLargeText(const QString &fileName, qint64 limit)
+{
+    return QStringLiteral("\"%1\" is larger than %2 and is not read.").arg(fileName, sizeText(limit));
+}
 
 QString WholeFileProblem(const QString &fileName, qint64 limit)
 {
@@ -91,7 +96,7 @@ TWholeFile ReadWholeFile(const QString &fileName, qint64 limit)
         if (n == 0)
             break;
         if (result.Bytes.size() + n > limit) {
-            result.Error = QStringLiteral("\"%1\" is larger than %2 and is not read.").arg(fileName, sizeText(limit));
+            result.Error = TooLargeText(fileName, limit);
             break;
         }
         result.Bytes.append(chunk, qsizetype(n));

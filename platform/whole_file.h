@@ -20,6 +20,9 @@ struct TWholeFile {
     bool ok() const { return Error.isEmpty(); }
 };
 
+// The words for a file past the limit: "\"name\" is larger than 64 MiB and is not read."
+QString TooLargeText(const QString &fileName, qint64 limit);
+
 // Why the file cannot be read whole within limit, or an empty text when it can. It
 // follows symbolic links, so a link to a device or a pipe is refused too.
 QString WholeFileProblem(const QString &fileName, qint64 limit);

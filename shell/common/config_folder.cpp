@@ -2,6 +2,7 @@
 #include "shell/common/config_folder.h"
 
 #include "platform/translation.h"
+#include "platform/whole_file.h"
 #include "shell/common/program_paths.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -200,11 +203,9 @@ QString keepDamagedSettings(const TIniFile &ini)
     if (!info.isFile() || info.size() == 0
         || ini.ValueExists(QStringLiteral("General"), QStringLiteral("firstversion")))
         return QString();
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.isEmpty())
+    const TWholeFile file = ReadWholeFile(name, kOwnFileReadLimit);
+    const QByteArray &bytes = file.Bytes;
+    if (!file.ok() || bytes.isEmpty())
         return QString();
     const QString bad = name + QStringLiteral(".bad");
     QSaveFile copy(bad);
@@ -213,6 +214,30 @@ QString keepDamagedSettings(const TIniFile &ini)
     return TranslateFormat(QStringLiteral("The settings file %s was damaged. Its old content was kept as %s, "
                                           "and the default settings were written."),
                            {name, bad});
+}
+
+// A settings file too large to be read is no settings file: it goes aside under
+// a name of its own, never over another file, and the defaults take its place.
+QString setAsideOversize(const QString &name)
+{
+    const QFileInfo info(name);
+    if (!info.isFile() || info.size() <= kOwnFileReadLimit)
+        return QString();
+    const QByteArray from = QFile::encodeName(name);
+    for (int i = 1; i < 1000; ++i) {
+        const QString bad = name + QStringLiteral(".bad") + (i == 1 ? QString() : QString::number(i));
+        // A link made anew fails where the name is taken; the old name goes after it.
+        if (::link(from.constData(), QFile::encodeName(bad).constData()) == 0) {
+            ::unlink(from.constData());
+            return TranslateFormat(QStringLiteral("The settings file %s was damaged. Its old content was kept as %s, "
+                                                  "and the default settings were written."),
+                                   {name, bad});
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw EIniFileError(TranslateFormat(QStringLiteral("Unable to read %s"), {name}) + QStringLiteral(". ")
+                        + TooLargeText(name, kOwnFileReadLimit));
 }
 
 } // namespace
@@ -270,6 +295,7 @@ QString WriteDefaultSettings(const QString &iniFileName, const QString &configDi
     copyIfMissing(data("tags/tag.dat"), configDir + QStringLiteral("tags/tag.dat"));
     copyIfMissing(data("tags/tagonly.dat"), configDir + QStringLiteral("tags/tagonly.dat"));
 
+    const QString setAside = setAsideOversize(iniFileName);
     TIniFile ini(iniFileName);
     // The default template, when it is the standard one and has gone missing.
     const QString standardTemplate = configDir + QStringLiteral("template/Default.htm");
@@ -279,7 +305,7 @@ QString WriteDefaultSettings(const QString &iniFileName, const QString &configDi
 
     if (ini.ReadString(QStringLiteral("General"), QStringLiteral("firstversion"), QString()) == QLatin1String(kFirstVersion))
         return QString();
-    const QString notice = keepDamagedSettings(ini);
+    const QString notice = setAside.isEmpty() ? keepDamagedSettings(ini) : setAside;
     writeFirstRunDefaults(ini, iniFileName, programDir);
     return notice;
 }

@@ -326,7 +326,15 @@ TEST_F(IniFileTest, WhatIsNoRegularFileReadsEmptyAndRefusesWrites)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString folder = path("folder.ini");
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString &name : {fifo, folder, QStringLiteral("/dev/null")}) {
+    const QString zero = path("zero.ini");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const std::pair<QString, QString> cases[] = {
+        {fifo, "\"" + fifo + "\" is not a regular file (a device, pipe or socket) and is not read."},
+        {folder, "\"" + folder + "\" is a folder, not a file."},
+        {QStringLiteral("/dev/null"), "\"/dev/null\" is not a regular file (a device, pipe or socket) and is not read."},
+        {zero, "\"" + zero + "\" is not a regular file (a device, pipe or socket) and is not read."},
+    };
+    for (const auto &[name, cause] : cases) {
         SCOPED_TRACE(name.toStdString());
         TIniFile ini(name);
         EXPECT_EQ(ini.ReadString("A", "k", "d"), "d");
@@ -336,13 +344,44 @@ TEST_F(IniFileTest, WhatIsNoRegularFileReadsEmptyAndRefusesWrites)
             ini.WriteString("A", "k", "v");
             ADD_FAILURE() << "no error";
         } catch (const EIniFileError &e) {
-            EXPECT_EQ(e.text, "Unable to write to " + name);
+            // The reader's words say what the name is.
+            EXPECT_EQ(e.text, "Unable to write to " + name + ". " + cause);
         }
     }
     struct stat st;
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// A settings file far past any real one's size is refused at once, naming the
+// file and the limit, by reads and writes alike, and no write replaces it.
+TEST_F(IniFileTest, AFilePastTheLimitIsRefusedAndKept)
+{
+    const QString name = path("huge.ini");
+    put("[A]\nk=1\n");
+    ASSERT_TRUE(QFile::rename(path(), name));
+    const qint64 size = qint64(3) << 30;
+    ASSERT_TRUE(QFile::resize(name, size));
+    const QString refused = "Unable to read " + name + ". \"" + name + "\" is larger than 64 MiB and is not read.";
+    TIniFile ini(name);
+    using Op = std::function<void()>;
+    const std::pair<const char *, Op> ops[] = {
+        {"read", [&] { ini.ReadString("A", "k", "d"); }},
+        {"sections", [&] { ini.ReadSections(); }},
+        {"write", [&] { ini.WriteString("A", "k", "2"); }},
+        {"erase", [&] { ini.EraseSection("A"); }},
+    };
+    for (const auto &[what, op] : ops) {
+        SCOPED_TRACE(what);
+        try {
+            op();
+            ADD_FAILURE() << "no error";
+        } catch (const EIniFileError &e) {
+            EXPECT_EQ(e.text, refused);
+        }
+        EXPECT_EQ(QFileInfo(name).size(), size);
+    }
 }
 
 TEST_F(IniFileTest, AFileThatCannotBeReadIsNamedAsSuch)

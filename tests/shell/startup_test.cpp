@@ -81,7 +81,7 @@ bool otherUserCanRun()
 
 TEST(StartUp, SettingsFilesThatCannotServe)
 {
-    enum Kind { Directory, Fifo, Binary, Truncated, Unreadable };
+    enum Kind { Directory, Fifo, Binary, Truncated, Unreadable, Oversize };
     struct Case {
         const char *name;
         Kind kind;
@@ -94,6 +94,8 @@ TEST(StartUp, SettingsFilesThatCannotServe)
         {"binary", Binary, 0, "notice: The settings file "},
         {"truncated", Truncated, 0, "notice: The settings file "},
         {"mode 000, read by another user", Unreadable, 1, "error: Unable to read "},
+        // Set aside at once rather than read into memory.
+        {"3 GB", Oversize, 0, "notice: The settings file "},
     };
     QByteArray binary;
     for (int i = 0; i < 1024; ++i)
@@ -117,6 +119,10 @@ TEST(StartUp, SettingsFilesThatCannotServe)
         case Binary: WriteFile(ini, binary); break;
         case Truncated: WriteFile(ini, truncated); break;
         case Unreadable: WriteFile(ini, "[General]\r\nfirstversion=0.8\r\n"); break;
+        case Oversize:
+            WriteFile(ini, truncated);
+            ASSERT_TRUE(QFile::resize(ini, qint64(3) << 30));
+            break;
         }
         if (other) {
             chownTree(programDir.path(), kOtherUser);
@@ -146,6 +152,10 @@ TEST(StartUp, SettingsFilesThatCannotServe)
             const StartResult again = start(programDir.path(), runtimeDir.path(), false);
             EXPECT_EQ(again.exitCode, 0);
             EXPECT_FALSE(again.err.contains("was damaged")) << again.err.toStdString();
+        }
+        if (c.kind == Oversize) {
+            EXPECT_EQ(QFileInfo(ini + QStringLiteral(".bad")).size(), qint64(3) << 30);
+            EXPECT_TRUE(ReadFile(ini).contains("firstversion=0.8"));
         }
         if (c.kind == Fifo) {
             struct stat st;
