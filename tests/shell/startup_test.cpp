@@ -81,12 +81,13 @@ bool otherUserCanRun()
 
 TEST(StartUp, SettingsFilesThatCannotServe)
 {
-    enum Kind { Directory, Fifo, Binary, Truncated, Unreadable, Oversize };
+    enum Kind { Directory, Fifo, Binary, Truncated, Unreadable, Oversize, OversizeCommands };
     struct Case {
         const char *name;
         Kind kind;
         int exitCode;
         const char *stderrHas; // with the settings file's name after it
+        const char *file = "ORVHTML.ini";
     };
     const Case cases[] = {
         {"a directory", Directory, 1, "error: Unable to write to "},
@@ -96,6 +97,8 @@ TEST(StartUp, SettingsFilesThatCannotServe)
         {"mode 000, read by another user", Unreadable, 1, "error: Unable to read "},
         // Set aside at once rather than read into memory.
         {"3 GB", Oversize, 0, "notice: The settings file "},
+        // The command file cannot be set aside: the start ends with its name, the file kept.
+        {"3 GB of commands", OversizeCommands, 1, "error: Unable to read ", "function.dat"},
     };
     QByteArray binary;
     for (int i = 0; i < 1024; ++i)
@@ -112,7 +115,7 @@ TEST(StartUp, SettingsFilesThatCannotServe)
         QTemporaryDir programDir, runtimeDir;
         const QString settings = programDir.path() + QStringLiteral("/configs/config1/settings");
         ASSERT_TRUE(QDir().mkpath(settings));
-        const QString ini = settings + QStringLiteral("/ORVHTML.ini");
+        const QString ini = settings + u'/' + QLatin1String(c.file);
         switch (c.kind) {
         case Directory: ASSERT_TRUE(QDir().mkpath(ini)); break;
         case Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0); break;
@@ -120,6 +123,7 @@ TEST(StartUp, SettingsFilesThatCannotServe)
         case Truncated: WriteFile(ini, truncated); break;
         case Unreadable: WriteFile(ini, "[General]\r\nfirstversion=0.8\r\n"); break;
         case Oversize:
+        case OversizeCommands:
             WriteFile(ini, truncated);
             ASSERT_TRUE(QFile::resize(ini, qint64(3) << 30));
             break;
@@ -152,6 +156,9 @@ TEST(StartUp, SettingsFilesThatCannotServe)
             const StartResult again = start(programDir.path(), runtimeDir.path(), false);
             EXPECT_EQ(again.exitCode, 0);
             EXPECT_FALSE(again.err.contains("was damaged")) << again.err.toStdString();
+        }
+        if (c.kind == OversizeCommands) {
+            EXPECT_EQ(QFileInfo(ini).size(), qint64(3) << 30);
         }
         if (c.kind == Oversize) {
             EXPECT_EQ(QFileInfo(ini + QStringLiteral(".bad")).size(), qint64(3) << 30);
