@@ -747,7 +747,7 @@ bool TLibForm::loadSnippet(QTreeWidgetItem *node)
         error(Translate(QStringLiteral("The snippet \"%1\" was not found.")).arg(node->text(0)));
         return false;
     }
-    const TWholeFile file = ReadWholeFile(fileName, kDocumentReadLimit);
+    const TWholeFile file = ReadWholeFile(fileName, kOwnFileReadLimit);
     if (!file.ok()) {
         error(Translate(QStringLiteral("Cannot read the snippet %1: %2")).arg(fileName, file.Error));
         return false;
@@ -815,7 +815,7 @@ bool TLibForm::ImportFromFile(const QString &fileName)
         return false;
     const QString kept = CodeText->Text();
     const bool keptModified = CodeText->Modified();
-    const TWholeFile file = ReadWholeFile(fileName, kDocumentReadLimit);
+    const TWholeFile file = ReadWholeFile(fileName, kOwnFileReadLimit);
     if (!file.ok()) {
         error(Translate(QStringLiteral("Cannot read %1: %2")).arg(fileName, file.Error));
         return false;

@@ -438,6 +438,31 @@ TEST_F(SnippetLibrary, AnUnreadableSnippetShowsItsErrorAndStaysReadOnly)
     EXPECT_FALSE(form->sbPasteToEditor->isEnabled());
 }
 
+// Snippets are the program's own small files: arrowing onto a huge one, or
+// importing one, says why it is not read instead of filling the memory.
+TEST_F(SnippetLibrary, AHugeSnippetIsRefusedAtOnceWithTheReason)
+{
+    lay({"p:a.txt", "p:b.txt"});
+    const QString huge = program + QStringLiteral("b.txt");
+    ASSERT_TRUE(QFile::resize(huge, qint64(2) << 30));
+    open();
+    select({"a"});
+    ASSERT_TRUE(context.Dialogs.isEmpty());
+    form->tvTopics->setFocus();
+    QTest::keyClick(form->tvTopics, Qt::Key_Down);
+    ASSERT_EQ(form->tvTopics->currentItem(), form->Find({"b"}));
+    const QString tooLarge = QStringLiteral("\"%1\" is larger than 64 MiB and is not read.").arg(huge);
+    EXPECT_EQ(context.Dialogs,
+              QStringList{QStringLiteral("Cannot read the snippet %1: %2").arg(huge, tooLarge)});
+    EXPECT_TRUE(form->CodeText->ReadOnly);
+
+    select({"a"});
+    EXPECT_FALSE(form->ImportFromFile(huge));
+    EXPECT_EQ(context.Dialogs.value(1), QStringLiteral("Cannot read %1: %2").arg(huge, tooLarge));
+    EXPECT_EQ(form->CodeText->Core().Text(), QStringLiteral("text of p:a.txt"));
+    EXPECT_EQ(QFileInfo(huge).size(), qint64(2) << 30);
+}
+
 TEST_F(SnippetLibrary, AFailedImportRestoresTheText)
 {
     lay({"p:s.txt"});
