@@ -81,7 +81,34 @@ bool giveOwner(int fd, const struct stat &old)
     return (owner == uid_t(-1) && group == gid_t(-1)) || ::fchown(fd, owner, group) == 0;
 }
 
+// The copy of a file's old bytes is named ".NAME.old-" and six characters of mkostemp's.
+QString oldCopyPrefix(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-");
+}
+
+constexpr int kOldCopyUnique = 6;
+
 } // namespace
+
+QStringList LeftOldCopies(const QString &fileName)
+{
+    const QFileInfo prefix(oldCopyPrefix(fileName));
+    QStringList copies;
+    // Compared by hand: the page's own name may hold a wildcard's characters.
+    const QStringList names =
+        QDir(prefix.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &name : names) {
+        if (name.size() != prefix.fileName().size() + kOldCopyUnique || !name.startsWith(prefix.fileName()))
+            continue;
+        const QString path = prefix.absolutePath() + u'/' + name;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            copies << path;
+    }
+    return copies;
+}
 
 QString TReplaceFailure::Cause() const
 {
@@ -227,9 +254,7 @@ bool TFileReplacement::commitInPlace()
         }
     }
     // The copy of the old bytes, under a name of its own that nothing else has.
-    const QFileInfo info(FFileName);
-    QByteArray pattern =
-        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-XXXXXX"));
+    QByteArray pattern = QFile::encodeName(oldCopyPrefix(FFileName) + QStringLiteral("XXXXXX"));
     const int copy = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (copy < 0) {
         fail(errno, systemText(errno));

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -59,6 +60,11 @@ private:
     TReplaceFailure FFailure;
     bool FDone = false;
 };
+
+// The copies of a file's old bytes that in-place writes of it left beside it
+// (a save killed half-way, when they are the only way back), owned by this
+// user, in name order.
+QStringList LeftOldCopies(const QString &fileName);
 
 // Writes bytes over the file with a TFileReplacement: true, or false with why.
 bool ReplaceFileBytes(const QString &fileName, const QByteArray &bytes, TReplaceFailure &failure);

@@ -3,6 +3,7 @@
 
 #include "editor/control/syntax_editor.h"
 #include "editor/text/text_file_io.h"
+#include "platform/file_replacement.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
 #include "platform/scope_exit.h"
@@ -17,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <exception>
 
@@ -139,6 +141,22 @@ void endBatchWithoutTab(TDocumentHost &host, bool moreFollow, bool background)
     }
 }
 
+// A save killed during an in-place write leaves the file's old text in a hidden
+// copy beside it, the only way back from a cut write: named once a run.
+void tellLeftOldCopies(TDocumentHost &host, const QString &name)
+{
+    static QSet<QString> told;
+    for (const QString &copy : LeftOldCopies(name)) {
+        if (told.contains(copy))
+            continue;
+        told.insert(copy);
+        host.MessageDlg(TranslateFormat(QStringLiteral("An earlier save of \"%s\" was cut short. The text the file "
+                                                       "had before it is kept in \"%s\"."),
+                                        {name, copy}),
+                        mtWarning, mbOK);
+    }
+}
+
 } // namespace
 
 bool OpenFile(TDocumentHost &host, const QString &name, bool readOnly, bool moreFollow, bool background)
@@ -214,6 +232,7 @@ bool OpenFile(TDocumentHost &host, const QString &name, bool readOnly, bool more
     tabMade = true;
     if (background)
         return true;
+    tellLeftOldCopies(host, name);
 
     // A file without its write bit counts as read-only also for a user who may write anyway.
     if (entry->Memo && (readOnly || !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {

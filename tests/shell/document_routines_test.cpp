@@ -185,6 +185,28 @@ TEST(DocumentRoutines, OpenReadOnlyByAskOrByFileMode)
     }
 }
 
+// The hidden copy of the old text that a save killed half-way leaves beside a
+// file is named when the file opens, once a run; look-alike names are not.
+TEST(DocumentRoutines, OpenNamesACopyACutSaveLeftOnce)
+{
+    TFakeDocumentHost host;
+    const QString page = host.Put("cut [1].htm", "new\n");
+    const QString copy = host.Put(".cut [1].htm.old-Ab3xYz", "old\n");
+    host.Put(".cut [1].htm.old-short", "x");
+    host.Put(".other.htm.old-Ab3xYz", "x");
+    for (int run = 0; run < 2; ++run) {
+        TFakeDocumentHost h;
+        ASSERT_TRUE(OpenFile(h, page, false, false, false));
+        const QStringList expected =
+            run == 0 ? QStringList{QStringLiteral("An earlier save of \"%1\" was cut short. The text the file had "
+                                                  "before it is kept in \"%2\".")
+                                       .arg(page, copy)}
+                     : QStringList();
+        EXPECT_EQ(h.Dialogs, expected) << run;
+    }
+    EXPECT_EQ(readAll(copy), QByteArray("old\n"));
+}
+
 TEST(DocumentRoutines, OpenUnderAnotherSpellingOffersTheNewName)
 {
     for (int answer : {mrYes, mrNo}) {
