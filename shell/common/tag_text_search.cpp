@@ -81,9 +81,9 @@ bool isLineBreak(QChar c)
 // The end (past its ">") of the tag whose "<" is at tagStart, read from the
 // text alone: the colouring ends a quoted value at the line end, the tag does
 // not. A comment ends at "-->"; any other tag at the first ">" outside a quoted
-// value, where only a quote right after "=" and blanks opens one. The scan
-// gives up at a "<" that follows a line break outside quotes, or at the page's
-// end, so it reads no more than the tag and what lies before that "<". -1: no end.
+// value, where only a quote right after "=" and blanks opens one. A tag still
+// being typed has no ">": it ends before a "<" that follows a line break
+// outside quotes, or at the page's end, so the scan reads no more than the tag.
 qint64 textTagEnd(const TTextStore &store, qint64 tagStart)
 {
     const qint64 count = store.CharCount();
@@ -106,7 +106,7 @@ qint64 textTagEnd(const TTextStore &store, qint64 tagStart)
                 return at + 1;
             dashes = c == u'-' ? dashes + 1 : 0;
         }
-        return -1;
+        return count;
     }
     QChar quote;
     bool afterEquals = false, afterBreak = false;
@@ -120,7 +120,7 @@ qint64 textTagEnd(const TTextStore &store, qint64 tagStart)
         if (c == u'>')
             return at + 1;
         if (c == u'<' && afterBreak)
-            return -1;
+            return at;
         if (isLineBreak(c))
             afterBreak = true;
         if ((c == u'"' || c == u'\'') && afterEquals)
@@ -130,7 +130,7 @@ qint64 textTagEnd(const TTextStore &store, qint64 tagStart)
         else if (!isWhite(c))
             afterEquals = false;
     }
-    return -1;
+    return count;
 }
 
 // The last "<" in [from, position] that opens a tag (a letter, "/" or "!"
@@ -206,15 +206,14 @@ QString GetTagAt(TCustomSyntaxEditor &editor, qint64 position, qint64 &start)
                 return QString();
             const TTextStore &store = editor.Store();
             qint64 tagEnd = textTagEnd(store, tagStart);
-            if (tagEnd >= 0 && tagEnd <= position) {
+            if (tagEnd <= position) {
                 // Tags of one kind side by side make one run, and the colours run
                 // on past a tag's end after a value over a line break: the
                 // position may lie in a later tag.
                 tagStart = lastTagOpener(store, tagEnd, position);
-                tagEnd = tagStart >= 0 ? textTagEnd(store, tagStart) : -1;
+                if (tagStart < 0 || (tagEnd = textTagEnd(store, tagStart)) <= position)
+                    return QString();
             }
-            if (tagEnd <= position)
-                return QString();
             start = tagStart;
             return editor.TextRange(tagStart, tagEnd);
         }

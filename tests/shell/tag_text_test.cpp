@@ -88,8 +88,9 @@ TEST(GetTagAt, TheTagEndsAtItsOwnGreaterThanAcrossLineBreaks)
         {"<!-- a", 2, "<!-- a > b -->", "<!-- a"},
         {"b -->", 0, "<!-- a > b -->", "<!-- a"},
         {"<em", 1, "<em title = 'it\"s'>", "<em"},
-        // A "<" after a line break outside quotes ends a tag that has no ">".
-        {"<i class", 1, "", ""},
+        // A tag still being typed has no ">": a "<" after a line break outside quotes ends it.
+        {"<i class", 1, "<i class=\"q\"\r\nid=k\r\n", "<i class"},
+        {"id=k", 2, "<i class=\"q\"\r\nid=k\r\n", "<i class"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.at.toStdString());
