@@ -145,6 +145,7 @@ TEST_F(TagDialog, OkGivesBackEveryValueWholeAndKeepsTheTextAfterTheTag)
          "<html>\n<img alt=\"x\" srcset=\"a.jpg 1x,\n            b.jpg 2x\">\n<p>keep me</p>\n</html>\n"},
         {"only the page's end after", "<html>\n<div title=\"a\nb\">\n</html>\n", "<div", {}},
         {"54 KB value", "<html>\n<div data-json=\"" + json + "\">t</div>\n<p>keep me</p>\n</html>\n", "<div", {}},
+        {"54 KB title", "<html>\n<div title=\"" + json + "\">t</div>\n<p>keep me</p>\n</html>\n", "<div", {}},
         {"comment with > before", "<html>\n<!-- a > b -->\n<div title=\"a\nb\">t</div>\n<p>keep me</p>\n</html>\n",
          "<div", {}},
         {"apostrophe in an unquoted value", "<html>\n<p title=don't>t</p>\n<p>keep me</p>\n</html>\n", "<p title",
@@ -165,6 +166,10 @@ TEST_F(TagDialog, OkGivesBackEveryValueWholeAndKeepsTheTextAfterTheTag)
         EXPECT_TRUE(saved == expect) << saved.left(300).toStdString();
     }
     EXPECT_TRUE(prompts.isEmpty());
+    // A long value typed into a field comes back whole too.
+    const QString typed(40000, u'x');
+    EXPECT_EQ(editTag("<p>", [&](TTagForm &dialog) { control<QLineEdit>(dialog, "TITLE")->setText(typed); }),
+              QStringLiteral("<p title=\"") + typed + QStringLiteral("\">"));
 }
 
 // The font lists name each installed family once, without the foundry the font
