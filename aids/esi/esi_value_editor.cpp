@@ -42,11 +42,14 @@ TESIForm::TESIForm(TShellContext &mainForm)
     font.setFamily(ResolveFontFamily(QStringLiteral("Courier New")));
     Editor->SetOwnFont(font);
     Editor->HideSelection = false;
-    // The copy and paste keys work here whatever the user's key map says.
+    // The copy, paste and select-all keys work here whatever the user's key map says.
     Editor->OnKeyDown = [](TCustomSyntaxEditor &sender, quint16 &key, TShiftState shift) {
         auto &editor = static_cast<TSyntaxEditor &>(sender);
         const bool ctrl = (shift & ssCtrl) && !(shift & ssShift);
-        if ((ctrl && key == kVkInsert) || (ctrl && key == 'C')) {
+        if (ctrl && !(shift & ssAlt) && key == 'A') {
+            editor.SelectAll();
+            key = 0;
+        } else if ((ctrl && key == kVkInsert) || (ctrl && key == 'C')) {
             if (editor.SelLength() > 0)
                 editor.ClipboardCopy();
             key = 0;

@@ -33,6 +33,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace orv {
 
@@ -340,6 +341,9 @@ bool TTagForm::Build(const TTagLookup &tags, int tagNode, const QString &name)
         Otheratts->show();
         Otherattslabel->show();
     }
+    // A field takes a value of any length: the default cap would cut it.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setMaxLength(std::numeric_limits<int>::max());
     setFixedSize(kTagFormWidth, FLayout.Height);
     placeFixedControls(FLayout.Height);
     return true;

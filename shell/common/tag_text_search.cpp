@@ -73,6 +73,79 @@ bool isWhite(QChar c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
 }
 
+bool isLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// The end (past its ">") of the tag whose "<" is at tagStart, read from the
+// text alone: the colouring ends a quoted value at the line end, the tag does
+// not. A comment ends at "-->"; any other tag at the first ">" outside a quoted
+// value, where only a quote right after "=" and blanks opens one. A tag still
+// being typed has no ">": it ends before a "<" that follows a line break
+// outside quotes, or at the page's end, so the scan reads no more than the tag.
+qint64 textTagEnd(const TTextStore &store, qint64 tagStart)
+{
+    const qint64 count = store.CharCount();
+    constexpr qint64 kFirstPiece = 512;
+    qint64 pieceStart = tagStart, piece = kFirstPiece;
+    QString text;
+    auto charAt = [&](qint64 at) -> QChar {
+        if (at >= pieceStart + text.size()) {
+            pieceStart = at;
+            text = store.Text(at, qMin(count, at + piece));
+            piece = qMin<qint64>(piece * 2, 1 << 20);
+        }
+        return text[at - pieceStart];
+    };
+    if (tagStart + 4 <= count && store.Text(tagStart, tagStart + 4) == QLatin1String("<!--")) {
+        int dashes = 0;
+        for (qint64 at = tagStart + 4; at < count; ++at) {
+            const QChar c = charAt(at);
+            if (c == u'>' && dashes >= 2)
+                return at + 1;
+            dashes = c == u'-' ? dashes + 1 : 0;
+        }
+        return count;
+    }
+    QChar quote;
+    bool afterEquals = false, afterBreak = false;
+    for (qint64 at = tagStart + 1; at < count; ++at) {
+        const QChar c = charAt(at);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'>')
+            return at + 1;
+        if (c == u'<' && afterBreak)
+            return at;
+        if (isLineBreak(c))
+            afterBreak = true;
+        if ((c == u'"' || c == u'\'') && afterEquals)
+            quote = c;
+        else if (c == u'=')
+            afterEquals = true;
+        else if (!isWhite(c))
+            afterEquals = false;
+    }
+    return count;
+}
+
+// The last "<" in [from, position] that opens a tag (a letter, "/" or "!"
+// follows it), or -1.
+qint64 lastTagOpener(const TTextStore &store, qint64 from, qint64 position)
+{
+    const QString text = store.Text(from, qMin(store.CharCount(), position + 2));
+    for (qsizetype i = qMin<qsizetype>(position - from, text.size() - 2); i >= 0; --i) {
+        const QChar next = text[i + 1];
+        if (text[i] == u'<' && (next.isLetter() || next == u'/' || next == u'!'))
+            return from + i;
+    }
+    return -1;
+}
+
 // A search from offset on (backwards: for a match that starts before it),
 // which selects the match; false when there is none.
 bool searchFrom(TCustomSyntaxEditor &editor, qint64 offset, const QString &pattern, bool backwards, qint64 &found)
@@ -123,15 +196,31 @@ QString GetTagAt(TCustomSyntaxEditor &editor, qint64 position, qint64 &start)
     if (n < 0 || n >= count)
         return QString();
     if (IsOpeningTokenKind(k)) {
-        qint64 tagStart = n;
-        const QString opening = tokenAt(editor, n, tagStart);
-        const qsizetype gt = opening.indexOf(u'>');
-        if (gt >= 0 && tagStart + gt < n - 1)
-            tagStart += gt + 1;
-        else if (!opening.startsWith(u'<'))
-            tagStart = openingTagStart(editor, tagStart, k);
+        qint64 runStart = n;
+        const QString opening = tokenAt(editor, n, runStart);
+        qint64 tagStart = opening.startsWith(u'<') ? runStart : openingTagStart(editor, runStart, k);
 
         const quint8 closing = ClosingTokenKind(k);
+        if (closing != kStyleClosingKind) {
+            if (storedChar(editor, tagStart) != u'<')
+                return QString();
+            const TTextStore &store = editor.Store();
+            qint64 tagEnd = textTagEnd(store, tagStart);
+            if (tagEnd <= position) {
+                // Tags of one kind side by side make one run, and the colours run
+                // on past a tag's end after a value over a line break: the
+                // position may lie in a later tag.
+                tagStart = lastTagOpener(store, tagEnd, position);
+                if (tagStart < 0 || (tagEnd = textTagEnd(store, tagStart)) <= position)
+                    return QString();
+            }
+            start = tagStart;
+            return editor.TextRange(tagStart, tagEnd);
+        }
+        // A style element's tag text runs to its end tag.
+        const qsizetype gt = opening.indexOf(u'>');
+        if (gt >= 0 && runStart + gt < n - 1)
+            tagStart = runStart + gt + 1;
         qint64 f = qMax<qint64>(position, 0);
         while (f < count && editor.GetStyleAt(f) != closing)
             ++f;

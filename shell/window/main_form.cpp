@@ -450,7 +450,7 @@ void TMainForm::createMenus()
     addCommand(file, 2, QStringLiteral("&Open..."));
     Reopen1 = file->addMenu(QStringLiteral("&Reopen"));
     connect(file, &QMenu::aboutToShow, this, [this, file] { File1Click(file); });
-    addCommand(file, 15, QStringLiteral("Re&load"));
+    addCommand(file, 15, QStringLiteral("R&eload"));
     file->addSeparator();
     addCommand(file, 6, QStringLiteral("&Save"));
     addCommand(file, 7, QStringLiteral("Save &as..."));
@@ -459,7 +459,7 @@ void TMainForm::createMenus()
     addCommand(file, 16, QStringLiteral("Restore &backup..."));
     file->addSeparator();
     addCommand(file, 3, QStringLiteral("&Close"));
-    addCommand(file, 5, QStringLiteral("Close a&ll"));
+    addCommand(file, 5, QStringLiteral("Close &all"));
     file->addSeparator();
     addCommand(file, 9, QStringLiteral("P&rinter setup..."));
     addCommand(file, 10, QStringLiteral("&Print"));
@@ -481,15 +481,15 @@ void TMainForm::createMenus()
     edit->addSeparator();
     addCommand(edit, 27, QStringLiteral("&Indent"));
     addCommand(edit, 28, QStringLiteral("U&nindent"));
-    QMenu *letterCase = edit->addMenu(QStringLiteral("Cas&e"));
+    QMenu *letterCase = edit->addMenu(QStringLiteral("Ca&se"));
     letterCase->setObjectName(QStringLiteral("Case1"));
     addCommand(letterCase, 31, QStringLiteral("&Uppercase"));
     addCommand(letterCase, 32, QStringLiteral("&Lowercase"));
     addCommand(letterCase, 33, QStringLiteral("&Capitalize"));
     edit->addSeparator();
     addCommand(edit, 200, QStringLiteral("&Edit tag..."));
-    addCommand(edit, 30, QStringLiteral("&Strip this tag"));
-    addCommand(edit, 35, QStringLiteral("Repeat last ta&g"));
+    addCommand(edit, 30, QStringLiteral("Strip t&his tag"));
+    addCommand(edit, 35, QStringLiteral("Repeat &last tag"));
     addCommand(edit, 36, QStringLiteral("Insert &from file(s)..."));
     addCheck(edit, 29, QStringLiteral("Read &only"));
     addCheck(edit, 34, QStringLiteral("Uni&x file mode"));
@@ -498,9 +498,9 @@ void TMainForm::createMenus()
     addCommand(search, 80, QStringLiteral("&Find..."));
     addCommand(search, 81, QStringLiteral("Find &again"));
     addCommand(search, 82, QStringLiteral("&Replace..."));
-    addCommand(search, 85, QStringLiteral("Find in f&iles..."));
+    addCommand(search, 85, QStringLiteral("Find &in files..."));
     addCommand(search, 83, QStringLiteral("&Go to line..."));
-    addCommand(search, 84, QStringLiteral("Remove search &marks"));
+    addCommand(search, 84, QStringLiteral("Remove &search marks"));
     addCommand(search, 251, QStringLiteral("Jump to &matching tag"));
     createTagMenus(bar);
 
@@ -526,13 +526,13 @@ void TMainForm::createMenus()
     for (int i = 1; i <= 5; ++i)
         addCommand(layouts, 60 + i, QStringLiteral("Load layout &%1").arg(i));
     layouts->addSeparator();
-    addCommand(layouts, 60, QStringLiteral("Save current as..."));
+    addCommand(layouts, 60, QStringLiteral("&Save current as..."));
 
     QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
     connect(tools, &QMenu::aboutToShow, this, [this] { Misc2Click(); });
     CodeQuickenabled1 = addCheck(tools, 204, QStringLiteral("Code Quick enabled"));
     addCommand(tools, 208, QStringLiteral("Code &Quick now"));
-    addCommand(tools, 241, QStringLiteral("&Snippet library..."));
+    addCommand(tools, 241, QStringLiteral("S&nippet library..."));
     addCommand(tools, 242, QStringLiteral("&To-do list..."));
     addCommand(tools, 243, QStringLiteral("Add To-Do item..."));
     tools->addSeparator();
@@ -557,7 +557,7 @@ void TMainForm::createMenus()
             editor->EditSchemeProperties();
     });
 
-    QMenu *esi = bar->addMenu(QStringLiteral("E&SI"));
+    QMenu *esi = bar->addMenu(QStringLiteral("ES&I"));
     ESIAutocompile = addCheck(esi, 209, QStringLiteral("Autocompile on save"));
     ESIDebugmode = addCheck(esi, 210, QStringLiteral("Debug mode"));
     esipri = addCheck(esi, 215, QStringLiteral("Evaluate <esipriority ...>"));
@@ -584,7 +584,7 @@ void TMainForm::createMenus()
     addCommand(tasks, 211, QStringLiteral("Compile &ESIs"));
     addCommand(tasks, 221, QStringLiteral("Clear &all ESIs"));
     tasks->addSeparator();
-    addCommand(tasks, 701, QStringLiteral("Run &perl script..."));
+    addCommand(tasks, 701, QStringLiteral("R&un perl script..."));
     addCommand(tasks, 702, QStringLiteral("Run a&gain"));
 
     QMenu *experts = bar->addMenu(QStringLiteral("E&xperts"));
@@ -596,7 +596,7 @@ void TMainForm::createMenus()
     addCommand(help, 651, QStringLiteral("&Help"));
     addCommand(help, 652, QStringLiteral("Help on tag (&WDG)"));
     addCommand(help, 653, QStringLiteral("Help on Tag (&Selfhtml)"));
-    addCommand(help, 253, QStringLiteral("Orvane HTML on the &web"));
+    addCommand(help, 253, QStringLiteral("&Orvane HTML on the web"));
     createHelpItems(help);
     help->addSeparator();
     QAction *about = help->addAction(QStringLiteral("&About/Check for update..."));

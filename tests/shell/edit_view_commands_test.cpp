@@ -81,6 +81,10 @@ TEST_F(EditViewCommands, StripThisTag)
         {"<!-- a b -->z", 5, " a b z"},              // a comment keeps its text, blanks too
         {"<!--#include file=\"x\" -->z", 6, "<!--#include file=\"x\" -->z"}, // an ordinary tag without partner
         {"<p>line\r\n<b\r\nid=1>t</b>", 12, "<p>line\rt"},
+        // The tag ends at its own ">", read from the text.
+        {"<div title=\"a\r\nb\">t</div>\r\n<p>keep me</p>", 3, "t\r<p>keep me</p>"},
+        {"<p title=don't>t</p>x", 2, "tx"},
+        {"<!-- a > b -->z", 3, " a > b z"},
     };
     // A page with text, so its colouring runs from the load on.
     TSyntaxEditor *editor = focused(QStringLiteral("s.htm"), "<p>x</p>\r\n");

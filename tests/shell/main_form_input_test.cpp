@@ -268,7 +268,7 @@ TEST_F(MainFormInput, TheEditMenuEnablesItsSelectionItemsOnlyOverASelection)
         return nullptr;
     };
     const QStringList selectionItems{QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("&Delete"),
-                                     QStringLiteral("Cas&e")};
+                                     QStringLiteral("Ca&se")};
     for (const QString &caption : selectionItems)
         ASSERT_TRUE(item(caption)) << qPrintable(caption);
 

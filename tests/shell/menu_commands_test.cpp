@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QKeySequence>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -38,6 +40,42 @@ void collect(QMenu *menu, QList<QAction *> &actions)
 }
 
 using MenuCommands = MainWindowFixture;
+
+// The visible items of a menu (or of the menu bar) that share an underlined
+// letter, each clash as "letter: caption | caption"; the submenus are visited
+// too, the plug-ins' own menu excepted, whose captions the plug-in table gives.
+void letterClashes(const QString &where, const QList<QAction *> &items, QStringList &clashes)
+{
+    QMap<QString, QStringList> byLetter;
+    for (QAction *item : items) {
+        if (item->isSeparator() || !item->isVisible())
+            continue;
+        const QString letter = QKeySequence::mnemonic(item->text()).toString();
+        if (!letter.isEmpty())
+            byLetter[letter] << item->text().section(u'\t', 0, 0);
+        if (QMenu *menu = item->menu(); menu && menu->objectName() != QLatin1String("Experts1")) {
+            emit menu->aboutToShow();
+            letterClashes(item->text(), menu->actions(), clashes);
+        }
+    }
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it)
+        if (it.value().size() > 1)
+            clashes << where + u' ' + it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(" | "));
+}
+
+// Alt and a letter reach one item of the open menu: no two items of one menu
+// share their letter, but for pairs whose captions both come as they are.
+TEST_F(MenuCommands, NoTwoItemsOfAMenuShareTheirUnderlinedLetter)
+{
+    ASSERT_TRUE(page("<p>x</p>\r\n"));
+    QStringList clashes;
+    letterClashes(QStringLiteral("(menu bar)"), form->menuBar()->actions(), clashes);
+    const QStringList given{
+        QStringLiteral("&File Alt+A: Save &as... | Close &all"),
+        QStringLiteral("&File Alt+R: &Reopen | P&rinter setup..."),
+    };
+    EXPECT_EQ(clashes.join(u'\n').toStdString(), given.join(u'\n').toStdString());
+}
 
 TEST_F(MenuCommands, EveryMenuCommandSaysWhatItDid)
 {

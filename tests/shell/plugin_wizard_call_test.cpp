@@ -243,6 +243,21 @@ TEST_F(PluginWizardCall, EditModeReplacesTheTagAtTheCaret)
     EXPECT_EQ(text(), "<p>Hello <font size=\"2\">big</font></p>\r");
 }
 
+// The image wizard's edit mode gets the whole tag whose value runs over two
+// lines, and its answer replaces that tag alone.
+TEST_F(PluginWizardCall, EditModeTakesATagWithALineBreakInAValue)
+{
+    page("<html>\r\n<img srcset=\"a.jpg 1x,\r\n            b.jpg 2x\" alt=\"x\">\r\n<p>keep me</p>\r\n</html>\r\n");
+    select(QStringLiteral("srcset"), 2, 0);
+    answer(QStringLiteral("<img src=\"c.jpg\">"), 15);
+    expert(5005);
+    EXPECT_TRUE(prompts.isEmpty());
+    QString held = recorded("ExchangeText");
+    held.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    EXPECT_EQ(held, "<img srcset=\"a.jpg 1x,\r            b.jpg 2x\" alt=\"x\">\r");
+    EXPECT_EQ(text(), "<html>\r<img src=\"c.jpg\">\r<p>keep me</p>\r</html>\r");
+}
+
 TEST_F(PluginWizardCall, EditModeOfAnElementTakesItUpToItsClosingTag)
 {
     struct Case {

@@ -62,6 +62,48 @@ TEST(GetTagAt, TagsFromTheSchemesOwnColouring)
     }
 }
 
+// A tag ends at its first ">" outside a quoted value, read from the text: the
+// colouring ends a quoted value at the line end, the tag does not.
+TEST(GetTagAt, TheTagEndsAtItsOwnGreaterThanAcrossLineBreaks)
+{
+    THtmlEditor h;
+    h.Load("<!-- a > b -->\r\n"
+           "<div title=\"a\r\nb>c\">t</div>\r\n<p>keep</p>\r\n"
+           "<img srcset=\"a.jpg 1x,\r\n    b.jpg 2x\" alt='x'>\r\n"
+           "<p title=don't>u</p>\r\n"
+           "<i class=\"q\"\r\nid=k\r\n<b>v</b>\r\n"
+           "<em title = 'it\"s'>w</em>\r\n");
+    struct Case {
+        QString at;  // stored text the position lies in
+        int plus;    // offset into it
+        QString tag; // as the selection gives it; empty: no tag
+        QString from;
+    } cases[] = {
+        {"<div", 2, "<div title=\"a\r\nb>c\">", "<div"},
+        {"b>c", 0, "<div title=\"a\r\nb>c\">", "<div"},
+        {"<img", 1, "<img srcset=\"a.jpg 1x,\r\n    b.jpg 2x\" alt='x'>", "<img"},
+        {"b.jpg", 1, "<img srcset=\"a.jpg 1x,\r\n    b.jpg 2x\" alt='x'>", "<img"},
+        {"alt=", 1, "<img srcset=\"a.jpg 1x,\r\n    b.jpg 2x\" alt='x'>", "<img"},
+        {"<p title", 3, "<p title=don't>", "<p title"},
+        {"<!-- a", 2, "<!-- a > b -->", "<!-- a"},
+        {"b -->", 0, "<!-- a > b -->", "<!-- a"},
+        {"<em", 1, "<em title = 'it\"s'>", "<em"},
+        // A tag still being typed has no ">": a "<" after a line break outside quotes ends it.
+        {"<i class", 1, "<i class=\"q\"\r\nid=k\r\n", "<i class"},
+        {"id=k", 2, "<i class=\"q\"\r\nid=k\r\n", "<i class"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.at.toStdString());
+        qint64 start = -1;
+        const QString tag = GetTagAt(h.Editor, h.At(c.at, c.plus), start);
+        EXPECT_EQ(tag, c.tag);
+        EXPECT_EQ(start, c.tag.isEmpty() ? 0 : h.At(c.from));
+    }
+    // The text after a tag lies in no tag, whatever its colour.
+    qint64 start = -1;
+    EXPECT_FALSE(GetTagAt(h.Editor, h.At("t</div>"), start).startsWith(u'<'));
+}
+
 TEST(GetTagAt, TextIsNoTagAndStateStays)
 {
     THtmlEditor h;

@@ -199,6 +199,24 @@ TEST_F(EsiValueEditor, EscapeInTheEditorClosesAsCancel)
     EXPECT_EQ(replacement, QStringLiteral("untouched"));
 }
 
+// Ctrl+A typed into the editor selects the whole value, whatever the key map says.
+TEST_F(EsiValueEditor, CtrlASelectsTheWholeValue)
+{
+    QString replacement, selected;
+    TModalAnswer<TESIForm> answer([&](TESIForm &f) {
+        f.Editor->setFocus();
+        f.Editor->SetSelStart(2);
+        QTest::keyClick(f.Editor, Qt::Key_A, Qt::ControlModifier);
+        selected = f.Editor->GetSelText();
+        QTest::keyClicks(f.Editor, QStringLiteral("new"));
+        f.Button1->click();
+    });
+    EXPECT_TRUE(EditEsiValue(*form, QStringLiteral("one\r\ntwo"), true, replacement));
+    EXPECT_EQ(answer.Count, 1);
+    EXPECT_EQ(selected, QStringLiteral("one\r\ntwo"));
+    EXPECT_EQ(replacement, QStringLiteral("new"));
+}
+
 // Command 214 from the window: "Ok" untouched leaves the document and its undo
 // as they were; an edit goes in escaped as one undo step.
 TEST_F(EsiValueEditor, TheCommandPutsTheEditBackIntoTheDocument)

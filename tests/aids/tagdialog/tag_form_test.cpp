@@ -53,7 +53,8 @@ protected:
     }
     // Runs "Edit tag" with the caret after the tag's first character; the answer
     // acts on the dialog, which then closes with Ok unless it closed itself.
-    QString editTag(const QByteArray &text, const std::function<void(TTagForm &)> &act = {}, bool ok = true)
+    QString editTag(const QByteArray &text, const std::function<void(TTagForm &)> &act = {}, bool ok = true,
+                    qint64 caret = 1)
     {
         // A page of its own each time: an open file would only come to the front.
         TSyntaxEditor *editor = page(text, 1, 1, QStringLiteral("page%1.htm").arg(++pages));
@@ -61,7 +62,7 @@ protected:
             return QStringLiteral("(not opened)");
         const TTextStore &store = editor->Store();
         EXPECT_TRUE(QTest::qWaitFor([&] { return store.RowStyles(store.RowCount() - 1) != nullptr; }, 10000));
-        editor->SetSelection(1, 1);
+        editor->SetSelection(caret, caret);
         TModalAnswer<TTagForm> answer([&](TTagForm &dialog) {
             if (act)
                 act(dialog);
@@ -120,6 +121,55 @@ TEST_F(TagDialog, OkWithoutEditsGivesTheTagBack)
             EXPECT_EQ(colorsFirst, QStringList{QStringLiteral("#123456")});
         }
     }
+}
+
+// Ok on a tag of an unchanged page gives the page back: a value over two lines
+// or of any length whole, and nothing after the tag lost. The caret stands two
+// characters into the tag; the page is saved and its bytes compared.
+TEST_F(TagDialog, OkGivesBackEveryValueWholeAndKeepsTheTextAfterTheTag)
+{
+    QByteArray json;
+    for (int i = 0; json.size() < 54 * 1024; ++i)
+        json += "{&quot;k&quot;:" + QByteArray::number(i) + "},";
+    struct Case {
+        const char *name;
+        QByteArray text;
+        QByteArray tag;    // where the caret goes, two characters on
+        QByteArray expect; // the saved page
+    } cases[] = {
+        {"title over two lines", "<html>\n<div title=\"a\nb\">t</div>\n<p>keep me</p>\n</html>\n", "<div", {}},
+        {"unknown attribute over two lines", "<html>\n<div data-x=\"a\nb\">t</div>\n<p>keep me</p>\n</html>\n",
+         "<div", {}},
+        {"srcset over two lines",
+         "<html>\n<img srcset=\"a.jpg 1x,\n            b.jpg 2x\" alt=\"x\">\n<p>keep me</p>\n</html>\n", "<img",
+         "<html>\n<img alt=\"x\" srcset=\"a.jpg 1x,\n            b.jpg 2x\">\n<p>keep me</p>\n</html>\n"},
+        {"only the page's end after", "<html>\n<div title=\"a\nb\">\n</html>\n", "<div", {}},
+        {"54 KB value", "<html>\n<div data-json=\"" + json + "\">t</div>\n<p>keep me</p>\n</html>\n", "<div", {}},
+        {"54 KB title", "<html>\n<div title=\"" + json + "\">t</div>\n<p>keep me</p>\n</html>\n", "<div", {}},
+        {"comment with > before", "<html>\n<!-- a > b -->\n<div title=\"a\nb\">t</div>\n<p>keep me</p>\n</html>\n",
+         "<div", {}},
+        {"apostrophe in an unquoted value", "<html>\n<p title=don't>t</p>\n<p>keep me</p>\n</html>\n", "<p title",
+         "<html>\n<p title=\"don't\">t</p>\n<p>keep me</p>\n</html>\n"},
+        {"tag over three lines", "<html>\n<img\nsrc=\"a.gif\"\nalt=\"x\">\n<p>keep me</p>\n</html>\n", "<img",
+         "<html>\n<img src=\"a.gif\" alt=\"x\">\n<p>keep me</p>\n</html>\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype at = c.text.indexOf(c.tag);
+        ASSERT_GE(at, 0);
+        editTag(c.text, {}, true, at + 2);
+        EXPECT_EQ(shown, 1);
+        form->ExecuteCommand(6);
+        const QByteArray saved = ReadFile(doc(QStringLiteral("page%1.htm").arg(pages)));
+        const QByteArray &expect = c.expect.isEmpty() ? c.text : c.expect;
+        EXPECT_EQ(saved.size(), expect.size());
+        EXPECT_TRUE(saved == expect) << saved.left(300).toStdString();
+    }
+    EXPECT_TRUE(prompts.isEmpty());
+    // A long value typed into a field comes back whole too.
+    const QString typed(40000, u'x');
+    EXPECT_EQ(editTag("<p>", [&](TTagForm &dialog) { control<QLineEdit>(dialog, "TITLE")->setText(typed); }),
+              QStringLiteral("<p title=\"") + typed + QStringLiteral("\">"));
 }
 
 // The font lists name each installed family once, without the foundry the font
