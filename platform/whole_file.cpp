@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,6 +107,35 @@ TWholeFile ReadWholeFile(const QString &fileName, qint64 limit)
     if (!result.ok())
         result.Bytes.clear();
     return result;
+}
+
+TFileHead ReadFileHead(const QString &fileName, qint64 count)
+{
+    TFileHead head;
+    struct stat st {};
+    const int fd = openChecked(fileName, std::numeric_limits<qint64>::max(), st, head.Error);
+    if (fd < 0)
+        return head;
+    const TScopeExit closeFile([fd] { ::close(fd); });
+    // O_NONBLOCK means nothing to a regular file: it stays set.
+    head.Bytes.resize(qsizetype(std::min<qint64>(count, st.st_size)));
+    qsizetype got = 0;
+    while (got < head.Bytes.size()) {
+        const ssize_t n = ::read(fd, head.Bytes.data() + got, size_t(head.Bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            head.Error = QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, systemError(errno));
+            head.Bytes.clear();
+            return head;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    head.Bytes.resize(got);
+    head.Cut = st.st_size > got;
+    return head;
 }
 
 QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &bytes, TFileNode *node)

@@ -30,6 +30,13 @@ QString WholeFileProblem(const QString &fileName, qint64 limit);
 // The file's bytes, or the reason it was not read.
 TWholeFile ReadWholeFile(const QString &fileName, qint64 limit);
 
+// At most the first count bytes of a file of any size, with the same checks:
+// what is no regular file is refused, unread. Cut says whether more followed.
+struct TFileHead : TWholeFile {
+    bool Cut = false;
+};
+TFileHead ReadFileHead(const QString &fileName, qint64 count);
+
 // The bytes the file held when it was opened, into bytes, whose memory is used
 // again from one file to the next; the reason it was not read, or an empty text.
 // A file that gives fewer bytes than it had was cut while it was read: refused,

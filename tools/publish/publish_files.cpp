@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace orv {
 
@@ -75,13 +76,43 @@ QString MapRemotePath(const QString &file, const TRemotePathOptions &options)
     return remote + path.mid(local.size());
 }
 
+namespace {
+
+// The line ends of a file's head tell its form: a page's line ends are alike
+// throughout, and a listing must not read each page whole. Empty when the file is
+// no readable regular file.
+std::optional<TLineEndCount> headLineEnds(const QString &file)
+{
+    constexpr qint64 kHead = 64 << 10;
+    const TFileHead head = ReadFileHead(file, kHead);
+    if (!head.ok())
+        return std::nullopt;
+    QString text = DecodeText(head.Bytes).text;
+    if (head.Cut) {
+        // The last line may go on past the head, its line end cut in two (CR | LF).
+        qsizetype end = text.lastIndexOf(u'\n');
+        if (end < 0) {
+            end = text.lastIndexOf(u'\r');
+            if (end == text.size() - 1)
+                end = text.lastIndexOf(u'\r', end - 1);
+        }
+        if (end >= 0)
+            text.truncate(end + 1);
+    }
+    return CountLineEnds(text);
+}
+
+bool unixLineEnds(const TLineEndCount &ends)
+{
+    return ends.Kind() != TLineEnds::None && ends.Dominant() == TLineEnds::LF;
+}
+
+} // namespace
+
 bool HasUnixLineBreaks(const QString &file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const TLineEndCount ends = CountLineEnds(DecodeText(f.readAll()).text);
-    return ends.Kind() != TLineEnds::None && ends.Dominant() == TLineEnds::LF;
+    const std::optional<TLineEndCount> ends = headLineEnds(file);
+    return ends && unixLineEnds(*ends);
 }
 
 int GetTransferMode(const TIniFile &ini, const QString &file, int transferType)
@@ -93,8 +124,11 @@ int GetTransferMode(const TIniFile &ini, const QString &file, int transferType)
         return kTransferBinary;
     case 2:
         return kTransferAscii;
-    default:
-        return HasUnixLineBreaks(file) ? kTransferBinary : kTransferAscii;
+    default: {
+        // What is no readable regular file goes as it is, unread.
+        const std::optional<TLineEndCount> ends = headLineEnds(file);
+        return !ends || unixLineEnds(*ends) ? kTransferBinary : kTransferAscii;
+    }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/secret_store.h"
 #include "tools/publish/publish_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -86,12 +87,71 @@ TEST(GetTransferMode, TextFilesFollowTheChoiceOthersAreBinary)
     } cases[] = {
         {dos, 1, 2, 1},       {unix, 2, 2, 1},   {mostlyUnix, 2, 2, 1},
         {single, 1, 2, 1},    {utf16, 2, 2, 1},  {picture, 2, 2, 2},
-        {dir.filePath(QStringLiteral("gone.htm")), 1, 2, 1},
+        // What is no readable regular file goes as it is, unread.
+        {dir.filePath(QStringLiteral("gone.htm")), 2, 2, 1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(GetTransferMode(ini, c.file, 0), c.automatic) << c.file.toStdString();
         EXPECT_EQ(GetTransferMode(ini, c.file, 1), c.binary) << c.file.toStdString();
         EXPECT_EQ(GetTransferMode(ini, c.file, 2), c.ascii) << c.file.toStdString();
+    }
+}
+
+// The bytes this process has read so far, as the kernel counts them.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+// The automatic mode decides from a page's head: a page of any size costs no
+// more than its first 64 KiB, and what is no regular file is never opened for
+// reading, so a FIFO cannot block the listing nor /dev/zero fill the memory.
+TEST(GetTransferMode, TheAutomaticModeReadsOnlyTheHeadOfARegularFile)
+{
+    QTemporaryDir dir;
+    const TIniFile ini(dir.filePath(QStringLiteral("ORVHTML.ini")));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.htm"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.htm"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = dir.filePath(QStringLiteral("folder.htm"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto page = [&](const char *name, const QByteArray &head, qint64 size) {
+        const QString file = dir.filePath(QString::fromUtf8(name));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(head);
+        f.close();
+        EXPECT_TRUE(QFile::resize(file, size));
+        return file;
+    };
+    QByteArray dosHead;
+    while (dosHead.size() < 200000)
+        dosHead += "<p>a line of a page</p>\r\n";
+    const QString big = page("big.htm", "<p>\n</p>\n", qint64(3) << 30);
+    const QString dosBig = page("dos.htm", dosHead, qint64(100) << 20);
+    // The head's last line end cut in two: its CR is no line end of its own.
+    QByteArray split(65535, 'x');
+    split[10] = '\n';
+    split += "\r\n";
+    split += QByteArray(100000, 'y');
+    const QString cutPair = page("cut.htm", split, split.size());
+    const struct {
+        QString file;
+        int automatic;
+    } cases[] = {{fifo, 2}, {zero, 2}, {folder, 2}, {big, 2}, {dosBig, 1}, {cutPair, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const qint64 before = bytesRead();
+        EXPECT_EQ(GetTransferMode(ini, c.file, 0), c.automatic);
+        EXPECT_EQ(HasUnixLineBreaks(c.file), c.automatic == 2 && QFileInfo(c.file).isFile());
+        EXPECT_LT(bytesRead() - before, 2 * (64 << 10) + 65536);
     }
 }
 
