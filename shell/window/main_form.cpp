@@ -23,6 +23,7 @@
 #include "shell/common/version_check.h"
 #include "shell/window/wheel_mouse.h"
 
+#include <QIcon>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -279,8 +280,8 @@ void TMainForm::loadImageLists()
     ImageList2 = splitStrip(QStringLiteral(":/orv/icons.png"), 20);
     ApplyThemeGlyphs(ImageList2, QSize(20, 20));
     ImageList1 = splitStrip(QStringLiteral(":/orv/sicons.png"), 16);
-    if (!ImageList1.isEmpty())
-        setWindowIcon(ImageList2.value(0));
+    // The program's own icon, the one the desktop menu shows for it.
+    setWindowIcon(QIcon(QStringLiteral(":/orv/orvanehtml.png")));
 }
 
 void TMainForm::createPanes()
