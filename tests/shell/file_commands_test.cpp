@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orv;
 using namespace orv::testing;
@@ -311,6 +315,35 @@ TEST_F(FileCommands, PrinterSetupAndPrintWithOrWithoutTheSelection)
 
     printer.setOutputFormat(format);
     printer.setOutputFileName(outputName);
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+S by the superuser on a page of another user's: the page stays that
+// user's, with its group and mode, and holds the saved text.
+TEST_F(FileCommands, SavingAnotherUsersPageKeepsItsOwner)
+{
+    ASSERT_EQ(::geteuid(), uid_t(0)) << "the page belongs to another user: the test runs as root";
+    const QString name = put(QStringLiteral("nobodys.htm"), "<p>old</p>\n");
+    const QByteArray path = QFile::encodeName(name);
+    ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    TEditorEntry *entry = open(name);
+    ASSERT_NE(entry, nullptr);
+    edit(*entry, u"<!-- root -->");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    entry->Memo->setFocus();
+    QTest::keyClick(entry->Memo.data(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !entry->Modified; }, 20000));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid_t(65534));
+    EXPECT_EQ(st.st_gid, gid_t(65534));
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(ReadFile(name), QByteArray("<!-- root --><p>old</p>\n"));
 }
 
 } // namespace
