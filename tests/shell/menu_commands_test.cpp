@@ -3,6 +3,8 @@
 // it, so that moving code between files and libraries changes no command.
 #include "main_form_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -84,6 +86,8 @@ TEST_F(MenuCommands, EveryMenuCommandSaysWhatItDid)
     form->OnInputQuery = [](const QString &, const QString &, QString &) { return false; };
     form->OnMacroFileDialog = [](bool, const TSaveDialogSetup &) { return QString(); };
     form->OnPrinterSetup = [](QPrinter &) {};
+    // Paste and what follows it read the clipboard: empty, whatever a test before left there.
+    QGuiApplication::clipboard()->clear();
     TSyntaxEditor *editor = page("<html><body>\r\n<p>abc <b>def</b></p>\r\n</body></html>\r\n", 10, 13);
     ASSERT_TRUE(editor);
 
@@ -148,7 +152,7 @@ TEST_F(MenuCommands, EveryMenuCommandSaysWhatItDid)
     const QStringList want = QString::fromUtf8(expected.readAll()).split(u'\n');
     const QStringList got = table.split(u'\n');
     for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i)
-        EXPECT_EQ(got.value(i), want.value(i)) << "row " << i + 1;
+        EXPECT_EQ(got.value(i).toStdString(), want.value(i).toStdString()) << "row " << i + 1;
 }
 
 } // namespace
