@@ -540,9 +540,24 @@ TEST_F(EsiElements, WithoutWaitingTheCompileGoesOnWhileTheProgramRuns)
     ::kill(pid, SIGKILL);
 }
 
+// A program that prints more than the cap: the first 16 MiB go into the page, the
+// rest is read and dropped, and the list says so.
+TEST_F(EsiElements, AProgramsOutputPastTheCapIsCut)
+{
+    const QString output = run(QStringLiteral("<esiexe command=\"yes | head -c 60000000\"></esiexe>"));
+    EXPECT_EQ(output.size(), 16 * 1024 * 1024);
+    EXPECT_TRUE(output.startsWith(QStringLiteral("y\ny\n")));
+    EXPECT_TRUE(output.endsWith(QStringLiteral("y\ny\n")));
+    EXPECT_EQ(output.count(u'y'), output.size() / 2);
+    EXPECT_EQ(messages(), QStringList{"The rest of the output was cut: it passed 16 MB."});
+    // The next run starts uncut.
+    EXPECT_EQ(run(QStringLiteral("<esiexe command=\"echo x\"></esiexe>")), QStringLiteral("x\n"));
+    EXPECT_EQ(messages(), QStringList{});
+}
+
 // A waited program shows a box over the window; its Cancel ends the program's
-// whole group and keeps what came.
-TEST_F(EsiElements, CancellingAWaitedProgramEndsItAndKeepsItsOutput)
+// whole group and puts nothing of what came into the page.
+TEST_F(EsiElements, CancellingAWaitedProgramEndsItAndInsertsNothing)
 {
     esi->Elements().RunningBoxDelayMs = 50;
     const QString pidFile = doc(QStringLiteral("pid"));
@@ -558,10 +573,11 @@ TEST_F(EsiElements, CancellingAWaitedProgramEndsItAndKeepsItsOutput)
         box->button(QMessageBox::Cancel)->click();
     });
     canceller.start();
-    const QString written = QStringLiteral("echo $$ 1} '%1'; echo started; sleep 30").arg(pidFile);
-    const QString command = QStringLiteral("echo $$ 1> \"%1\"; echo started; sleep 30").arg(pidFile);
-    EXPECT_EQ(run(QStringLiteral("<esiexe command=\"%1\" expcommand></esiexe>").arg(written)),
-              QStringLiteral("started\n"));
+    const QString written =
+        QStringLiteral("echo $$ 1} '%1'; yes | head -c 2000000; echo started; sleep 30").arg(pidFile);
+    const QString command =
+        QStringLiteral("echo $$ 1> \"%1\"; yes | head -c 2000000; echo started; sleep 30").arg(pidFile);
+    EXPECT_EQ(run(QStringLiteral("<esiexe command=\"%1\" expcommand>old</esiexe>").arg(written)), QString());
     canceller.stop();
     EXPECT_TRUE(boxWasModal);
     EXPECT_FALSE(esi->Elements().RunningBox);
