@@ -403,6 +403,37 @@ TEST_F(EsiElements, CellsOfWorkbookSheets)
     }
 }
 
+// A cell after one too long: each element connects a link of its own, and the
+// first request on it reaches the cell asked; only the cut cell is refused.
+TEST_F(EsiElements, ACellAfterATooLongTextIsRead)
+{
+    const QByteArray huge(17000000, 'x');
+    ASSERT_TRUE(orvtest::WriteZip(
+        doc(QStringLiteral("in17m.xlsx")),
+        orvtest::XlsxEntries({{"S1", orvtest::XlsxSheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + huge +
+                                                        "</t></is></c><c r=\"B1\"><v>42</v></c></row>")}},
+                             "", 0)));
+    ASSERT_TRUE(orvtest::WriteZip(
+        doc(QStringLiteral("in17m.ods")),
+        orvtest::OdsEntries("<table:table table:name=\"S1\"><table:table-row><table:table-cell><text:p>" + huge +
+                            "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" "
+                            "office:value=\"42\"><text:p>42</text:p></table:table-cell></table:table-row>"
+                            "</table:table>")));
+    const QString refused = QStringLiteral("The text of cell A1 of sheet \"S1\" is longer than 16777216 characters");
+    for (const char *book : {"in17m.xlsx", "in17m.ods"}) {
+        SCOPED_TRACE(book);
+        const QString b1 = QStringLiteral("<esixls src=%1 cells=\"1,2\" precell=[ postcell=]></esixls>").arg(book);
+        const QString a1 = QStringLiteral("<esixls src=%1 cells=\"1,1\" precell=[ postcell=]></esixls>").arg(book);
+        EXPECT_EQ(run(b1), QStringLiteral("[42]"));
+        EXPECT_EQ(messages(), QStringList{});
+        TEditorEntry *entry = compileDocument(a1 + b1);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(textOf(*entry), a1 + QStringLiteral("[42]").prepend(b1.left(b1.indexOf(u'>') + 1)) +
+                                      QStringLiteral("</esixls>"));
+        EXPECT_EQ(messages(), (QStringList{QStringLiteral("Warning: Error while fetching data from Excel"), refused}));
+    }
+}
+
 TEST_F(EsiElements, AWorkbookTheLinkCannotReadGivesItsWarningAndTheReason)
 {
     src(QStringLiteral("old.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not a zip", 18));
