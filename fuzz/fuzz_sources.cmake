@@ -3,6 +3,8 @@
 # Code Quick's analysis and tag help's lookup live with the aids, the tag tree's order with the shell.
 set(orv_fuzz_sources_fuzz_code_quick aids/codequick/code_quick.cpp shell/common/tag_tree.cpp shell/common/indented_lines.cpp)
 set(orv_fuzz_sources_fuzz_tag_help aids/tagdialog/tag_help.cpp shell/common/tag_tree.cpp shell/common/indented_lines.cpp)
+# The tag index lives with the tag database, its order with the shell.
+set(orv_fuzz_sources_fuzz_tag_index aids/tagdb/tag_index.cpp shell/common/tag_tree.cpp shell/common/indented_lines.cpp)
 # The ESI engine reads the text of the documents it compiles; the elements and the
 # value editor's escapes live with it.
 set(orv_fuzz_sources_fuzz_esi_scan aids/esi/esi_engine.cpp shell/common/tag_strings.cpp)

@@ -159,8 +159,10 @@ private:
     bool leaveTable(QString &error);
     bool moveToTable(qsizetype index, QString &error);
     bool findTable(const QString &name, qsizetype &index, QString &error);
-    bool readRow(qint64 wanted, QString &error);
+    bool readRow(qint64 wanted, qint64 column, QString &error);
     bool failure(QString &error);
+    // Forgets what the stream read: the next request reads anew.
+    void dropContent();
 
     std::unique_ptr<TZipArchive> FArchive;
     QString FActiveTable;
@@ -172,8 +174,11 @@ private:
     TRowCursor FRows;
     bool FRefused = false; // the last request failed on a cell too long, not on the file
     // A text too long ended the stream once: from then on such texts are dropped
-    // and the stream reads past them. FCutCell names the cell it was in.
+    // and the stream reads past them. FCutCell names the cell it was in. A stream
+    // that ends in the cell asked refuses it at once; a request for another cell
+    // reads anew past the cut.
     bool FContentCut = false;
+    bool FStoppedInAsked = false;
     QString FCutCell;
 };
 
@@ -340,9 +345,10 @@ bool TOdsReader::findTable(const QString &name, qsizetype &index, QString &error
 
 // The next row element of the table in hand, or its end; its cells are read
 // only when it does not lie wholly before the wanted row.
-bool TOdsReader::readRow(qint64 wanted, QString &error)
+bool TOdsReader::readRow(qint64 wanted, qint64 wantedColumn, QString &error)
 {
     QXmlStreamReader &xml = FContent->Xml();
+    FStoppedInAsked = false;
     for (;;) {
         if (!xml.readNextStartElement()) {
             if (FContent->Failed())
@@ -384,38 +390,55 @@ bool TOdsReader::readRow(qint64 wanted, QString &error)
         // A cell under a merged one shows nothing, whatever it holds.
         if (covered) {
             xml.skipCurrentElement();
-        } else if (!cellText(*FContent, run.Text)) {
+        } else if (!cellText(*FContent, run.Text) || FContent->StoppedAtCut()) {
             // Only this cell is refused; the rest of the row reads on.
             run.TooLong = true;
-            FCutCell = QStringLiteral("cell %1 of sheet \"%2\"").arg(CellName(FRows.RowFirst, column),
-                                                                     FTables.value(FTable));
+            const bool asked =
+                FRows.Holds(wanted) && wantedColumn >= column && wantedColumn - column < count;
+            FCutCell = QStringLiteral("cell %1 of sheet \"%2\"")
+                           .arg(asked ? CellName(wanted, wantedColumn) : CellName(FRows.RowFirst, column),
+                                FTables.value(FTable));
+            if (FContent->StoppedAtCut()) {
+                FStoppedInAsked = asked;
+                break;
+            }
         }
         if (!run.Text.isEmpty() || run.TooLong)
             FRows.Cells.push_back(std::move(run));
         column = SaturatingAdd(column, count);
     }
-    if (FContent->Failed())
+    if (FContent->Failed() || FContent->StoppedAtCut())
         return failure(error);
     return true;
 }
 
-bool TOdsReader::Cell(const QString &sheet, qint64 row, qint64 column, QString &text, QString &error)
+void TOdsReader::dropContent()
 {
-    FRefused = false;
-    if (cell(sheet, row, column, text, error))
-        return true;
-    text.clear();
-    // A refused cell leaves the stream sound.
-    if (FRefused)
-        return false;
-    // What was read up to the fault is not to be trusted: the next request reads anew.
     FContent.reset();
     FTables.clear();
     FTable = -1;
     FAllTables = false;
     FRows = TRowCursor();
-    text.clear();
-    return false;
+}
+
+bool TOdsReader::Cell(const QString &sheet, qint64 row, qint64 column, QString &text, QString &error)
+{
+    for (;;) {
+        FRefused = false;
+        FStoppedInAsked = false;
+        if (cell(sheet, row, column, text, error))
+            return true;
+        text.clear();
+        // A refused cell leaves the stream sound.
+        if (FRefused)
+            return false;
+        const bool readPast = FContent && FContent->StoppedAtCut() && !FStoppedInAsked;
+        // What was read up to the fault is not to be trusted: the next request reads anew.
+        dropContent();
+        // The new stream reads past cut texts, so this happens once.
+        if (!readPast)
+            return false;
+    }
 }
 
 bool TOdsReader::cell(const QString &sheet, qint64 row, qint64 column, QString &text, QString &error)
@@ -454,7 +477,7 @@ bool TOdsReader::cell(const QString &sheet, qint64 row, qint64 column, QString &
                 return false;
             break;
         case TRowCursor::TSeek::NeedRow:
-            if (!readRow(row, error))
+            if (!readRow(row, column, error))
                 return false;
             break;
         }

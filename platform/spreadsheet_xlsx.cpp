@@ -183,6 +183,9 @@ private:
     };
     bool openSheet(qsizetype index, QString &error);
     bool readRow(qint64 wanted, QString &error);
+    // The stream ended at a cut text that is not that cell's: the cell lies
+    // past it, or the cut is in another cell that must be read past.
+    bool stoppedBefore(qint64 row, qint64 column) const;
     bool sharedString(qint64 index, const QString &cell, QString &text, QString &error);
     bool openSharedStrings(QString &error);
 
@@ -196,8 +199,10 @@ private:
     TRowCursor FRows;
 
     // A text too long ended the stream once: from then on such texts are dropped
-    // and the stream reads past them.
+    // and the stream reads past them. A stream that ends at one refuses the cell
+    // it is in at once; a request for another cell reads anew past it.
     bool FSheetCut = false, FSharedCut = false;
+    qint64 FCutRow = 0, FCutColumn = 0; // the cell the sheet's stream ended in; 0: not known
     std::unique_ptr<TXmlEntry> FShared;
     qint64 FSharedNext = 0;              // the index of the next item the stream gives
     QHash<qint64, QString> FSharedFound; // only the items cells asked for
@@ -300,9 +305,14 @@ bool TXlsxReader::readRow(qint64 wanted, QString &error)
 {
     QXmlStreamReader &xml = FSheetStream->Xml();
     qint64 cutColumn = 0; // the cell whose text ended the stream, when known
+    FCutRow = FCutColumn = 0;
     const auto failed = [&] {
         if (FSheetStream->StoppedAtCut()) {
             FSheetCut = true;
+            if (cutColumn > 0) {
+                FCutRow = FRows.RowFirst;
+                FCutColumn = cutColumn;
+            }
             const QString &sheet = FSheets[size_t(FSheet)].Name;
             error = CellTooLongText(cutColumn > 0 ? QStringLiteral("cell %1 of sheet \"%2\"")
                                                         .arg(CellName(FRows.RowFirst, cutColumn), sheet)
@@ -351,6 +361,9 @@ bool TXlsxReader::readRow(qint64 wanted, QString &error)
         const QStringView type = a.value(QLatin1String("t"));
         QString value, inlineText;
         bool haveValue = false, tooLong = false;
+        // Should the stream end inside this cell, it was this cell's text.
+        const qint64 cutBefore = cutColumn;
+        cutColumn = column;
         while (xml.readNextStartElement()) {
             if (named(xml, QLatin1String("v"))) {
                 FSheetStream->TakeCut();
@@ -365,9 +378,10 @@ bool TXlsxReader::readRow(qint64 wanted, QString &error)
         }
         TCellRun run;
         run.First = column;
+        if (!tooLong)
+            cutColumn = cutBefore;
         if (tooLong) {
             // Only this cell is refused; the rest of the row reads on.
-            cutColumn = column;
             run.TooLong = true;
             FRows.Cells.push_back(std::move(run));
             continue;
@@ -401,6 +415,11 @@ bool TXlsxReader::readRow(qint64 wanted, QString &error)
         std::stable_sort(FRows.Cells.begin(), FRows.Cells.end(),
                          [](const TCellRun &a, const TCellRun &b) { return a.First < b.First; });
     return true;
+}
+
+bool TXlsxReader::stoppedBefore(qint64 row, qint64 column) const
+{
+    return FSheetStream && FSheetStream->StoppedAtCut() && (FCutRow != row || FCutColumn != column);
 }
 
 bool TXlsxReader::openSharedStrings(QString &error)
@@ -466,10 +485,11 @@ bool TXlsxReader::sharedString(qint64 index, const QString &cell, QString &text,
         return true;
     }
     if (FShared->Failed()) {
-        // An earlier item too long ended the stream; the next read passes it.
+        // An earlier item too long ended the stream: a new one reads past it.
         if (FShared->StoppedAtCut()) {
             FSharedCut = true;
-            error = CellTooLongText(QStringLiteral("a shared string before the one of %1").arg(cell));
+            FShared.reset();
+            return sharedString(index, cell, text, error);
         } else {
             error = FShared->Failure();
         }
@@ -522,8 +542,12 @@ bool TXlsxReader::Cell(const QString &sheet, qint64 row, qint64 column, QString 
             break;
         case TRowCursor::TSeek::NeedRow:
             if (!readRow(row, error)) {
+                const bool readPast = stoppedBefore(row, column);
                 FSheetStream.reset();
                 FSheet = -1;
+                // The stream reads past cut texts from now on, so this happens once.
+                if (readPast && openSheet(index, error))
+                    break;
                 return false;
             }
             break;

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orv {
 
@@ -102,6 +103,17 @@ bool writeWhole(const QString &fileName, const QByteArray &bytes)
         return false;
     }
     return file.commit();
+}
+
+// Output cut at the cap ends at its last line end when it holds one, else
+// before a character the cut split, so no line or character is inserted half.
+void endAtWholeLine(QString &output)
+{
+    const qsizetype lineEnd = std::max(output.lastIndexOf(u'\n'), output.lastIndexOf(u'\r'));
+    if (lineEnd >= 0)
+        output.truncate(lineEnd + 1);
+    else if (!output.isEmpty() && output.back().isHighSurrogate())
+        output.chop(1);
 }
 
 // Each line followed by CR LF, as a list of lines is saved.
@@ -637,8 +649,14 @@ void TEsiElements::esiexe(TCall &call)
     if (!EsiProcess) {
         EsiProcess = std::make_unique<TRunProcess>();
         EsiProcess->UseComSpec = true;
-        EsiProcess->OnRedirectChar = [this](TRunProcess *, QChar c) { MainForm.AppendEsiOutput(c); };
+        EsiProcess->OnRedirectChar = [this](TRunProcess *, QChar c) {
+            if (MainForm.EsiOutput().size() < OutputCap)
+                MainForm.AppendEsiOutput(c);
+            else
+                FOutputCut = true;
+        };
     }
+    FOutputCut = false;
     TRunProcess &process = *EsiProcess;
     process.UseShow = show;
     process.UseWait = wait;
@@ -651,14 +669,23 @@ void TEsiElements::esiexe(TCall &call)
     FWaiting = true;
     const bool finished = runWaiting(process, command);
     FWaiting = false;
-    if (!finished)
+    QString &output = MainForm.EsiOutput();
+    if (FOutputCut) {
+        endAtWholeLine(output);
+        call.warn("The rest of the output was cut: it passed %s MB.", {QString::number(OutputCap / (1024 * 1024))});
+    }
+    if (!finished) {
         call.warn("Warning: Execution of \"%s\" cancelled", {command});
+        // What came before the cancel is no whole output: none goes into the page.
+        output.clear();
+        output.squeeze();
+    }
     // The document may have gone while events were handled.
     if (!compiled) {
         call.Engine.Session.EsiAborted = true;
         return;
     }
-    call.Result.Output = MainForm.EsiOutput();
+    call.Result.Output = std::exchange(output, QString());
 }
 
 // ---------------------------------------------------------------------------

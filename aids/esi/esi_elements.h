@@ -38,6 +38,10 @@ public:
     // A waited program shows its box after this long.
     int RunningBoxDelayMs = 1000;
 
+    // What a program's output keeps, in characters; the rest is read and dropped,
+    // so a program that prints without end cannot fill the memory.
+    static constexpr qsizetype OutputCap = 16 * 1024 * 1024;
+
     // A waited program is running; no other compile may start meanwhile.
     bool ProgramWaiting() const { return FWaiting; }
     // The box over the window while a waited program runs; null otherwise.
@@ -81,6 +85,8 @@ private:
     std::unique_ptr<TEsiMathParser> EsiMathParser;
     std::unique_ptr<TRunProcess> EsiProcess;
     bool FWaiting = false;
+    // The running program's output passed OutputCap.
+    bool FOutputCut = false;
 };
 
 } // namespace orv

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace orv {
 
@@ -92,8 +93,7 @@ void TTagDatabase::Load()
 void TTagDatabase::Clear()
 {
     FIndexRead = false;
-    FIndex.clear();
-    FSortedIndex.clear();
+    FIndex.Clear();
     FLines.clear();
     FTagLineAt.clear();
     FTree.Clear();
@@ -155,7 +155,7 @@ void TTagDatabase::readIndex()
     FIndexRead = true;
     // Only a regular file within the limit: a FIFO or a device in its place
     // must not stall or fill the program.
-    const TWholeFile file = ReadWholeFile(tagsFolder() + QStringLiteral("tagonly.dat"), kOwnFileReadLimit);
+    TWholeFile file = ReadWholeFile(tagsFolder() + QStringLiteral("tagonly.dat"), kOwnFileReadLimit);
     if (!file.ok()) {
         // One message per run is enough.
         if (!FIndexFailureShown) {
@@ -166,10 +166,7 @@ void TTagDatabase::readIndex()
         FIndexRead = false;
         return;
     }
-    FIndex = SplitTagLines(DecodeText(file.Bytes).text);
-    FSortedIndex = FIndex;
-    std::sort(FSortedIndex.begin(), FSortedIndex.end(),
-              [](const QString &a, const QString &b) { return CompareTagText(a, b) < 0; });
+    FIndex.Assign(std::move(file.Bytes));
 }
 
 bool TTagDatabase::LoadTagDefinition(const QString &tag, bool checkOnly)
@@ -182,11 +179,10 @@ bool TTagDatabase::LoadTagDefinition(const QString &tag, bool checkOnly)
     }
     const QString key = QLatin1Char('\t') + tag.toLower() + QLatin1Char('~');
     readIndex();
-    const QStringList &index = FSortedIndex;
-    const qsizetype found = TagLowerBound(index, key);
-    if (found >= index.size())
+    const QString found = FIndex.LowerBound(key);
+    if (found.isNull())
         return false;
-    const auto at = FTagLineAt.constFind(index[found].toLower());
+    const auto at = FTagLineAt.constFind(found.toLower());
     if (at == FTagLineAt.constEnd())
         return false;
     const qsizetype tagLine = *at;
@@ -230,8 +226,11 @@ void TTagDatabase::LoadAllTagNames()
     FTagTreeKey = kAllTags;
     const int mask = tagMask();
     readIndex();
-    QStringList names = FIndex;
-    names.removeIf([&](const QString &line) { return line.contains(u'\t') && !passes(line, mask); });
+    QStringList names;
+    FIndex.ForEachLine([&](const QString &line) {
+        if (!line.contains(u'\t') || passes(line, mask))
+            names.append(line);
+    });
     try {
         FTree.LoadFromStrings(names);
     } catch (const ETreeViewError &) {

@@ -2,6 +2,7 @@
 // tag tree that lookups fill with one tag's definition or with every tag name.
 #pragma once
 
+#include "aids/tagdb/tag_index.h"
 #include "shell/common/tag_lookup.h"
 #include "shell/common/tag_tree.h"
 
@@ -34,7 +35,7 @@ public:
     const TTagTree &TagTree() const override { return FTree; }
 
 private:
-    // tagonly.dat's lines into FIndex once per load; empty when it cannot be read,
+    // tagonly.dat into FIndex once per load; empty when it cannot be read,
     // which is told once per run.
     void readIndex();
     int tagMask() const;
@@ -49,8 +50,7 @@ private:
     TTagTree FTree;
     bool FIndexFailureShown = false;
     bool FIndexRead = false;
-    QStringList FIndex;       // in file order, as the list of all names takes it
-    QStringList FSortedIndex; // in tag order, for the search by name
+    TTagIndex FIndex;
 };
 
 } // namespace orv

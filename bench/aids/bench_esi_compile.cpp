@@ -1,7 +1,10 @@
 // Compiling a document's ESI elements in its tab (Yes at every prompt), next to
 // loading the same text into an editor control: 500 elements in 200 KB and 5,000
 // in 2 MB. Each compile must stay one undo step.
+// An esiexe element whose program prints 60 MB: its output is cut at 16 MiB, and
+// the compile's peak stays within 300 MB over idle (peak_MB; page_Mchars, the page after it).
 #include "bench/gui_bench_main.h"
+#include "bench/proc_status.h"
 #include "aids/esi/esi_aids.h"
 #include "editor/control/syntax_editor.h"
 #include "shell/common/document_routines.h"
@@ -123,6 +126,56 @@ void BM_LoadText(benchmark::State &state)
     state.counters["chars"] = double(editor.GetTextLength());
 }
 BENCHMARK(BM_LoadText)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// The real elements, the program allowed to run.
+void BM_EsiexeOfSixtyMegabytes(benchmark::State &state)
+{
+    QTemporaryDir program, folder;
+    orv::TMainFormSetup setup;
+    setup.ProgramDir = program.path();
+    setup.ReportError = [](const QString &) {};
+    orv::TMainForm form(setup);
+    form.OnMessageDlg = [](const QString &, int, int) { return 6; };
+    form.SetServices(std::make_unique<orv::TEsiAids>(form), nullptr);
+    form.EsiSecurity = 2;
+    form.show();
+    const QString name = folder.filePath(QStringLiteral("exe.htm"));
+    QFile out(name);
+    if (!out.open(QIODevice::WriteOnly) || out.write("<esiexe command=\"yes | head -c 60000000\"></esiexe>\r\n") < 0) {
+        state.SkipWithError("the page was not written");
+        return;
+    }
+    out.close();
+    if (!form.OpenFile(name, false, false, false)) {
+        state.SkipWithError("the page did not open");
+        return;
+    }
+    orv::TEditorEntry *entry = form.CurrentEntry();
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString page = QStringLiteral("<esiexe command=\"yes | head -c 60000000\"></esiexe>\r\n");
+        entry->Memo->SetTextMessage(&page);
+        const double idle = ProcStatusBytes("VmRSS");
+        resetPeak();
+        state.ResumeTiming();
+        form.ExecuteCommand(211);
+        state.PauseTiming();
+        peak = std::max(peak, ProcStatusBytes("VmHWM") - idle);
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+    // The editor counts each line end as CR LF.
+    state.counters["page_Mchars"] = double(entry->Memo->GetTextLength()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_EsiexeOfSixtyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

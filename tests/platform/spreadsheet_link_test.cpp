@@ -374,23 +374,27 @@ TEST_F(SpreadsheetLinkTest, ATextPastTheLimitRefusesOnlyItsCell)
         {ods, 1, 1, nullptr, "The text of cell A1 of sheet \"S\" is longer than 16777216 characters"},
         {ods, 1, 2, "42", ""},
     };
-    TSpreadsheetLink link;
-    QString connected;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.Row) + "," + std::to_string(c.Column));
-        if (connected != c.File) {
-            ASSERT_TRUE(link.Connect(c.File)) << link.ErrorText().toStdString();
-            connected = c.File;
-        }
-        QString text = QStringLiteral("<unset>");
-        const bool ok = link.Request(QString(), c.Row, c.Column, text);
-        if (c.Text) {
-            EXPECT_TRUE(ok) << link.ErrorText().toStdString();
-            EXPECT_EQ(text, QString::fromUtf8(c.Text));
-        } else {
-            EXPECT_FALSE(ok);
-            EXPECT_TRUE(text.isEmpty());
-            EXPECT_EQ(link.ErrorText(), QString::fromUtf8(c.Reason));
+    // On one link, then each request on a link of its own: the first request on
+    // a link reaches its cell past the cut ones.
+    for (const bool fresh : {false, true}) {
+        TSpreadsheetLink link;
+        QString connected;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.Row) + "," + std::to_string(c.Column) + (fresh ? " on a fresh link" : ""));
+            if (fresh || connected != c.File) {
+                ASSERT_TRUE(link.Connect(c.File)) << link.ErrorText().toStdString();
+                connected = c.File;
+            }
+            QString text = QStringLiteral("<unset>");
+            const bool ok = link.Request(QString(), c.Row, c.Column, text);
+            if (c.Text) {
+                EXPECT_TRUE(ok) << link.ErrorText().toStdString();
+                EXPECT_EQ(text, QString::fromUtf8(c.Text));
+            } else {
+                EXPECT_FALSE(ok);
+                EXPECT_TRUE(text.isEmpty());
+                EXPECT_EQ(link.ErrorText(), QString::fromUtf8(c.Reason));
+            }
         }
     }
 }

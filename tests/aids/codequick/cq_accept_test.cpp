@@ -205,7 +205,7 @@ TEST_F(CodeQuickAccept, CtrlJExpandsTheTemplatesOfEachTabsScheme)
                               "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r  <title>",
          "</title>\r</head>\r<body>\r\r</body>\r</html>\r"},
         {"code.js", "function", "function ", "() {\r}\r"},
-        {"script.pl", "sub", "sub ", " {\r    my () = @_;\r}\r"},
+        {"script.pl", "sub", "sub ", " {\r    my @args = @_;\r}\r"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.File);

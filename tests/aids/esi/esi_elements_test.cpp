@@ -403,6 +403,37 @@ TEST_F(EsiElements, CellsOfWorkbookSheets)
     }
 }
 
+// A cell after one too long: each element connects a link of its own, and the
+// first request on it reaches the cell asked; only the cut cell is refused.
+TEST_F(EsiElements, ACellAfterATooLongTextIsRead)
+{
+    const QByteArray huge(17000000, 'x');
+    ASSERT_TRUE(orvtest::WriteZip(
+        doc(QStringLiteral("in17m.xlsx")),
+        orvtest::XlsxEntries({{"S1", orvtest::XlsxSheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + huge +
+                                                        "</t></is></c><c r=\"B1\"><v>42</v></c></row>")}},
+                             "", 0)));
+    ASSERT_TRUE(orvtest::WriteZip(
+        doc(QStringLiteral("in17m.ods")),
+        orvtest::OdsEntries("<table:table table:name=\"S1\"><table:table-row><table:table-cell><text:p>" + huge +
+                            "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" "
+                            "office:value=\"42\"><text:p>42</text:p></table:table-cell></table:table-row>"
+                            "</table:table>")));
+    const QString refused = QStringLiteral("The text of cell A1 of sheet \"S1\" is longer than 16777216 characters");
+    for (const char *book : {"in17m.xlsx", "in17m.ods"}) {
+        SCOPED_TRACE(book);
+        const QString b1 = QStringLiteral("<esixls src=%1 cells=\"1,2\" precell=[ postcell=]></esixls>").arg(book);
+        const QString a1 = QStringLiteral("<esixls src=%1 cells=\"1,1\" precell=[ postcell=]></esixls>").arg(book);
+        EXPECT_EQ(run(b1), QStringLiteral("[42]"));
+        EXPECT_EQ(messages(), QStringList{});
+        TEditorEntry *entry = compileDocument(a1 + b1);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(textOf(*entry), a1 + QStringLiteral("[42]").prepend(b1.left(b1.indexOf(u'>') + 1)) +
+                                      QStringLiteral("</esixls>"));
+        EXPECT_EQ(messages(), (QStringList{QStringLiteral("Warning: Error while fetching data from Excel"), refused}));
+    }
+}
+
 TEST_F(EsiElements, AWorkbookTheLinkCannotReadGivesItsWarningAndTheReason)
 {
     src(QStringLiteral("old.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not a zip", 18));
@@ -540,9 +571,24 @@ TEST_F(EsiElements, WithoutWaitingTheCompileGoesOnWhileTheProgramRuns)
     ::kill(pid, SIGKILL);
 }
 
+// A program that prints more than the cap: the first 16 MiB go into the page, the
+// rest is read and dropped, and the list says so.
+TEST_F(EsiElements, AProgramsOutputPastTheCapIsCut)
+{
+    const QString output = run(QStringLiteral("<esiexe command=\"yes | head -c 60000000\"></esiexe>"));
+    EXPECT_EQ(output.size(), 16 * 1024 * 1024);
+    EXPECT_TRUE(output.startsWith(QStringLiteral("y\ny\n")));
+    EXPECT_TRUE(output.endsWith(QStringLiteral("y\ny\n")));
+    EXPECT_EQ(output.count(u'y'), output.size() / 2);
+    EXPECT_EQ(messages(), QStringList{"The rest of the output was cut: it passed 16 MB."});
+    // The next run starts uncut.
+    EXPECT_EQ(run(QStringLiteral("<esiexe command=\"echo x\"></esiexe>")), QStringLiteral("x\n"));
+    EXPECT_EQ(messages(), QStringList{});
+}
+
 // A waited program shows a box over the window; its Cancel ends the program's
-// whole group and keeps what came.
-TEST_F(EsiElements, CancellingAWaitedProgramEndsItAndKeepsItsOutput)
+// whole group and puts nothing of what came into the page.
+TEST_F(EsiElements, CancellingAWaitedProgramEndsItAndInsertsNothing)
 {
     esi->Elements().RunningBoxDelayMs = 50;
     const QString pidFile = doc(QStringLiteral("pid"));
@@ -558,10 +604,11 @@ TEST_F(EsiElements, CancellingAWaitedProgramEndsItAndKeepsItsOutput)
         box->button(QMessageBox::Cancel)->click();
     });
     canceller.start();
-    const QString written = QStringLiteral("echo $$ 1} '%1'; echo started; sleep 30").arg(pidFile);
-    const QString command = QStringLiteral("echo $$ 1> \"%1\"; echo started; sleep 30").arg(pidFile);
-    EXPECT_EQ(run(QStringLiteral("<esiexe command=\"%1\" expcommand></esiexe>").arg(written)),
-              QStringLiteral("started\n"));
+    const QString written =
+        QStringLiteral("echo $$ 1} '%1'; yes | head -c 2000000; echo started; sleep 30").arg(pidFile);
+    const QString command =
+        QStringLiteral("echo $$ 1> \"%1\"; yes | head -c 2000000; echo started; sleep 30").arg(pidFile);
+    EXPECT_EQ(run(QStringLiteral("<esiexe command=\"%1\" expcommand>old</esiexe>").arg(written)), QString());
     canceller.stop();
     EXPECT_TRUE(boxWasModal);
     EXPECT_FALSE(esi->Elements().RunningBox);

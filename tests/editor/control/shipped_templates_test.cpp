@@ -6,7 +6,12 @@
 #include "editor/scheme/shipped/shipped_schemes.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMainWindow>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,6 +70,37 @@ void CtrlJ()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::ControlModifier);
 }
 
+// The program's answer to the file: its exit code, then what it printed.
+QString runChecker(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("%1 did not finish").arg(program);
+    return QString::number(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1) + u' ' +
+           QString::fromUtf8(p.readAll());
+}
+
+// Every element opened is closed, the last opened first; void ones take no end tag.
+QString unclosedElements(const QString &html)
+{
+    static const QSet<QString> voidElements{"area", "base", "br",    "col",  "embed", "hr",  "img",
+                                            "input", "link", "meta", "source", "track", "wbr"};
+    QStringList open;
+    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9-]*)[^>]*>"));
+    for (const QRegularExpressionMatch &m : tag.globalMatch(html)) {
+        const QString name = m.captured(2).toLower();
+        if (voidElements.contains(name))
+            continue;
+        if (m.captured(1).isEmpty())
+            open.append(name);
+        else if (open.isEmpty() || open.takeLast() != name)
+            return QStringLiteral("</%1> closes no open element in order").arg(name);
+    }
+    return open.isEmpty() ? QString() : QStringLiteral("left open: ") + open.join(u' ');
+}
+
 } // namespace
 
 TEST(ShippedTemplates, CtrlJExpandsTheNameBeforeTheCaret)
@@ -85,9 +121,9 @@ TEST(ShippedTemplates, CtrlJExpandsTheNameBeforeTheCaret)
         {"JavascriptParser", "    try|", "    try {\r        |\r    } catch (error) {\r    }"},
         // Further lines start at the column of the name.
         {"JavascriptParser", "button.listener|", "button.addEventListener('|', (event) => {\r       });"},
-        {"JavascriptParser", "forof|", "for (const | of ) {\r}"},
-        {"PerlParser", "sub|", "sub | {\r    my () = @_;\r}"},
-        {"PerlParser", "open|", "open(my $fh, '<', |) or die \"Cannot open $file: $!\";"},
+        {"JavascriptParser", "forof|", "for (const item of |) {\r}"},
+        {"PerlParser", "sub|", "sub | {\r    my @args = @_;\r}"},
+        {"PerlParser", "open|", "open(my $fh, '<', |) or die \"Cannot open the file: $!\";"},
         {"PerlParser", "cgi|",
          "#!/usr/bin/perl\ruse strict;\ruse warnings;\r\rprint \"Content-Type: text/html; charset=utf-8\\n\\n\";\r|"},
     };
@@ -127,4 +163,54 @@ TEST(ShippedTemplates, CtrlJWithoutANameListsTheSchemesTemplates)
         EXPECT_NE(w.Marked(), QStringLiteral("x |"));
         EXPECT_TRUE(w.Marked().startsWith(QLatin1String("x ")));
     }
+}
+
+// Every code template of every shipped scheme, expanded by Ctrl+J with a name
+// typed at its mark, is valid code: Perl under "use strict" and "use warnings"
+// (perl -c; the name a subroutine declared first), JavaScript (node --check),
+// HTML with every element closed in order.
+TEST(ShippedTemplates, EveryTemplateWithANameAtItsMarkIsValidCode)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int checked = 0;
+    for (const QString &component : ShippedSchemeNames()) {
+        TShippedTemplatesWindow w(component);
+        QStringList names;
+        for (const auto &word : w.Scheme.Settings().CodeTemplates().HotWords())
+            names << word->Name;
+        if (component == QLatin1String("PlainTextParser")) {
+            EXPECT_TRUE(names.isEmpty()) << names.join(u' ').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(names.isEmpty()) << component.toStdString();
+        for (const QString &name : std::as_const(names)) {
+            SCOPED_TRACE(component.toStdString() + " " + name.toStdString());
+            w.Type(name + u'|');
+            CtrlJ();
+            ASSERT_EQ(w.PickList(), nullptr);
+            QTest::keyClicks(w.Editor, QStringLiteral("name"));
+            const QString code = w.Editor->Core().Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                     .replace(u'\r', u'\n');
+            ASSERT_TRUE(code.contains(QLatin1String("name"))) << Show(code);
+            ++checked;
+            if (component == QLatin1String("HTMLParser")) {
+                EXPECT_EQ(unclosedElements(code), QString()) << Show(code);
+                continue;
+            }
+            const bool perl = component == QLatin1String("PerlParser");
+            ASSERT_TRUE(perl || component == QLatin1String("JavascriptParser")) << "no check for this scheme";
+            const QString file = dir.filePath(name + (perl ? QStringLiteral(".pl") : QStringLiteral(".js")));
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(((perl ? QStringLiteral("use strict;\nuse warnings;\nsub name;\n") : QString()) + code + u'\n')
+                          .toUtf8());
+            out.close();
+            const QString answer = perl ? runChecker(QStringLiteral("perl"), {QStringLiteral("-c"), file})
+                                        : runChecker(QStringLiteral("node"), {QStringLiteral("--check"), file});
+            EXPECT_EQ(answer, perl ? QStringLiteral("0 ") + file + QStringLiteral(" syntax OK\n") : QStringLiteral("0 "))
+                << Show(code);
+        }
+    }
+    EXPECT_EQ(checked, 26);
 }
