@@ -245,7 +245,7 @@ bool readFrom(int fd, std::string &bytes)
 }
 
 int runTidy(const std::string &tidy, const std::string &configFile, TPageEncoding encoding, const std::string &file,
-            TCurrentHtmlFilter &filter)
+            TCurrentHtmlFilter &filter, const TCustomElements &custom)
 {
     TTidyOutput output;
     if (!output.Open(temporaryFolder())) {
@@ -253,7 +253,7 @@ int runTidy(const std::string &tidy, const std::string &configFile, TPageEncodin
         return 1;
     }
     std::vector<std::string> args{tidy};
-    for (std::string &arg : TidyArguments(configFile, encoding, file, output.ReportName))
+    for (std::string &arg : TidyArguments(configFile, encoding, file, output.ReportName, custom))
         args.push_back(std::move(arg));
     std::vector<char *> argv;
     for (std::string &arg : args)
@@ -320,10 +320,12 @@ int main(int argc, char *argv[])
     }
     const TPageEncoding encoding = PageEncoding(bytes);
     TCurrentHtmlFilter filter;
+    TCustomElements custom;
     {
         // The page's bytes go before tidy runs.
         const std::string markup = PageMarkup(std::move(bytes), encoding);
-        filter = TCurrentHtmlFilter(MenuItems(markup), CanvasParagraphs(markup));
+        custom = CustomElements(markup);
+        filter = TCurrentHtmlFilter(MenuItems(markup), CanvasParagraphs(markup, custom.Block));
     }
-    return runTidy(tidy, TidyConfigFile(options.IniFile), encoding, options.File, filter);
+    return runTidy(tidy, TidyConfigFile(options.IniFile), encoding, options.File, filter, custom);
 }
