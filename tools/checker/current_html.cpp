@@ -382,6 +382,15 @@ bool TCurrentHtmlFilter::Drops(std::string_view tidyLine)
     if (skip(text, "trimming empty "))
         return element(text, name) && text.empty() && name != "option";
     if (skip(text, "discarding unexpected ")) {
+        // tidy knows no template in a select: its end goes with the start dropped.
+        if (text == "<template>") {
+            ++FTemplatesDiscarded;
+            return true;
+        }
+        if (text == "</template>" && FTemplatesDiscarded > 0) {
+            --FTemplatesDiscarded;
+            return true;
+        }
         skip(text, "</") || skip(text, "<");
         const size_t end = text.find('>');
         const std::string name = lower(text.substr(0, end));
@@ -398,6 +407,11 @@ bool TCurrentHtmlFilter::Drops(std::string_view tidyLine)
     }
     if (text == " is not approved by W3C")
         return IsCurrentElement(name);
+    // Scripts and templates may stand in tables, lists and selects.
+    std::string parent;
+    if ((name == "script" || name == "template") && skip(text, " isn't allowed in ") && element(text, parent) &&
+        text == " elements")
+        return listed(" colgroup dl menu ol optgroup select table tbody tfoot thead tr ul ", parent);
     if (skip(text, " proprietary attribute \"") && !text.empty() && text.back() == '"') {
         text.remove_suffix(1);
         return IsCurrentAttribute(name, text);

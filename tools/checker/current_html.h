@@ -74,7 +74,8 @@ std::vector<TCanvasParagraph> CanvasParagraphs(std::string_view page, const std:
 // not recognize), the three lines of an <li> directly in a <menu>, the lines of
 // a paragraph tidy ends at its <canvas>, a value the tag data marks current,
 // tidy's clean-up notice "trimming empty" for an element that may be empty (all
-// but <option>), and an empty link target of <a> and <area>. In the page of
+// but <option>), an empty link target of <a> and <area>, and a script or
+// template in a table, list or select, where tidy allows none. In the page of
 // separately checked parts (SeparateParts) a <style> is no fault either.
 class TCurrentHtmlFilter {
 public:
@@ -93,6 +94,7 @@ private:
     // Whether each paragraph's messages were dropped.
     std::vector<bool> FParagraphInserted, FEndTrimmed, FStartTrimmed;
     std::vector<std::string> FUnrecognized;
+    int FTemplatesDiscarded = 0;
     bool FPartsPage;
 };
 
