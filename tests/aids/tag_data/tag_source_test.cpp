@@ -68,12 +68,11 @@ struct Tag {
     }
 };
 
-QHash<QString, Tag> shippedTags()
+QHash<QString, Tag> tagsOf(const QStringList &lines)
 {
-    const TTagSource s = ReadTagSource(readAll(QStringLiteral(ORV_TAG_SOURCE)));
     QHash<QString, Tag> tags;
     Tag *tag = nullptr;
-    for (const QString &line : s.Lines) {
+    for (const QString &line : lines) {
         const int d = depthOf(line);
         const QString text = line.mid(d);
         if (d == 1) {
@@ -88,6 +87,17 @@ QHash<QString, Tag> shippedTags()
         }
     }
     return tags;
+}
+
+QHash<QString, Tag> shippedTags()
+{
+    return tagsOf(ReadTagSource(readAll(QStringLiteral(ORV_TAG_SOURCE))).Lines);
+}
+
+// What the program reads: the tag database the build wrote.
+QHash<QString, Tag> builtTags()
+{
+    return tagsOf(DecodeTagDatabase(readAll(QStringLiteral(ORV_BUILT_TAG_FOLDER "/tag.dat"))));
 }
 
 const QStringList kSharedAttributes{"id=",          "class=",       "style=",      "title=",       "lang=",
@@ -125,7 +135,7 @@ TEST(TagSource, TheShippedSourcePassesTheCheck)
 TEST(TagSource, TheShippedTagsAndTheirSupport)
 {
     const QHash<QString, Tag> tags = shippedTags();
-    EXPECT_EQ(tags.size(), 128) << "the elements of HTML and of HTML 4.01, rb, and the comment";
+    EXPECT_EQ(tags.size(), 129) << "the elements of HTML and of HTML 4.01, rb, and the comment";
 
     struct Case {
         const char *tag;
@@ -153,7 +163,7 @@ TEST(TagSource, TheShippedTagsAndTheirSupport)
         int mask;
         int tags;
     };
-    for (const MaskCase &m : {MaskCase{1, 78}, MaskCase{2, 90}, MaskCase{4, 92}, MaskCase{8, 113}}) {
+    for (const MaskCase &m : {MaskCase{1, 78}, MaskCase{2, 90}, MaskCase{4, 92}, MaskCase{8, 114}}) {
         int passing = 0;
         for (const Tag &t : tags)
             passing += (field(t.line, 1).toInt() & m.mask) == m.mask;
@@ -259,6 +269,7 @@ TEST(TagSource, TheElementsOfTheCurrentStandardWithTheirAttributes)
         {"search", true, {}},
         {"section", true, {}},
         {"select", true, {"autocomplete=", "disabled", "form=", "multiple", "name=", "required", "size="}},
+        {"selectedcontent", true, {}},
         {"slot", true, {"name="}},
         {"small", true, {}},
         {"source", false, {"type=", "media=", "src=", "srcset=", "sizes=", "width=", "height="}},
@@ -286,7 +297,7 @@ TEST(TagSource, TheElementsOfTheCurrentStandardWithTheirAttributes)
         {"video", true, {"src=", "crossorigin=", "poster=", "preload=", "autoplay", "playsinline", "loop", "muted", "controls", "width=", "height="}},
         {"wbr", false, {}},
     };
-    EXPECT_EQ(std::size(cases), 112u);
+    EXPECT_EQ(std::size(cases), 113u);
     const QStringList global{"id=",         "class=",      "style=",       "title=",       "lang=",      "dir=",
                              "accesskey=",  "tabindex=",   "hidden=",      "inert",        "autofocus",  "draggable=",
                              "contenteditable=", "spellcheck=", "translate=", "inputmode=", "enterkeyhint=",
@@ -344,9 +355,9 @@ TEST(TagSource, TheLatelyAddedValuesAreThere)
     };
     const Case cases[] = {
         {"div", "virtualkeyboardpolicy=", {"auto~8", "manual~8"}},
-        {"input", "autocomplete=", {"section-~8", "shipping~8", "billing~8", "home~8", "work~8", "mobile~8", "fax~8",
+        {"input", "autocomplete=", {"shipping~8", "billing~8", "home~8", "work~8", "mobile~8", "fax~8",
                                     "pager~8", "tel-local-prefix~8", "tel-local-suffix~8"}},
-        {"select", "autocomplete=", {"section-~8", "shipping~8", "tel-local-suffix~8"}},
+        {"select", "autocomplete=", {"shipping~8", "tel-local-suffix~8"}},
         {"textarea", "autocomplete=", {"billing~8", "pager~8", "tel-local-prefix~8"}},
         {"section", "role=", {"doc-abstract~8", "doc-chapter~8", "doc-endnotes~8", "doc-noteref~8", "doc-toc~8"}},
     };
@@ -359,6 +370,63 @@ TEST(TagSource, TheLatelyAddedValuesAreThere)
     }
     EXPECT_EQ(field(tags["rb"].line, 1), "0");
     EXPECT_TRUE(tags["rb"].attributes.isEmpty());
+}
+
+// The tag database as the program reads it: section- starts a token the author
+// completes, so it is no value of its own; and what the standard added since.
+TEST(TagSource, TheBuiltDatabaseHasTheNewEntriesAndNoSectionPrefix)
+{
+    const QHash<QString, Tag> tags = builtTags();
+    ASSERT_FALSE(tags.isEmpty());
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+        if (const Attribute *a = it->find("autocomplete=")) {
+            EXPECT_TRUE(a->children.filter(QRegularExpression(QStringLiteral("^section-"))).isEmpty())
+                << it.key().toStdString();
+        }
+
+    ASSERT_TRUE(tags.contains("selectedcontent"));
+    EXPECT_EQ(field(tags["selectedcontent"].line, 1), "8");
+    EXPECT_EQ(field(tags["selectedcontent"].line, 6), "1");
+    EXPECT_TRUE(tags["selectedcontent"].find("class="));
+    EXPECT_TRUE(tags["selectedcontent"].find("role="));
+    const QStringList index = SplitTagLines(QString::fromUtf8(readAll(QStringLiteral(ORV_BUILT_TAG_FOLDER "/tagonly.dat"))));
+    EXPECT_TRUE(index.contains(QStringLiteral("\tselectedcontent~8~~~~~1")));
+
+    struct Case {
+        const char *tag, *attribute;
+        QStringList values; // empty: valueless or free text
+    };
+    const Case cases[] = {
+        {"input", "alpha", {}},
+        {"input", "colorspace=", {"limited-srgb", "display-p3"}},
+        {"div", "aria-braillelabel=", {}},
+        {"p", "aria-brailleroledescription=", {}},
+        {"selectedcontent", "aria-braillelabel=", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.attribute);
+        const Attribute *a = tags[c.tag].find(c.attribute);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(field(a->line, 1), "8");
+        QStringList values;
+        for (const QString &child : a->children)
+            if (!child.startsWith(QLatin1String("!HINT")))
+                values.append(child);
+        QStringList wanted;
+        for (const QString &v : c.values)
+            wanted.append(v + "~8");
+        EXPECT_EQ(values, wanted);
+        // Free text and valueless attributes carry a hint to show on hovering.
+        if (c.values.isEmpty()) {
+            EXPECT_EQ(a->children.size(), 1);
+        }
+    }
+    for (const char *tag : {"div", "button", "selectedcontent"}) {
+        const Attribute *role = tags[tag].find("role=");
+        ASSERT_TRUE(role) << tag;
+        for (const char *r : {"mark", "graphics-document", "graphics-object", "graphics-symbol"})
+            EXPECT_TRUE(role->children.contains(QStringLiteral("%1~8").arg(r))) << tag << " " << r;
+    }
 }
 
 // The elements HTML 4.01 has are all still there with their bits of HTML
