@@ -141,8 +141,9 @@ TCustomElements CustomElements(std::string_view page)
         if (end) {
             scan.PastTag();
             // An end tag closes what it matches and all opened since; one that matches nothing, nothing.
-            const auto match = std::find(open.rbegin(), open.rend(), name);
-            if (match != open.rend())
+            // Looked for among the innermost only, so that a page of unclosed elements takes no square time.
+            const auto match = std::find(open.rbegin(), open.rbegin() + std::min<std::ptrdiff_t>(open.size(), 256), name);
+            if (match != open.rbegin() + std::min<std::ptrdiff_t>(open.size(), 256))
                 open.erase(std::next(match).base(), open.end());
             continue;
         }
