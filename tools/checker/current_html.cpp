@@ -379,6 +379,20 @@ bool TCurrentHtmlFilter::Drops(std::string_view tidyLine)
     if (FPartsPage && (skip(text, "moved <style> tag to <head>!") || skip(text, "found <style> tag in <body>!")))
         return true;
     std::string name;
+    // An inline element left open: tidy opens it again in each block that follows
+    // and tells every one; the first line names the fault.
+    if (std::string_view open = text; skip(open, "missing </")) {
+        const size_t end = open.find('>');
+        const std::string unclosed = lower(open.substr(0, end));
+        if (end != std::string_view::npos && open.substr(end, 9) == "> before " && listed(kPhrasing, unclosed) &&
+            !listed(kTidyBlocks, unclosed) &&
+            std::find(FUnclosed.begin(), FUnclosed.end(), unclosed) == FUnclosed.end())
+            FUnclosed.push_back(unclosed);
+        return false;
+    }
+    if (std::string_view again = text; skip(again, "inserting implicit ") && element(again, name) && again.empty() &&
+                                       std::find(FUnclosed.begin(), FUnclosed.end(), name) != FUnclosed.end())
+        return true;
     // tidy's clean-up, no fault: only an <option> must not be empty (tidy keeps one with a label).
     if (skip(text, "trimming empty "))
         return element(text, name) && text.empty() && name != "option";

@@ -75,7 +75,8 @@ std::vector<TCanvasParagraph> CanvasParagraphs(std::string_view page, const std:
 // a paragraph tidy ends at its <canvas>, a value the tag data marks current,
 // tidy's clean-up notice "trimming empty" for an element that may be empty (all
 // but <option>), an empty link target of <a> and <area>, and a script or
-// template in a table, list or select, where tidy allows none. In the page of
+// template in a table, list or select, where tidy allows none, and the lines of
+// an inline element left open that tidy opens again further on. In the page of
 // separately checked parts (SeparateParts) a <style> is no fault either.
 class TCurrentHtmlFilter {
 public:
@@ -94,6 +95,7 @@ private:
     // Whether each paragraph's messages were dropped.
     std::vector<bool> FParagraphInserted, FEndTrimmed, FStartTrimmed;
     std::vector<std::string> FUnrecognized;
+    std::vector<std::string> FUnclosed; // inline elements tidy said were left open
     int FTemplatesDiscarded = 0;
     bool FPartsPage;
 };

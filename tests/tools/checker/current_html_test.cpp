@@ -159,6 +159,13 @@ TEST(CurrentHtml, OnlyMessagesAboutTodaysHtmlAreDropped)
         {"line 11 column 9 - Warning: discarding unexpected <template>", true},
         {"line 11 column 30 - Warning: discarding unexpected </template>", true},
         {"line 11 column 40 - Warning: discarding unexpected </template>", false},
+        // An inline element left open is told once, not in each block tidy opens it in again.
+        {"line 13 column 1 - Warning: inserting implicit <em>", false},
+        {"line 13 column 4 - Warning: missing </EM> before </p>", false},
+        {"line 14 column 1 - Warning: inserting implicit <em>", true},
+        {"line 15 column 1 - Warning: inserting implicit <i>", false},
+        {"line 15 column 1 - Warning: missing </div> before </p>", false},
+        {"line 16 column 1 - Warning: inserting implicit <div>", false},
         // A style is moved only out of the page itself.
         {"line 12 column 1 - Warning: moved <style> tag to <head>! fix-style-tags: no to avoid.", false},
         {"This document has errors that must be fixed before", false},

@@ -604,6 +604,8 @@ TEST_F(Checker, ConstructsOfTodayGiveNoLineAndARealErrorGivesItsOwn)
         {"a missing end tag after an upper-case script and a menu",
          "<SCRIPT>var a;</SCRIPT>\n<menu><li>a</li></menu>\n<p>a <b>b</p>\n",
          {"(7): Warning: missing </b> before </p> (column 6)"}},
+        {"a missing end tag before more blocks", "<p>a <b>bold</p>\n<p>b</p>\n<div>c <i>d</i></div>\n",
+         {"(5): Warning: missing </b> before </p> (column 6)"}},
         {"a missing end tag in a template", "<template><p>x <b>y</p></template>\n",
          {"(5): Warning: missing </b> before </p> (column 16)"}},
         {"a missing end tag in a template's row, lines down", "<template>\n<tr>\n<td><b>a</td>\n</tr>\n</template>\n",
