@@ -363,8 +363,8 @@ bool TCurrentHtmlFilter::dropsMenuLine(int line, std::string_view text)
 bool TCurrentHtmlFilter::Drops(std::string_view tidyLine)
 {
     std::string_view rest = tidyLine;
-    int line = -1;
-    if (!skip(rest, "line ") || (line = number(rest)) < 0 || !skip(rest, " column ") || number(rest) < 0 ||
+    int line = -1, column = -1;
+    if (!skip(rest, "line ") || (line = number(rest)) < 0 || !skip(rest, " column ") || (column = number(rest)) < 0 ||
         !skip(rest, " - "))
         return false;
     const size_t colon = rest.find(": ");
@@ -379,20 +379,30 @@ bool TCurrentHtmlFilter::Drops(std::string_view tidyLine)
     if (FPartsPage && (skip(text, "moved <style> tag to <head>!") || skip(text, "found <style> tag in <body>!")))
         return true;
     std::string name;
-    // An inline element left open: tidy opens it again in each block that follows
-    // and tells every one; the first line names the fault.
+    // An inline element left open: tidy opens a copy of it again in each block that
+    // follows and tells every one, and where a block starts in a copy, that the
+    // copy is left open (at the place it was opened); the first line names the fault.
     if (std::string_view open = text; skip(open, "missing </")) {
         const size_t end = open.find('>');
         const std::string unclosed = lower(open.substr(0, end));
-        if (end != std::string_view::npos && open.substr(end, 9) == "> before " && listed(kPhrasing, unclosed) &&
-            !listed(kTidyBlocks, unclosed) &&
-            std::find(FUnclosed.begin(), FUnclosed.end(), unclosed) == FUnclosed.end())
+        if (end == std::string_view::npos || open.substr(end, 9) != "> before " || !listed(kPhrasing, unclosed) ||
+            listed(kTidyBlocks, unclosed))
+            return false;
+        // A copy ends quietly at its block's end; one a block starts in is told where it began, once.
+        const auto copy = std::find(FReopened.begin(), FReopened.end(), TReopened{unclosed, line, column});
+        if (copy != FReopened.end() && open.substr(end + 9, 2) != "</") {
+            FReopened.erase(copy);
+            return true;
+        }
+        if (std::find(FUnclosed.begin(), FUnclosed.end(), unclosed) == FUnclosed.end())
             FUnclosed.push_back(unclosed);
         return false;
     }
     if (std::string_view again = text; skip(again, "inserting implicit ") && element(again, name) && again.empty() &&
-                                       std::find(FUnclosed.begin(), FUnclosed.end(), name) != FUnclosed.end())
+                                       std::find(FUnclosed.begin(), FUnclosed.end(), name) != FUnclosed.end()) {
+        FReopened.push_back({name, line, column});
         return true;
+    }
     // tidy's clean-up, no fault: only an <option> must not be empty (tidy keeps one with a label).
     if (skip(text, "trimming empty "))
         return element(text, name) && text.empty() && name != "option";

@@ -96,6 +96,12 @@ private:
     std::vector<bool> FParagraphInserted, FEndTrimmed, FStartTrimmed;
     std::vector<std::string> FUnrecognized;
     std::vector<std::string> FUnclosed; // inline elements tidy said were left open
+    struct TReopened {
+        std::string Name;
+        int Line, Column;
+        bool operator==(const TReopened &) const = default;
+    };
+    std::vector<TReopened> FReopened; // where tidy opened one of them again
     int FTemplatesDiscarded = 0;
     bool FPartsPage;
 };
