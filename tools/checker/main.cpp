@@ -340,6 +340,7 @@ int checkPage(const std::string &tidy, const std::string &configFile, TPageEncod
         bytes = std::string(); // not needed while tidy runs
     std::vector<int> lineMap;
     std::vector<std::string> lines;
+    size_t pageLines = 0; // the lines of the run over the page itself
     int status = 0;
     for (int depth = 0; status == 0; ++depth) {
         const bool last = parts.empty() || depth == kPartDepth;
@@ -356,6 +357,8 @@ int checkPage(const std::string &tidy, const std::string &configFile, TPageEncod
         TCurrentHtmlFilter filter(MenuItems(markup), CanvasParagraphs(markup, custom.Block), depth > 0);
         status = runTidy(tidy, configFile, encoding, file, input.Fd >= 0 ? input.Name : file, filter, custom,
                          lineMap, lines);
+        if (depth == 0)
+            pageLines = lines.size();
         if (last)
             break;
         TPartsPage page = PartsPage(bytes, PageMarkup(bytes, encoding), encoding, parts);
@@ -367,15 +370,13 @@ int checkPage(const std::string &tidy, const std::string &configFile, TPageEncod
         markup = PageMarkup(bytes, encoding);
         parts = SeparateParts(markup);
     }
-    std::vector<std::string> printed, unlocated;
+    std::vector<std::string> printed;
     const std::string whole = file + ": ";
-    for (std::string &line : lines) {
-        if (line.compare(0, whole.size(), whole) == 0) {
-            if (std::find(unlocated.begin(), unlocated.end(), line) != unlocated.end())
-                continue;
-            unlocated.push_back(line);
-        }
-        printed.push_back(std::move(line));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i >= pageLines && lines[i].compare(0, whole.size(), whole) == 0 &&
+            std::find(printed.begin(), printed.end(), lines[i]) != printed.end())
+            continue;
+        printed.push_back(std::move(lines[i]));
     }
     printLines(STDOUT_FILENO, printed);
     return status;

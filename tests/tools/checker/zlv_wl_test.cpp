@@ -511,13 +511,15 @@ TEST_F(Checker, TodaysHtmlIsNoFaultAndRealFaultsStay)
 }
 
 // The page scans read a UTF-16 page by its characters: a character whose one
-// byte is "<" or a line end is none of them.
+// byte is "<" or a line end is none of them; a template's content is checked in
+// the page's encoding, a character of two units at one column.
 TEST_F(Checker, TodaysHtmlInAUtf16PageIsNoFaultEither)
 {
     const QString text = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-16\">"
                                         "<title>t</title></head>\n<body>\n"
                                         "<p>\u013c\u0a3c\u0d0a caf\u00e9 <canvas></canvas> \u4e0d</p>\r\n"
                                         "<menu>\r<li>\u013cmenu</li></menu>\n"
+                                        "<template><tr><td>\U0001F600\u00e9 <i>x</td></tr></template>\n"
                                         "<p>a <b>bold</p>\n</body>\n</html>\n");
     for (const bool littleEnd : {true, false}) {
         QByteArray bytes = littleEnd ? QByteArray("\xff\xfe", 2) : QByteArray("\xfe\xff", 2);
@@ -527,7 +529,9 @@ TEST_F(Checker, TodaysHtmlInAUtf16PageIsNoFaultEither)
             bytes += littleEnd ? high : low;
         }
         const QString page = put(QStringLiteral("utf16.htm"), bytes);
-        EXPECT_EQ(run(commandLine(page)).All(), QStringList{page + "(8): Warning: missing </b> before </p> (column 6)"})
+        EXPECT_EQ(run(commandLine(page)).All(),
+                  QStringList({page + "(9): Warning: missing </b> before </p> (column 6)",
+                               page + "(8): Warning: missing </i> before </td> (column 22)"}))
             << littleEnd;
     }
 }
@@ -613,9 +617,16 @@ TEST_F(Checker, ConstructsOfTodayGiveNoLineAndARealErrorGivesItsOwn)
           "(6): Warning: missing </b> before <div> (column 6)"}},
         {"a missing end tag in a template", "<template><p>x <b>y</p></template>\n",
          {"(5): Warning: missing </b> before </p> (column 16)"}},
+        {"a missing end tag in a template of a Windows-1252 page", "<template><p>caf\xe9 <b>y</p></template>\n",
+         {"(5): Warning: missing </b> before </p> (column 19)"}},
         {"a missing end tag in a template's row, lines down", "<template>\n<tr>\n<td><b>a</td>\n</tr>\n</template>\n",
          {"(7): Warning: missing </b> before </td> (column 5)"}},
         {"an element no standard knows", "<foo>x</foo>\n", notRecognized},
+        // tidy's summary once, though it ran over the template's content too.
+        {"elements no standard knows, in a template and outside", "<foo>x</foo><template><bar>y</bar></template>\n",
+         notRecognized + QStringList{"(5): Error: <bar> is not recognized! (column 23)",
+                                     "(5): Warning: discarding unexpected <bar> (column 23)",
+                                     "(5): Warning: discarding unexpected </bar> (column 29)"}},
         {"a value no standard knows", "<p><input type=\"fancy\" name=\"a\"></p>\n",
          {"(5): Warning: <input> attribute \"type\" has invalid value \"fancy\" (column 4)"}},
         {"an empty option", "<select><option></option></select>\n",
