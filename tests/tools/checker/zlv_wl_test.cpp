@@ -430,19 +430,25 @@ TEST_F(Checker, APageNameThatIsNoUtf8IsChecked)
 }
 
 // tidy's output goes to files no one else sees, and none of them stays behind.
+// So do the page with its parts blanked and the page of its parts.
 TEST_F(Checker, NoTemporaryFileStaysBehind)
 {
-    const QString page = put(QStringLiteral("page.htm"), unclosedPage);
+    QByteArray withTemplate = unclosedPage;
+    withTemplate.replace("</body>", "<template><tr><td>a</td></tr></template></body>");
     const QString temporary = dir.filePath(QStringLiteral("tmp"));
     QDir().mkpath(temporary);
-    for (const QString &folder : {temporary, dir.filePath(QStringLiteral("no such folder"))}) {
-        env.insert(QStringLiteral("TMPDIR"), folder);
-        const CheckerRun r = run(commandLine(page));
-        EXPECT_EQ(r.ExitCode, 0) << qPrintable(folder);
-        EXPECT_TRUE(r.Err.isEmpty()) << qPrintable(r.Err.join(u'\n'));
-        EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(" (column 4)")))
-            << qPrintable(folder) << ": " << qPrintable(r.Out.join(u'\n'));
-        EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    for (const QByteArray &bytes : {unclosedPage, withTemplate}) {
+        const QString page = put(QStringLiteral("page.htm"), bytes);
+        for (const QString &folder : {temporary, dir.filePath(QStringLiteral("no such folder"))}) {
+            env.insert(QStringLiteral("TMPDIR"), folder);
+            const CheckerRun r = run(commandLine(page));
+            EXPECT_EQ(r.ExitCode, 0) << qPrintable(folder);
+            EXPECT_TRUE(r.Err.isEmpty()) << qPrintable(r.Err.join(u'\n'));
+            EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(" (column 4)")))
+                << qPrintable(folder) << ": " << qPrintable(r.Out.join(u'\n'));
+            EXPECT_EQ(r.Out.size(), 2) << qPrintable(r.Out.join(u'\n'));
+            EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        }
     }
 }
 
