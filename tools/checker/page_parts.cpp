@@ -40,11 +40,28 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
+// The first start tag decides, as the standard parses template contents: text,
+// comments, end tags and what belongs in a head go before it and change nothing.
 void setContext(std::string_view content, TPagePart &part)
 {
     TPageScan scan(content);
-    scan.PastSpaceAndComments(true);
-    const std::string first = !scan.AtEnd() && scan.Rest()[0] == '<' ? TagName(scan.Rest().substr(1)) : std::string();
+    std::string first;
+    while (!scan.AtEnd() && first.empty()) {
+        const std::string_view rest = scan.Rest();
+        if (rest.substr(0, 4) == "<!--") {
+            scan.PastNext("-->");
+            continue;
+        }
+        const std::string name = rest[0] == '<' ? TagName(rest.substr(1)) : std::string();
+        if (name == "script" || name == "style" || name == "template" || name == "title") {
+            scan.PastElement();
+        } else if (!name.empty() && name != "base" && name != "link" && name != "meta") {
+            first = name;
+        } else {
+            const size_t next = rest.find('<', 1);
+            scan.Advance(next == std::string_view::npos ? rest.size() : next);
+        }
+    }
     part.Open = "<div>";
     part.Close = "</div>";
     for (const TContext &c : kContexts)
