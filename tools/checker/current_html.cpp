@@ -3,6 +3,8 @@
 #include "tools/checker/page_scan.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace orv {
 
@@ -114,15 +116,20 @@ std::vector<std::string_view> CurrentElements()
 
 TCustomElements CustomElements(std::string_view page)
 {
-    // Each custom element's direct children that are elements, as names.
-    std::vector<std::pair<std::string, std::vector<std::string>>> found;
-    const auto entry = [&](const std::string &name) -> std::vector<std::string> & {
-        for (auto &e : found)
-            if (e.first == name)
-                return e.second;
-        return found.emplace_back(name, std::vector<std::string>()).second;
+    // Each custom element, in the order of its first use, and the names of the
+    // elements it holds directly.
+    std::vector<std::string> names;
+    std::vector<std::set<std::string>> children;
+    std::map<std::string, size_t, std::less<>> index;
+    const auto entry = [&](const std::string &name) {
+        const auto [at, added] = index.try_emplace(name, names.size());
+        if (added) {
+            names.push_back(name);
+            children.emplace_back();
+        }
+        return at->second;
     };
-    const auto custom = [](const std::string &name) { return name.find('-') != std::string::npos; };
+    const auto custom = [](std::string_view name) { return name.find('-') != std::string_view::npos; };
     std::vector<std::string> open; // innermost last
     TPageScan scan(page);
     while (!scan.AtEnd()) {
@@ -142,42 +149,44 @@ TCustomElements CustomElements(std::string_view page)
             scan.PastTag();
             // An end tag closes what it matches and all opened since; one that matches nothing, nothing.
             // Looked for among the innermost only, so that a page of unclosed elements takes no square time.
-            const auto match = std::find(open.rbegin(), open.rbegin() + std::min<std::ptrdiff_t>(open.size(), 256), name);
-            if (match != open.rbegin() + std::min<std::ptrdiff_t>(open.size(), 256))
+            const auto last = open.rbegin() + std::min<std::ptrdiff_t>(std::ptrdiff_t(open.size()), 256);
+            const auto match = std::find(open.rbegin(), last, name);
+            if (match != last)
                 open.erase(std::next(match).base(), open.end());
             continue;
         }
         if (custom(name))
             entry(name);
         if (!open.empty() && custom(open.back()))
-            entry(open.back()).push_back(name);
+            children[entry(open.back())].insert(name);
         if (name == "script" || name == "style" || name == "template") {
             scan.PastElement(); // nothing in it is a child of ours
         } else if (!scan.PastTag() && !listed(kVoid, name)) {
             open.push_back(name);
         }
     }
-    TCustomElements out;
-    std::vector<bool> block(found.size());
-    const auto isBlock = [&](const std::string &child) {
-        if (custom(child)) {
-            for (size_t i = 0; i < found.size(); ++i)
-                if (found[i].first == child)
-                    return bool(block[i]);
-            return false;
+    // A block holds what tidy takes for a block (what it knows not, <foo>, it
+    // drops, inline or not), or a custom element that is a block.
+    std::vector<bool> block(names.size());
+    std::vector<std::vector<size_t>> holders(names.size());
+    std::vector<size_t> found;
+    for (size_t i = 0; i < names.size(); ++i)
+        for (const std::string &child : children[i]) {
+            if (custom(child))
+                holders[index.find(child)->second].push_back(i);
+            else if ((!listed(kPhrasing, child) || listed(kTidyBlocks, child)) && IsCurrentElement(child) && !block[i])
+                found.push_back(i), block[i] = true;
         }
-        // What tidy knows not (<foo>) it drops, inline or not.
-        return (!listed(kPhrasing, child) || listed(kTidyBlocks, child)) && IsCurrentElement(child);
-    };
-    // A custom element in a block of ours may make it a block too.
-    for (bool more = true; more;) {
-        more = false;
-        for (size_t i = 0; i < found.size(); ++i)
-            if (!block[i] && std::any_of(found[i].second.begin(), found[i].second.end(), isBlock))
-                block[i] = more = true;
+    while (!found.empty()) {
+        const size_t i = found.back();
+        found.pop_back();
+        for (const size_t holder : holders[i])
+            if (!block[holder])
+                found.push_back(holder), block[holder] = true;
     }
-    for (size_t i = 0; i < found.size(); ++i)
-        (block[i] ? out.Block : out.Inline).push_back(found[i].first);
+    TCustomElements out;
+    for (size_t i = 0; i < names.size(); ++i)
+        (block[i] ? out.Block : out.Inline).push_back(names[i]);
     return out;
 }
 
@@ -194,10 +203,14 @@ std::vector<std::string> TidyElementOptions(const TCustomElements &custom)
         if (listed(kVoid, e.Name))
             add(emptyTags, e.Name);
     }
+    // One argument holds at most 128 KB: past that, custom elements stay unknown to tidy.
+    constexpr size_t kMostArgument = 100000;
     for (const std::string &name : custom.Inline)
-        add(inlineTags, name);
+        if (inlineTags.size() + name.size() < kMostArgument)
+            add(inlineTags, name);
     for (const std::string &name : custom.Block)
-        add(blockTags, name);
+        if (blockTags.size() + name.size() < kMostArgument)
+            add(blockTags, name);
     std::vector<std::string> options;
     for (const auto &[option, list] : {std::pair<const char *, const std::string &>{"--new-inline-tags", inlineTags},
                                        {"--new-blocklevel-tags", blockTags},

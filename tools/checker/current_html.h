@@ -39,9 +39,9 @@ struct TCustomElements {
 TCustomElements CustomElements(std::string_view page);
 
 // tidy's options declaring every current element, inline or block as the
-// standard has it, the void ones also empty, and the page's custom elements;
-// tidy keeps its own definition of an element it knows, so only those it lacks
-// are added.
+// standard has it, the void ones also empty, and the page's custom elements
+// (as many as an argument holds, 100,000 bytes of names); tidy keeps its own
+// definition of an element it knows, so only those it lacks are added.
 std::vector<std::string> TidyElementOptions(const TCustomElements &custom = {});
 
 // The lines of the page (counted as tidy counts them) where a <menu> start tag

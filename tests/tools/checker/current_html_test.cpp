@@ -208,6 +208,13 @@ TEST(CurrentHtml, ACustomElementIsABlockOnlyWhenItHoldsOne)
     const std::vector<std::string> options = TidyElementOptions({{"my-icon"}, {"my-card"}});
     EXPECT_NE(options[1].find(", my-icon"), std::string::npos);
     EXPECT_NE(options[3].find(", my-card"), std::string::npos);
+    // No argument too long to start tidy with.
+    TCustomElements many;
+    for (int i = 0; i < 30000; ++i)
+        many.Block.push_back("my-element-" + std::to_string(i));
+    const std::vector<std::string> capped = TidyElementOptions(many);
+    EXPECT_LT(capped[3].size(), 100000u);
+    EXPECT_NE(capped[3].find(", my-element-0,"), std::string::npos);
 }
 
 } // namespace
