@@ -402,7 +402,7 @@ bool TCurrentHtmlFilter::Drops(std::string_view tidyLine)
             listed(kTidyBlocks, unclosed))
             return false;
         // A copy ends quietly at its block's end; one a block starts in is told where it began, once.
-        const auto copy = std::find(FReopened.begin(), FReopened.end(), TReopened{unclosed, line, column});
+        const auto copy = FReopened.find(TReopened{unclosed, line, column});
         if (copy != FReopened.end() && open.substr(end + 9, 2) != "</") {
             FReopened.erase(copy);
             return true;
@@ -413,7 +413,7 @@ bool TCurrentHtmlFilter::Drops(std::string_view tidyLine)
     }
     if (std::string_view again = text; skip(again, "inserting implicit ") && element(again, name) && again.empty() &&
                                        std::find(FUnclosed.begin(), FUnclosed.end(), name) != FUnclosed.end()) {
-        FReopened.push_back({name, line, column});
+        FReopened.insert({name, line, column});
         return true;
     }
     // tidy's clean-up, no fault: only an <option> must not be empty (tidy keeps one with a label).

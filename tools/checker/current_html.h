@@ -4,6 +4,7 @@
 // only say tidy does not know them.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,9 +100,9 @@ private:
     struct TReopened {
         std::string Name;
         int Line, Column;
-        bool operator==(const TReopened &) const = default;
+        auto operator<=>(const TReopened &) const = default;
     };
-    std::vector<TReopened> FReopened; // where tidy opened one of them again
+    std::multiset<TReopened> FReopened; // where tidy opened one of them again
     int FTemplatesDiscarded = 0;
     bool FPartsPage;
 };
