@@ -20,7 +20,7 @@ set(orv_fuzz_sources_fuzz_todo_comment tools/todo/todo_item.cpp shell/common/too
 set(orv_fuzz_sources_fuzz_backup_log tools/projects/backup_log.cpp shell/common/sortable_list.cpp)
 # The checker's readers of tidy's report, its settings file and the page live with the checker program.
 set(orv_fuzz_sources_fuzz_tidy_report tools/checker/tidy_report.cpp tools/checker/checker_text.cpp
-    tools/checker/current_html.cpp)
+    tools/checker/current_html.cpp tools/checker/page_parts.cpp)
 # The report's filter reads the list of current HTML the checker's build writes.
 set(orv_fuzz_checker_list_fuzz_tidy_report ON)
 set(orv_fuzz_sources_fuzz_checker_settings tools/checker/checker_settings.cpp tools/checker/checker_text.cpp)

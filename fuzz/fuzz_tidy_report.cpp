@@ -2,9 +2,12 @@
 // gives the same lines as read whole; and those lines are what the program's
 // own stream decoder and strings make of the report (UTF-8 where valid, else
 // Windows-1252, CR dropped, blank lines left out, the located form rewritten).
-// The same bytes as a page: what the checker's scans find lies on its lines, in order.
+// The same bytes as a page: what the checker's scans find lies on its lines, in
+// order; its separately checked parts lie in it, in order, blanking them keeps
+// its lines, and the page of parts maps each of its lines to one of the page's.
 #include "tools/checker/checker_text.h"
 #include "tools/checker/current_html.h"
+#include "tools/checker/page_parts.h"
 #include "tools/checker/tidy_report.h"
 
 #include "platform/text_codec.h"
@@ -14,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,22 +77,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap();
 
     // As the checker reads a page: UTF-16 by its characters.
-    const std::string page = orv::PageMarkup(bytes, orv::PageEncoding(bytes));
-    int lines = 1;
-    for (size_t i = 0; i < page.size(); ++i)
-        if (page[i] == '\n' || (page[i] == '\r' && (i + 1 >= page.size() || page[i + 1] != '\n')))
-            ++lines;
+    const orv::TPageEncoding encoding = orv::PageEncoding(bytes);
+    const std::string page = orv::PageMarkup(bytes, encoding);
+    const auto lineCount = [](const std::string &text) {
+        int n = 1;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+                ++n;
+        return n;
+    };
+    const int lines = lineCount(page);
     int last = 0;
     for (const orv::TMenuItem &item : orv::MenuItems(page)) {
         if (item.MenuLine < last || item.MenuLine > item.ItemLine || item.ItemLine > lines)
             __builtin_trap();
         last = item.MenuLine;
     }
+    const orv::TCustomElements custom = orv::CustomElements(page);
+    for (const std::vector<std::string> *names : {&custom.Inline, &custom.Block})
+        for (const std::string &name : *names)
+            if (name.find('-') == std::string::npos ||
+                std::count(custom.Inline.begin(), custom.Inline.end(), name) +
+                        std::count(custom.Block.begin(), custom.Block.end(), name) != 1)
+                __builtin_trap();
     last = 0;
-    for (const orv::TCanvasParagraph &p : orv::CanvasParagraphs(page)) {
+    for (const orv::TCanvasParagraph &p : orv::CanvasParagraphs(page, custom.Block)) {
         if (p.StartLine < last || p.StartLine > p.EndLine || p.EndLine > lines)
             __builtin_trap();
         last = p.EndLine;
+    }
+
+    const std::vector<orv::TPagePart> parts = orv::SeparateParts(page);
+    size_t end = 0;
+    last = 1;
+    for (const orv::TPagePart &part : parts) {
+        if (part.Begin < end || part.End < part.Begin || part.End > page.size() || part.Line < last ||
+            part.Line > lines)
+            __builtin_trap();
+        end = part.End;
+        last = part.Line;
+    }
+    const std::string blanked = orv::BlankParts(bytes, encoding, parts);
+    if (lineCount(orv::PageMarkup(blanked, encoding)) != lines ||
+        (encoding == orv::TPageEncoding::Windows1252 && blanked.size() != bytes.size()))
+        __builtin_trap();
+    const orv::TPartsPage partsPage = orv::PartsPage(bytes, page, encoding, parts);
+    if (!parts.empty()) {
+        if (int(partsPage.PageLine.size()) != lineCount(orv::PageMarkup(partsPage.Bytes, encoding)))
+            __builtin_trap();
+        for (size_t l = 1; l < partsPage.PageLine.size(); ++l)
+            if (partsPage.PageLine[l] < 1 || partsPage.PageLine[l] > lines)
+                __builtin_trap();
     }
     return 0;
 }

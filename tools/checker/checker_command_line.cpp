@@ -146,13 +146,13 @@ std::string TidyConfigFile(const std::string &iniFile)
 }
 
 std::vector<std::string> TidyArguments(const std::string &configFile, TPageEncoding encoding, const std::string &file,
-                                       const std::string &errorFile)
+                                       const std::string &errorFile, const TCustomElements &custom)
 {
     std::vector<std::string> args;
     if (!configFile.empty())
         args.insert(args.end(), {"-config", configFile});
     // After the user's configuration, whose own new tags stay: tidy adds each list to the last.
-    const std::vector<std::string> elements = TidyElementOptions();
+    const std::vector<std::string> elements = TidyElementOptions(custom);
     args.insert(args.end(), elements.begin(), elements.end());
     args.insert(args.end(), {"-q", "-e", "-language", "en", "--gnu-emacs", "no", "--write-back", "no",
                              // -f: unlike --error-file, it wins over an error-file the configuration names.

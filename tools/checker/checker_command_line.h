@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/checker/checker_text.h"
+#include "tools/checker/current_html.h"
 
 #include <string>
 #include <vector>
@@ -35,12 +36,13 @@ std::string AbsoluteCleanPath(const std::string &path);
 std::string TidyConfigFile(const std::string &iniFile);
 
 // tidy's arguments for one page. The user's configuration comes first, then the
-// declarations of today's elements (TidyElementOptions), so that
+// declarations of today's elements and of the page's custom ones
+// (TidyElementOptions), so that
 // the options our reading depends on (report only, English, tidy's own line
 // format, the report in errorFile) and the one that keeps the page unwritten win
 // over it. tidy writes its report buffered to a file, one write a character to
 // standard error.
 std::vector<std::string> TidyArguments(const std::string &configFile, TPageEncoding encoding, const std::string &file,
-                                       const std::string &errorFile);
+                                       const std::string &errorFile, const TCustomElements &custom = {});
 
 } // namespace orv

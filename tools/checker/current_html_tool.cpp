@@ -1,5 +1,5 @@
-// Writes the checker's list of the elements and attributes the tag data marks
-// current (support bit 8), from the tag data's expanded lines:
+// Writes the checker's list of the elements, attributes and attribute values the
+// tag data marks current (support bit 8), from the tag data's expanded lines:
 //   current_html_tool EXPANDED-LINES OUTPUT
 // The output is C++ source the checker compiles in, so that a run reads nothing.
 #include <algorithm>
@@ -71,7 +71,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     std::map<std::string, std::set<std::string>> elements;
+    // The values of each element's attributes, by "element attribute".
+    std::map<std::string, std::set<std::string>> values;
     std::string current; // the current element whose lines follow; empty for any other
+    std::string attribute; // its current attribute whose values follow; empty for any other
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -80,6 +83,7 @@ int main(int argc, char *argv[])
         if (depth == 1) {
             const std::vector<std::string> f = fields(line.substr(1));
             current.clear();
+            attribute.clear();
             // "!--" and the like are no elements.
             if (!f.empty() && !f[0].empty() && f[0][0] != '!' && (support(f) & CurrentStandard)) {
                 current = lower(f[0]);
@@ -87,12 +91,22 @@ int main(int argc, char *argv[])
             }
         } else if (depth == 2 && !current.empty()) {
             const std::vector<std::string> f = fields(line.substr(2));
+            attribute.clear();
             if (f.empty() || f[0].empty() || f[0][0] == '!' || f[0][0] == '@' || !(support(f) & CurrentStandard))
                 continue;
             std::string name = f[0];
             if (name.back() == '=')
                 name.pop_back();
-            elements[current].insert(lower(name));
+            attribute = lower(name);
+            elements[current].insert(attribute);
+            values[current + " " + attribute];
+        } else if (depth == 3 && !attribute.empty()) {
+            const std::vector<std::string> f = fields(line.substr(3));
+            // "!HINT…" and "!LINKS" are no values; a value holds no blank.
+            if (f.empty() || f[0].empty() || f[0][0] == '!' || f[0].find(' ') != std::string::npos ||
+                !(support(f) & CurrentStandard))
+                continue;
+            values[current + " " + attribute].insert(lower(f[0]));
         }
     }
     if (elements.empty()) {
@@ -119,6 +133,30 @@ int main(int argc, char *argv[])
                             std::inserter(own, own.begin()));
         out << "    {\"" << name << "\", \"" << spaced(own) << "\"},\n";
     }
+    out << "};\n";
+    // The values of an attribute every element has are the same on each (the
+    // tag data's groups): they are written once, for the element "*".
+    std::map<std::string, std::set<std::string>> written;
+    for (const std::string &name : common) {
+        const std::set<std::string> &first = values[elements.begin()->first + " " + name];
+        bool same = true;
+        for (const auto &[element, attributes] : elements)
+            same = same && values[element + " " + name] == first;
+        if (!same)
+            continue;
+        if (!first.empty())
+            written["* " + name] = first;
+        for (const auto &[element, attributes] : elements)
+            values.erase(element + " " + name);
+    }
+    for (auto &[key, list] : values)
+        if (!list.empty())
+            written[key] = std::move(list);
+    out << "// The current values of attributes, by \"element attribute\" (\"*\" for every\n"
+        << "// element), each between blanks, in the order of their keys.\n"
+        << "constexpr TCurrentValues kCurrentValues[] = {\n";
+    for (const auto &[key, list] : written)
+        out << "    {\"" << key << "\", \"" << spaced(list) << "\"},\n";
     out << "};\n";
 
     // Written only when it changed, so that nothing is built again for nothing.

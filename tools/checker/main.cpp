@@ -9,6 +9,7 @@
 // loading Qt took longer than tidy's own run.
 #include "tools/checker/checker_command_line.h"
 #include "tools/checker/current_html.h"
+#include "tools/checker/page_parts.h"
 #include "tools/checker/tidy_report.h"
 
 #include <algorithm>
@@ -167,45 +168,59 @@ int unnamedFile(const std::string &folder)
     return named;
 }
 
-// tidy writes to standard error a character at a time, 12,000 writes for a
-// page and most of its time; to the file -f names it writes in blocks. Standard
-// output and error keep what tidy says before it opens that file (about its
-// configuration), so they are read first.
-struct TTidyOutput {
-    int Console = -1;
-    int Report = -1;
-    std::string ReportName;
-    std::string NamedFile; // to remove after the run, where /proc is missing
+// A file of ours that tidy opens by name: /proc/self/fd/N of a nameless file
+// whose descriptor it is passed, else (no /proc) a named one removed after the run.
+struct TPassedFile {
+    int Fd = -1;
+    std::string Name;
+    std::string NamedFile;
 
-    ~TTidyOutput()
+    ~TPassedFile()
     {
-        if (Console >= 0)
-            ::close(Console);
-        if (Report >= 0)
-            ::close(Report);
+        if (Fd >= 0)
+            ::close(Fd);
         if (!NamedFile.empty())
             ::unlink(NamedFile.c_str());
     }
 
     bool Open(const std::string &folder)
     {
-        Console = unnamedFile(folder);
-        Report = Console < 0 ? -1 : unnamedFile(folder);
-        if (Report < 0)
+        Fd = unnamedFile(folder);
+        if (Fd < 0)
             return false;
-        // tidy opens the file by name; its descriptor is passed on to it.
-        ReportName = "/proc/self/fd/" + std::to_string(Report);
+        Name = "/proc/self/fd/" + std::to_string(Fd);
         struct stat st;
-        if (::stat(ReportName.c_str(), &st) == 0)
-            return ::fcntl(Report, F_SETFD, 0) == 0;
+        if (::stat(Name.c_str(), &st) == 0)
+            return ::fcntl(Fd, F_SETFD, 0) == 0;
         std::string name = folder + "/zlv-wl-XXXXXX";
         const int named = ::mkostemp(name.data(), O_CLOEXEC);
         if (named < 0)
             return false;
-        ::close(Report);
-        Report = named;
-        ReportName = NamedFile = name;
+        ::close(Fd);
+        Fd = named;
+        Name = NamedFile = name;
         return true;
+    }
+};
+
+// tidy writes to standard error a character at a time, 12,000 writes for a
+// page and most of its time; to the file -f names it writes in blocks. Standard
+// output and error keep what tidy says before it opens that file (about its
+// configuration), so they are read first.
+struct TTidyOutput {
+    int Console = -1;
+    TPassedFile Report;
+
+    ~TTidyOutput()
+    {
+        if (Console >= 0)
+            ::close(Console);
+    }
+
+    bool Open(const std::string &folder)
+    {
+        Console = unnamedFile(folder);
+        return Console >= 0 && Report.Open(folder);
     }
 };
 
@@ -244,8 +259,23 @@ bool readFrom(int fd, std::string &bytes)
     return ::lseek(fd, 0, SEEK_SET) == 0 && readAll(fd, bytes);
 }
 
+bool writeTo(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+// One run of tidy over input (a file tidy reads), its report lines added to lines.
 int runTidy(const std::string &tidy, const std::string &configFile, TPageEncoding encoding, const std::string &file,
-            TCurrentHtmlFilter &filter)
+            const std::string &input, TCurrentHtmlFilter &filter, const TCustomElements &custom,
+            std::vector<int> lineMap, std::vector<std::string> &lines)
 {
     TTidyOutput output;
     if (!output.Open(temporaryFolder())) {
@@ -253,18 +283,18 @@ int runTidy(const std::string &tidy, const std::string &configFile, TPageEncodin
         return 1;
     }
     std::vector<std::string> args{tidy};
-    for (std::string &arg : TidyArguments(configFile, encoding, file, output.ReportName))
+    for (std::string &arg : TidyArguments(configFile, encoding, input, output.Report.Name, custom))
         args.push_back(std::move(arg));
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    int startError = input < 0 ? errno : 0;
-    const pid_t pid = input < 0 ? -1 : startProgram(argv.data(), input, output.Console, startError);
-    if (input >= 0)
-        ::close(input);
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int startError = nothing < 0 ? errno : 0;
+    const pid_t pid = nothing < 0 ? -1 : startProgram(argv.data(), nothing, output.Console, startError);
+    if (nothing >= 0)
+        ::close(nothing);
     int status = 0;
     while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -275,14 +305,13 @@ int runTidy(const std::string &tidy, const std::string &configFile, TPageEncodin
 
     std::string said, report;
     readFrom(output.Console, said);
-    readFrom(output.Report, report);
+    readFrom(output.Report.Fd, report);
     // One stream, as tidy wrote it: a line it began on standard error may end in the report.
-    TTidyReport reader(file, &filter);
-    std::vector<std::string> lines = reader.Add(said);
+    TTidyReport reader(file, &filter, std::move(lineMap));
     const auto take = [&](std::vector<std::string> more) { lines.insert(lines.end(), more.begin(), more.end()); };
+    take(reader.Add(said));
     take(reader.Add(report));
     take(reader.Finish());
-    printLines(STDOUT_FILENO, lines);
 
     // 1 and 2 are tidy's warnings and errors, the page's business.
     if (!WIFEXITED(status)) {
@@ -294,6 +323,63 @@ int runTidy(const std::string &tidy, const std::string &configFile, TPageEncodin
         return 1;
     }
     return 0;
+}
+
+// Parts in parts in parts…: past this depth the innermost stay unchecked.
+constexpr int kPartDepth = 16;
+
+// Checks the page: itself when it has no parts to check apart, else the page
+// with its parts blanked, then the page of its parts, and so on for theirs.
+// The lines are printed at the end, a line that names no line of the page once.
+int checkPage(const std::string &tidy, const std::string &configFile, TPageEncoding encoding,
+              const std::string &file, std::string bytes)
+{
+    std::string markup = PageMarkup(bytes, encoding);
+    std::vector<TPagePart> parts = SeparateParts(markup);
+    if (parts.empty())
+        bytes = std::string(); // not needed while tidy runs
+    std::vector<int> lineMap;
+    std::vector<std::string> lines;
+    size_t pageLines = 0; // the lines of the run over the page itself
+    int status = 0;
+    for (int depth = 0; status == 0; ++depth) {
+        const bool last = parts.empty() || depth == kPartDepth;
+        TPassedFile input;
+        std::string text = depth == 0 && parts.empty() ? std::string() : BlankParts(bytes, encoding, parts);
+        if (!text.empty()) {
+            if (!input.Open(temporaryFolder()) || !writeTo(input.Fd, text)) {
+                complain("no file for tidy to check: " + errorText(errno));
+                return 1;
+            }
+            markup = PageMarkup(std::move(text), encoding);
+        }
+        const TCustomElements custom = CustomElements(markup);
+        TCurrentHtmlFilter filter(MenuItems(markup), CanvasParagraphs(markup, custom.Block), depth > 0);
+        status = runTidy(tidy, configFile, encoding, file, input.Fd >= 0 ? input.Name : file, filter, custom,
+                         lineMap, lines);
+        if (depth == 0)
+            pageLines = lines.size();
+        if (last)
+            break;
+        TPartsPage page = PartsPage(bytes, PageMarkup(bytes, encoding), encoding, parts);
+        if (!lineMap.empty())
+            for (int &line : page.PageLine)
+                line = lineMap[size_t(line) < lineMap.size() ? size_t(line) : lineMap.size() - 1];
+        lineMap = std::move(page.PageLine);
+        bytes = std::move(page.Bytes);
+        markup = PageMarkup(bytes, encoding);
+        parts = SeparateParts(markup);
+    }
+    std::vector<std::string> printed;
+    const std::string whole = file + ": ";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i >= pageLines && lines[i].compare(0, whole.size(), whole) == 0 &&
+            std::find(printed.begin(), printed.end(), lines[i]) != printed.end())
+            continue;
+        printed.push_back(std::move(lines[i]));
+    }
+    printLines(STDOUT_FILENO, printed);
+    return status;
 }
 
 } // namespace
@@ -319,11 +405,5 @@ int main(int argc, char *argv[])
         return 1;
     }
     const TPageEncoding encoding = PageEncoding(bytes);
-    TCurrentHtmlFilter filter;
-    {
-        // The page's bytes go before tidy runs.
-        const std::string markup = PageMarkup(std::move(bytes), encoding);
-        filter = TCurrentHtmlFilter(MenuItems(markup), CanvasParagraphs(markup));
-    }
-    return runTidy(tidy, TidyConfigFile(options.IniFile), encoding, options.File, filter);
+    return checkPage(tidy, TidyConfigFile(options.IniFile), encoding, options.File, std::move(bytes));
 }

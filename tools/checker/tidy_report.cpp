@@ -74,8 +74,8 @@ std::optional<std::string> ReportLine(std::string_view fileName, std::string_vie
     return out;
 }
 
-TTidyReport::TTidyReport(std::string fileName, TCurrentHtmlFilter *filter)
-    : FFileName(std::move(fileName)), FFilter(filter)
+TTidyReport::TTidyReport(std::string fileName, TCurrentHtmlFilter *filter, std::vector<int> lineMap)
+    : FFileName(std::move(fileName)), FFilter(filter), FLineMap(std::move(lineMap))
 {
 }
 
@@ -83,6 +83,14 @@ bool TTidyReport::report(std::string_view tidyLine, std::vector<std::string> &li
 {
     if (FFilter && FFilter->Drops(tidyLine))
         return false;
+    std::string mapped;
+    std::string_view rest = tidyLine, number;
+    if (!FLineMap.empty() && skip(rest, "line ") && !(number = digitsAt(rest)).empty() && number.size() < 9) {
+        const size_t at = size_t(std::stoi(std::string(number)));
+        mapped.append("line ").append(std::to_string(FLineMap[std::min(at, FLineMap.size() - 1)]));
+        mapped.append(rest.substr(number.size()));
+        tidyLine = mapped;
+    }
     std::optional<std::string> line = ReportLine(FFileName, tidyLine);
     if (line)
         lines.push_back(std::move(*line));

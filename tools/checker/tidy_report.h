@@ -20,8 +20,10 @@ class TCurrentHtmlFilter;
 
 class TTidyReport {
 public:
-    // With a filter, the lines it drops are not reported.
-    explicit TTidyReport(std::string fileName, TCurrentHtmlFilter *filter = nullptr);
+    // With a filter, the lines it drops are not reported; with a line map, the
+    // line L of tidy's report is the page's line lineMap[L] (tidy checked a page
+    // of the page's parts).
+    explicit TTidyReport(std::string fileName, TCurrentHtmlFilter *filter = nullptr, std::vector<int> lineMap = {});
 
     // The report lines that the bytes complete.
     std::vector<std::string> Add(std::string_view bytes);
@@ -34,6 +36,7 @@ private:
 
     std::string FFileName;
     TCurrentHtmlFilter *FFilter;
+    std::vector<int> FLineMap;
     std::string FHeld;    // the start of a UTF-8 sequence the next bytes may end
     std::string FPending; // decoded text after the last line feed
 };

@@ -50,6 +50,10 @@ TEST(CurrentHtml, AnItemDirectlyInAMenuIsFoundWithTheLinesTidyCounts)
         {"in a script", "<script>x = '<menu><li>';</script><menu>\n<li>", {{1, 2}}},
         {"in a comment", "<!-- <menu><li> -->", {}},
         {"nested", "<menu><li><menu>\n<li>", {{1, 1}, {1, 2}}},
+        {"after an upper-case script", "<SCRIPT>x = 1;</SCRIPT>\n<menu><li>", {{2, 2}}},
+        {"a script and a template before the item",
+         "<menu>\n<script>x('<p>')</script><template><li><template></template></li></template>\n<li>", {{1, 3}}},
+        {"a style before the item", "<menu><style>li {}</style><li>", {}},
     };
     for (const auto &c : cases) {
         std::vector<std::pair<int, int>> found;
@@ -88,6 +92,7 @@ TEST(CurrentHtml, AParagraphHoldingACanvasIsFoundWithTheLinesTidyCounts)
         {"in a comment or a script", "<!-- <p><canvas></p> --><script>'<p><canvas></p>'</script>", {}},
         {"a script in the paragraph", "<p>a<script>x('</p>')</script><canvas></canvas></p>", {{1, 1, false}}},
         {"a canvas outside paragraphs", "<div><canvas></canvas></div></p>", {}},
+        {"after an upper-case script", "<SCRIPT>x('</p>')</Script>\n<p>a <canvas></canvas></p>", {{2, 2, false}}},
     };
     for (const auto &c : cases) {
         std::vector<Paragraph> found;
@@ -126,19 +131,90 @@ TEST(CurrentHtml, OnlyMessagesAboutTodaysHtmlAreDropped)
         // when the canvas came first.
         {"line 8 column 20 - Warning: inserting implicit <p>", true},
         {"line 8 column 20 - Warning: inserting implicit <p>", false},
-        {"line 7 column 1 - Warning: trimming empty <p>", false},
-        {"line 8 column 20 - Warning: trimming empty <p>", true},
-        {"line 8 column 20 - Warning: trimming empty <p>", false},
         {"line 9 column 21 - Warning: inserting implicit <p>", true},
-        {"line 9 column 1 - Warning: trimming empty <p>", true},
-        {"line 9 column 21 - Warning: trimming empty <p>", true},
-        {"line 9 column 30 - Warning: trimming empty <p>", false},
+        {"line 9 column 30 - Warning: inserting implicit <p>", false},
         {"line 8 column 20 - Warning: inserting implicit <div>", false},
+        // tidy's clean-up of what may be empty; an option must not be.
+        {"line 7 column 1 - Warning: trimming empty <p>", true},
+        {"line 7 column 1 - Warning: trimming empty <SPAN>", true},
+        {"line 7 column 1 - Warning: trimming empty <summary>", true},
+        {"line 7 column 1 - Warning: trimming empty <option>", false},
+        {"line 7 column 1 - Warning: trimming empty <p> x", false},
+        // Values and empty links.
+        {"line 10 column 1 - Warning: <form> attribute \"method\" has invalid value \"dialog\"", true},
+        {"line 10 column 1 - Warning: <form> attribute \"method\" has invalid value \"DIALOG\"", true},
+        {"line 10 column 1 - Warning: <form> attribute \"method\" has invalid value \"fancy\"", false},
+        {"line 10 column 1 - Warning: <div> attribute \"method\" has invalid value \"dialog\"", false},
+        {"line 10 column 1 - Warning: <input> attribute \"type\" has invalid value \"fancy\"", false},
+        {"line 10 column 1 - Warning: <a> attribute \"href\" lacks value", true},
+        {"line 10 column 1 - Warning: <area> attribute \"href\" lacks value", true},
+        {"line 10 column 1 - Warning: <img> attribute \"src\" lacks value", false},
+        {"line 10 column 1 - Warning: <link> attribute \"href\" lacks value", false},
+        // Scripts and templates where the standard allows them.
+        {"line 11 column 1 - Warning: <template> isn't allowed in <tbody> elements", true},
+        {"line 11 column 1 - Warning: <script> isn't allowed in <tr> elements", true},
+        {"line 11 column 1 - Warning: <template> isn't allowed in <title> elements", false},
+        {"line 11 column 1 - Warning: <div> isn't allowed in <tr> elements", false},
+        {"line 11 column 1 - Warning: discarding unexpected </template>", false},
+        {"line 11 column 9 - Warning: discarding unexpected <template>", true},
+        {"line 11 column 30 - Warning: discarding unexpected </template>", true},
+        {"line 11 column 40 - Warning: discarding unexpected </template>", false},
+        // An inline element left open is told once, not in each block tidy opens it in again.
+        {"line 13 column 1 - Warning: inserting implicit <em>", false},
+        {"line 13 column 4 - Warning: missing </EM> before </p>", false},
+        {"line 14 column 1 - Warning: inserting implicit <em>", true},
+        {"line 14 column 1 - Warning: missing </em> before <form>", true},
+        {"line 14 column 1 - Warning: missing </em> before <form>", false},
+        {"line 14 column 9 - Warning: inserting implicit <em>", true},
+        {"line 14 column 9 - Warning: missing </em> before </p>", false},
+        {"line 15 column 1 - Warning: inserting implicit <i>", false},
+        {"line 15 column 1 - Warning: missing </div> before </p>", false},
+        {"line 16 column 1 - Warning: inserting implicit <div>", false},
+        // A style is moved only out of the page itself.
+        {"line 12 column 1 - Warning: moved <style> tag to <head>! fix-style-tags: no to avoid.", false},
         {"This document has errors that must be fixed before", false},
         {"line x column 1 - Warning: <img> proprietary attribute \"loading\"", false},
     };
     for (const auto &l : lines)
         EXPECT_EQ(filter.Drops(l.line), l.dropped) << l.line;
+    TCurrentHtmlFilter parts({}, {}, true);
+    EXPECT_TRUE(parts.Drops("line 12 column 1 - Warning: moved <style> tag to <head>! fix-style-tags: no to avoid."));
+    EXPECT_TRUE(parts.Drops("line 12 column 1 - Warning: found <style> tag in <body>! fix-style-tags: yes to move."));
+    EXPECT_FALSE(parts.Drops("line 12 column 1 - Warning: missing </b> before </p>"));
+}
+
+// Inline unless one of them holds a block directly, through custom elements too.
+TEST(CurrentHtml, ACustomElementIsABlockOnlyWhenItHoldsOne)
+{
+    const struct {
+        const char *what;
+        std::string_view page;
+        std::vector<std::string> inlines, blocks;
+    } cases[] = {
+        {"text and phrasing", "<my-icon>a <b>b</b></my-icon><p>a <x-y></x-y></p>", {"my-icon", "x-y"}, {}},
+        {"a div", "<My-Card class=\"a>b\"><div>x</div></my-card>", {}, {"my-card"}},
+        {"a shadow root", "<my-card><template shadowrootmode=\"open\"><b>x</b></template></my-card>", {}, {"my-card"}},
+        {"through another", "<my-a><my-b><p>x</p></my-b></my-a><my-c><my-a></my-a></my-c>", {}, {"my-a", "my-b", "my-c"}},
+        {"a sibling after its end", "<my-a>x</my-a><div>y</div>", {"my-a"}, {}},
+        {"void and unknown children", "<my-a><br><img src=a><foo></foo></my-a>", {"my-a"}, {}},
+        {"in a comment or a script", "<!-- <my-a><div> --><script>'<my-b><div>'</script>", {}, {}},
+        {"no hyphen", "<foo><div>x</div></foo>", {}, {}},
+    };
+    for (const auto &c : cases) {
+        const TCustomElements found = CustomElements(c.page);
+        EXPECT_EQ(found.Inline, c.inlines) << c.what;
+        EXPECT_EQ(found.Block, c.blocks) << c.what;
+    }
+    const std::vector<std::string> options = TidyElementOptions({{"my-icon"}, {"my-card"}});
+    EXPECT_NE(options[1].find(", my-icon"), std::string::npos);
+    EXPECT_NE(options[3].find(", my-card"), std::string::npos);
+    // No argument too long to start tidy with.
+    TCustomElements many;
+    for (int i = 0; i < 30000; ++i)
+        many.Block.push_back("my-element-" + std::to_string(i));
+    const std::vector<std::string> capped = TidyElementOptions(many);
+    EXPECT_LT(capped[3].size(), 100000u);
+    EXPECT_NE(capped[3].find(", my-element-0,"), std::string::npos);
 }
 
 } // namespace

@@ -113,6 +113,8 @@ def main():
     body.append(t("details", t("summary") + "<p>d</p>"))
     body.append(t("form", t("fieldset", t("legend") + t("select", t("optgroup", t("option"))) + t("textarea", "t") +
                                         t("datalist", t("option")))))
+    # A customizable select: a button first, showing the chosen option.
+    body.append("<select><button>" + t("selectedcontent", "") + "</button>" + t("option") + "</select>")
     body.append(t("table", t("caption") + t("colgroup", t("col")) + t("thead", t("tr", t("th"))) +
                   t("tbody", t("tr", t("td"))) + t("tfoot", t("tr", t("td")))))
     body.append(t("template", "<p>" + t("slot") + "</p>"))

@@ -430,19 +430,25 @@ TEST_F(Checker, APageNameThatIsNoUtf8IsChecked)
 }
 
 // tidy's output goes to files no one else sees, and none of them stays behind.
+// So do the page with its parts blanked and the page of its parts.
 TEST_F(Checker, NoTemporaryFileStaysBehind)
 {
-    const QString page = put(QStringLiteral("page.htm"), unclosedPage);
+    QByteArray withTemplate = unclosedPage;
+    withTemplate.replace("</body>", "<template><tr><td>a</td></tr></template></body>");
     const QString temporary = dir.filePath(QStringLiteral("tmp"));
     QDir().mkpath(temporary);
-    for (const QString &folder : {temporary, dir.filePath(QStringLiteral("no such folder"))}) {
-        env.insert(QStringLiteral("TMPDIR"), folder);
-        const CheckerRun r = run(commandLine(page));
-        EXPECT_EQ(r.ExitCode, 0) << qPrintable(folder);
-        EXPECT_TRUE(r.Err.isEmpty()) << qPrintable(r.Err.join(u'\n'));
-        EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(" (column 4)")))
-            << qPrintable(folder) << ": " << qPrintable(r.Out.join(u'\n'));
-        EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    for (const QByteArray &bytes : {unclosedPage, withTemplate}) {
+        const QString page = put(QStringLiteral("page.htm"), bytes);
+        for (const QString &folder : {temporary, dir.filePath(QStringLiteral("no such folder"))}) {
+            env.insert(QStringLiteral("TMPDIR"), folder);
+            const CheckerRun r = run(commandLine(page));
+            EXPECT_EQ(r.ExitCode, 0) << qPrintable(folder);
+            EXPECT_TRUE(r.Err.isEmpty()) << qPrintable(r.Err.join(u'\n'));
+            EXPECT_TRUE(hasLine(r, page + QStringLiteral("(3): Warning: "), QStringLiteral("</b>"), QStringLiteral(" (column 4)")))
+                << qPrintable(folder) << ": " << qPrintable(r.Out.join(u'\n'));
+            EXPECT_EQ(r.Out.size(), 2) << qPrintable(r.Out.join(u'\n'));
+            EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        }
     }
 }
 
@@ -484,18 +490,17 @@ TEST_F(Checker, TodaysHtmlIsNoFaultAndRealFaultsStay)
         {"an unclosed current element", "<p><data value=\"1\">a</p>\n",
          {"(5): Warning: missing </data> before </p> (column 4)"}},
         {"misnested elements, as tidy tells them", "<p><b><i>x</b></i></p>\n",
-         {"(5): Warning: replacing unexpected b with </b> (column 7)", "(5): Warning: inserting implicit <i> (column 15)",
-          "(5): Warning: trimming empty <i> (column 15)"}},
+         {"(5): Warning: replacing unexpected b with </b> (column 7)", "(5): Warning: inserting implicit <i> (column 15)"}},
         {"an attribute no standard knows beside a current one", "<img src=\"a.png\" alt=\"\" loading=\"lazy\" srcx=\"b\">\n",
          {"(5): Warning: <img> proprietary attribute \"srcx\" (column 1)"}},
         {"a fault after a menu", "<menu><li>a</li></menu>\n<p>a <b>b</p>\n",
          {"(6): Warning: missing </b> before </p> (column 6)"}},
         {"a paragraph's end without its start", "<div>x</p></div>\n",
-         {"(5): Warning: inserting implicit <p> (column 7)", "(5): Warning: trimming empty <p> (column 7)"}},
+         {"(5): Warning: inserting implicit <p> (column 7)"}},
         {"one end too many after a canvas", "<p>a <canvas></canvas></p></p>\n",
-         {"(5): Warning: inserting implicit <p> (column 27)", "(5): Warning: trimming empty <p> (column 27)"}},
+         {"(5): Warning: inserting implicit <p> (column 27)"}},
         {"a paragraph in a canvas in a paragraph", "<p>a <canvas><p>x</p></canvas></p>\n",
-         {"(5): Warning: inserting implicit <p> (column 31)", "(5): Warning: trimming empty <p> (column 31)"}},
+         {"(5): Warning: inserting implicit <p> (column 31)"}},
         {"an item outside any list", "<div><li>a</li></div>\n",
          {"(5): Warning: missing </div> before <li> (column 1)", "(5): Warning: inserting implicit <ul> (column 6)",
           "(5): Warning: missing </ul> before </div> (column 6)"}},
@@ -512,13 +517,15 @@ TEST_F(Checker, TodaysHtmlIsNoFaultAndRealFaultsStay)
 }
 
 // The page scans read a UTF-16 page by its characters: a character whose one
-// byte is "<" or a line end is none of them.
+// byte is "<" or a line end is none of them; a template's content is checked in
+// the page's encoding, a character of two units at one column.
 TEST_F(Checker, TodaysHtmlInAUtf16PageIsNoFaultEither)
 {
     const QString text = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-16\">"
                                         "<title>t</title></head>\n<body>\n"
                                         "<p>\u013c\u0a3c\u0d0a caf\u00e9 <canvas></canvas> \u4e0d</p>\r\n"
                                         "<menu>\r<li>\u013cmenu</li></menu>\n"
+                                        "<template><tr><td>\U0001F600\u00e9 <i>x</td></tr></template>\n"
                                         "<p>a <b>bold</p>\n</body>\n</html>\n");
     for (const bool littleEnd : {true, false}) {
         QByteArray bytes = littleEnd ? QByteArray("\xff\xfe", 2) : QByteArray("\xfe\xff", 2);
@@ -528,8 +535,127 @@ TEST_F(Checker, TodaysHtmlInAUtf16PageIsNoFaultEither)
             bytes += littleEnd ? high : low;
         }
         const QString page = put(QStringLiteral("utf16.htm"), bytes);
-        EXPECT_EQ(run(commandLine(page)).All(), QStringList{page + "(8): Warning: missing </b> before </p> (column 6)"})
+        EXPECT_EQ(run(commandLine(page)).All(),
+                  QStringList({page + "(9): Warning: missing </b> before </p> (column 6)",
+                               page + "(8): Warning: missing </i> before </td> (column 22)"}))
             << littleEnd;
+    }
+}
+
+} // namespace
+
+namespace {
+
+QByteArray pageWithBody(const QByteArray &body)
+{
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>t</title></head>\n<body>\n" + body +
+           "</body>\n</html>\n";
+}
+
+// Custom elements, template contents, current values, elements that may be
+// empty, scripts and templates where tidy allows none, a customizable select:
+// valid, so no line. A page with one real error besides gives it alone.
+TEST_F(Checker, ConstructsOfTodayGiveNoLineAndARealErrorGivesItsOwn)
+{
+    const struct {
+        const char *what;
+        QByteArray body; // from line 5
+    } valid[] = {
+        {"a custom element holding blocks", "<my-card><div>x</div> <p>y</p></my-card>\n"},
+        {"custom elements in a paragraph", "<p>a <my-icon></my-icon> <x-badge>b <b>c</b></x-badge></p>\n"},
+        {"a declarative shadow root",
+         "<my-card><template shadowrootmode=\"open\"><style>p { color: red }</style><div><slot></slot></div>"
+         "</template><p>b</p></my-card>\n"},
+        {"a shadow root in a paragraph",
+         "<p>a <my-icon><template shadowrootmode=\"open\"><slot></slot></template></my-icon> b</p>\n"},
+        {"one custom element in flow and in phrasing content", "<my-tip><div>x</div></my-tip>\n<p>a <my-tip>b</my-tip></p>\n"},
+        {"a template of table rows",
+         "<table><tbody id=\"rows\"></tbody></table>\n<template id=\"row\">\n  <tr><td>a</td><td>b</td></tr>\n"
+         "  <tr><td>c</td></tr>\n</template>\n"},
+        {"templates of a cell and of an option",
+         "<template><td>a</td></template><template><option>a</option></template><template><li>i</li></template>\n"},
+        {"templates in a template", "<template><template><tr><td>x</td></tr></template><p>a</p></template>\n"},
+        {"templates in a table, a list and a select",
+         "<table><template><tr><td>a</td></tr></template><tr><td>b</td></tr></table>\n"
+         "<ul><template><li>a</li></template><li>b</li></ul>\n"
+         "<select><template><option>a</option></template><option>b</option></select>\n"},
+        {"a form for a dialog", "<dialog open><form method=\"dialog\"><button>OK</button></form></dialog>\n"},
+        {"elements that may be empty",
+         "<p><span></span></p>\n<p></p>\n<ul></ul>\n<ul><li></li></ul>\n<details><summary></summary></details>\n"
+         "<p><label></label></p>\n<select><option label=\"a\"></option></select>\n"},
+        {"an empty link is this page",
+         "<p><a href=\"\">here</a></p>\n<map name=\"m\"><area href=\"\" alt=\"a\"></map><img src=\"a.png\" alt=\"\" "
+         "usemap=\"#m\">\n"},
+        {"a menu and a canvas after an upper-case script",
+         "<SCRIPT>var a = '<p>';</SCRIPT>\n<menu><li>a</li></menu>\n<p>a <canvas></canvas></p>\n"},
+        {"a script and a template before a menu's first item",
+         "<menu><script>var a;</script><li>a</li></menu>\n<menu>\n<template><li>x</li></template>\n<li>a</li></menu>\n"},
+        {"a customizable select",
+         "<select><button><selectedcontent></selectedcontent></button><option>a</option><option>b</option>"
+         "</select>\n"},
+    };
+    for (const auto &v : valid) {
+        const QString page = put(QStringLiteral("valid.htm"), pageWithBody(v.body));
+        const CheckerRun r = run(commandLine(page));
+        EXPECT_EQ(r.ExitCode, 0) << v.what;
+        EXPECT_EQ(r.All(), QStringList()) << v.what << "\n" << qPrintable(r.All().join(u'\n'));
+    }
+
+    const QStringList notRecognized = {
+        "(5): Error: <foo> is not recognized! (column 1)", "(5): Warning: discarding unexpected <foo> (column 1)",
+        "(5): Warning: discarding unexpected </foo> (column 7)",
+        ": This document has errors that must be fixed before",
+        ": using HTML Tidy to generate a tidied up version."};
+    const struct {
+        const char *what;
+        QByteArray body; // from line 5
+        QStringList lines;
+    } faults[] = {
+        {"a missing end tag after an upper-case script and a menu",
+         "<SCRIPT>var a;</SCRIPT>\n<menu><li>a</li></menu>\n<p>a <b>b</p>\n",
+         {"(7): Warning: missing </b> before </p> (column 6)"}},
+        {"a missing end tag before more blocks",
+         "<p>a <b>bold</p>\n<p>b</p>\n<div>c <i>d</i></div>\n<dialog><form method=\"dialog\"><p>e</p></form></dialog>\n",
+         {"(5): Warning: missing </b> before </p> (column 6)"}},
+        {"two missing end tags, the second where tidy opened the first again",
+         "<p><b>x</p><p>y</p><p><b>z</p><p>w</p>\n<div><b>v<div>u</div></div>\n",
+         {"(5): Warning: missing </b> before </p> (column 4)", "(5): Warning: missing </b> before </p> (column 23)",
+          "(6): Warning: missing </b> before <div> (column 6)"}},
+        {"a missing end tag in a template", "<template><p>x <b>y</p></template>\n",
+         {"(5): Warning: missing </b> before </p> (column 16)"}},
+        {"a missing end tag in a template of a Windows-1252 page", "<template><p>caf\xe9 <b>y</p></template>\n",
+         {"(5): Warning: missing </b> before </p> (column 19)"}},
+        {"a missing end tag in a template's row, lines down", "<template>\n<tr>\n<td><b>a</td>\n</tr>\n</template>\n",
+         {"(7): Warning: missing </b> before </td> (column 5)"}},
+        {"an element no standard knows", "<foo>x</foo>\n", notRecognized},
+        // tidy's summary once, though it ran over the template's content too.
+        {"elements no standard knows, in a template and outside", "<foo>x</foo><template><bar>y</bar></template>\n",
+         notRecognized + QStringList{"(5): Error: <bar> is not recognized! (column 23)",
+                                     "(5): Warning: discarding unexpected <bar> (column 23)",
+                                     "(5): Warning: discarding unexpected </bar> (column 29)"}},
+        {"a value no standard knows", "<p><input type=\"fancy\" name=\"a\"></p>\n",
+         {"(5): Warning: <input> attribute \"type\" has invalid value \"fancy\" (column 4)"}},
+        {"an empty option", "<select><option></option></select>\n",
+         {"(5): Warning: trimming empty <option> (column 9)"}},
+        {"a picture without a source", "<p><img src=\"\" alt=\"\"></p>\n",
+         {"(5): Warning: <img> attribute \"src\" lacks value (column 4)"}},
+        {"an item in a div after a menu with a script",
+         "<menu><script>var a;</script><li>a</li></menu>\n<div><li>x</li></div>\n",
+         {"(6): Warning: missing </div> before <li> (column 1)", "(6): Warning: inserting implicit <ul> (column 6)",
+          "(6): Warning: missing </ul> before </div> (column 6)"}},
+        {"misnested elements in a custom element", "<my-card><b><i>x</b></i></my-card>\n",
+         {"(5): Warning: replacing unexpected b with </b> (column 13)",
+          "(5): Warning: inserting implicit <i> (column 21)"}},
+        {"misnested elements in a select's button", "<select><button><i>x</b></button><option>a</option></select>\n",
+         {"(5): Warning: replacing unexpected b with </b> (column 17)"}},
+    };
+    for (const auto &f : faults) {
+        const QString page = put(QStringLiteral("fault.htm"), pageWithBody(f.body));
+        QStringList expected;
+        for (const QString &line : f.lines)
+            expected << page + line;
+        const QStringList lines = run(commandLine(page)).All();
+        EXPECT_EQ(lines, expected) << f.what << "\n" << qPrintable(lines.join(u'\n'));
     }
 }
 
