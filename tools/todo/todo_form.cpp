@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -397,8 +398,14 @@ void Ttodoform::scanDocument(const QString &name, QStringList &skipped)
         }
         return;
     }
-    const TWholeFile file = ReadWholeFile(name, kDocumentReadLimit);
-    if (!file.ok()) {
+    // One buffer from page to page (the list runs on the GUI thread alone): a
+    // fresh one for each page would cost the faults of its memory every time.
+    static QByteArray pageBytes;
+    const auto release = qScopeGuard([] {
+        if (pageBytes.capacity() > (qsizetype(16) << 20))
+            pageBytes = QByteArray();
+    });
+    if (!ReadWholeFileInto(name, kDocumentReadLimit, pageBytes).isEmpty()) {
         skipped << name;
         return;
     }
@@ -406,7 +413,7 @@ void Ttodoform::scanDocument(const QString &name, QStringList &skipped)
     // test reads the bytes themselves: a comment's start is the same ASCII bytes
     // in UTF-8 and in Windows-1252, and no other byte of either text is ASCII, so
     // only a page in UTF-16 (its BOM and an even size) is decoded for it.
-    const QByteArray &bytes = file.Bytes;
+    const QByteArray &bytes = pageBytes;
     const bool utf16 = bytes.size() % 2 == 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"));
     const auto asciiMayHold = [](const QByteArray &text) {
         const char *data = text.constData();
