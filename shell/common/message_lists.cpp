@@ -215,6 +215,17 @@ void TMessageList::append(const QStringList &lines, const QString &fileName)
         appendLine(line, &fileName);
 }
 
+void TMessageList::appendAll(const TMessageList &other)
+{
+    for (qsizetype i = 0; i < other.size(); ++i) {
+        const TLine &line = other.FLines[size_t(i)];
+        if (line.Named)
+            appendLine(other.at(i), &other.FFiles[line.File]);
+        else
+            appendLine(other.at(i), nullptr);
+    }
+}
+
 qsizetype TMessageList::fileNameLength(qsizetype i) const
 {
     const TLine &line = FLines[size_t(i)];

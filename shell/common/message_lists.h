@@ -50,8 +50,16 @@ public:
     TMessageList(const QStringList &lines); // NOLINT: lists of lines convert both ways
     TMessageList &operator=(const QStringList &lines);
     TMessageList &operator=(std::initializer_list<QString> lines) { return *this = QStringList(lines); }
-    TMessageList(const TMessageList &other) : TMessageList(other.toStringList()) {}
-    TMessageList &operator=(const TMessageList &other) { return *this = other.toStringList(); }
+    // A copy keeps each line's file name as it was written for it.
+    TMessageList(const TMessageList &other) { appendAll(other); }
+    TMessageList &operator=(const TMessageList &other)
+    {
+        if (this != &other) {
+            clear();
+            appendAll(other);
+        }
+        return *this;
+    }
     TMessageList(TMessageList &&) noexcept = default;
     TMessageList &operator=(TMessageList &&) noexcept = default;
 
@@ -151,6 +159,7 @@ private:
         bool Named = false;
     };
     void appendLine(const QString &line, const QString *fileName);
+    void appendAll(const TMessageList &other);
     TPiece store(QStringView text);
     void appendTo(QChar *out, const TPiece &piece) const;
     qint32 fileIndex(QStringView name);
