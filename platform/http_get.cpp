@@ -31,6 +31,8 @@ bool THttpGet::Start(const QString &url)
     FUrl = parsed.toEncoded();
     FResult = THttpResult{};
     FAbortRequested = false;
+    FHeaderStatus = 0;
+    FHeadersEnded = false;
     curl_easy_setopt(easy, CURLOPT_URL, FUrl.constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -54,6 +56,10 @@ size_t THttpGet::receive(char *data, size_t size, size_t count, void *self)
     const qint64 bytes = qint64(size * count);
     if (get->FAbortRequested)
         return 0;
+    if (get->FStatusOnly) {
+        get->FHeadersEnded = true;
+        return 0;
+    }
     if (get->FResult.Body.size() + bytes > get->FMaxBytes) {
         get->FResult.TooLarge = true;
         return 0;
@@ -78,7 +84,10 @@ void THttpGet::finish(int curlCode)
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     FResult.Status = status;
     FResult.Aborted = FAbortRequested;
-    FResult.Done = curlCode == CURLE_OK;
+    // A status-only GET ends itself after the headers; that is its answer.
+    FResult.Done = curlCode == CURLE_OK || (FHeadersEnded && curlCode == CURLE_WRITE_ERROR && !FAbortRequested);
+    if (FResult.Done)
+        curlCode = CURLE_OK;
     FResult.CurlCode = curlCode;
     if (!FResult.Done && !FResult.TooLarge && !FResult.Aborted)
         FResult.Error = QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
@@ -129,6 +138,11 @@ bool IsNotHttpAnswer(const THttpResult &result)
     return result.CurlCode == CURLE_UNSUPPORTED_PROTOCOL || result.CurlCode == CURLE_WEIRD_SERVER_REPLY;
 }
 
+bool IsTlsHandshakeFailure(const THttpResult &result)
+{
+    return result.CurlCode == CURLE_SSL_CONNECT_ERROR;
+}
+
 bool IsAnswerTooLarge(const THttpResult &result)
 {
     if (result.TooLarge || result.CurlCode == CURLE_FILESIZE_EXCEEDED)
@@ -146,8 +160,15 @@ size_t THttpGet::receiveHeader(char *data, size_t size, size_t count, void *self
     auto *get = static_cast<THttpGet *>(self);
     const QByteArray line(data, qsizetype(size * count));
     // A proxy's or an interim answer's status line comes first; the last one counts.
-    if (line.startsWith("HTTP/"))
+    if (line.startsWith("HTTP/")) {
         get->FResult.Reason = HttpReasonPhrase(line);
+        const qsizetype blank = line.indexOf(' ');
+        get->FHeaderStatus = blank < 0 ? 0 : line.mid(blank + 1, 3).toLong();
+    } else if (get->FStatusOnly && (line == "\r\n" || line == "\n") && get->FHeaderStatus >= 200) {
+        // The final answer's headers are in; an interim 1xx answer's are not the end.
+        get->FHeadersEnded = true;
+        return 0;
+    }
     return size * count;
 }
 
@@ -160,10 +181,13 @@ void THttpGet::applyRequestOptions(void *handle)
         curl_easy_setopt(easy, CURLOPT_REFERER, FReferrer.constData());
     if (!FCaFile.isEmpty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, FCaFile.constData());
-    if (FHeadOnly) {
+    if (FHeadOnly)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    if (FHeadOnly || FStatusOnly)
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    }
+    // A proxy's answer to CONNECT is no answer of the server's.
+    if (FStatusOnly)
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (!FProxy.Host.isEmpty()) {
         FProxyHost = FProxy.Host.toUtf8();
         FProxyUser = FProxy.UserName.toUtf8();

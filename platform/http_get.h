@@ -37,6 +37,10 @@ bool IsResolveFailure(const THttpResult &result);
 bool IsNotHttpAnswer(const THttpResult &result);
 // The server's answer passed a limit (a header line too long for libcurl, or the body cap).
 bool IsAnswerTooLarge(const THttpResult &result);
+// The TLS handshake failed (a server that speaks plain HTTP on the port, no
+// common protocol); neither a refused connection nor a certificate that failed
+// its check.
+bool IsTlsHandshakeFailure(const THttpResult &result);
 
 class THttpGet : public QObject {
     Q_OBJECT
@@ -50,6 +54,9 @@ public:
     void SetReferrer(const QString &referrer) { FReferrer = referrer.toUtf8(); }
     // HEAD asks for the status and headers only, over HTTP/1.1 so the status line keeps its reason.
     void SetHeadOnly(bool head) { FHeadOnly = head; }
+    // A GET that ends once the final answer's headers are in: its status decides,
+    // its body is never read. For servers that refuse HEAD.
+    void SetStatusOnly(bool statusOnly) { FStatusOnly = statusOnly; }
     void SetProxy(const THttpProxy &proxy) { FProxy = proxy; }
     // Certificates of these authorities are trusted instead of the system's
     // store (a test's own); empty: the system's.
@@ -83,6 +90,10 @@ private:
     QByteArray FReferrer;
     QByteArray FCaFile;
     bool FHeadOnly = false;
+    bool FStatusOnly = false;
+    // The status of the last status line, and whether the final answer's headers ended.
+    long FHeaderStatus = 0;
+    bool FHeadersEnded = false;
     THttpProxy FProxy;
     QByteArray FProxyHost, FProxyUser, FProxyPassword;
     THttpResult FResult;

@@ -101,12 +101,15 @@ QString MakeLinkPath(const QString &document, const QString &target, const TLink
     return link;
 }
 
-QString WithLinkScheme(const QString &link)
+bool IsProtocolRelativeLink(const QString &link)
 {
     // "///x" is a path on some systems' browsers, not a host: left to the file check.
-    if (link.startsWith(QLatin1String("//")) && !link.startsWith(QLatin1String("///")))
-        return QStringLiteral("https:") + link;
-    return link;
+    return link.startsWith(QLatin1String("//")) && !link.startsWith(QLatin1String("///"));
+}
+
+QString WithLinkScheme(const QString &link)
+{
+    return IsProtocolRelativeLink(link) ? QStringLiteral("https:") + link : link;
 }
 
 QString ResolveLinkPath(const QString &document, const QString &link)

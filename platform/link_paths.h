@@ -41,6 +41,8 @@ QString RelativePath(const QString &document, const QString &target);
 // virtual folder + "nil.htm". An empty target gives an empty link.
 QString MakeLinkPath(const QString &document, const QString &target, const TLinkPathOptions &options);
 
+// "//host/path": a link that takes the scheme of its page.
+bool IsProtocolRelativeLink(const QString &link);
 // A protocol-relative link ("//host/path") of a page read from a file, with the
 // scheme a browser would most likely give it, https:; any other link unchanged.
 QString WithLinkScheme(const QString &link);

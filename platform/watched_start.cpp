@@ -23,7 +23,7 @@ namespace orv {
 
 namespace {
 
-enum TRecordKind : int { rkRunning, rkExited, rkSignalled, rkNotStarted };
+enum TRecordKind : int { rkRunning, rkExited, rkSignalled, rkNotStarted, rkLateExited };
 
 struct TRecord {
     int Kind = rkRunning;
@@ -35,7 +35,7 @@ constexpr qint64 OutputPeek = 4096;
 
 // Only async-signal-safe calls from here to the exec: the parent has threads.
 [[noreturn]] void runGoBetween(const char *program, char *const *argv, int input, int output, int report,
-                               int watchMs)
+                               int watchMs, unsigned lateCodes)
 {
     struct sigaction dflt {};
     dflt.sa_handler = SIG_DFL;
@@ -89,6 +89,17 @@ constexpr qint64 OutputPeek = 4096;
                 }
                 if (waited >= watchMs) {
                     record = {rkRunning, 0};
+                    // Past the watch only the late codes count; the wait for them is ours, not the caller's.
+                    if (lateCodes != 0) {
+                        int late = 0;
+                        pid_t ended;
+                        do
+                            ended = ::waitpid(child, &late, 0);
+                        while (ended < 0 && errno == EINTR);
+                        if (ended == child && WIFEXITED(late) && WEXITSTATUS(late) < 32
+                            && (lateCodes & (1u << WEXITSTATUS(late))))
+                            record = {rkLateExited, WEXITSTATUS(late)};
+                    }
                     break;
                 }
                 ::nanosleep(&step, nullptr);
@@ -146,6 +157,7 @@ private:
             failure.Started = true;
             failure.ExitCode = record.Value;
             failure.Signalled = record.Kind == rkSignalled;
+            failure.Late = record.Kind == rkLateExited;
             failure.FirstLine = firstLine();
         }
         if (failed && FOnFailure)
@@ -180,8 +192,12 @@ private:
 } // namespace
 
 bool StartWatched(const QString &program, const QStringList &args, int watchMs, QObject *context,
-                  std::function<void(const TStartFailure &)> onFailure)
+                  std::function<void(const TStartFailure &)> onFailure, const QList<int> &lateCodes)
 {
+    unsigned late = 0;
+    for (const int code : lateCodes)
+        if (code > 0 && code < 32)
+            late |= 1u << code;
     // execv searches nothing: a bare name would be looked for in the working folder.
     if (!QDir::isAbsolutePath(program))
         return false;
@@ -205,7 +221,7 @@ bool StartWatched(const QString &program, const QStringList &args, int watchMs, 
     }
     const pid_t goBetween = ::fork();
     if (goBetween == 0)
-        runGoBetween(argv.Program(), argv.Argv(), input, output, report[1], watchMs);
+        runGoBetween(argv.Program(), argv.Argv(), input, output, report[1], watchMs, late);
     ::close(input);
     ::close(report[1]);
     if (goBetween < 0) {

@@ -225,6 +225,14 @@ void BM_CorpusFind(benchmark::State &state)
     // Targets: 3 times rg, a peak of 200 MB, 300 bytes a hit above the start.
     state.counters["x_peak_target"] = peakReset ? peak / (200.0 * 1024 * 1024) : -1;
     state.counters["peak_B_per_hit"] = peakReset && hits > 0 ? (peak - before) / hits : -1;
+    // What a hit costs, free of what any run holds: the growth of the peak above
+    // the start from the smaller site's run to this one's, over the hits it adds.
+    static double lastAbove = -1, lastHits = 0;
+    const double above = peakReset ? peak - before : -1;
+    if (above >= 0 && lastAbove >= 0 && hits > lastHits)
+        state.counters["growth_B_per_hit"] = (above - lastAbove) / (hits - lastHits);
+    lastAbove = above;
+    lastHits = hits;
 }
 BENCHMARK(BM_CorpusFind)->Arg(2000)->Arg(20000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 

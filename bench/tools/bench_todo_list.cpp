@@ -1,6 +1,8 @@
 // "Update list" of the to-do window over a folder of 2,000 pages of 50 KB in 40
 // subfolders, five of them with to-do comments and every one with an ordinary
-// comment, next to reading and decoding the same files in the same run.
+// comment, next to reading and decoding the same files in the same run. Then
+// over the corpus sites of real pages (bench/make_corpus.sh), next to
+// rg -c -F TODO over the same pages in the same run.
 #include "bench/gui_bench_main.h"
 #include "bench/site_pages.h"
 #include "platform/folder_lister.h"
@@ -10,7 +12,15 @@
 #include "tools/todo/todo_form.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -88,6 +98,69 @@ void BM_ReadAndDecode(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * s.Bytes);
 }
 BENCHMARK(BM_ReadAndDecode)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// ---- the corpus sites -------------------------------------------------------------
+
+// ORV_CORPUS names the corpus, else the release build's corpus beside the benchmarks.
+QString corpusSite(int pages)
+{
+    const QString folder = qEnvironmentVariableIsEmpty("ORV_CORPUS")
+                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/../corpus")
+                               : qEnvironmentVariable("ORV_CORPUS");
+    return folder + QStringLiteral("/site%1").arg(pages);
+}
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// rg's best time of three over the site's pages.
+double rgSeconds(const QString &site)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess rg;
+        rg.start(QStringLiteral("rg"), {QStringLiteral("-c"), QStringLiteral("-F"), QStringLiteral("-g"),
+                                        QStringLiteral("*.html"), QStringLiteral("TODO"), site});
+        rg.waitForFinished(-1);
+        rg.readAllStandardOutput();
+        best = std::min(best, seconds(timer));
+    }
+    return best;
+}
+
+// Arguments: pages. Ours is timed (its best run); the counters give rg's time and the ratio.
+void BM_CorpusUpdateList(benchmark::State &state)
+{
+    const QString site = corpusSite(int(state.range(0)));
+    if (!QFile::exists(site + QStringLiteral("/.complete"))) {
+        state.SkipWithError("no corpus: run bench/make_corpus.sh");
+        return;
+    }
+    orv::Ttodoform &form = window();
+    form.RadioGroup1Items->button(3)->setChecked(true);
+    form.CheckBox1->setChecked(true);
+    form.DirectoryEdit1->setText(site);
+    // rg's runs bring the pages into the page cache first.
+    const double rg = rgSeconds(site);
+    double best = 1e9;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        form.Button1Click();
+        const double t = seconds(timer);
+        best = std::min(best, t);
+        state.SetIterationTime(t);
+    }
+    state.counters["items"] = double(form.TodoItems.size());
+    state.counters["rg_s"] = rg;
+    // Target: 2 times rg.
+    state.counters["ratio_to_rg"] = best / rg;
+}
+BENCHMARK(BM_CorpusUpdateList)->Arg(2000)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

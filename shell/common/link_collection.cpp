@@ -174,7 +174,8 @@ void TLinkCollector::collectWith(TGrep &grep, const QString &document, const QSt
                 continue;
             if (known.Contains(target) || result.Contains(target))
                 continue;
-            result.Add(target, TMsgInfo{document, target, LineOfOffset(lineStarts, grep.GetSub(0).StartPos - 1)});
+            result.Add(target, TMsgInfo{document, target, LineOfOffset(lineStarts, grep.GetSub(0).StartPos - 1),
+                                        IsProtocolRelativeLink(link)});
         }
     } catch (const ERegErr &e) {
         // The engine's match limit: this pattern ends for this page, the others go on.

@@ -17,6 +17,8 @@ struct TMsgInfo {
     QString Source;
     QString Target;
     int Line = 0;
+    // Written without a scheme ("//host/path") and given https: as a guess.
+    bool SchemeGuessed = false;
 };
 
 class TLinkList {

@@ -201,11 +201,46 @@ qint32 TMessageList::fileIndex(QStringView name)
 
 void TMessageList::append(const QString &line)
 {
+    appendLine(line, nullptr);
+}
+
+void TMessageList::append(const QString &line, const QString &fileName)
+{
+    appendLine(line, &fileName);
+}
+
+void TMessageList::append(const QStringList &lines, const QString &fileName)
+{
+    for (const QString &line : lines)
+        appendLine(line, &fileName);
+}
+
+void TMessageList::appendAll(const TMessageList &other)
+{
+    for (qsizetype i = 0; i < other.size(); ++i) {
+        const TLine &line = other.FLines[size_t(i)];
+        if (line.Named)
+            appendLine(other.at(i), &other.FFiles[line.File]);
+        else
+            appendLine(other.at(i), nullptr);
+    }
+}
+
+qsizetype TMessageList::fileNameLength(qsizetype i) const
+{
+    const TLine &line = FLines[size_t(i)];
+    return line.Named ? FFiles[line.File].size() : -1;
+}
+
+void TMessageList::appendLine(const QString &line, const QString *fileName)
+{
     const QStringView all(line);
     const qsizetype headEnd = line.indexOf(u'~') + 1;
     const QStringView text = all.sliced(headEnd);
-    const qsizetype nameEnd = fileNameEnd(text);
     TLine stored;
+    // A name the line was written for ends where it ends; a file name may hold "(3): ".
+    stored.Named = fileName && !fileName->isEmpty() && text.startsWith(*fileName);
+    const qsizetype nameEnd = stored.Named ? fileName->size() : fileNameEnd(text);
     stored.Head = store(all.first(headEnd));
     QStringView rest = text;
     if (nameEnd > 0) {
@@ -324,7 +359,7 @@ QStringList TMessageList::takeIf(const std::function<bool(const QString &line)> 
 void TMessageList::clear()
 {
     // The memory goes back, not only the lines.
-    std::vector<TLine>().swap(FLines);
+    std::deque<TLine>().swap(FLines);
     FChunks.clear();
     FChunks.shrink_to_fit();
     FChunkUsed = FChunkRoom = 0;
@@ -388,23 +423,23 @@ TMessageLists::TMessageLists(TGrep *grep) : Grep(grep) {}
 
 TMessageLists::~TMessageLists() = default;
 
-void TMessageLists::AddMarker(const QString &line, int kind)
+void TMessageLists::AddMarker(const QString &line, int kind, const QString &fileName)
 {
     TMessageList *list = GetMessageList(kind);
     if (!list)
         return;
     MarkersChanged = true;
-    list->append(line);
+    list->append(line, fileName);
     refreshLater(kind);
 }
 
-void TMessageLists::AddMarkers(const QStringList &lines, int kind)
+void TMessageLists::AddMarkers(const QStringList &lines, int kind, const QString &fileName)
 {
     TMessageList *list = GetMessageList(kind);
     if (!list || lines.isEmpty())
         return;
     MarkersChanged = true;
-    list->append(lines);
+    list->append(lines, fileName);
     refreshLater(kind);
 }
 
@@ -452,8 +487,24 @@ QString MessageHead(const QString &line)
     return tilde < 0 ? line : line.left(tilde);
 }
 
-bool ParseMessageLine(const QString &text, int &line, QString &filePart, TGrep *grep)
+bool ParseMessageLine(const QString &text, int &line, QString &filePart, TGrep *grep, qsizetype nameEnd)
 {
+    if (nameEnd >= 0) {
+        // "(" digits-or-minus "):" right after the name, or no location at all.
+        if (nameEnd >= text.size() || text[nameEnd] != u'(')
+            return false;
+        qsizetype close = nameEnd + 1;
+        while (close < text.size() && ((text[close] >= u'0' && text[close] <= u'9') || text[close] == u'-'))
+            ++close;
+        if (close == nameEnd + 1 || close + 1 >= text.size() || text[close] != u')' || text[close + 1] != u':')
+            return false;
+        filePart = text.left(nameEnd);
+        const QStringView number = QStringView(text).sliced(nameEnd + 1, close - nameEnd - 1);
+        bool ok = false;
+        const int value = number.toInt(&ok);
+        line = number.contains(u'-') || !ok ? -1 : value;
+        return true;
+    }
     TGrep own;
     TGrep &search = grep ? *grep : own;
     search.SetRegExp(QStringLiteral("\\([0-9-]+\\):"));
@@ -469,11 +520,15 @@ bool ParseMessageLine(const QString &text, int &line, QString &filePart, TGrep *
     return true;
 }
 
-TMessageLineParts SplitMessageLine(const QString &line, int kind)
+TMessageLineParts SplitMessageLine(const QString &line, int kind, qsizetype nameLength)
 {
     TMessageLineParts parts;
     const QString text = MessageText(line);
-    const qsizetype end = text.indexOf(QLatin1String("): "));
+    qsizetype end = -1;
+    if (nameLength < 0 || nameLength > text.size())
+        end = text.indexOf(QLatin1String("): "));
+    else if (nameLength < text.size() && text[nameLength] == u'(')
+        end = text.indexOf(QLatin1String("): "), nameLength);
     if (end >= 0) {
         parts.Location = text.left(end + 3);
         parts.Message = text.mid(end + 3);
@@ -604,8 +659,9 @@ void RestoreLineMarkers(TMessageLists &lists, TEditorEntry &entry, int kind)
             if (markTarget(lists.Grep, text, target, line) && target == entry.FileName)
                 lines.push_back(line);
         } else if (MessageBelongsTo(text, entry.FileName) && !entry.FileName.isEmpty()) {
+            // The location follows the name, whatever "(n): " the name holds.
             QString filePart;
-            if (ParseMessageLine(stored, line, filePart, lists.Grep))
+            if (ParseMessageLine(text, line, filePart, lists.Grep, entry.FileName.size()))
                 lines.push_back(line);
         }
     }
@@ -676,12 +732,12 @@ void ClearMessages(TDocumentHost &host, int kind)
     host.MessageLists().ListChanged(kind);
 }
 
-bool JumpToMessageLine(TDocumentHost &host, const QString &line, int kind)
+bool JumpToMessageLine(TDocumentHost &host, const QString &line, int kind, qsizetype nameLength)
 {
     const QString text = MessageText(line);
     int lineNo = 0;
     QString file;
-    if (!ParseMessageLine(text, lineNo, file, host.MessageLists().Grep))
+    if (!ParseMessageLine(text, lineNo, file, host.MessageLists().Grep, nameLength))
         return false;
     if (kind == mkEsiMessages) {
         const qsizetype bar = file.indexOf(QLatin1Char('|'));

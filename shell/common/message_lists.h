@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -49,8 +50,16 @@ public:
     TMessageList(const QStringList &lines); // NOLINT: lists of lines convert both ways
     TMessageList &operator=(const QStringList &lines);
     TMessageList &operator=(std::initializer_list<QString> lines) { return *this = QStringList(lines); }
-    TMessageList(const TMessageList &other) : TMessageList(other.toStringList()) {}
-    TMessageList &operator=(const TMessageList &other) { return *this = other.toStringList(); }
+    // A copy keeps each line's file name as it was written for it.
+    TMessageList(const TMessageList &other) { appendAll(other); }
+    TMessageList &operator=(const TMessageList &other)
+    {
+        if (this != &other) {
+            clear();
+            appendAll(other);
+        }
+        return *this;
+    }
     TMessageList(TMessageList &&) noexcept = default;
     TMessageList &operator=(TMessageList &&) noexcept = default;
 
@@ -71,6 +80,13 @@ public:
 
     void append(const QString &line);
     void append(const QStringList &lines);
+    // A line written for a file: when its text (after the head) begins with that
+    // name, the name ends there, whatever "(n): " it holds.
+    void append(const QString &line, const QString &fileName);
+    void append(const QStringList &lines, const QString &fileName);
+    // The length of the file name the line's text begins with, as it was
+    // written for it; -1 for a line added without one.
+    qsizetype fileNameLength(qsizetype i) const;
     TMessageList &operator<<(const QString &line)
     {
         append(line);
@@ -139,12 +155,17 @@ private:
         qint32 File = -1;  // into FFiles, -1 for none
         // The length of the message a cut Rest holds the start of; -1 when whole.
         qint32 FullLength = -1;
+        // File is the name the line was written for, not one read from its text.
+        bool Named = false;
     };
+    void appendLine(const QString &line, const QString *fileName);
+    void appendAll(const TMessageList &other);
     TPiece store(QStringView text);
     void appendTo(QChar *out, const TPiece &piece) const;
     qint32 fileIndex(QStringView name);
 
-    std::vector<TLine> FLines;
+    // In blocks: growing never copies the lines nor needs room for twice them.
+    std::deque<TLine> FLines;
     // Fixed chunks, so that growing never copies what is held nor needs twice its room.
     std::vector<std::unique_ptr<char[]>> FChunks;
     qint32 FChunkUsed = 0, FChunkRoom = 0;
@@ -181,9 +202,10 @@ public:
     int KindOf(const TMessageList *list) const;
     // Appends the line to the kind's list and sets MarkersChanged; nothing for a kind without a list.
     // The view hears of it on the next turn of the event loop, so a run of lines costs one refresh.
-    void AddMarker(const QString &line, int kind);
+    // fileName: the file the line was written for (TMessageList::append), when known.
+    void AddMarker(const QString &line, int kind, const QString &fileName = QString());
     // The same for a batch of lines, in order.
-    void AddMarkers(const QStringList &lines, int kind);
+    void AddMarkers(const QStringList &lines, int kind, const QString &fileName = QString());
     // Tells the view now; a refresh the kind's added lines were waiting for is then not needed.
     void ListChanged(int kind);
     // Tells the views of every kind with lines added since they last heard.
@@ -205,7 +227,10 @@ QString MessageHead(const QString &line);
 // own when null). filePart is everything before it, so a whole line keeps its
 // head there; line is the number, -1 when it holds a "-" or does not convert.
 // False, outputs untouched, when there is no location.
-bool ParseMessageLine(const QString &text, int &line, QString &filePart, TGrep *grep = nullptr);
+// With nameEnd (the end of the file name in text, TMessageList::fileNameLength
+// plus what precedes the text) the location is only looked for right there.
+bool ParseMessageLine(const QString &text, int &line, QString &filePart, TGrep *grep = nullptr,
+                      qsizetype nameEnd = -1);
 
 // The line as the lower tab draws it.
 struct TMessageLineParts {
@@ -216,7 +241,9 @@ struct TMessageLineParts {
     int BoldLength = 0;
     bool Alarm = false;
 };
-TMessageLineParts SplitMessageLine(const QString &line, int kind);
+// nameLength: the length of the file name the text begins with, where known
+// (TMessageList::fileNameLength); the location is then looked for after it.
+TMessageLineParts SplitMessageLine(const QString &line, int kind, qsizetype nameLength = -1);
 // The location's colour on each tab: navy, blue, maroon, teal; the text colour on tab 6.
 TColor LocationColor(int kind);
 
@@ -252,6 +279,7 @@ void ClearMessages(TDocumentHost &host, int kind);
 // the file, selects the hit (or puts the caret at the line) through the first of
 // the marks 2 to 6 for that line, and focuses the editor. False when the line
 // names no place or the place was not found.
-bool JumpToMessageLine(TDocumentHost &host, const QString &line, int kind);
+// nameLength as for SplitMessageLine.
+bool JumpToMessageLine(TDocumentHost &host, const QString &line, int kind, qsizetype nameLength = -1);
 
 } // namespace orv

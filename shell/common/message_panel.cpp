@@ -9,7 +9,7 @@
 
 namespace orv {
 
-QList<TMessageRun> MessageRuns(const QString &line, int kind, bool selected)
+QList<TMessageRun> MessageRuns(const QString &line, int kind, bool selected, qsizetype nameLength)
 {
     QString shown = line;
     if (line.size() > kMessageShownLength) {
@@ -18,7 +18,7 @@ QList<TMessageRun> MessageRuns(const QString &line, int kind, bool selected)
                                                                                  : kMessageShownLength;
         shown = line.left(cut) + QChar(0x2026);
     }
-    const TMessageLineParts parts = SplitMessageLine(shown, kind);
+    const TMessageLineParts parts = SplitMessageLine(shown, kind, nameLength);
     QList<TMessageRun> runs;
     auto add = [&runs](const QString &text, const QColor &color, bool bold) {
         if (!text.isEmpty())

@@ -27,7 +27,9 @@ inline constexpr qsizetype kMessageRunsLength = kMessageShownLength + 1;
 // The runs of a line on tab kind: the location in its tab's colour, then the
 // message, its hit (head a,b) bold, or all of it red on an alarm line. A selected
 // row keeps the selection's text colour, and its hit stays bold.
-QList<TMessageRun> MessageRuns(const QString &line, int kind, bool selected);
+// nameLength: the length of the file name the line was written for, where known
+// (TMessageList::fileNameLength).
+QList<TMessageRun> MessageRuns(const QString &line, int kind, bool selected, qsizetype nameLength = -1);
 
 // Draws the runs from 2 pixels right of the rect's left edge, shifted left by
 // shift, with the painter's font and pen for runs without a colour of their own.

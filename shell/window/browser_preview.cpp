@@ -14,7 +14,9 @@
 #include "shell/common/editor_entry.h"
 #include "shell/common/preview_address.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -30,7 +32,21 @@ namespace {
 const QString kBrowse = QStringLiteral("browse");
 // A browser that ends within this time with another code than 0 failed.
 constexpr int kBrowserWatchMs = 3000;
+// xdg-open's own answers: no handler for the address, the handler failed to start.
+constexpr int kXdgNoHandler = 3;
+constexpr int kXdgHandlerFailed = 4;
 constexpr int kBrowserTab = 1;
+
+// Why no copy can be made in the folder: the reservation keeps no reason, so a
+// file of a name nobody uses is tried there for the system's own.
+QString previewCopyFailure(const QString &folder)
+{
+    QFile probe(folder + QStringLiteral("/~orvtemp-%1.probe").arg(QCoreApplication::applicationPid()));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return probe.errorString();
+    probe.remove();
+    return Translate(QStringLiteral("every name for the copy is taken"));
+}
 
 QString noWebViewMessage()
 {
@@ -68,8 +84,10 @@ bool TMainForm::GetPreviewUrl(const QString &fileName, bool raw, QString &addres
             // Ours or a free name beside it: a file of the user's is never written over.
             const QString copy = TempFiles.Reserve(folder + QStringLiteral("/~orvtemp.htm"));
             if (copy.isEmpty() || !entry->Memo) {
-                MessageDlg(TranslateFormat(QStringLiteral("Could not write the preview copy in \"%s\"."), {folder}),
-                           mtError, mbOK);
+                QString text = TranslateFormat(QStringLiteral("Could not write the preview copy in \"%s\"."), {folder});
+                if (copy.isEmpty())
+                    text += u' ' + previewCopyFailure(folder) + u'.';
+                MessageDlg(text, mtError, mbOK);
                 return false;
             }
             try {
@@ -197,25 +215,32 @@ void TMainForm::showInOutsideBrowser(const QString &fileName, const QString &bro
                    : OutsideBrowserArguments(browser, Ini->ReadBool(kBrowse, QStringLiteral("NetscapeUSEProfile"), false),
                                              Ini->ReadString(kBrowse, QStringLiteral("NetscapeProfile"), QString()),
                                              address);
+    if (!startBrowser(program, args, viaDesktop))
+        return;
+    ShowBrowserStatus(address);
+    // The desktop's handler picks some browser: there is no window of ours to look for.
+    if (!viaDesktop)
+        watchBrowserWindow(browser, !raw && BrowserAutoWidth > 0);
+}
+
+bool TMainForm::startBrowser(const QString &program, const QStringList &args, bool viaDesktop)
+{
     // Never through a shell: the address is one argument, whatever it holds.
-    // A browser that cannot start or gives up at once (xdg-open without any
-    // browser ends with 3) is said, not left to fail in silence.
+    // A browser that cannot start or gives up at once is said, not left to fail
+    // in silence. xdg-open may take its time to find that there is no handler
+    // (3) or that the handler failed to start (4): those count whenever they come.
     const QPointer<TMainForm> self(this);
+    const QList<int> lateCodes = viaDesktop ? QList<int>{kXdgNoHandler, kXdgHandlerFailed} : QList<int>{};
     const bool tried = StartWatched(program, args, kBrowserWatchMs, this, [self](const TStartFailure &failure) {
         // Shown after the watch's own handling, outside it.
         QTimer::singleShot(0, self, [self, failure] {
             if (self)
                 self->reportBrowserFailure(failure);
         });
-    });
-    if (!tried) {
+    }, lateCodes);
+    if (!tried)
         MessageDlg(TranslateFormat(QStringLiteral("Could not start %s."), {program}), mtError, mbOK);
-        return;
-    }
-    ShowBrowserStatus(address);
-    // The desktop's handler picks some browser: there is no window of ours to look for.
-    if (!viaDesktop)
-        watchBrowserWindow(browser, !raw && BrowserAutoWidth > 0);
+    return tried;
 }
 
 void TMainForm::reportBrowserFailure(const TStartFailure &failure)

@@ -55,7 +55,13 @@ bool TMainForm::Help(int command, int context, bool &callHelp)
     QUrl url = QUrl::fromLocalFile(file);
     if (!anchor.isEmpty())
         url.setFragment(anchor);
-    openUrl(url);
+    if (OnOpenUrl) {
+        OnOpenUrl(url);
+        return false;
+    }
+    // Through View › Browse's own start, raw: the same browser, and a browser
+    // that fails is said the same way.
+    ShowInInternetExplorer(url.toString(QUrl::FullyEncoded), true);
     return false;
 }
 

@@ -134,7 +134,8 @@ void TMainForm::MessagesDrawItem(TCustomVirtualListBox &sender, int index, TOwne
         && QFontMetrics(sender.Canvas()->font()).horizontalAdvance(MessageText(line))
                < LowerPCScroll->value() + rect.width())
         line = list->at(index);
-    PaintMessageRuns(*sender.Canvas(), rect, MessageRuns(line, kind, state & odSelected), LowerPCScroll->value());
+    PaintMessageRuns(*sender.Canvas(), rect, MessageRuns(line, kind, state & odSelected, list->fileNameLength(index)),
+                     LowerPCScroll->value());
 }
 
 void TMainForm::MessagesDblClick()
@@ -147,7 +148,7 @@ void TMainForm::MessagesDblClick()
     // A copy: opening the file may restore marks and touch the lists. The jump
     // reads only the head and the location, which the line as held keeps.
     const QString line = list->storedAt(index);
-    JumpToMessageLine(*this, line, kind);
+    JumpToMessageLine(*this, line, kind, list->fileNameLength(index));
 }
 
 void TMainForm::MessagesKeyDown(quint16 &key, TShiftState)

@@ -703,6 +703,10 @@ private:
     void showInOutsideBrowser(const QString &fileName, const QString &browser, const QString &missingMessage, bool raw);
     // A browser that could not start or ended at once: the status line and a box say so.
     void reportBrowserFailure(const TStartFailure &failure);
+    // Starts the browser program with its arguments, watched; a failure is
+    // reported. viaDesktop: the desktop's handler, whose own failures count
+    // whenever they come. False, said, when not even the start could be made.
+    bool startBrowser(const QString &program, const QStringList &args, bool viaDesktop);
     void watchBrowserWindow(const QString &browser, bool place);
     QPointer<QTimer> FBrowserWindowTimer;
     void createPaneHandlers();

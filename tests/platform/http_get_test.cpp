@@ -54,3 +54,45 @@ TEST(HttpGet, TheReasonPhraseIsTheRestOfTheStatusLine)
     for (const auto &c : cases)
         EXPECT_EQ(HttpReasonPhrase(QByteArray(c.line)), QLatin1String(c.reason)) << c.line;
 }
+
+// A status-only GET ends once the final answer's headers are in: its status is
+// the answer, its body is never read, an interim 1xx answer is not the end.
+TEST(HttpGet, AStatusOnlyGetEndsAfterTheFinalHeaders)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    QByteArray request;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            held << socket;
+            QObject::connect(socket, &QTcpSocket::readyRead, [&, socket] {
+                request += socket->readAll();
+                if (!request.contains("\r\n\r\n"))
+                    return;
+                // A body promised and begun, never finished: only the end of the
+                // headers can end this request before its time-out.
+                socket->write("HTTP/1.1 100 Continue\r\n\r\n"
+                              "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\nX-A: b\r\n\r\nbody");
+            });
+        }
+    });
+    THttpGet get;
+    get.SetStatusOnly(true);
+    get.SetTimeout(120000);
+    THttpResult result;
+    int finished = 0;
+    QObject::connect(&get, &THttpGet::Finished, [&](const THttpResult &r) {
+        result = r;
+        ++finished;
+    });
+    ASSERT_TRUE(get.Start(QStringLiteral("http://127.0.0.1:%1/page.html").arg(server.serverPort())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 60000));
+    EXPECT_TRUE(request.startsWith("GET /page.html HTTP/1.1\r\n")) << request.constData();
+    EXPECT_TRUE(result.Done);
+    EXPECT_EQ(result.Status, 200);
+    EXPECT_EQ(result.Reason, QStringLiteral("OK"));
+    EXPECT_EQ(result.CurlCode, 0);
+    EXPECT_TRUE(result.Body.isEmpty());
+    EXPECT_TRUE(result.Error.isEmpty());
+}

@@ -16,7 +16,7 @@ struct Outcome {
 };
 
 // Starts the program and waits until its watch is over, reported or not.
-Outcome startAndWait(const QString &program, const QStringList &args, int watchMs)
+Outcome startAndWait(const QString &program, const QStringList &args, int watchMs, const QList<int> &lateCodes = {})
 {
     QObject context;
     Outcome outcome;
@@ -24,7 +24,7 @@ Outcome startAndWait(const QString &program, const QStringList &args, int watchM
         EXPECT_FALSE(outcome.Reported);
         outcome.Reported = true;
         outcome.Failure = failure;
-    }));
+    }, lateCodes));
     // Each watch is a child of the context until its record is in.
     EXPECT_TRUE(QTest::qWaitFor([&] { return context.children().isEmpty(); }, 20000));
     return outcome;
@@ -66,6 +66,43 @@ TEST(WatchedStart, AProgramThatCannotStartOrGivesUpAtOnceIsReported)
         EXPECT_EQ(o.Failure.FirstLine, QString::fromLatin1(c.firstLine)) << c.what;
         EXPECT_EQ(o.Failure.Error.isEmpty(), c.started) << c.what;
     }
+}
+
+// Past the watch only the late codes are reported, whenever they come; any
+// other end then says nothing.
+TEST(WatchedStart, ALateCodeIsReportedWhenItComes)
+{
+    const QString sh = QStringLiteral("/bin/sh");
+    const auto script = [](const char *text) { return QStringList{QStringLiteral("-c"), QString::fromLatin1(text)}; };
+    const QList<int> late{3, 4};
+    const struct {
+        const char *what;
+        QStringList args;
+        bool reported;
+        int code;
+        const char *firstLine;
+    } cases[] = {
+        {"3 after the watch", script("echo 'no method'; sleep 1; exit 3"), true, 3, "no method"},
+        {"4 after the watch", script("sleep 1; echo 'cannot start'; exit 4"), true, 4, "cannot start"},
+        {"another code after the watch", script("sleep 1; exit 5"), false, 0, ""},
+        {"0 after the watch", script("sleep 1; exit 0"), false, 0, ""},
+        {"a signal after the watch", script("sleep 1; kill -TERM $$"), false, 0, ""},
+    };
+    for (const auto &c : cases) {
+        const Outcome o = startAndWait(sh, c.args, 200, late);
+        EXPECT_EQ(o.Reported, c.reported) << c.what;
+        if (!o.Reported)
+            continue;
+        EXPECT_TRUE(o.Failure.Late) << c.what;
+        EXPECT_TRUE(o.Failure.Started) << c.what;
+        EXPECT_EQ(o.Failure.ExitCode, c.code) << c.what;
+        EXPECT_EQ(o.Failure.FirstLine, QString::fromLatin1(c.firstLine)) << c.what;
+    }
+    // Inside the watch every failing end counts, late codes or not, and is not late.
+    const Outcome early = startAndWait(sh, script("exit 5"), 3000, late);
+    EXPECT_TRUE(early.Reported);
+    EXPECT_FALSE(early.Failure.Late);
+    EXPECT_EQ(early.Failure.ExitCode, 5);
 }
 
 // The address stays one argument, whatever it holds: no shell reads it.

@@ -366,6 +366,66 @@ TEST_F(BrowserPreview, TheDefaultBrowserIsXdgOpenFromPathAndItsAbsenceIsSaid)
     EXPECT_FALSE(QFileInfo::exists(workLog));
 }
 
+// The desktop's xdg-open may take its time to find no browser (3) or to fail
+// starting one (4): said when it comes, after the watch's 3 seconds too.
+TEST_F(BrowserPreview, TheDesktopHandlersLateFailureIsSaidWhenItComes)
+{
+    const QString file = put(QStringLiteral("page.htm"), "<p>a</p>\n");
+    ASSERT_NE(open(file), nullptr);
+    mapping(false, QString());
+    ini().WriteString(kBrowse, QStringLiteral("IExplorer"), QString());
+    QTemporaryDir bin;
+    const QString xdgOpen = bin.filePath(QStringLiteral("xdg-open"));
+    const QByteArray oldPath = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+    const struct {
+        QByteArray body;
+        QString message;
+        int type;
+    } cases[] = {
+        {"sleep 4\necho 'xdg-open: no method available for opening'\nexit 3\n",
+         QStringLiteral("No web browser is installed; set one in Tools \u203a General settings\u2026, Browsers."),
+         int(mtInformation)},
+        {"sleep 4\necho 'gio: cannot start the browser'\nexit 4\n",
+         QStringLiteral("The browser %1 ended with code 4. It wrote: gio: cannot start the browser").arg(xdgOpen),
+         int(mtError)},
+    };
+    for (const auto &c : cases) {
+        WriteFile(xdgOpen, "#!/bin/sh\n" + c.body);
+        QFile::setPermissions(xdgOpen, QFile::permissions(xdgOpen) | QFile::ExeOwner);
+        prompts.clear();
+        form->ExecuteCommand(44);
+        EXPECT_TRUE(status().startsWith(QStringLiteral("Showing"))) << status().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.isEmpty(); }, 30000)) << c.message.toStdString();
+        EXPECT_EQ(prompts[0].Text, c.message);
+        EXPECT_EQ(prompts[0].Type, c.type);
+        EXPECT_EQ(status(), c.message);
+    }
+}
+
+// A preview copy that cannot be written says why.
+TEST_F(BrowserPreview, APreviewCopyThatCannotBeWrittenNamesItsCause)
+{
+    const QString folder = doc(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/page.htm");
+    WriteFile(file, "<p>a</p>\n");
+    TEditorEntry *entry = open(file);
+    ASSERT_NE(entry, nullptr);
+    edit(*entry, QStringLiteral("<!--b-->"));
+    ASSERT_TRUE(entry->Modified);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    mapping(false, QString());
+    ini().WriteInteger(kBrowse, QStringLiteral("autosave"), 0);
+    prompts.clear();
+    QString address;
+    EXPECT_FALSE(form->GetPreviewUrl(file, false, address));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Text,
+              QStringLiteral("Could not write the preview copy in \"%1\". No such file or directory.").arg(folder));
+}
+
 TEST_F(BrowserPreview, AStoppedInternalPreviewShowsNothing)
 {
     ASSERT_NE(open(put(QStringLiteral("page.htm"), "<p>one</p>\n")), nullptr);

@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -72,6 +74,41 @@ TEST_F(HelpAndSettings, HelpOpensTheMappedPageOrTheIndexAndNamesAMissingOne)
     }
 }
 
+
+// F1 opens its page as View › Browse does, with the desktop's xdg-open by
+// default, and a browser that fails is said the same way, late or at once.
+TEST_F(HelpAndSettings, F1SaysWhenItsBrowserFails)
+{
+    writeHelp();
+    form->OnOpenUrl = nullptr;
+    form->Ini->WriteString(QStringLiteral("browse"), QStringLiteral("IExplorer"), QString());
+    QTemporaryDir bin;
+    const QString xdgOpen = bin.filePath(QStringLiteral("xdg-open"));
+    const QString log = bin.filePath(QStringLiteral("args.log"));
+    const QByteArray oldPath = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+    const struct {
+        QByteArray body;
+        QString message;
+    } cases[] = {
+        {"sleep 4\nexit 3\n",
+         QStringLiteral("No web browser is installed; set one in Tools \u203a General settings\u2026, Browsers.")},
+        {"echo 'no browser would start'\nexit 4\n",
+         QStringLiteral("The browser %1 ended with code 4. It wrote: no browser would start").arg(xdgOpen)},
+    };
+    for (const auto &c : cases) {
+        WriteFile(xdgOpen, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + log.toUtf8() + "\"\n" + c.body);
+        QFile::setPermissions(xdgOpen, QFile::permissions(xdgOpen) | QFile::ExeOwner);
+        QFile::remove(log);
+        prompts.clear();
+        bool callHelp = true;
+        form->Help(1, 7, callHelp);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.isEmpty(); }, 30000)) << c.message.toStdString();
+        EXPECT_EQ(prompts[0].Text, c.message);
+        EXPECT_EQ(QString::fromUtf8(ReadFile(log)).trimmed(), helpPage("guide.htm") + "#tables");
+    }
+}
 TEST_F(HelpAndSettings, TheShippedGuideIsFoundWithoutAMapBesideTheProgram)
 {
     EXPECT_EQ(HelpPageName(QStringLiteral(ORV_DATA_DIR "/help/Orvanehelp.map"), 12345), "index.htm");

@@ -381,6 +381,55 @@ TEST(MessageLists, NamedMarksFollowTheText)
     EXPECT_TRUE(editor.IsTrack(track));
 }
 
+// A line written for a file keeps that name: its location follows it, whatever
+// "(n): " the name holds; a line added without one is split as before.
+TEST(MessageLists, ALineKeepsTheFileNameItWasWrittenFor)
+{
+    const QString name = QStringLiteral("/s/c(3): x.htm");
+    TMessageList list;
+    list.append("7,13~" + name + "(1): f(5): needle", name);
+    list.append("2~" + name + ": I/O Error while opening file", name);
+    list.append("2~/s/other.htm(4): not this name", name);
+    list.append("2~" + name + "(2): added without its name");
+    const struct {
+        qsizetype nameLength;
+        const char *location;
+        bool located;
+        int line;
+    } cases[] = {
+        {name.size(), "/s/c(3): x.htm(1): ", true, 1},
+        {name.size(), "", false, 0},
+        {-1, "/s/other.htm(4): ", true, 4},
+        {-1, "/s/c(3): ", true, 3},
+    };
+    const TMessageList copy = list;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const auto &c = cases[i];
+        EXPECT_EQ(list.fileNameLength(i), c.nameLength) << i;
+        EXPECT_EQ(copy.fileNameLength(i), c.nameLength) << i << ": a copy keeps it";
+        EXPECT_EQ(copy.at(i), list.at(i)) << i;
+        EXPECT_EQ(SplitMessageLine(list.at(i), 2, c.nameLength).Location, QLatin1String(c.location)) << i;
+        int line = 0;
+        QString file;
+        EXPECT_EQ(ParseMessageLine(MessageText(list.at(i)), line, file, nullptr, c.nameLength), c.located) << i;
+        if (c.located) {
+            EXPECT_EQ(line, c.line) << i;
+        }
+    }
+    const TMessageLineParts hit = SplitMessageLine(list.at(0), 2, name.size());
+    EXPECT_EQ(hit.Message.mid(hit.BoldStart, hit.BoldLength), QStringLiteral("needle"));
+}
+
+// A document whose name holds "(3): " gets its marks at its lines' own numbers.
+TEST(MessageLists, RestoreReadsTheLineAfterTheDocumentsName)
+{
+    TFakeDocumentHost host;
+    const QString a = host.Put("c(3): x.htm", "1\n2\n3\n4\n5\n");
+    host.Lists.ValidateResults = {"2~" + a + "(5): a fault"};
+    ASSERT_TRUE(OpenFile(host, a, false, false, false));
+    EXPECT_EQ(marksOf(*host.TabEntry(0)->Memo), QStringList{"4linemark5"});
+}
+
 TEST(MessageLists, RestoreLaysMarksOfTheDocumentsLines)
 {
     TFakeDocumentHost host;

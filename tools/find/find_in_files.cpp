@@ -195,10 +195,10 @@ void TFindInFilesRun::stopWorkers()
     FCancelWorkers = false;
 }
 
-void TFindInFilesRun::addLine(const QString &line)
+void TFindInFilesRun::addLine(const QString &line, const QString &fileName)
 {
     finishSaves(true);
-    FMainForm.MessageLists().AddMarker(line, mkSearchResults);
+    FMainForm.MessageLists().AddMarker(line, mkSearchResults, fileName);
 }
 
 void TFindInFilesRun::pump(bool now)
@@ -249,7 +249,7 @@ void TFindInFilesRun::fillSearchFiles()
             if (QFileInfo(path).isFile())
                 SearchFiles << path;
             else
-                addLine(sentence(path, ": FILE NOT FOUND"));
+                addLine(sentence(path, ": FILE NOT FOUND"), path);
         }
     }
 }
@@ -311,7 +311,8 @@ void TFindInFilesRun::RunSearch()
         TEditorEntry *entry = tab >= 0 ? FMainForm.TabEntry(tab) : nullptr;
         if (replacing && entry && entry->Memo && entry->Memo->ReadOnly) {
             addLine(QStringLiteral("2~") + fileName + QStringLiteral(": ") +
-                    Translate(QStringLiteral("read-only document, not changed")));
+                    Translate(QStringLiteral("read-only document, not changed")),
+                    fileName);
             continue;
         }
         const bool open = entry && entry->Memo;
@@ -332,7 +333,7 @@ void TFindInFilesRun::RunSearch()
             // A file without a match is not loaded, and so not saved either.
             const TFileHits hits = closedFileHits(i, true);
             if (!hits.Read)
-                addLine(ioErrorLine(fileName, readFailureCause(fileName)));
+                addLine(ioErrorLine(fileName, readFailureCause(fileName)), fileName);
             engineFailed(hits.Error);
             if (hits.Lines.isEmpty())
                 continue;
@@ -345,7 +346,8 @@ void TFindInFilesRun::RunSearch()
             continue;
         if (entry && entry->Memo)
             addLine(QStringLiteral("2~") + fileName + QStringLiteral("(0): ") + QString::number(count) +
-                    Translate(QStringLiteral(" replacement(s) done")));
+                    Translate(QStringLiteral(" replacement(s) done")),
+                    fileName);
         else
             saveFile(fileName, count, key);
     }
@@ -370,7 +372,7 @@ bool TFindInFilesRun::loadFile(const QString &fileName, int tab, const QString &
         }
     } catch (const ESyntaxEditor &e) {
         const QString cause = readFailureCause(fileName);
-        addLine(ioErrorLine(fileName, cause.isEmpty() ? e.Message() : cause));
+        addLine(ioErrorLine(fileName, cause.isEmpty() ? e.Message() : cause), fileName);
         return false;
     }
     FSe.SetModified(false);
@@ -416,7 +418,7 @@ TFileHits TFindInFilesRun::closedFileHits(int index, bool firstOnly)
 bool TFindInFilesRun::addHits(const TFileHits &hits, const QString &fileName, int tab)
 {
     if (!hits.Read) {
-        addLine(ioErrorLine(fileName, readFailureCause(fileName)));
+        addLine(ioErrorLine(fileName, readFailureCause(fileName)), fileName);
         return true;
     }
     // A batch of lines between two pumps: only a pump can bring the cancel, and
@@ -432,7 +434,8 @@ bool TFindInFilesRun::addHits(const TFileHits &hits, const QString &fileName, in
             if (TEditorEntry *entry = FMainForm.TabEntry(tab); entry && entry->Memo)
                 for (qsizetype i = from; i < from + n; ++i)
                     SetLineMarker(mkSearchResults, *entry->Memo, hits.LineNumbers[size_t(i)]);
-        FMainForm.MessageLists().AddMarkers(n == count ? hits.Lines : hits.Lines.mid(from, n), mkSearchResults);
+        FMainForm.MessageLists().AddMarkers(n == count ? hits.Lines : hits.Lines.mid(from, n), mkSearchResults,
+                                            fileName);
         Total += int(n);
     }
     engineFailed(hits.Error);
@@ -530,7 +533,8 @@ void TFindInFilesRun::saveFile(const QString &fileName, int count, const QString
                     mtConfirmation, mbYes | mbNo);
             if (FSwitchToUtf8 != mrYes) {
                 addLine(QStringLiteral("2~") + fileName + QStringLiteral(": ") +
-                        Translate(QStringLiteral("not saved: its encoding cannot hold the replacement")));
+                        Translate(QStringLiteral("not saved: its encoding cannot hold the replacement")),
+                    fileName);
                 Total -= count;
                 return;
             }
@@ -539,7 +543,7 @@ void TFindInFilesRun::saveFile(const QString &fileName, int count, const QString
             bytes = FSe.FileIO().SaveBytes();
         }
     } catch (const ESyntaxEditor &e) {
-        addLine(ioErrorLine(fileName, e.Message()));
+        addLine(ioErrorLine(fileName, e.Message()), fileName);
         Total -= count;
         return;
     }
@@ -576,8 +580,9 @@ void TFindInFilesRun::finishSaves(bool wait)
             line = ioErrorLine(saving.FileName, failure);
             Total -= saving.Count;
         }
+        const QString fileName = saving.FileName;
         FSaving.pop_front();
-        FMainForm.MessageLists().AddMarker(line, mkSearchResults);
+        FMainForm.MessageLists().AddMarker(line, mkSearchResults, fileName);
     }
 }
 

@@ -90,7 +90,8 @@ public:
     int Answer = 0;
 
 private:
-    void addLine(const QString &line);
+    // fileName: the file the line was written for, so that its name ends there.
+    void addLine(const QString &line, const QString &fileName = QString());
     void pump(bool now);
     bool aborted() const { return FHost.Aborted && FHost.Aborted(); }
     void fillSearchFiles();

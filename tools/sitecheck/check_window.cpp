@@ -290,7 +290,7 @@ void Tvalidateform::collectLinks(const TLinkCheckOptions &options, TLinkList &li
     CollectLinksOfStarts(collector, starts, options.RecLevel, options.CollectOptions(), links);
 }
 
-THttpResult Tvalidateform::head(const QString &url)
+THttpResult Tvalidateform::request(const QString &url, bool head)
 {
     THttpResult result;
     if (FCancelled) {
@@ -312,6 +312,8 @@ THttpResult Tvalidateform::head(const QString &url)
             ended = true;
             loop.quit();
         });
+    Http.SetHeadOnly(head);
+    Http.SetStatusOnly(!head);
     if (!Http.Start(url)) {
         result.Error = Translate(QStringLiteral("The address is malformed"));
         ended = true;
@@ -336,12 +338,13 @@ void Tvalidateform::CheckLinks(const TLinkList &links, bool unused)
     };
     host.Pump = [] { QCoreApplication::processEvents(); };
     host.Cancelled = [this] { return FCancelled; };
-    host.Head = [this](const QString &url) { return head(url); };
+    host.Head = [this](const QString &url) { return request(url, true); };
+    host.StatusGet = [this](const QString &url) { return request(url, false); };
     host.Report = [this](const TMsgInfo &info, const QString &line) {
         const TEditorEntry *entry = MainForm.TabEntry(FindOpenDocument(MainForm, info.Source));
         if (entry && entry->Memo)
             SetLineMarker(mkLinkCheckResults, *entry->Memo, info.Line);
-        MainForm.MessageLists().AddMarker(line, mkLinkCheckResults);
+        MainForm.MessageLists().AddMarker(line, mkLinkCheckResults, info.Source);
     };
     const TLinkCheckOutcome outcome = orv::CheckLinks(links, host);
 
@@ -355,9 +358,10 @@ void Tvalidateform::CheckLinks(const TLinkList &links, bool unused)
     }
     if (outcome.Cancelled) {
         MainForm.ShowStatusMessage(Translate(QStringLiteral("Link check aborted")));
-        if (outcome.Reached >= 0)
-            MainForm.MessageLists().AddMarker(AbortedLine(links.Objects(outcome.Reached).Source),
-                                              mkLinkCheckResults);
+        if (outcome.Reached >= 0) {
+            const QString &source = links.Objects(outcome.Reached).Source;
+            MainForm.MessageLists().AddMarker(AbortedLine(source), mkLinkCheckResults, source);
+        }
     } else {
         MainForm.ShowStatusMessage(QString());
     }
@@ -407,7 +411,10 @@ void Tvalidateform::RunValidation()
     setup.Checker = CheckerPath(MainForm.ProgramFolder());
     setup.SettingsFolder = QFileInfo(MainForm.Ini().FileName()).absolutePath();
     TValidationHost host;
-    host.Progress = [this](const QString &documentFile) { Label1->setText(documentFile); };
+    host.Progress = [this](const QString &documentFile) {
+        FValidatedDocument = documentFile;
+        Label1->setText(documentFile);
+    };
     host.Pump = [] { QCoreApplication::processEvents(); };
     host.Cancelled = [this] { return FCancelled; };
     host.CheckedFile = [this](const QString &documentFile, QString &reason) {
@@ -449,7 +456,9 @@ QString Tvalidateform::validatedFile(const QString &documentFile, QString &reaso
 
 void Tvalidateform::reportValidationLines(const QStringList &lines)
 {
-    MainForm.MessageLists().AddMarkers(lines, mkValidateResults);
+    // The lines are the document's: its name ends where it ends, whatever it holds.
+    const QString &document = FValidatedDocument;
+    MainForm.MessageLists().AddMarkers(lines, mkValidateResults, document);
     // A checker's lines mostly name one file: its document is looked up once,
     // and its marks are laid together, with one walk over its rows.
     QString lastFile;
@@ -464,7 +473,9 @@ void Tvalidateform::reportValidationLines(const QStringList &lines)
         // The location is the checker's own line's, without the list's head.
         int lineNo = 0;
         QString file;
-        if (!ParseMessageLine(MessageText(line), lineNo, file, &MainForm.Grep()) || lineNo < 1)
+        const QString text = MessageText(line);
+        const qsizetype nameEnd = !document.isEmpty() && text.startsWith(document) ? document.size() : -1;
+        if (!ParseMessageLine(text, lineNo, file, &MainForm.Grep(), nameEnd) || lineNo < 1)
             continue;
         if (file != lastFile) {
             markNamed();

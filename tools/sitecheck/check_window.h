@@ -70,11 +70,14 @@ private:
     // The file the checker reads for the document: the document, or a copy of its open editor's text.
     QString validatedFile(const QString &documentFile, QString &reason);
     void reportValidationLines(const QStringList &lines);
-    THttpResult head(const QString &url);
+    // One request for the link check: a HEAD, or a GET of the status and headers only.
+    THttpResult request(const QString &url, bool head);
     void cancel();
 
     TShellContext &MainForm;
     bool FShown = false, FCancelled = false, FRunEnded = false, FClosed = false;
+    // The document whose checker lines come in now.
+    QString FValidatedDocument;
 };
 
 // The link check's and the validation's commands.

@@ -27,20 +27,46 @@ QString folderOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// A page or a server chooses these: a long one would fill the list with one line.
+constexpr qsizetype MaxShown = 200;
+
+// The link as its line shows it: its first 200 characters and "…" when longer,
+// a pair of surrogates kept whole.
+QString shownLink(const QString &link)
+{
+    if (link.size() <= MaxShown)
+        return link;
+    const qsizetype cut = link.at(MaxShown - 1).isHighSurrogate() ? MaxShown - 1 : MaxShown;
+    return link.left(cut) + QChar(0x2026);
+}
+
+// The answer to a HEAD, or to the one GET that follows a HEAD the server
+// refused as a method: a refused method says nothing of the link.
+THttpResult askFor(const QString &url, const TLinkCheckHost &host)
+{
+    THttpResult result = host.Head(url);
+    if (result.Done && (result.Status == 405 || result.Status == 501) && host.StatusGet)
+        result = host.StatusGet(url);
+    return result;
+}
+
+bool reached(const THttpResult &result)
+{
+    return result.Done && result.Status == 200;
+}
 
 } // namespace
 
 QString WebLinkLine(const TMsgInfo &info, long status, const QString &link, const QString &reason)
 {
-    // A server chooses the phrase: a long one would fill the list with one line.
-    constexpr qsizetype MaxReason = 200;
-    return location(info) + QString::number(status) + QStringLiteral(" - ") + link + QStringLiteral(" - (") +
-           reason.left(MaxReason) + u')';
+    return location(info) + QString::number(status) + QStringLiteral(" - ") + shownLink(link) +
+           QStringLiteral(" - (") + reason.left(MaxShown) + u')';
 }
 
 QString LocalLinkLine(const TMsgInfo &info, const QString &path)
 {
-    return location(info) + QStringLiteral("404 - ") + path + Translate(QStringLiteral(" - (File Not Found)"));
+    return location(info) + QStringLiteral("404 - ") + shownLink(path) +
+           Translate(QStringLiteral(" - (File Not Found)"));
 }
 
 QString AbortedLine(const QString &source)
@@ -66,8 +92,14 @@ bool CheckLink(const TMsgInfo &info, const QString &link, const TLinkCheckHost &
     if (IsUrl(link)) {
         if (!IsHttpUrl(link) || !host.Head)
             return true;
-        const THttpResult result = host.Head(link);
-        if (result.Done && result.Status == 200)
+        const THttpResult result = askFor(link, host);
+        if (reached(result))
+            return true;
+        // A guessed https: that the server does not speak: the page's own
+        // scheme may well be http:.
+        if (info.SchemeGuessed && IsTlsHandshakeFailure(result)
+            && link.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
+            && reached(askFor(QStringLiteral("http:") + link.mid(6), host)))
             return true;
         const QString line = result.Done ? WebLinkLine(info, result.Status, link, result.Reason)
                                          : WebLinkLine(info, 404, link, HeadFailureReason(result));

@@ -26,6 +26,9 @@ struct TLinkCheckHost {
     std::function<bool()> Cancelled;
     // Sends a HEAD request for the address and returns once it has ended.
     std::function<THttpResult(const QString &url)> Head;
+    // Sends a GET for the address, reads its status and headers only, and
+    // returns once it has ended: asked once where the server refuses HEAD.
+    std::function<THttpResult(const QString &url)> StatusGet;
     // A link that leads nowhere: its line for the list, and where it was found.
     std::function<void(const TMsgInfo &info, const QString &line)> Report;
 };
@@ -43,12 +46,18 @@ void CollectLinksOfStarts(TLinkCollector &collector, const QStringList &starts, 
 // Checks the links in list order until the host says it is cancelled.
 TLinkCheckOutcome CheckLinks(const TLinkList &links, const TLinkCheckHost &host);
 // One link; false when it leads nowhere (and was reported). Only http and https
-// addresses are asked for; any other address passes without a line.
+// addresses are asked for; any other address passes without a line. A HEAD
+// refused as a method (405, 501) is asked again once with a status-only GET,
+// whose status decides. A link written without a scheme and given https: is
+// asked again with http: when the TLS handshake fails; when that fails too,
+// the https: line stays.
+
 bool CheckLink(const TMsgInfo &info, const QString &link, const TLinkCheckHost &host);
 
-// "3~" source "(" line "): " status " - " link " - (" reason ")", the reason cut at 200 characters.
+// "3~" source "(" line "): " status " - " link " - (" reason ")", the link and the
+// reason each cut at 200 characters, a cut link ending in "…".
 QString WebLinkLine(const TMsgInfo &info, long status, const QString &link, const QString &reason);
-// "3~" source "(" line "): 404 - " path " - (File Not Found)".
+// "3~" source "(" line "): 404 - " path " - (File Not Found)", the path cut as a link is.
 QString LocalLinkLine(const TMsgInfo &info, const QString &path);
 // "3~" source ": * LINK CHECK ABORTED *".
 QString AbortedLine(const QString &source);

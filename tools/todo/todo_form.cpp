@@ -38,12 +38,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 
 namespace orv {
 
@@ -396,13 +398,45 @@ void Ttodoform::scanDocument(const QString &name, QStringList &skipped)
         }
         return;
     }
-    const TWholeFile file = ReadWholeFile(name, kDocumentReadLimit);
-    if (!file.ok()) {
+    // One buffer from page to page (the list runs on the GUI thread alone): a
+    // fresh one for each page would cost the faults of its memory every time.
+    static QByteArray pageBytes;
+    const auto release = qScopeGuard([] {
+        if (pageBytes.capacity() > (qsizetype(16) << 20))
+            pageBytes = QByteArray();
+    });
+    if (!ReadWholeFileInto(name, kDocumentReadLimit, pageBytes).isEmpty()) {
         skipped << name;
         return;
     }
-    // Most pages hold no to-do comment: only those go into the editor.
-    if (!MayHoldTodoComments(DecodeText(file.Bytes).text))
+    // Most pages hold no to-do comment: only those go into the editor. The quick
+    // test reads the bytes themselves: a comment's start is the same ASCII bytes
+    // in UTF-8 and in Windows-1252, and no other byte of either text is ASCII, so
+    // only a page in UTF-16 (its BOM and an even size) is decoded for it.
+    const QByteArray &bytes = pageBytes;
+    const bool utf16 = bytes.size() % 2 == 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"));
+    const auto asciiMayHold = [](const QByteArray &text) {
+        const char *data = text.constData();
+        const char *end = data + text.size();
+        const auto word = [](const char *at, const char *word) {
+            for (int i = 0; i < 5; ++i)
+                if ((at[i] >= 'A' && at[i] <= 'Z' ? at[i] + ('a' - 'A') : at[i]) != word[i])
+                    return false;
+            return true;
+        };
+        // "!" is rare in a page beside "<", and a one-byte search is the fast one.
+        for (const char *p = data + (text.isEmpty() ? 0 : 1); p < end;) {
+            p = static_cast<const char *>(std::memchr(p, '!', size_t(end - p)));
+            if (!p)
+                return false;
+            if (p[-1] == '<' && end - p >= 9 && p[1] == '-' && p[2] == '-' && p[3] == ' '
+                && (word(p + 4, "todo ") || word(p + 4, "done ")))
+                return true;
+            ++p;
+        }
+        return false;
+    };
+    if (utf16 ? !MayHoldTodoComments(DecodeText(bytes).text) : !asciiMayHold(bytes))
         return;
     if (!loadIntoSm(name)) {
         skipped << name;

@@ -5,6 +5,7 @@
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"
 #include "shell/common/message_lists.h"
+#include "shell/common/message_panel.h"
 #include "shell/common/tag_commands.h"
 #include "tools/find/find_in_files.h"
 
@@ -661,6 +662,33 @@ TEST_F(FindInFiles, EmptyMatchesEnd)
     run(o);
     EXPECT_EQ(ReadFile(file), QByteArray("ab"));
     EXPECT_LE(asked.size(), 3);
+}
+
+// A file name may hold "(3): " and a hit's text "(5): ": the line keeps the
+// name it was written for, so the hit is bolded and the jump opens that file.
+TEST_F(FindInFiles, AFileNameHoldingALocationEndsWhereItWasWritten)
+{
+    const QString file = put(QStringLiteral("c(3): x.htm"), "f(5): needle\n");
+    run(folder(QStringLiteral("needle")));
+    const TMessageList &list = context.MessageLists().SearchResults;
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0), "7,13~" + file + "(1): f(5): needle");
+    EXPECT_EQ(list.fileNameLength(0), file.size());
+    const TMessageLineParts parts = SplitMessageLine(list.storedAt(0), mkSearchResults, list.fileNameLength(0));
+    EXPECT_EQ(parts.Location, file + "(1): ");
+    EXPECT_EQ(parts.Message.mid(parts.BoldStart, parts.BoldLength), QStringLiteral("needle"));
+    QStringList bold;
+    for (const TMessageRun &run : MessageRuns(list.storedAt(0), mkSearchResults, false, list.fileNameLength(0)))
+        if (run.Bold)
+            bold << run.Text;
+    EXPECT_EQ(bold, QStringList{QStringLiteral("needle")});
+    ASSERT_TRUE(JumpToMessageLine(context, list.storedAt(0), mkSearchResults, list.fileNameLength(0)));
+    ASSERT_TRUE(context.CurrentEntry());
+    EXPECT_EQ(context.CurrentEntry()->FileName, file);
+    TSyntaxEditor *editor = context.CurrentEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->SelStart(), 6);
+    EXPECT_EQ(editor->GetSelText(), QStringLiteral("needle"));
 }
 
 TEST_F(FindInFiles, ALongLineGivesEachHitItsRowAndTheJumpSelectsIt)

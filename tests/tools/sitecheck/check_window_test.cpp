@@ -180,6 +180,72 @@ TEST_F(LinkCheck, AProtocolRelativeLinkIsCheckedAsHttps)
               (QStringList{"HEAD /ok -", "HEAD /missing -"}));
 }
 
+// A server that refuses HEAD as a method (405, 501) is asked once with GET, its
+// status and headers only, and that status decides.
+TEST_F(LinkCheck, AServerThatRefusesHeadIsAskedOnceWithGet)
+{
+    const QString file = page({url("nohead/405/page.html"), url("nohead/501/page.html"),
+                               url("nohead/405/missing")});
+    ASSERT_TRUE(open(file));
+    run(311, {});
+    EXPECT_EQ(lines(), QStringList{"3~" + file + "(4): 404 - " + url("nohead/405/missing") + " - (Not Found)"});
+    EXPECT_EQ(requests(), (QStringList{"HEAD /nohead/405/page.html -", "GET /nohead/405/page.html -",
+                                       "HEAD /nohead/501/page.html -", "GET /nohead/501/page.html -",
+                                       "HEAD /nohead/405/missing -", "GET /nohead/405/missing -"}));
+}
+
+// A "//host/path" link whose server speaks plain HTTP fails its TLS handshake and
+// is tried with http:; when that fails too, the https: line stays. A refused
+// connection is tried once.
+TEST_F(LinkCheck, AProtocolRelativeLinkOfAPlainServerIsTriedWithHttp)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("//127.0.0.1:%1/x.html").arg(closed.serverPort());
+    closed.close();
+    const QString host = base.mid(5); // "//127.0.0.1:port/"
+    const QString file = page({host + "ok", host + "missing", refused});
+    ASSERT_TRUE(open(file));
+    run(311, {});
+    const QStringList got = lines();
+    ASSERT_EQ(got.size(), 2) << got.join(u'\n').toStdString();
+    EXPECT_EQ(got[0], "3~" + file + "(3): 404 - https:" + host + "missing - (SSL connect error)");
+    EXPECT_TRUE(got[1].startsWith("3~" + file + "(4): 404 - https:" + refused + " - (")) << got[1].toStdString();
+    EXPECT_FALSE(got[1].contains(QStringLiteral("SSL"))) << got[1].toStdString();
+    // The handshakes the plain server could not read are not requests; the http: ones are.
+    EXPECT_EQ(requests(), (QStringList{"HEAD /ok -", "HEAD /missing -"}));
+}
+
+// A page whose name holds "(3): " keeps it whole in its lines: the jump goes to it.
+TEST_F(LinkCheck, APageNameHoldingALocationEndsWhereItWasWritten)
+{
+    const QString file = page({url("missing")}, QStringLiteral("c(3): x.htm"));
+    ASSERT_TRUE(open(file));
+    run(311, {});
+    const TMessageList &list = form->MessageLists().LinkCheckResults;
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0), "3~" + file + "(2): 404 - " + url("missing") + " - (Not Found)");
+    EXPECT_EQ(SplitMessageLine(list.at(0), mkLinkCheckResults, list.fileNameLength(0)).Location, file + "(2): ");
+    ASSERT_TRUE(JumpToMessageLine(*form, list.at(0), mkLinkCheckResults, list.fileNameLength(0)));
+    EXPECT_EQ(form->CurrentEntry()->FileName, file);
+    EXPECT_EQ(form->CurrentEntry()->Memo->SelStart(), 7);
+}
+
+// A link of 100,000 characters shows its first 200 in its line.
+TEST_F(LinkCheck, ALongLinkFillsNoLine)
+{
+    const QString link = url("missing/") + QString(100000, u'a');
+    const QString file = page({link});
+    ASSERT_TRUE(open(file));
+    run(311, {});
+    // The server refuses an address that long with a status of its own.
+    const QStringList got = lines();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0].startsWith("3~" + file + "(2): 4")) << got[0].left(300).toStdString();
+    EXPECT_TRUE(got[0].contains(" - " + link.left(200) + QChar(0x2026) + " - (")) << got[0].left(300).toStdString();
+    EXPECT_LT(got[0].size(), 500);
+}
+
 // A server that answers, but not in HTTP or past libcurl's limits, is named for that.
 TEST_F(LinkCheck, AnAnswerNotInHttpOrTooLargeSaysWhatHappened)
 {

@@ -91,6 +91,139 @@ TEST(LinkCheckLines, OnlyHttpAddressesAreAskedFor)
     EXPECT_TRUE(lines.isEmpty());
 }
 
+// What a server says to a request of the check, for the tables below.
+THttpResult answer(long status)
+{
+    THttpResult r;
+    r.Done = true;
+    r.Status = status;
+    r.Reason = status == 200 ? QStringLiteral("OK") : QStringLiteral("Reason");
+    return r;
+}
+
+THttpResult failure(int curlCode, const char *error)
+{
+    THttpResult r;
+    r.CurlCode = curlCode;
+    r.Error = QString::fromLatin1(error);
+    return r;
+}
+
+// Each request the check sends, "HEAD url" or "GET url", with the answers
+// given per request in turn; the line reported, if any.
+struct TAsked {
+    QStringList Requests, Lines;
+};
+
+TAsked check(const TMsgInfo &info, const QString &link, const std::vector<THttpResult> &answers)
+{
+    TAsked asked;
+    size_t next = 0;
+    const auto reply = [&](const char *method, const QString &url) {
+        asked.Requests << QLatin1String(method) + u' ' + url;
+        return next < answers.size() ? answers[next++] : answer(200);
+    };
+    TLinkCheckHost host;
+    host.Head = [&](const QString &url) { return reply("HEAD", url); };
+    host.StatusGet = [&](const QString &url) { return reply("GET", url); };
+    host.Report = [&](const TMsgInfo &, const QString &line) { asked.Lines << line; };
+    CheckLink(info, link, host);
+    return asked;
+}
+
+// A refused method says nothing of the link: one GET follows, and its status decides.
+TEST(LinkCheckRequests, AHeadRefusedAsAMethodIsAskedOnceWithGet)
+{
+    const QString url = QStringLiteral("http://a.test/p");
+    const QString at = QStringLiteral("3~/site/page.htm(7): ");
+    const struct {
+        std::vector<THttpResult> answers;
+        QStringList requests;
+        QString line;
+    } cases[] = {
+        {{answer(405), answer(200)}, {"HEAD " + url, "GET " + url}, {}},
+        {{answer(501), answer(200)}, {"HEAD " + url, "GET " + url}, {}},
+        {{answer(405), answer(404)}, {"HEAD " + url, "GET " + url}, at + "404 - " + url + " - (Reason)"},
+        // Asked once: a GET refused too is the answer.
+        {{answer(405), answer(405)}, {"HEAD " + url, "GET " + url}, at + "405 - " + url + " - (Reason)"},
+        {{answer(405), failure(CURLE_COULDNT_CONNECT, "Couldn't connect to server")},
+         {"HEAD " + url, "GET " + url},
+         at + "404 - " + url + " - (Couldn't connect to server)"},
+        // Any other status, or no answer, is the HEAD's own.
+        {{answer(404)}, {"HEAD " + url}, at + "404 - " + url + " - (Reason)"},
+        {{answer(403)}, {"HEAD " + url}, at + "403 - " + url + " - (Reason)"},
+        {{answer(500)}, {"HEAD " + url}, at + "500 - " + url + " - (Reason)"},
+    };
+    for (const auto &c : cases) {
+        const TAsked asked = check(kInfo, url, c.answers);
+        EXPECT_EQ(asked.Requests, c.requests) << c.answers.front().Status;
+        EXPECT_EQ(asked.Lines, c.line.isEmpty() ? QStringList() : QStringList{c.line}) << c.answers.front().Status;
+    }
+}
+
+// A link written "//host/path" was given https: as a guess: when the TLS
+// handshake fails, http: is tried; only a failed handshake does that.
+TEST(LinkCheckRequests, AGuessedHttpsWhoseHandshakeFailsIsTriedWithHttp)
+{
+    const QString https = QStringLiteral("https://a.test/p");
+    const QString http = QStringLiteral("http://a.test/p");
+    TMsgInfo guessed = kInfo;
+    guessed.SchemeGuessed = true;
+    const QString at = QStringLiteral("3~/site/page.htm(7): ");
+    const THttpResult handshake = failure(CURLE_SSL_CONNECT_ERROR, "SSL connect error");
+    const struct {
+        TMsgInfo info;
+        std::vector<THttpResult> answers;
+        QStringList requests;
+        QString line;
+    } cases[] = {
+        {guessed, {handshake, answer(200)}, {"HEAD " + https, "HEAD " + http}, {}},
+        // The plain server refuses HEAD: its GET still decides.
+        {guessed, {handshake, answer(405), answer(200)}, {"HEAD " + https, "HEAD " + http, "GET " + http}, {}},
+        // Both fail: the https: line stays.
+        {guessed, {handshake, answer(404)}, {"HEAD " + https, "HEAD " + http}, at + "404 - " + https + " - (SSL connect error)"},
+        {guessed,
+         {handshake, failure(CURLE_COULDNT_CONNECT, "Couldn't connect to server")},
+         {"HEAD " + https, "HEAD " + http},
+         at + "404 - " + https + " - (SSL connect error)"},
+        // No second try for a refused connection, a failed certificate check, an answer.
+        {guessed,
+         {failure(CURLE_COULDNT_CONNECT, "Couldn't connect to server")},
+         {"HEAD " + https},
+         at + "404 - " + https + " - (Couldn't connect to server)"},
+        {guessed,
+         {failure(CURLE_PEER_FAILED_VERIFICATION, "SSL peer certificate or SSH remote key was not OK")},
+         {"HEAD " + https},
+         at + "404 - " + https + " - (SSL peer certificate or SSH remote key was not OK)"},
+        {guessed, {answer(404)}, {"HEAD " + https}, at + "404 - " + https + " - (Reason)"},
+        // A page that wrote https: itself meant it.
+        {kInfo, {handshake}, {"HEAD " + https}, at + "404 - " + https + " - (SSL connect error)"},
+    };
+    for (const auto &c : cases) {
+        const TAsked asked = check(c.info, https, c.answers);
+        EXPECT_EQ(asked.Requests, c.requests) << c.requests.join(u',').toStdString();
+        EXPECT_EQ(asked.Lines, c.line.isEmpty() ? QStringList() : QStringList{c.line}) << c.line.toStdString();
+    }
+}
+
+// A link of 100,000 characters shows its first 200 and "…"; a pair of
+// surrogates at the cut stays whole.
+TEST(LinkCheckLines, ALongLinkIsShownCutAt200Characters)
+{
+    const QString head = QStringLiteral("http://a.test/");
+    const QString link = head + QString(100000, u'a');
+    const QString shown = link.left(200) + QChar(0x2026);
+    EXPECT_EQ(WebLinkLine(kInfo, 404, link, QStringLiteral("Not Found")),
+              "3~/site/page.htm(7): 404 - " + shown + " - (Not Found)");
+    EXPECT_EQ(LocalLinkLine(kInfo, "/site/" + QString(100000, u'b')),
+              "3~/site/page.htm(7): 404 - " + ("/site/" + QString(194, u'b')) + QChar(0x2026) + " - (File Not Found)");
+    const QString exact = head + QString(200 - head.size(), u'a');
+    EXPECT_EQ(WebLinkLine(kInfo, 404, exact, QStringLiteral("x")), "3~/site/page.htm(7): 404 - " + exact + " - (x)");
+    const QString pair = QString(199, u'a') + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral("tail");
+    EXPECT_EQ(LocalLinkLine(kInfo, pair), "3~/site/page.htm(7): 404 - " + QString(199, u'a') + QChar(0x2026) +
+                                              " - (File Not Found)");
+}
+
 class ProxySettings : public ::testing::Test {
 protected:
     QTemporaryDir dir;

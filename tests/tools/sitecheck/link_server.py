@@ -3,7 +3,10 @@
 
 /ok 200, /missing 404, /moved 301, /found 302, /slow/<ms>/<name> 200 after a
 wait, /garbage an answer that is no HTTP, /hugeheader a status line and a 10 MB
-header line, /longreason a 404 whose reason phrase is 100,000 characters. A request for an absolute address is answered as a proxy would. Every
+header line, /longreason a 404 whose reason phrase is 100,000 characters,
+/nohead/<code>/<name> <code> to HEAD and to GET 200 (404 for the name
+"missing") with a body of 8 MB that a status-only GET never reads. A request
+for an absolute address is answered as a proxy would. Every
 request goes to the log file given as argument as: method, target and the
 Proxy-Authorization header ("-" without one). The port is printed first.
 With "--tls PEM" after the log it serves HTTPS with that certificate and key."""
@@ -39,7 +42,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Content-Length", "0")
                 self.end_headers()
                 return
-            if parts[0] == "slow":
+            if parts[0] == "nohead":
+                if self.command == "HEAD":
+                    status = int(parts[1])
+                else:
+                    self.send_response(404 if parts[-1] == "missing" else 200)
+                    self.send_header("Content-Length", str(8 * 1024 * 1024))
+                    self.end_headers()
+                    try:
+                        for _ in range(128):
+                            self.wfile.write(b"b" * 65536)
+                    except (BrokenPipeError, ConnectionResetError):
+                        pass
+                    self.close_connection = True
+                    return
+            elif parts[0] == "slow":
                 time.sleep(int(parts[1]) / 1000.0)
                 status = 200
             else:

@@ -608,6 +608,31 @@ TEST_F(TodoList, ThePopupOffersWhatTheSelectionAllows)
     EXPECT_TRUE(window()->Open1->isEnabled());
 }
 
+// A closed page's quick test for a to-do comment reads its bytes in UTF-8 and
+// Windows-1252 alike, and a page in UTF-16 through its text.
+TEST_F(TodoList, AClosedPageIsFoundInEveryEncodingALoadReads)
+{
+    QDir root(context.FDir.path());
+    root.mkpath(QStringLiteral("enc"));
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(root.filePath(QStringLiteral("enc/") + QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    QByteArray wide("\xFF\xFE", 2);
+    for (const QChar c : QStringLiteral("<p>\r\n<!-- TODO : wide -->\r\n"))
+        wide.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    write("wide.htm", wide);
+    write("latin.htm", "<p>caf\xe9</p>\n<!-- todo : caf\xe9 -->\n");
+    write("utf8.htm", "<p>\xc3\xa9</p><!-- Done : \xc3\xa9t\xc3\xa9 -->\n");
+    write("none.htm", "<!--TODO : no blank --><!-- TODOS --><!-- to do -->!<!-- TOD");
+    scanFolder(root.filePath(QStringLiteral("enc")));
+    openList();
+    QStringList texts = column(0);
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("wide"), QStringLiteral("\u00e9t\u00e9")}));
+}
+
 TEST(TodoEditForm, TheTextBecomesOneLineAndMayNotEndTheComment)
 {
     QStringList messages;
