@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -259,7 +260,24 @@ bool TakeFlagAttribute(TAttributeList &list, const QString &name)
 
 QList<TColorListItem> LoadColorHistory(const QString &iniFileName)
 {
-    return ReadColorPairs(TIniFile(iniFileName));
+    // No list holds more than the limit: a longer history is not read further,
+    // so a huge one costs neither the lists' memory nor their time.
+    const TIniSection values(TIniFile(iniFileName), kColorSection);
+    const int n = values.Count(QStringLiteral("num"), QStringLiteral("c"));
+    QList<TColorListItem> items;
+    QSet<QString> listed;
+    for (int i = 1; i <= n && items.size() < kColorHistoryLimit; ++i) {
+        qint32 color;
+        // A colour text that converts to no colour is skipped; the rest still loads.
+        if (!TryStringToColor(values.ReadString(QStringLiteral("c") + QString::number(i), QString()), color))
+            continue;
+        const QString name = values.ReadString(QStringLiteral("cn") + QString::number(i), QString());
+        const qsizetype before = listed.size();
+        listed.insert(name.toCaseFolded());
+        if (listed.size() != before)
+            items.append({name, color});
+    }
+    return items;
 }
 
 void SaveColorHistory(const QList<TColorListItem> &items, const QString &iniFileName)
