@@ -261,17 +261,25 @@ bool TakeFlagAttribute(TAttributeList &list, const QString &name)
 QList<TColorListItem> LoadColorHistory(const QString &iniFileName)
 {
     // No list holds more than the limit: a longer history is not read further,
-    // so a huge one costs neither the lists' memory nor their time.
-    const TIniSection values(TIniFile(iniFileName), kColorSection);
-    const int n = values.Count(QStringLiteral("num"), QStringLiteral("c"));
+    // so a huge one costs neither the lists' memory nor their time. Its first
+    // pairs stand at the section's start, where each lookup stops.
+    const TIniFile ini(iniFileName);
+    const int n = ini.ReadInteger(kColorSection, QStringLiteral("num"), 0);
     QList<TColorListItem> items;
     QSet<QString> listed;
     for (int i = 1; i <= n && items.size() < kColorHistoryLimit; ++i) {
+        const QString colorKey = QStringLiteral("c") + QString::number(i);
+        const QString nameKey = QStringLiteral("cn") + QString::number(i);
+        const QString colorText = ini.ReadString(kColorSection, colorKey, QString());
+        const QString name = ini.ReadString(kColorSection, nameKey, QString());
+        // A count beyond the pairs present ends where they do.
+        if (colorText.isEmpty() && name.isEmpty() && !ini.ValueExists(kColorSection, colorKey) &&
+            !ini.ValueExists(kColorSection, nameKey))
+            break;
         qint32 color;
         // A colour text that converts to no colour is skipped; the rest still loads.
-        if (!TryStringToColor(values.ReadString(QStringLiteral("c") + QString::number(i), QString()), color))
+        if (!TryStringToColor(colorText, color))
             continue;
-        const QString name = values.ReadString(QStringLiteral("cn") + QString::number(i), QString());
         const qsizetype before = listed.size();
         listed.insert(name.toCaseFolded());
         if (listed.size() != before)
