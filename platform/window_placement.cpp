@@ -61,6 +61,14 @@ std::optional<QRect> storedPlacementScreen(const TStoredPlacement &stored, const
     return std::nullopt;
 }
 
+std::optional<QRect> screenHolding(QPoint point, const QList<QRect> &screens)
+{
+    for (const QRect &screen : screens)
+        if (screen.contains(point))
+            return screen;
+    return std::nullopt;
+}
+
 } // namespace
 
 QRect FittedInside(const QRect &rect, const QRect &area)
@@ -80,6 +88,9 @@ QRect PlacementRect(const TStoredPlacement &stored, const QList<QRect> &screens,
         return FittedInside(stored.Geometry, *screen);
     QRect placed(QPoint(0, 0), defaultSize);
     placed.moveCenter(centreOn.center());
+    // Centred, it stays on the screen of its centre as well.
+    if (const std::optional<QRect> screen = screenHolding(placed.center(), screens))
+        return FittedInside(placed, *screen);
     return placed;
 }
 
@@ -335,15 +346,16 @@ bool RestoreWindowPlacement(const TIniFile &ini, QWidget &window, const QString 
         centre = QRect(QPoint(0, 0), defaultSize);
     const QRect placed = PlacementRect(stored, screens, defaultSize, centre);
     const bool used = screen.has_value();
+    const std::optional<QRect> keptOn = used ? screen : screenHolding(placed.center(), screens);
     window.setWindowState(window.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     window.resize(placed.size());
     // A maximized window's stored place is its normal client area's, as saved.
     if (used && stored.Maximized) {
         window.move(placed.topLeft());
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    } else if (TFramePlacement *placement = placeFrame(window, placed.topLeft()); placement && used) {
+    } else if (TFramePlacement *placement = placeFrame(window, placed.topLeft()); placement && keptOn) {
         // Its frame, known only once shown, is brought onto the screen then.
-        placement->KeepInside(*screen);
+        placement->KeepInside(*keptOn);
     }
     return used;
 }

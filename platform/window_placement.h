@@ -29,7 +29,8 @@ TStoredPlacement ReadWindowPlacement(const TIniFile &ini, const QString &section
 
 // Where a window of defaultSize goes: the stored rectangle when its title area
 // shows on one of the screens, moved wholly onto that screen and made no larger
-// than it; else defaultSize centred on centreOn.
+// than it; else defaultSize centred on centreOn, kept and fitted so on the
+// screen that holds its centre.
 QRect PlacementRect(const TStoredPlacement &stored, const QList<QRect> &screens, QSize defaultSize,
                     const QRect &centreOn);
 

@@ -50,6 +50,8 @@ TEST(WindowPlacement, StoredRectanglesAreKeptOnTheirScreenOrGiveTheDefaultCentre
         stored.Geometry = c.stored;
         EXPECT_EQ(PlacementRect(stored, screens, def, owner), c.expected) << c.what;
     }
+    // A default larger than the screen is fitted onto it too.
+    EXPECT_EQ(PlacementRect(TStoredPlacement{}, screens, QSize(1400, 1000), owner), QRect(0, 0, 1280, 900));
 }
 
 TEST(WindowPlacement, KeptInsideMovesARectangleWhollyOntoTheArea)

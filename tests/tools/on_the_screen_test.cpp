@@ -162,7 +162,7 @@ TEST_F(ToolsOnTheScreen, AfterItsMessageTheToDoListHasTheKeys)
 }
 
 // A page and a picture on the command line: the picture's preview stands in
-// front of the main window.
+// front of the main window, wholly on the screen.
 TEST_F(ToolsOnTheScreen, ThePictureOfTheCommandLineIsPreviewedInFront)
 {
     const QString page = docs.filePath(QStringLiteral("page.htm"));
@@ -181,5 +181,9 @@ TEST_F(ToolsOnTheScreen, ThePictureOfTheCommandLineIsPreviewedInFront)
     };
     EXPECT_TRUE(QTest::qWaitFor(inFront, 10000))
         << "stacked " << StackIndex(*preview) << " over " << StackIndex(*form);
+    // Its default size is taller than the screen: it is fitted onto it.
+    const QRect screen = preview->screen()->geometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(preview->frameGeometry()); }, 20000))
+        << frameText(*preview).toStdString();
     EXPECT_EQ(form->TabCount(), 1);
 }
