@@ -71,7 +71,7 @@ QPoint CentredFramePlace(const QWidget &dialog, const QWidget *anchor);
 
 void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix);
 // owner null: the window is centred on the primary screen. True when the stored
-// placement was used.
+// placement was used, moved or fitted onto its screen where it had to be.
 bool RestoreWindowPlacement(const TIniFile &ini, QWidget &window, const QString &section, const QString &prefix,
                             QSize defaultSize, const QWidget *owner);
 
