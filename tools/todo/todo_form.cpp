@@ -493,9 +493,9 @@ void Ttodoform::Button1Click()
     Button1->setEnabled(false);
     Filled = true;
     if (!skipped.isEmpty())
-        message(Translate(QStringLiteral("These files could not be read and were left out:")) +
-                                QStringLiteral("\n") + skipped.join(u'\n'),
-                            mtWarning, mbOK);
+        message(Translate(QStringLiteral("These files could not be read and were left out:")) + QStringLiteral("\n") +
+                    skipped.join(u'\n'),
+                mtWarning, mbOK);
 }
 
 QTreeWidgetItem *Ttodoform::addEntry(Item &item)
@@ -719,8 +719,8 @@ Ttodoform::TWrite Ttodoform::writeOpenComment(TEditorEntry &entry, Item &item, c
     TSyntaxEditor &editor = *entry.Memo;
     if (editor.ReadOnly) {
         message(TranslateFormat(QStringLiteral("\"%s\" is read-only: its to-do comment was not changed."),
-                                            {entry.FileName}),
-                            mtError, mbOK);
+                                {entry.FileName}),
+                mtError, mbOK);
         return TWrite::Refused;
     }
     // Only the comment at the item's own track: a later copy of it is another item.
