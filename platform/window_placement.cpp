@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+
 namespace orv {
 
 namespace {
@@ -42,20 +44,53 @@ TStoredPlacement ReadWindowPlacement(const TIniFile &ini, const QString &section
     return stored;
 }
 
+namespace {
+
+// The screen on which the stored placement's title area shows, if any.
+std::optional<QRect> storedPlacementScreen(const TStoredPlacement &stored, const QList<QRect> &screens)
+{
+    const QRect &r = stored.Geometry;
+    if (!stored.Complete || r.width() <= 0 || r.height() <= 0 || r.width() > 100000 || r.height() > 100000)
+        return std::nullopt;
+    const QRect titleArea(r.x(), r.y(), r.width(), qMin(r.height(), kMinVisible));
+    for (const QRect &screen : screens) {
+        const QRect on = screen.intersected(titleArea);
+        if (on.width() >= qMin(kMinVisible, r.width()) && on.height() > 0)
+            return screen;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRect> screenHolding(QPoint point, const QList<QRect> &screens)
+{
+    for (const QRect &screen : screens)
+        if (screen.contains(point))
+            return screen;
+    return std::nullopt;
+}
+
+} // namespace
+
+QRect FittedInside(const QRect &rect, const QRect &area)
+{
+    if (area.isEmpty())
+        return rect;
+    const QRect fitted(rect.topLeft(), rect.size().boundedTo(area.size()));
+    return KeptInside(fitted, area);
+}
+
 QRect PlacementRect(const TStoredPlacement &stored, const QList<QRect> &screens, QSize defaultSize,
                     const QRect &centreOn)
 {
-    const QRect &r = stored.Geometry;
-    if (stored.Complete && r.width() > 0 && r.height() > 0 && r.width() <= 100000 && r.height() <= 100000) {
-        const QRect titleArea(r.x(), r.y(), r.width(), qMin(r.height(), kMinVisible));
-        for (const QRect &screen : screens) {
-            const QRect on = screen.intersected(titleArea);
-            if (on.width() >= qMin(kMinVisible, r.width()) && on.height() > 0)
-                return r;
-        }
-    }
+    // A place whose title shows is kept, but all of the window goes on that
+    // screen: moved in, and made smaller where it is larger than the screen.
+    if (const std::optional<QRect> screen = storedPlacementScreen(stored, screens))
+        return FittedInside(stored.Geometry, *screen);
     QRect placed(QPoint(0, 0), defaultSize);
     placed.moveCenter(centreOn.center());
+    // Centred, it stays on the screen of its centre as well.
+    if (const std::optional<QRect> screen = screenHolding(placed.center(), screens))
+        return FittedInside(placed, *screen);
     return placed;
 }
 
@@ -184,7 +219,14 @@ private:
     {
         if (FArea.isEmpty())
             return;
-        const QRect frame = FWindow.frameGeometry();
+        QRect frame = FWindow.frameGeometry();
+        // A frame larger than the area is made smaller first, as far as the window allows.
+        const QSize excess(qMax(0, frame.width() - FArea.width()), qMax(0, frame.height() - FArea.height()));
+        if (excess.width() > 0 || excess.height() > 0) {
+            const QSize inner = (FWindow.size() - excess).expandedTo(FWindow.minimumSize());
+            frame.setSize(frame.size() - (FWindow.size() - inner));
+            FWindow.resize(inner);
+        }
         const QRect kept = KeptInside(frame, FArea);
         if (kept.topLeft() != frame.topLeft())
             FWindow.move(kept.topLeft()); // a shown window's move() places its frame
@@ -292,9 +334,9 @@ bool RestoreWindowPlacement(const TIniFile &ini, QWidget &window, const QString 
                             QSize defaultSize, const QWidget *owner)
 {
     const TStoredPlacement stored = ReadWindowPlacement(ini, section, prefix);
-    QList<QRect> screens;
-    for (const QScreen *screen : QGuiApplication::screens())
-        screens << screen->geometry();
+    // Without the panels: a window kept on a screen is not kept under one.
+    const QList<QRect> screens = AvailableScreenAreas();
+    const std::optional<QRect> screen = storedPlacementScreen(stored, screens);
     QRect centre;
     if (owner)
         centre = owner->frameGeometry();
@@ -303,15 +345,17 @@ bool RestoreWindowPlacement(const TIniFile &ini, QWidget &window, const QString 
     else
         centre = QRect(QPoint(0, 0), defaultSize);
     const QRect placed = PlacementRect(stored, screens, defaultSize, centre);
-    const bool used = placed == stored.Geometry && stored.Complete;
+    const bool used = screen.has_value();
+    const std::optional<QRect> keptOn = used ? screen : screenHolding(placed.center(), screens);
     window.setWindowState(window.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     window.resize(placed.size());
     // A maximized window's stored place is its normal client area's, as saved.
     if (used && stored.Maximized) {
         window.move(placed.topLeft());
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    } else {
-        MoveFrameTo(window, placed.topLeft());
+    } else if (TFramePlacement *placement = placeFrame(window, placed.topLeft()); placement && keptOn) {
+        // Its frame, known only once shown, is brought onto the screen then.
+        placement->KeepInside(*keptOn);
     }
     return used;
 }

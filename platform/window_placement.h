@@ -4,8 +4,9 @@
 //
 // A stored placement that is missing, of no positive size, or off every screen
 // is not used: the window gets its default size, centred on its owner window, or
-// on the primary screen when it has none. Negative positions are kept: they lie
-// on a screen left of or above the primary one.
+// on the primary screen when it has none. One that shows is moved and fitted
+// wholly onto its screen, its frame too once the window is shown. Negative
+// positions are kept: they lie on a screen left of or above the primary one.
 #pragma once
 
 #include <QList>
@@ -26,14 +27,18 @@ struct TStoredPlacement {
 
 TStoredPlacement ReadWindowPlacement(const TIniFile &ini, const QString &section, const QString &prefix);
 
-// Where a window of defaultSize goes: the stored rectangle when it is usable on
-// one of the screens, else defaultSize centred on centreOn.
+// Where a window of defaultSize goes: the stored rectangle when its title area
+// shows on one of the screens, moved wholly onto that screen and made no larger
+// than it; else defaultSize centred on centreOn, kept and fitted so on the
+// screen that holds its centre.
 QRect PlacementRect(const TStoredPlacement &stored, const QList<QRect> &screens, QSize defaultSize,
                     const QRect &centreOn);
 
 // rect moved so that it lies wholly inside area; a side longer than the area's
 // starts at the area's left or top edge.
 QRect KeptInside(const QRect &rect, const QRect &area);
+// rect made no larger than area, then kept inside it.
+QRect FittedInside(const QRect &rect, const QRect &area);
 
 // The available geometry (without panels) of the screen that holds most of
 // window, else of the primary screen; empty when there is no screen at all.
@@ -66,7 +71,7 @@ QPoint CentredFramePlace(const QWidget &dialog, const QWidget *anchor);
 
 void SaveWindowPlacement(TIniFile &ini, const QWidget &window, const QString &section, const QString &prefix);
 // owner null: the window is centred on the primary screen. True when the stored
-// placement was used.
+// placement was used, moved or fitted onto its screen where it had to be.
 bool RestoreWindowPlacement(const TIniFile &ini, QWidget &window, const QString &section, const QString &prefix,
                             QSize defaultSize, const QWidget *owner);
 

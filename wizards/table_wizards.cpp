@@ -165,6 +165,7 @@ QLineEdit *editOf(TSpinField *field)
 class TTableGrid : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
+    bool Editing() const { return state() == EditingState; }
     void CommitOpenEditor()
     {
         if (state() != EditingState)
@@ -257,6 +258,27 @@ protected:
             showCell();
         }
         TWizardDialog::showEvent(event);
+    }
+
+    // Enter confirms the table as Ok does, from the grid and every field; in an
+    // open cell editor it only ends the cell's edit, and a focused button takes it itself.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if (!enter || (modifiers != Qt::NoModifier)) {
+            TWizardDialog::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (StringGrid1->Editing())
+            return;
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+        if (auto *ok = findChild<QPushButton *>(QStringLiteral("Button1")))
+            ok->click();
     }
 
 private:

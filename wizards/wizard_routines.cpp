@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -259,7 +260,32 @@ bool TakeFlagAttribute(TAttributeList &list, const QString &name)
 
 QList<TColorListItem> LoadColorHistory(const QString &iniFileName)
 {
-    return ReadColorPairs(TIniFile(iniFileName));
+    // No list holds more than the limit: a longer history is not read further,
+    // so a huge one costs neither the lists' memory nor their time. Its first
+    // pairs stand at the section's start, where each lookup stops.
+    const TIniFile ini(iniFileName);
+    const int n = ini.ReadInteger(kColorSection, QStringLiteral("num"), 0);
+    QList<TColorListItem> items;
+    QSet<QString> listed;
+    for (int i = 1; i <= n && items.size() < kColorHistoryLimit; ++i) {
+        const QString colorKey = QStringLiteral("c") + QString::number(i);
+        const QString nameKey = QStringLiteral("cn") + QString::number(i);
+        const QString colorText = ini.ReadString(kColorSection, colorKey, QString());
+        const QString name = ini.ReadString(kColorSection, nameKey, QString());
+        // A count beyond the pairs present ends where they do.
+        if (colorText.isEmpty() && name.isEmpty() && !ini.ValueExists(kColorSection, colorKey) &&
+            !ini.ValueExists(kColorSection, nameKey))
+            break;
+        qint32 color;
+        // A colour text that converts to no colour is skipped; the rest still loads.
+        if (!TryStringToColor(colorText, color))
+            continue;
+        const qsizetype before = listed.size();
+        listed.insert(name.toCaseFolded());
+        if (listed.size() != before)
+            items.append({name, color});
+    }
+    return items;
 }
 
 void SaveColorHistory(const QList<TColorListItem> &items, const QString &iniFileName)

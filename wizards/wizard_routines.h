@@ -70,8 +70,8 @@ QString TakeAttribute(TAttributeList &list, const QString &name);
 // True when the bare attribute was there (any letter case); it leaves the list.
 bool TakeFlagAttribute(TAttributeList &list, const QString &name);
 
-// [LastColors]: the stored pairs in order; a colour text that is neither a
-// name nor a number is skipped, a name already listed too.
+// [LastColors]: the stored pairs in order, at most 50; a colour text that is
+// neither a name nor a number is skipped, a name already listed too.
 QList<TColorListItem> LoadColorHistory(const QString &iniFileName);
 // Stores the first 50 items but "default" and "no", and their count, in one
 // rewrite. Throws EIniFileError when the file refuses the write.

@@ -1,15 +1,32 @@
 // What a wizard reads before its dialog shows, at the sizes a user's files
 // may reach: the edited tag's attributes taken apart and sorted (300,000 of
-// them, about 4 MB of exchange file), the image wizard's own taken out; and a
-// colour history of 50,000 entries from the settings file.
+// them, about 4 MB of exchange file), the image wizard's own taken out; a
+// colour history of 50,000 entries from the settings file; and the Body and
+// Table wizards called as the program calls them, cancelled once shown, with
+// that history and with the shipped one. Each call runs in a process of its
+// own (this program, started again), so that its peak memory is its own.
+#include "platform/shared_library.h"
+#include "platform/wizard_abi.h"
 #include "wizards/wizard_routines.h"
 
+#include "bench/proc_status.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -70,13 +87,157 @@ void BM_ReadLongColourHistory(benchmark::State &state)
     qsizetype read = 0;
     for (auto _ : state)
         read = orv::LoadColorHistory(ini).size();
-    if (read != kColours)
-        state.SkipWithError("not every colour was read");
+    // A list holds 50: the history is read no further.
+    if (read != 50)
+        state.SkipWithError("not the first 50 colours");
     state.counters["colours"] = double(read);
     state.counters["file bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_ReadLongColourHistory)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+const char kChild[] = "--wizard-call";
+
+// The first run's colour history.
+const char *const kShippedColours[][2] = {
+    {"clBlue", "blue"},     {"clfuchsia", "fuchsia"}, {"clgreen", "green"}, {"clyellow", "yellow"},
+    {"clwhite", "white"},   {"clteal", "teal"},       {"clpurple", "purple"}, {"clolive", "olive"},
+    {"cllime", "lime"},     {"clblack", "black"},     {"claqua", "aqua"},   {"clgray", "gray"},
+    {"clmaroon", "maroon"}, {"clnavy", "navy"},       {"clred", "red"},     {"clsilver", "silver"},
+};
+
+QByteArray shippedSettings()
+{
+    QByteArray bytes = "[Options]\r\nLanguage=1\r\n[LastColors]\r\nnum=16\r\n";
+    int n = 0;
+    for (const auto &c : kShippedColours) {
+        ++n;
+        bytes += "c" + QByteArray::number(n) + "=" + c[0] + "\r\ncn" + QByteArray::number(n) + "=" + c[1] + "\r\n";
+    }
+    return bytes;
+}
+
+QByteArray longHistorySettings()
+{
+    QByteArray bytes = "[Options]\r\nLanguage=1\r\n[LastColors]\r\nnum=" + QByteArray::number(kColours) + "\r\n";
+    for (int i = 1; i <= kColours; ++i)
+        bytes += "c" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\ncn" + QByteArray::number(i) +
+                 "=#" + QByteArray::number(i, 16).rightJustified(6, '0') + "\r\n";
+    return bytes;
+}
+
+// The child: one wizard call on the settings file, cancelled once its dialog
+// shows; prints the call's milliseconds and the process's peak memory in bytes.
+int wizardCall(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString entryName = QString::fromLatin1(argv[2]);
+    const QByteArray ini = argv[3];
+    QTemporaryDir dir;
+    const QByteArray exchange = QFile::encodeName(dir.filePath(QStringLiteral("inter.dat")));
+    const QByteArray folder = QFile::encodeName(dir.path() + u'/');
+    QTimer cancel;
+    cancel.setInterval(1);
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget(); dialog && dialog->isVisible())
+            dialog->close();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    orv::TSharedLibrary library;
+    if (!library.Open(QStringLiteral(ORV_PELKOR)))
+        return 2;
+    const auto entry = reinterpret_cast<TWizardEntry>(library.Symbol(entryName));
+    if (!entry)
+        return 3;
+    cancel.start();
+    const int result = entry(nullptr, ini.constData(), exchange.constData(), folder.constData(), "", "/web/index.htm",
+                             0, 0);
+    const qint64 ms = clock.elapsed();
+    std::printf("%lld %.0f %d\n", static_cast<long long>(ms), ProcStatusBytes("VmHWM"), result);
+    std::fflush(stdout);
+    return 0;
+}
+
+struct TCallFigures {
+    double Ms = 0, PeakBytes = 0;
+    bool Ok = false;
+};
+
+// The median time and the largest peak of a few calls, each in a process of its own.
+TCallFigures callInChild(const char *entry, const QString &ini)
+{
+    QList<double> times;
+    TCallFigures figures;
+    for (int run = 0; run < 3; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kChild), QString::fromLatin1(entry), ini});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0)
+            return figures;
+        const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+        if (words.size() != 3 || words[2].toInt() >= 0)
+            return figures;
+        times << words[0].toDouble();
+        figures.PeakBytes = std::max(figures.PeakBytes, words[1].toDouble());
+    }
+    std::sort(times.begin(), times.end());
+    figures.Ms = times[times.size() / 2];
+    figures.Ok = true;
+    return figures;
+}
+
+// The wizard with the long history against the same wizard with the shipped one.
+void BM_CancelledWizardWithLongColourHistory(benchmark::State &state, const char *entry)
+{
+    QTemporaryDir dir;
+    const QString shipped = dir.filePath(QStringLiteral("shipped.ini"));
+    const QString longHistory = dir.filePath(QStringLiteral("long.ini"));
+    for (const auto &[name, bytes] : {std::pair{shipped, shippedSettings()}, std::pair{longHistory, longHistorySettings()}}) {
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            state.SkipWithError("the settings file could not be written");
+            return;
+        }
+        file.close();
+        // Written a while before the call, as a user's settings file is: the settings
+        // reader keeps a copy of a file that has settled.
+        if (!file.open(QIODevice::ReadWrite) ||
+            !file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime)) {
+            state.SkipWithError("the settings file's time could not be set");
+            return;
+        }
+    }
+    TCallFigures base, loaded;
+    for (auto _ : state) {
+        base = callInChild(entry, shipped);
+        loaded = callInChild(entry, longHistory);
+    }
+    if (!base.Ok || !loaded.Ok) {
+        state.SkipWithError("a wizard call did not show and cancel");
+        return;
+    }
+    state.counters["shipped ms"] = base.Ms;
+    state.counters["long ms"] = loaded.Ms;
+    state.counters["time ratio"] = base.Ms > 0 ? loaded.Ms / base.Ms : 0;
+    state.counters["shipped peak MB"] = base.PeakBytes / 1048576.0;
+    state.counters["long peak MB"] = loaded.PeakBytes / 1048576.0;
+    state.counters["peak ratio"] = base.PeakBytes > 0 ? loaded.PeakBytes / base.PeakBytes : 0;
+}
+BENCHMARK_CAPTURE(BM_CancelledWizardWithLongColourHistory, Body, "BODY")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CancelledWizardWithLongColourHistory, Table, "TABLE")->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], kChild) == 0)
+        return wizardCall(argc, argv);
+    // The calls' processes need an application object to start them.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -136,7 +136,8 @@ bool GetGifSize(const QString &fileName, quint32 &width, quint32 &height)
     if (fileName.isEmpty())
         return false;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opening a pipe would wait for a writer.
+    if (!WholeFileProblem(fileName, kDocumentReadLimit).isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray screen = file.read(13);
     if (screen.size() < 13 || !screen.startsWith("GIF"))

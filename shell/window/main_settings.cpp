@@ -23,12 +23,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <exception>
 #include <functional>
@@ -38,38 +40,65 @@ namespace orv {
 
 namespace {
 
-// Runs a report from the event loop once the window has been shown: a message
-// of the start then comes over the window, not before it.
+// Runs a report from the event loop once the window is on the screen: a
+// message of the start then comes over the window, not before it. Shown is not
+// enough: a window manager maps the window some time after show().
 class TReportOnceShown final : public QObject {
 public:
-    TReportOnceShown(QWidget &window, std::function<void()> report) : QObject(&window), FReport(std::move(report))
+    TReportOnceShown(QWidget &window, std::function<void()> report)
+        : QObject(&window), FWindow(window), FReport(std::move(report))
     {
         window.installEventFilter(this);
+        watchNativeWindow();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent() && event->type() == QEvent::Show) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                FReport();
-                deleteLater();
-            });
-        }
+        if (watched == &FWindow && event->type() == QEvent::Show)
+            watchNativeWindow();
+        else if (watched == FNative && event->type() == QEvent::Expose && FNative->isExposed())
+            reportSoon();
         return false;
     }
 
 private:
+    void watchNativeWindow()
+    {
+        QWindow *native = FWindow.windowHandle();
+        if (!native || native == FNative)
+            return;
+        if (FNative)
+            FNative->removeEventFilter(this);
+        FNative = native;
+        native->installEventFilter(this);
+        if (native->isExposed())
+            reportSoon();
+    }
+
+    void reportSoon()
+    {
+        if (FDue)
+            return;
+        FDue = true;
+        FWindow.removeEventFilter(this);
+        if (FNative)
+            FNative->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            FReport();
+            deleteLater();
+        });
+    }
+
+    QWidget &FWindow;
+    QPointer<QWindow> FNative;
     std::function<void()> FReport;
+    bool FDue = false;
 };
 
 void reportOnceShown(QWidget &window, std::function<void()> report)
 {
-    if (window.isVisible())
-        QTimer::singleShot(0, &window, std::move(report));
-    else
-        new TReportOnceShown(window, std::move(report));
+    new TReportOnceShown(window, std::move(report));
 }
 
 const QString kGeneral = QStringLiteral("General");

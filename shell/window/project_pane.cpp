@@ -6,6 +6,7 @@
 #include "platform/translation.h"
 #include "shell/window/file_list_pane.h"
 #include "shell/common/project_tree.h"
+#include "shell/common/stored_project_name.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -283,9 +284,18 @@ void TMainForm::projecttreeEdited(QTreeWidgetItem *node, QString &text)
     }
     const QString folder = ConfigDir + QStringLiteral("projects/");
     const QString newFile = folder + text + QStringLiteral(".dat");
-    // Never over another project's file.
-    if (!QFile::rename(folder + oldName + QStringLiteral(".dat"), newFile)) {
+    // Never over another project's file; the label keeps the old name, and the message says why.
+    if (QFileInfo::exists(newFile) || QFileInfo(newFile).isSymLink()) {
         text = oldName;
+        MessageDlg(Translate(QStringLiteral("A project with this name already exists. Please choose another name.")),
+                   mtError, mbOK);
+        return;
+    }
+    if (QFile oldFile(folder + oldName + QStringLiteral(".dat")); !oldFile.rename(newFile)) {
+        text = oldName;
+        MessageDlg(TranslateFormat(QStringLiteral("The project could not be renamed to \"%s\": %s"),
+                                   {newFile, oldFile.errorString()}),
+                   mtError, mbOK);
         return;
     }
     // The project's to-do items go with it; a to-do file already of the new name is kept.
@@ -305,7 +315,7 @@ void TMainForm::projecttreeEdited(QTreeWidgetItem *node, QString &text)
     }
     node->setText(0, text);
     projecttree->setUpdatesEnabled(true);
-    Ini->WriteString(kGeneral, QStringLiteral("Lastproject"), text);
+    Ini->WriteString(kGeneral, QStringLiteral("Lastproject"), storedProjectName(text));
     if (!saveError.isEmpty())
         MessageDlg(saveError, mtError, mbOK);
     if (!todoError.isEmpty())

@@ -8,6 +8,7 @@
 #include "editor/text/edit_core.h"
 #include "platform/message_dlg.h"
 #include "platform/scope_exit.h"
+#include "platform/translation.h"
 #include "shell/common/editor_edits.h"
 #include "shell/common/editor_entry.h"
 #include "shell/common/tag_text.h"
@@ -90,15 +91,24 @@ void TMainForm::showMakerPage()
 
 void TMainForm::showTodoList()
 {
-    if (TodoFormOpen)
+    // Each time it is asked for, the list takes the keys: Escape then closes it.
+    const auto activate = [](QWidget &window) {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    };
+    if (TodoFormOpen) {
+        if (TodoForm)
+            activate(*TodoForm);
         return;
+    }
     QWidget *window = Tools().CreateTodoList();
     if (!window)
         return;
     TodoForm = window;
     TodoFormOpen = true;
     connect(window, &QObject::destroyed, this, [this] { TodoFormOpen = false; });
-    window->show();
+    activate(*window);
     QCoreApplication::processEvents();
     if (TodoForm)
         Tools().RefreshTodoList();
@@ -118,6 +128,13 @@ bool TMainForm::runToolCommand(int n, TEditorEntry *entry)
         // The item becomes a comment in the document: without one there is nowhere to put it.
         if (!editor)
             return true;
+        // Said before the dialog opens, so that nothing is typed that could not go in.
+        if (editor->ReadOnly) {
+            MessageDlg(TranslateFormat(QStringLiteral("\"%s\" is read-only: nothing was inserted."),
+                                       {entry->FileName}),
+                       mtError, mbOK);
+            return true;
+        }
         TTodoItem item;
         if (Tools().EditTodoItem(Translate(QStringLiteral("Add to-do item")), item))
             WrapSelection(*editor, TodoComment(item), QString(), LastWrapBefore, LastWrapAfter);

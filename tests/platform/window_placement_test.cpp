@@ -16,7 +16,7 @@ using orv::testing::TVirtualScreen;
 
 namespace {
 
-TEST(WindowPlacement, StoredRectanglesThatCannotBeShownGiveTheDefaultCentred)
+TEST(WindowPlacement, StoredRectanglesAreKeptOnTheirScreenOrGiveTheDefaultCentred)
 {
     // A primary screen and one to its left.
     const QList<QRect> screens{QRect(0, 0, 1280, 900), QRect(-1920, 0, 1920, 1080)};
@@ -38,6 +38,11 @@ TEST(WindowPlacement, StoredRectanglesThatCannotBeShownGiveTheDefaultCentred)
         {"right of every screen", true, QRect(5000, 20, 640, 480), centred},
         {"below every screen", true, QRect(10, 3000, 640, 480), centred},
         {"title above the screens", true, QRect(10, -600, 640, 480), centred},
+        // A place whose title shows keeps the window wholly on that screen.
+        {"past the right edge", true, QRect(1000, 20, 640, 480), QRect(640, 20, 640, 480)},
+        {"past the bottom", true, QRect(10, 700, 640, 480), QRect(10, 420, 640, 480)},
+        {"left of the screen to the left", true, QRect(-1950, 40, 640, 480), QRect(-1920, 40, 640, 480)},
+        {"larger than its screen", true, QRect(100, 100, 1400, 1000), QRect(0, 0, 1280, 900)},
     };
     for (const Case &c : cases) {
         TStoredPlacement stored;
@@ -45,6 +50,8 @@ TEST(WindowPlacement, StoredRectanglesThatCannotBeShownGiveTheDefaultCentred)
         stored.Geometry = c.stored;
         EXPECT_EQ(PlacementRect(stored, screens, def, owner), c.expected) << c.what;
     }
+    // A default larger than the screen is fitted onto it too.
+    EXPECT_EQ(PlacementRect(TStoredPlacement{}, screens, QSize(1400, 1000), owner), QRect(0, 0, 1280, 900));
 }
 
 TEST(WindowPlacement, KeptInsideMovesARectangleWhollyOntoTheArea)

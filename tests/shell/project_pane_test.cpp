@@ -292,7 +292,7 @@ TEST_F(ProjectPane, RenamingTheProjectRenamesItsFileUnlessTheNameIsTakenOrBad)
         const char *name;
         bool message;
     };
-    const Case refused[] = {{"other", false}, {"a/b", true}, {"", true}};
+    const Case refused[] = {{"other", true}, {"a/b", true}, {"", true}};
     for (const Case &c : refused) {
         SCOPED_TRACE(c.name);
         prompts.clear();
@@ -303,6 +303,12 @@ TEST_F(ProjectPane, RenamingTheProjectRenamesItsFileUnlessTheNameIsTakenOrBad)
                   QStringLiteral("project1"));
         EXPECT_EQ(prompts.size(), c.message ? 1 : 0);
     }
+    ASSERT_FALSE(prompts.isEmpty());
+    prompts.clear();
+    ASSERT_TRUE(rename(QStringLiteral("other")));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Text, QStringLiteral("A project with this name already exists. Please choose another name."));
+    EXPECT_EQ(prompts[0].Type, mtError);
     EXPECT_EQ(ReadFile(projects + QStringLiteral("other.dat")), QByteArray("0;other\r\n"));
 
     ASSERT_TRUE(rename(QStringLiteral("site two")));
@@ -311,6 +317,18 @@ TEST_F(ProjectPane, RenamingTheProjectRenamesItsFileUnlessTheNameIsTakenOrBad)
               QStringLiteral("site two"));
     EXPECT_FALSE(QFileInfo::exists(projects + QStringLiteral("project1.dat")));
     EXPECT_TRUE(ReadFile(projects + QStringLiteral("site two.dat")).startsWith("12;site two\r\n first\r\n"));
+
+    // A rename that fails for another cause names it.
+    ASSERT_TRUE(QFile::remove(projects + QStringLiteral("site two.dat")));
+    prompts.clear();
+    ASSERT_TRUE(rename(QStringLiteral("third")));
+    EXPECT_EQ(root()->text(0), QStringLiteral("site two"));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Text.startsWith(QStringLiteral("The project could not be renamed to \"") + projects +
+                                           QStringLiteral("third.dat\": ")))
+        << prompts[0].Text.toStdString();
+    EXPECT_GT(prompts[0].Text.size(), projects.size() + 40);
+    EXPECT_FALSE(QFileInfo::exists(projects + QStringLiteral("third.dat")));
 
     // A group takes its new name as typed; a file node is never edited.
     tree().setCurrentItem(group(0));

@@ -592,23 +592,23 @@ TEST_F(FontLinkWizard, ARefusedSettingsWriteIsShownAndTheTagStillWritten)
 }
 
 // A long colour history (the program writes 50, but the file is the user's):
-// every name once, a repeat in another letter case dropped. (How fast it
-// reads is the benchmark's.)
-TEST_F(FontLinkWizard, ALongColourHistoryIsReadWhole)
+// the list takes its first 50 names, a repeat in another letter case dropped.
+// (How fast it reads is the benchmark's.)
+TEST_F(FontLinkWizard, ALongColourHistoryFillsTheListWithItsFirstFifty)
 {
     constexpr int count = 2000;
-    QByteArray s = "[LastColors]\r\nnum=" + QByteArray::number(count + 1) + "\r\n";
+    QByteArray s = "[LastColors]\r\nnum=" + QByteArray::number(count) + "\r\n";
     for (int i = 1; i <= count; ++i)
-        s += "c" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\ncn" + QByteArray::number(i) + "=k" +
-             QByteArray::number(i) + "\r\n";
-    s += "c" + QByteArray::number(count + 1) + "=1\r\ncn" + QByteArray::number(count + 1) + "=K7\r\n";
+        s += "c" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\ncn" + QByteArray::number(i) + "=" +
+             (i == 9 ? QByteArray("K7") : "k" + QByteArray::number(i)) + "\r\n";
     WriteFile(ini, s);
     const TWizardOutcome outcome = ok("COLOR", std::nullopt, [&](QWidget &d) {
         auto *colours = child<TColorComboBox>(d, "ColorComboBox1");
-        EXPECT_EQ(colours->count(), count);
+        EXPECT_EQ(colours->count(), 50);
         EXPECT_EQ(colours->IndexOfName(QStringLiteral("K7")), 6);
         EXPECT_EQ(colours->NameAt(6), "k7");
         EXPECT_EQ(colours->ColorAt(6), 7);
+        EXPECT_EQ(colours->NameAt(49), "k51");
         type(d, "ColorComboBox1", QStringLiteral("k2000"));
     });
     EXPECT_EQ(joined(outcome), "k2000|");

@@ -1,7 +1,7 @@
 // Where the wizards open on a small screen under a real window manager: the
 // test program runs its own WizardsOnTheScreen tests again on an 800 x 600
 // display of its own, where every wizard's frame must fit the screen, and
-// the Quick table at the mouse keeps to it.
+// the Quick table at the mouse keeps to it; and the Table editor goes by keys there.
 #include "wizard_harness.h"
 
 #include "tests/virtual_screen.h"
@@ -194,3 +194,46 @@ TEST_F(WizardsOnTheScreen, TheQuickTableAtTheMouseKeepsToTheScreen)
     }
 }
 
+
+// The Table editor is confirmed by Enter, from its grid and after Tab; Enter in
+// an open cell editor only ends the cell's edit. Keys go where the focus is.
+TEST_F(WizardsOnTheScreen, TheTableEditorIsConfirmedByEnter)
+{
+    struct Case {
+        const char *what;
+        QList<QKeyCombination> keys;
+        QString typed; // typed before the keys
+        int enters;    // Enter pressed after that; the dialog must stay open up to the last
+        const char *cell;
+    } cases[] = {
+        {"Enter at once", {}, QString(), 1, "<TD></TD>"},
+        {"after Tab", {Qt::Key_Tab}, QString(), 1, "<TD></TD>"},
+        {"after a cell's text", {}, QStringLiteral("b"), 2, "<TD>b</TD>"},
+    };
+    for (const Case &c : cases) {
+        bool openBetween = true;
+        const TWizardOutcome outcome = runExpert(pelkor("TABLE"), Named("TForm13"), [&](QWidget &dialog) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return framed(dialog) && QApplication::activeWindow() == &dialog; },
+                                        20000))
+                << c.what;
+            const auto focused = [&] {
+                return QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+            };
+            for (const QKeyCombination key : c.keys)
+                QTest::keyClick(focused(), key.key(), key.keyboardModifiers());
+            if (!c.typed.isEmpty())
+                QTest::keyClicks(focused(), c.typed);
+            for (int i = 0; i < c.enters; ++i) {
+                QTest::keyClick(focused(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+                if (i + 1 < c.enters)
+                    openBetween = openBetween && dialog.isVisible();
+            }
+            (void)QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000);
+        });
+        EXPECT_TRUE(openBetween) << c.what;
+        EXPECT_GE(outcome.Result, 0) << c.what;
+        EXPECT_TRUE(outcome.Opening.contains(QString::fromLatin1(c.cell))) << c.what << ": "
+                                                                            << outcome.Opening.toStdString();
+    }
+}

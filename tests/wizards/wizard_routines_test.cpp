@@ -1,9 +1,12 @@
 // The wizards' shared routines on small settings files and tag texts.
 #include "wizards/wizard_routines.h"
 
+#include "wizard_harness.h"
+
 #include "platform/ini_file.h"
 #include "platform/wizard_exchange.h"
 #include "tests/test_files.h"
+#include "wizards/wizard_widgets.h"
 
 #include <QTemporaryDir>
 
@@ -13,11 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace orv;
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+using namespace orv::testing;
 
 namespace {
 
@@ -292,5 +291,42 @@ TEST(WizardTexts, ColoursAndNumbers)
         if (c.whole) {
             EXPECT_EQ(value, c.strict) << c.text;
         }
+    }
+}
+
+// A history of 50,000 colours (1.7 MB) is read only as far as a list holds:
+// 50 in each colour list of the Body and Table wizards, beside their placeholder.
+class LongColourHistory : public WizardHarness {};
+
+TEST_F(LongColourHistory, EachListHoldsFifty)
+{
+    QByteArray bytes = "[LastColors]\r\nnum=50000\r\n";
+    for (int i = 1; i <= 50000; ++i)
+        bytes += "c" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\ncn" + QByteArray::number(i) + "=#" +
+                 QByteArray::number(i, 16).rightJustified(6, '0') + "\r\n";
+    WriteFile(ini, bytes);
+    const QList<TColorListItem> read = LoadColorHistory(ini);
+    ASSERT_EQ(read.size(), 50);
+    EXPECT_EQ(read.front(), (TColorListItem{"#000001", 1}));
+    EXPECT_EQ(read.back(), (TColorListItem{"#000032", 50}));
+
+    struct Case {
+        const char *entry, *dialog, *lists, *placeholder;
+        int count;
+    } cases[] = {{"BODY", "TForm2", "CCB", "default", 5}, {"TABLE", "TForm13", "FnpComboColor", "no", 8}};
+    for (const Case &c : cases) {
+        int lists = 0;
+        runExpert(pelkor(c.entry), Named(QString::fromLatin1(c.dialog)), [&](QWidget &dialog) {
+            for (TColorComboBox *list : dialog.findChildren<TColorComboBox *>()) {
+                if (!list->objectName().startsWith(QLatin1String(c.lists)))
+                    continue;
+                ++lists;
+                EXPECT_EQ(list->count(), 51) << c.entry << ' ' << list->objectName().toStdString();
+                EXPECT_EQ(list->itemText(0), QString::fromLatin1(c.placeholder)) << c.entry;
+                EXPECT_EQ(list->itemText(50), "#000032") << c.entry;
+            }
+            ClickCancel(dialog);
+        });
+        EXPECT_EQ(lists, c.count) << c.entry;
     }
 }

@@ -17,11 +17,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -38,6 +41,49 @@ QString treeSelection(TShellContext &mainForm)
     const QModelIndex node = mainForm.DirTree().currentIndex();
     return node.isValid() ? node.data(QFileSystemModel::FilePathRole).toString() : QString();
 }
+
+// Raises the window again once the main window is on the screen: a window
+// manager stacks a window mapped later above one raised before it.
+class TRaiseOverMainWindow final : public QObject {
+public:
+    TRaiseOverMainWindow(QWidget &window, QWidget &main) : QObject(&window), FWindow(window), FMain(main)
+    {
+        main.installEventFilter(this);
+        watchNative();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &FMain && event->type() == QEvent::Show)
+            watchNative();
+        else if (watched == FNative && event->type() == QEvent::Expose && FNative->isExposed())
+            QTimer::singleShot(0, this, [this] { raiseWindow(); });
+        return false;
+    }
+
+private:
+    void watchNative()
+    {
+        QWindow *native = FMain.windowHandle();
+        if (!native || native == FNative)
+            return;
+        FNative = native;
+        native->installEventFilter(this);
+        if (native->isExposed())
+            QTimer::singleShot(0, this, [this] { raiseWindow(); });
+    }
+    void raiseWindow()
+    {
+        if (FWindow.isVisible())
+            FWindow.raise();
+        deleteLater();
+    }
+
+    QWidget &FWindow;
+    QWidget &FMain;
+    QPointer<QWindow> FNative;
+};
 
 } // namespace
 
@@ -205,6 +251,7 @@ void TThumbForm::loadSingleImage(const QString &fileName)
         for (int part = 2; part <= 8 && loaded.Picture.isNull(); part *= 2)
             loaded.Picture = LoadPicture(fileName, original / part).Picture;
     }
+    SingleImageProblem = PictureProblem(fileName, loaded);
     if (loaded.Picture.isNull()) {
         SingleImageSize = QSize();
         Image1->resize(0, 0);
@@ -304,23 +351,27 @@ void TThumbForm::Thumbview1DblClick()
 
 void TThumbForm::updateinfo(int index)
 {
-    QString path;
+    QString path, problem;
     int width = 0, height = 0;
     if (index == -2) {
         path = SingleImagePath;
         width = SingleImageSize.width();
         height = SingleImageSize.height();
+        problem = SingleImageProblem;
     } else if (index >= 0 && index < Thumbview1->Count()) {
         const TThumbNail &thumb = Thumbview1->Thumb(index);
         path = thumb.Filename;
         width = thumb.ImageWidth;
         height = thumb.ImageHeight;
+        problem = thumb.Problem;
     }
     Fname->setText(Translate(QStringLiteral("Filename: ")) + path);
     QString dimensions = Translate(QStringLiteral("Dimensions: "));
     if (width > 0)
         dimensions += QString::number(width) + QStringLiteral(" x ") + QString::number(height)
                       + Translate(QStringLiteral(" pixels"));
+    else if (!path.isEmpty())
+        dimensions += problem; // a refused picture says why
     FWidth->setText(dimensions);
 }
 
@@ -377,6 +428,9 @@ TThumbForm &TImageViewTools::openWindow()
     FMainForm.ThumbFormOpen() = true;
     FWindow->show();
     FWindow->raise();
+    QWidget &main = FMainForm.MainWindow();
+    if (!main.windowHandle() || !main.windowHandle()->isExposed())
+        new TRaiseOverMainWindow(*FWindow, main);
     return *FWindow;
 }
 

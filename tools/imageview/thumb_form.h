@@ -57,6 +57,8 @@ public:
     // The picture single-image mode shows, and its size in its file.
     QString SingleImagePath;
     QSize SingleImageSize;
+    // Why the single image shows no picture; empty when it shows one.
+    QString SingleImageProblem;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,6 +1,8 @@
 #include "tools/imageview/thumb_view.h"
 
 #include "platform/picture_loader.h"
+#include "platform/translation.h"
+#include "platform/whole_file.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -12,13 +14,32 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace orv {
+
+QString PictureProblem(const QString &fileName, const TLoadedPicture &loaded)
+{
+    if (!loaded.Picture.isNull())
+        return QString();
+    const QSize size = loaded.OriginalSize;
+    if (size.isValid() && !size.isEmpty()) {
+        const QString dimensions = QString::number(size.width()) + QStringLiteral(" x ") + QString::number(size.height());
+        if (qint64(size.width()) * size.height() > kPictureMaxPixels)
+            return TranslateFormat(QStringLiteral("%s pixels, too many to show"), {dimensions});
+        return TranslateFormat(QStringLiteral("%s pixels, but the picture is damaged or too large to decode"),
+                               {dimensions});
+    }
+    if (const QString problem = WholeFileProblem(fileName, std::numeric_limits<qint64>::max()); !problem.isEmpty())
+        return problem;
+    return Translate(QStringLiteral("not a JPEG, PNG or GIF picture that can be read"));
+}
 
 void TThumbNail::SetFilename(const QString &fileName, QSize box)
 {
     Filename = fileName;
     const TLoadedPicture loaded = LoadPicture(fileName, MinimizeMemory ? box : QSize());
+    Problem = PictureProblem(fileName, loaded);
     Picture = loaded.Picture;
     const QSize original = loaded.OriginalSize.isValid() ? loaded.OriginalSize : Picture.size();
     ImageWidth = Picture.isNull() ? 0 : original.width();

@@ -19,6 +19,13 @@ namespace orv {
 inline constexpr int kThumbTitleHeight = 15;
 inline constexpr int kThumbBorderWidth = 0;
 
+struct TLoadedPicture;
+
+// Why the file's picture could not be shown, for a load that gave none: its
+// size when that is too large, the file's own problem, or that it is no
+// picture the program reads. Empty when the load gave a picture.
+QString PictureProblem(const QString &fileName, const TLoadedPicture &loaded);
+
 class TThumbNail {
 public:
     // Loads the picture (none when the file cannot be loaded) and, with
@@ -34,6 +41,8 @@ public:
     QString Filename;
     // The picture's size in its file, before any reduction.
     int ImageWidth = 0, ImageHeight = 0;
+    // Why no picture could be shown; empty when one was.
+    QString Problem;
     QImage Picture;
     QString Title;
     QFont TitleFont;

@@ -18,6 +18,7 @@
 #include "shell/common/shell_context.h"
 #include "shell/common/site_tools_services.h"
 #include "shell/common/sortable_list.h"
+#include "shell/common/stored_project_name.h"
 #include "tools/projects/backup_log.h"
 
 #include "editor/control/syntax_editor.h"
@@ -73,15 +74,6 @@ bool extensionListed(const QString &list, const QString &suffix)
 }
 
 const QString kRefusedCharacters = QStringLiteral("\\/:*?\"<>|");
-
-// The settings file drops the blanks at a value's ends and one pair of quotes
-// around it: such a name is stored in quotes, so it reads back as it is.
-QString storedProjectName(const QString &name)
-{
-    const bool quote = !name.isEmpty() && (name.front().isSpace() || name.back().isSpace() ||
-                                           ((name.front() == u'\'' || name.front() == u'"') && name.back() == name.front()));
-    return quote ? u'"' + name + u'"' : name;
-}
 
 } // namespace
 

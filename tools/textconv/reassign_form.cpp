@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <functional>
 
 namespace orv {
@@ -234,6 +235,9 @@ bool TReassignForm::readSize(const QString &path, int &width, int &height)
             GetPngSize(path, w, h);
     } catch (const ESyntaxEditor &) {
         w = h = 0;
+    } catch (const std::exception &) {
+        // A file that cannot be opened (no read permission, a pipe, a folder) has no size.
+        w = h = 0;
     }
     width = int(w);
     height = int(h);
@@ -284,7 +288,9 @@ void TReassignForm::walkDocument(TSyntaxEditor &editor, const QString &document,
                     continue;
                 if (!write) {
                     if (!locatedItem(path) && filesno->findItems(path, Qt::MatchExactly).isEmpty()) {
-                        if (QFileInfo(path).isFile()) {
+                        // Something of that name that is no picture file (a pipe, a folder)
+                        // is there all the same: its size cannot be read, and the write says so.
+                        if (QFileInfo::exists(path)) {
                             auto *item = new QListWidgetItem(path, files);
                             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                             item->setCheckState(Qt::Unchecked);

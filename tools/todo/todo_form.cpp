@@ -453,7 +453,7 @@ void Ttodoform::Button1Click()
     const int scope = RadioGroup1Items->checkedId();
     const QString folder = DirectoryEdit1->text();
     if (scope == scDirectory && (folder.isEmpty() || !QFileInfo(folder).isDir())) {
-        MainForm.MessageDlg(Translate(QStringLiteral("The selected directory does not exist.")), mtError, mbOK);
+        message(Translate(QStringLiteral("The selected directory does not exist.")), mtError, mbOK);
         DirectoryEdit1->setFocus();
         return;
     }
@@ -527,9 +527,9 @@ void Ttodoform::Button1Click()
     Button1->setEnabled(false);
     Filled = true;
     if (!skipped.isEmpty())
-        MainForm.MessageDlg(Translate(QStringLiteral("These files could not be read and were left out:")) +
-                                QStringLiteral("\n") + skipped.join(u'\n'),
-                            mtWarning, mbOK);
+        message(Translate(QStringLiteral("These files could not be read and were left out:")) + QStringLiteral("\n") +
+                    skipped.join(u'\n'),
+                mtWarning, mbOK);
 }
 
 QTreeWidgetItem *Ttodoform::addEntry(Item &item)
@@ -661,9 +661,19 @@ void Ttodoform::enableUpdate()
     Button1->setEnabled(true);
 }
 
+int Ttodoform::message(const QString &text, int dialogType, int buttons)
+{
+    const QPointer<Ttodoform> self(this);
+    const int answer = MainForm.MessageDlg(text, dialogType, buttons);
+    // The box gives the keys back to whichever window the manager picks: the list keeps them.
+    if (self && isVisible())
+        activateWindow();
+    return answer;
+}
+
 void Ttodoform::locateFailed()
 {
-    MainForm.MessageDlg(cantLocateItem(), mtError, mbOK);
+    message(cantLocateItem(), mtError, mbOK);
     enableUpdate();
 }
 
@@ -691,7 +701,7 @@ Ttodoform::TWrite Ttodoform::writeFileItem(Item &item, const QString &newText)
     QStringList lines;
     QString error;
     if (!ReadTdoFile(fileName, lines, error)) {
-        MainForm.MessageDlg(error, mtError, mbOK);
+        message(error, mtError, mbOK);
         return TWrite::Refused;
     }
     const std::optional<QStringList> changed = ReplaceTdoLine(lines, item.Raw, newText);
@@ -699,7 +709,7 @@ Ttodoform::TWrite Ttodoform::writeFileItem(Item &item, const QString &newText)
         return TWrite::NotFound;
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     if (!WriteTdoFile(fileName, *changed, error)) {
-        MainForm.MessageDlg(TranslateFormat(QStringLiteral("Unable to write to %s"), {error}), mtError, mbOK);
+        message(TranslateFormat(QStringLiteral("Unable to write to %s"), {error}), mtError, mbOK);
         return TWrite::Refused;
     }
     item.Raw = newText;
@@ -719,7 +729,7 @@ Ttodoform::TWrite Ttodoform::writeClosedComment(Item &item, const QString &newTe
         try {
             sm->SaveToFile(item.Origin);
         } catch (const EUnencodableText &) {
-            const int answer = MainForm.MessageDlg(
+            const int answer = message(
                 TranslateFormat(QStringLiteral("The file \"%s\" cannot hold the changed comment in its encoding. "
                                                "Save it as UTF-8?"),
                                 {item.Origin}),
@@ -731,7 +741,7 @@ Ttodoform::TWrite Ttodoform::writeClosedComment(Item &item, const QString &newTe
             sm->SaveToFile(item.Origin);
         }
     } catch (const ESyntaxEditor &e) {
-        MainForm.MessageDlg(e.Message(), mtError, mbOK);
+        message(e.Message(), mtError, mbOK);
         return TWrite::Refused;
     }
     item.Raw = newText;
@@ -742,9 +752,9 @@ Ttodoform::TWrite Ttodoform::writeOpenComment(TEditorEntry &entry, Item &item, c
 {
     TSyntaxEditor &editor = *entry.Memo;
     if (editor.ReadOnly) {
-        MainForm.MessageDlg(TranslateFormat(QStringLiteral("\"%s\" is read-only: its to-do comment was not changed."),
-                                            {entry.FileName}),
-                            mtError, mbOK);
+        message(TranslateFormat(QStringLiteral("\"%s\" is read-only: its to-do comment was not changed."),
+                                {entry.FileName}),
+                mtError, mbOK);
         return TWrite::Refused;
     }
     // Only the comment at the item's own track: a later copy of it is another item.
@@ -774,7 +784,7 @@ void Ttodoform::Open1Click()
     if (!item || item->FromTdo)
         return;
     if (!QFileInfo(item->Origin).isFile()) {
-        MainForm.MessageDlg(Translate(QStringLiteral("Can't locate this file. Update the list!")), mtError, mbOK);
+        message(Translate(QStringLiteral("Can't locate this file. Update the list!")), mtError, mbOK);
         enableUpdate();
         return;
     }

@@ -124,6 +124,8 @@ private:
     QTreeWidgetItem *addEntry(Item &item);
     QTreeWidgetItem *selectedEntry() const;
     void enableUpdate();
+    // A message of the list's own, after which the list has the keys again.
+    int message(const QString &text, int dialogType, int buttons);
     void chooseDirectory();
     void readPlacement();
     void writePlacement();

@@ -473,11 +473,43 @@ TEST_F(ImagePreview, AnOpenedPictureShowsAloneInANewOrOpenWindow)
     EXPECT_EQ(window->Image1->size(), QSize(4500, 3500));
     EXPECT_EQ(window->FWidth->text(), QStringLiteral("Dimensions: 9000 x 7000 pixels"));
 
-    // A damaged picture shows nothing and no size.
+    // A damaged picture shows nothing, and says why in place of its size.
     WriteFile(path(QStringLiteral("bad.png")), "not a png");
     tools->ShowImagePreview(path(QStringLiteral("bad.png")));
     EXPECT_FALSE(window->Image1->movie());
-    EXPECT_EQ(window->FWidth->text(), QStringLiteral("Dimensions: "));
+    EXPECT_EQ(window->FWidth->text(), QStringLiteral("Dimensions: not a JPEG, PNG or GIF picture that can be read"));
+}
+
+// A picture the preview refuses is blank in the grid and alone; its
+// "Dimensions:" give the reason.
+TEST_F(ImagePreview, ARefusedPictureSaysWhyInPlaceOfItsSize)
+{
+    WriteFile(path(QStringLiteral("a.gif")), MinimalGif(10000, 10000, qRgb(0, 0, 255)));
+    WriteFile(path(QStringLiteral("b.jpg")), QByteArray(3000, '\x5a'));
+    png(QStringLiteral("c.png"), 20, 10);
+    struct Case {
+        const char *name, *dimensions;
+    } cases[] = {
+        {"a.gif", "Dimensions: 10000 x 10000 pixels, too many to show"},
+        {"b.jpg", "Dimensions: not a JPEG, PNG or GIF picture that can be read"},
+        {"c.png", "Dimensions: 20 x 10 pixels"},
+    };
+    TThumbForm *window = openThumbnails(pictures.path());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(scanned(window, 3));
+    TThumbview &view = *window->Thumbview1;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(view.Thumb(i).Picture.isNull(), i < 2);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cellCentre(view, i));
+        ASSERT_EQ(view.Selected(), i);
+        EXPECT_EQ(window->FWidth->text(), QString::fromLatin1(cases[i].dimensions));
+        tools->ShowImagePreview(path(QString::fromLatin1(cases[i].name)));
+        EXPECT_EQ(window->FWidth->text(), QString::fromLatin1(cases[i].dimensions));
+        window->ThumbsRB->setChecked(true);
+        window->SingleImageRBClick();
+    }
 }
 
 TEST_F(ImagePreview, TheSliderAndThePlacementAreKeptInTheSettings)

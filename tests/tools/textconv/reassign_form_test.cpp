@@ -5,10 +5,13 @@
 #include "tools/site_tools.h"
 #include "tools/textconv/reassign_form.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidgetItem>
+
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::testing;
@@ -94,6 +97,30 @@ TEST_F(ReassignDimensions, TagsGetTheRealSizesAndOneUndoTakesThemBack)
     EXPECT_FALSE(prompts[0].Text.contains(kNoImages));
     editor->Core().Undo();
     EXPECT_EQ(editor->Text(), QString::fromLatin1(text));
+}
+
+// A pipe, a folder or an unreadable file of a picture's name is there: it is
+// listed among the located images, and the write names it with the pictures
+// whose size cannot be read, its tag left as it was.
+TEST_F(ReassignDimensions, APipeOrAFolderOfAPicturesNameHasASizeThatCannotBeRead)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(doc(QStringLiteral("p.gif"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(docs.path()).mkdir(QStringLiteral("x.gif")));
+    put(QStringLiteral("locked.png"), "\x89PNG");
+    ASSERT_TRUE(QFile::setPermissions(doc(QStringLiteral("locked.png")), QFileDevice::WriteOwner));
+    const QByteArray text = "<img src=\"p.gif\"><img src=\"x.gif\"><img src=\"locked.png\"><img src=\"a.gif\">";
+    TSyntaxEditor *editor = page(text);
+    ASSERT_TRUE(editor);
+    const TSeen seen = run(341);
+    EXPECT_EQ(seen.Located, (QStringList{"p.gif", "x.gif", "locked.png", "a.gif"}));
+    EXPECT_TRUE(seen.Missing.isEmpty()) << seen.Missing.join(u' ').toStdString();
+    EXPECT_EQ(editor->Text(), QStringLiteral("<img src=\"p.gif\"><img src=\"x.gif\"><img src=\"locked.png\">"
+                                             "<img src=\"a.gif\" width=\"32\" height=\"16\">"));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Text.startsWith(QStringLiteral("These images have a size that cannot be read")))
+        << prompts[0].Text.toStdString();
+    for (const char *name : {"p.gif", "x.gif", "locked.png"})
+        EXPECT_TRUE(prompts[0].Text.contains(doc(QString::fromLatin1(name)))) << name;
 }
 
 TEST_F(ReassignDimensions, OnlyTickedImagesChange)
