@@ -298,6 +298,56 @@ TEST_F(PublishWindow, NewRefusesNamesThatLeaveTheFolder)
     EXPECT_EQ(window().FTPServer->text(), QStringLiteral("site.example"));
 }
 
+// Choosing another session by keys maps every listed file from it, as a window
+// opened on it would: the page goes to that session's remote root on the server.
+TEST_F(PublishWindow, ChoosingAnotherSessionMapsTheListFromIt)
+{
+    ORV_NEED_VSFTPD();
+    QTemporaryDir root, folder;
+    TVsftpdServer server(root.path(), folder.path());
+    ASSERT_TRUE(server.Up());
+    const QString site = context.FDir.path() + QStringLiteral("/site");
+    QDir().mkpath(site);
+    const QString links = site + QStringLiteral("/links.html");
+    WriteFile(links, "<p>links</p>\n");
+    QDir().mkpath(sessions());
+    const QString login = QStringLiteral("ftpserver=127.0.0.1\nport=%1\nusername=anonymous\npassword=guest\n"
+                                           "noconfirm=1\n")
+                                .arg(server.Port());
+    WriteFile(sessions() + QStringLiteral("Bare.ini"), ("[main]\n" + login + "transfertype=1\n").toUtf8());
+    WriteFile(sessions() + QStringLiteral("Site.ini"),
+              ("[main]\n" + login + "transfertype=2\nlocalroot=" + site + "\nremoteroot=win1\n").toUtf8());
+    context.Ini().WriteString(QStringLiteral("publish"), QStringLiteral("lastsession"), QStringLiteral("Bare"));
+    TPublishform &w = window();
+    w.Ftp.CaFile = server.CertFile();
+    w.show();
+    ASSERT_EQ(w.Session->currentText(), QStringLiteral("Bare"));
+    w.Level->setValue(0);
+    w.AddPublishFile(links);
+    ASSERT_EQ(w.TreeView1->topLevelItemCount(), 1);
+    QTreeWidgetItem *remote = w.TreeView1->topLevelItem(0)->child(0);
+    EXPECT_EQ(remote->text(0), QString(links).mid(1).replace(u'/', u'\\'));
+    EXPECT_EQ(remote->data(0, kPublishStateRole).toInt(), kTransferBinary);
+    EXPECT_FALSE(w.Button3->isEnabled());
+
+    w.Session->setFocus();
+    QTest::keyClick(w.Session, Qt::Key_Down);
+    ASSERT_EQ(w.Session->currentText(), QStringLiteral("Site"));
+    EXPECT_EQ(w.Localroot->text(), site);
+    EXPECT_EQ(remote->text(0), QStringLiteral("win1\\links.html"));
+    EXPECT_EQ(remote->data(0, kPublishStateRole).toInt(), kTransferAscii);
+    EXPECT_TRUE(w.Button3->isEnabled());
+
+    w.Start->setFocus();
+    QTest::keyClick(w.Start, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
+    // vsftpd's initial directory is the folder it serves.
+    EXPECT_TRUE(lines(*w.Memo2).contains(u'"' + root.path() + QStringLiteral("/win1/links.html\" successfully published.")))
+        << lines(*w.Memo2).join('\n').toStdString() << lines(*w.Memo1).join('\n').toStdString();
+    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/win1/links.html")), QByteArray("<p>links</p>\r\n"));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"win1"});
+}
+
 TEST_F(PublishWindow, FilesAreAddedOnceWithTheirLinksByLevel)
 {
     TPublishform &w = window();
