@@ -91,8 +91,9 @@ int exIndex()
 QString untrustedReason(int error)
 {
     switch (error) {
+    // The server's own certificate signed itself; one in the chain above it
+    // is an authority's that the trust store lacks.
     case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
         return Translate(QStringLiteral("The server's certificate is self-signed."));
     case X509_V_ERR_CERT_HAS_EXPIRED:
         return Translate(QStringLiteral("The server's certificate has expired."));
@@ -101,8 +102,12 @@ QString untrustedReason(int error)
     case X509_V_ERR_HOSTNAME_MISMATCH:
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
         return Translate(QStringLiteral("The server's certificate was issued for another name."));
+    // A chain that ends in no trusted authority: each of these is that one cause.
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
         return Translate(QStringLiteral("The server's certificate was not issued by an authority this system trusts."));
     default:
         return Translate(QStringLiteral("The server's certificate cannot be verified: %1."))
