@@ -208,10 +208,15 @@ struct TStarFtp::TCallbacks {
     }
     static void sslInfo(const SSL *ssl, int where, int)
     {
-        if (!(where & SSL_CB_HANDSHAKE_START))
+        if (!(where & (SSL_CB_HANDSHAKE_START | SSL_CB_HANDSHAKE_DONE)))
             return;
-        if (auto *ftp = static_cast<TStarFtp *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), exIndex())))
+        auto *ftp = static_cast<TStarFtp *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), exIndex()));
+        if (!ftp)
+            return;
+        if (where & SSL_CB_HANDSHAKE_START)
             ftp->sslStarted(const_cast<SSL *>(ssl));
+        else
+            ftp->sslDone(const_cast<SSL *>(ssl));
     }
     static CURLcode sslContext(CURL *, void *context, void *self)
     {
@@ -558,6 +563,8 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
     FAwaitedReply.clear();
     FRefusal.clear();
     FNewestSsl = nullptr;
+    FDataHandshakeDone = false;
+    FDataHandshakeFault.clear();
     if (!FCaFile.isEmpty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, FCaFile.constData());
     if (!FPinnedKey.isEmpty()) {
@@ -606,6 +613,7 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
         FDataSocket = -1;
         FEndReleased = false;
+        FUploadEnded = false;
         FLastWords.clear();
         FLastWordsTaken = false;
         // No upload size for libcurl: it would end the upload without asking
@@ -782,11 +790,15 @@ void TStarFtp::finished(int curlCode)
     } else {
         FCurlDir = QByteArray();
     }
-    const bool dataTls = error && FEncrypted && tlsFailure(curlCode) &&
+    // A data connection whose handshake began and never ended: libcurl may have
+    // gone on to PASV and failed at its reply (the server's reply to TYPE).
+    const bool dataHandshakeFailed = FNewestSsl && !FDataHandshakeDone;
+    const bool dataTls = error && FEncrypted && !FPlain && (tlsFailure(curlCode) || dataHandshakeFailed) &&
                          (operation == TOperation::List || operation == TOperation::Store);
+    const QString dataFault = !FDataHandshakeFault.isEmpty() ? FDataHandshakeFault
+                              : QString::fromUtf8(FErrorText[0] ? FErrorText : curl_easy_strerror(CURLcode(curlCode)));
     if (dataTls)
-        logLine(Translate(QStringLiteral("The TLS handshake on the data connection failed (%1)."))
-                    .arg(QString::fromUtf8(FErrorText[0] ? FErrorText : curl_easy_strerror(CURLcode(curlCode)))));
+        logLine(Translate(QStringLiteral("The TLS handshake on the data connection failed (%1).")).arg(dataFault));
     else if (error && (operation == TOperation::List || operation == TOperation::Store))
         dataConnectionCause(curlCode);
     if (error == 6 && (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_WEIRD_SERVER_REPLY) &&
@@ -797,11 +809,17 @@ void TStarFtp::finished(int curlCode)
     else if (error && operation == TOperation::Store && !FRefusal.isEmpty() &&
              !FRefusal.startsWith(QLatin1String("421")))
         error = 29;
+    else if (dataTls)
+        error = 34;
     else if (error && FEncrypted && tlsFailure(curlCode) && curlCode != CURLE_PEER_FAILED_VERIFICATION)
         error = operation == TOperation::Connect ? 33 : 34;
+    // Over TLS the port is the server's: an odd reply is no sign of a wrong one.
+    else if (error == 13 && FEncrypted && !FPlain)
+        error = 4;
     if (error) {
         const QString text = error == 23   ? LocalFile
                              : error == 29 ? (FLastWords.isEmpty() ? FRefusal : FLastWords)
+                             : dataTls     ? dataFault
                              : error == 33 || error == 34
                                  ? QString::fromUtf8(FErrorText[0] ? FErrorText : curl_easy_strerror(CURLcode(curlCode)))
                                  : QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
@@ -958,33 +976,80 @@ void TStarFtp::plainRefused()
     endSession();
 }
 
+// libcurl names the control connection's TLS session once that connection is
+// up; a session begun beside it is a data connection's.
 void TStarFtp::sslStarted(void *ssl)
 {
+    curl_tlssessioninfo *control = nullptr;
+    if (curl_easy_getinfo(static_cast<CURL *>(FEasy), CURLINFO_TLS_SSL_PTR, &control) != CURLE_OK || !control ||
+        control->backend != CURLSSLBACKEND_OPENSSL || !control->internals || control->internals == ssl) {
+        FControlSsl = ssl;
+        return;
+    }
+    FControlSsl = control->internals;
     FNewestSsl = ssl;
+    FDataHandshakeDone = false;
+}
+
+void TStarFtp::sslDone(void *ssl)
+{
+    if (ssl == FNewestSsl)
+        FDataHandshakeDone = true;
 }
 
 // A server that refuses an upload halfway sends its reason on the control
 // connection and closes the data connection; libcurl, failing to send, closes
-// the control connection unread. Its last words are read here, just before.
+// the control connection unread. Its last words are read here, just before:
+// in the clear as the control connection closes; over TLS as the data
+// connection closes, through the control connection's own TLS session, which
+// libcurl ends (reading what waits) before that socket closes. An upload that
+// reached its end leaves the reply to libcurl.
 void TStarFtp::lastWords(int socket)
 {
-    if (FOperation != TOperation::Store || FEncrypted || socket == FDataSocket || FLastWordsTaken)
+    if (FOperation != TOperation::Store || FLastWordsTaken || FUploadEnded)
         return;
+    const bool tls = FEncrypted && !FPlain;
+    if (tls != (socket == FDataSocket))
+        return;
+    const int control = tls ? controlSocket() : socket;
     sockaddr_storage peer{};
     socklen_t size = sizeof peer;
-    if (::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+    if (control < 0 || ::getpeername(control, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+        return;
+    auto *ssl = static_cast<SSL *>(FControlSsl);
+    curl_tlssessioninfo *session = nullptr;
+    if (tls && (!ssl || curl_easy_getinfo(static_cast<CURL *>(FEasy), CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK ||
+                !session || session->backend != CURLSSLBACKEND_OPENSSL || session->internals != ssl))
         return;
     FLastWordsTaken = true;
     QByteArray bytes;
-    pollfd watch{socket, POLLIN, 0};
     char buffer[4096];
-    // A short wait: the reply may come just after the data connection closed.
-    while (bytes.size() < 64 * 1024 && ::poll(&watch, 1, bytes.isEmpty() ? 300 : 0) > 0) {
-        const ssize_t got = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got <= 0)
-            break;
-        bytes.append(buffer, qsizetype(got));
-    }
+    const auto readSome = [&]() -> qsizetype {
+        if (!tls)
+            return ::recv(control, buffer, sizeof buffer, MSG_DONTWAIT);
+        const int got = SSL_read(ssl, buffer, int(sizeof buffer));
+        // A record cut in two: the rest is awaited as the next bytes are.
+        return got > 0 ? got : SSL_get_error(ssl, got) == SSL_ERROR_WANT_READ ? 0 : -1;
+    };
+    const auto readReply = [&] {
+        pollfd watch{control, POLLIN, 0};
+        // A short wait: the reply may come just after the data connection closed.
+        QElapsedTimer waited;
+        waited.start();
+        while (bytes.size() < 64 * 1024 && !bytes.contains('\n')) {
+            if (!(tls && SSL_pending(ssl) > 0) &&
+                ::poll(&watch, 1, int(std::max<qint64>(0, 300 - waited.elapsed()))) <= 0)
+                break;
+            const qsizetype got = readSome();
+            if (got < 0 || (got == 0 && !tls))
+                break;
+            bytes.append(buffer, got);
+        }
+    };
+    if (tls)
+        throughSocket(ssl, control, readReply);
+    else
+        readReply();
     for (const QByteArray &raw : bytes.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.size() >= 4 && line[3] == ' ' && line[0] >= '4' && line[0] <= '5') {
@@ -993,6 +1058,54 @@ void TStarFtp::lastWords(int socket)
             break;
         }
     }
+}
+
+// The control connection: the one connected socket we opened that is not the
+// upload's data connection; -1 when there is not exactly one.
+int TStarFtp::controlSocket() const
+{
+    int control = -1, connected = 0;
+    for (const int socket : FOpenSockets) {
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        if (socket != FDataSocket && ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &size) == 0) {
+            control = socket;
+            ++connected;
+        }
+    }
+    return connected == 1 ? control : -1;
+}
+
+// OpenSSL reads and writes the socket itself while work runs: libcurl's own way
+// in and out of OpenSSL works only inside its calls. A peer that closed already
+// would have a write raise SIGPIPE: held back and taken.
+void TStarFtp::throughSocket(void *tls, int socket, const std::function<void()> &work)
+{
+    auto *ssl = static_cast<SSL *>(tls);
+    BIO *ownRead = SSL_get_rbio(ssl), *ownWrite = SSL_get_wbio(ssl);
+    BIO *directRead = BIO_new_socket(socket, BIO_NOCLOSE), *directWrite = BIO_new_socket(socket, BIO_NOCLOSE);
+    if (!ownRead || !ownWrite || !directRead || !directWrite) {
+        BIO_free(directRead);
+        BIO_free(directWrite);
+        return;
+    }
+    BIO_up_ref(ownRead);
+    BIO_up_ref(ownWrite);
+    SSL_set0_rbio(ssl, directRead);
+    SSL_set0_wbio(ssl, directWrite);
+    sigset_t pipe, before, pending;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    work();
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) && !sigismember(&before, SIGPIPE)) {
+        const timespec now{};
+        sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    SSL_set0_rbio(ssl, ownRead);
+    SSL_set0_wbio(ssl, ownWrite);
+    ERR_clear_error();
 }
 
 void TStarFtp::logLine(const QString &text)
@@ -1025,6 +1138,17 @@ void TStarFtp::dataConnectionCause(int curlCode)
 
 void TStarFtp::debugText(int type, const char *data, size_t size)
 {
+    if (type == CURLINFO_TEXT && FNewestSsl && !FDataHandshakeDone && FDataHandshakeFault.isEmpty()) {
+        // libcurl's words for the failed handshake, which a later failure of
+        // the same transfer (PASV after EPSV) replaces in its error text.
+        static const QByteArray prefix("OpenSSL SSL_connect: ");
+        QByteArray text(data, qsizetype(size));
+        if (text.startsWith(prefix)) {
+            text = text.mid(prefix.size());
+            const qsizetype where = text.indexOf(" in connection to ");
+            FDataHandshakeFault = QString::fromUtf8(where >= 0 ? text.left(where) : text).trimmed();
+        }
+    }
     if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
         return;
     const int code = type == CURLINFO_HEADER_IN ? 4 : 5;
@@ -1119,19 +1243,11 @@ size_t TStarFtp::readUpload(char *buffer, size_t size)
 // and libcurl goes on only once the reply can be read.
 size_t TStarFtp::holdEnd()
 {
+    FUploadEnded = true;
     if (FEndReleased)
         return 0;
-    // The control connection: the one connected socket we opened.
-    int control = -1, connected = 0;
-    for (const int socket : FOpenSockets) {
-        sockaddr_storage peer{};
-        socklen_t size = sizeof peer;
-        if (socket != FDataSocket && ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &size) == 0) {
-            control = socket;
-            ++connected;
-        }
-    }
-    if (FDataSocket < 0 || connected != 1)
+    const int control = controlSocket();
+    if (FDataSocket < 0 || control < 0)
         return 0;
     // A TLS data connection ends with its close notice, sent here too.
     if (FEncrypted && !FPlain && !closeTlsData())
@@ -1143,36 +1259,14 @@ size_t TStarFtp::holdEnd()
     return CURL_READFUNC_PAUSE;
 }
 
-// The close notice goes straight to the data connection's socket: libcurl's own
-// way out of OpenSSL works only inside its calls.
+// The close notice goes straight to the data connection's socket.
 bool TStarFtp::closeTlsData()
 {
     auto *ssl = static_cast<SSL *>(FNewestSsl);
-    curl_tlssessioninfo *control = nullptr;
-    if (!ssl || curl_easy_getinfo(static_cast<CURL *>(FEasy), CURLINFO_TLS_SSL_PTR, &control) != CURLE_OK ||
-        !control || control->backend != CURLSSLBACKEND_OPENSSL || control->internals == ssl)
+    if (!ssl || ssl == FControlSsl || SSL_get_shutdown(ssl) != 0)
         return false;
-    BIO *own = SSL_get_wbio(ssl);
-    if (!own || SSL_get_shutdown(ssl) != 0)
-        return false;
-    BIO *direct = BIO_new_socket(FDataSocket, BIO_NOCLOSE);
-    if (!direct)
-        return false;
-    BIO_up_ref(own);
-    SSL_set0_wbio(ssl, direct);
-    // A server that closed already would have write() raise SIGPIPE: held back and taken.
-    sigset_t pipe, before, pending;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &before);
-    const int shut = SSL_shutdown(ssl);
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) && !sigismember(&before, SIGPIPE)) {
-        const timespec now{};
-        sigtimedwait(&pipe, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    SSL_set0_wbio(ssl, own);
-    ERR_clear_error();
+    int shut = -1;
+    throughSocket(ssl, FDataSocket, [&] { shut = SSL_shutdown(ssl); });
     return shut >= 0;
 }
 
