@@ -3,6 +3,7 @@
 #include "platform/ftp_listing.h"
 #include "platform/translation.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QUrl>
 
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace orv {
 
@@ -177,6 +180,96 @@ bool tlsFailure(int curlCode)
 
 } // namespace
 
+namespace {
+
+// The system's trust store as libcurl reads it for every connection it
+// verifies (its CA bundle and folder), read once for the program on a worker
+// thread: parsing the bundle takes tens of milliseconds, too long for the event
+// loop, every connection. Every connection then shares the one store.
+class TSystemTrustStore {
+public:
+    // Made on the event loop's thread, where its events are delivered.
+    static TSystemTrustStore &Instance()
+    {
+        static TSystemTrustStore store;
+        return store;
+    }
+    ~TSystemTrustStore()
+    {
+        if (FWorker.joinable())
+            FWorker.join();
+        X509_STORE_free(FStore.load());
+    }
+    // Starts the reading, once.
+    void Prepare()
+    {
+        if (FStarted)
+            return;
+        FStarted = true;
+        FWorker = std::thread([this] {
+            FStore = readStore();
+            FBuilt = true;
+            QMetaObject::invokeMethod(&FRelay, [this] { built(); }, Qt::QueuedConnection);
+        });
+    }
+    bool Built() const { return FBuilt; }
+    // Null until built, and when no store could be made (libcurl then reads its own).
+    X509_STORE *Store() const { return FBuilt ? FStore.load() : nullptr; }
+    // done runs from the event loop once the store is built, unless receiver is gone by then.
+    void WhenBuilt(QObject *receiver, std::function<void()> done)
+    {
+        Prepare();
+        FWaiting.emplace_back(receiver, std::move(done));
+        if (FBuilt)
+            QMetaObject::invokeMethod(&FRelay, [this] { built(); }, Qt::QueuedConnection);
+    }
+
+private:
+    static X509_STORE *readStore()
+    {
+        X509_STORE *store = X509_STORE_new();
+        CURL *probe = curl_easy_init();
+        if (!store || !probe) {
+            curl_easy_cleanup(probe);
+            X509_STORE_free(store);
+            return nullptr;
+        }
+        // Where libcurl looks when it is told nothing else.
+        char *file = nullptr, *folder = nullptr;
+        curl_easy_getinfo(probe, CURLINFO_CAINFO, &file);
+        curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder);
+        if (file && *file)
+            X509_STORE_load_file(store, file);
+        if (folder && *folder)
+            X509_STORE_load_path(store, folder);
+        if ((!file || !*file) && (!folder || !*folder))
+            X509_STORE_set_default_paths(store);
+        curl_easy_cleanup(probe);
+        // As libcurl sets up a store of its own: trusted issuers first, and
+        // a trusted intermediate certificate ends a chain.
+        X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        ERR_clear_error();
+        return store;
+    }
+    void built()
+    {
+        auto waiting = std::move(FWaiting);
+        FWaiting.clear();
+        for (auto &[receiver, done] : waiting)
+            if (receiver)
+                done();
+    }
+
+    QObject FRelay;
+    std::thread FWorker;
+    bool FStarted = false;
+    std::atomic<bool> FBuilt{false};
+    std::atomic<X509_STORE *> FStore{nullptr};
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> FWaiting;
+};
+
+} // namespace
+
 struct TStarFtp::TCallbacks {
     // Every certificate check of ours: the fault and the key are noted, the
     // outcome stays OpenSSL's (and libcurl's, which pins).
@@ -228,6 +321,8 @@ struct TStarFtp::TCallbacks {
         X509_VERIFY_PARAM *param = SSL_CTX_get0_param(ctx);
         if (X509_VERIFY_PARAM_set1_ip_asc(param, ftp->FHostName.constData()) != 1)
             X509_VERIFY_PARAM_set1_host(param, ftp->FHostName.constData(), size_t(ftp->FHostName.size()));
+        if (ftp->FSharedStore)
+            SSL_CTX_set1_cert_store(ctx, static_cast<X509_STORE *>(ftp->FSharedStore));
         SSL_CTX_set_verify(ctx, SSL_CTX_get_verify_mode(ctx), &verify);
         SSL_CTX_set_info_callback(ctx, &sslInfo);
         return CURLE_OK;
@@ -280,7 +375,11 @@ struct TStarFtp::TCallbacks {
     }
 };
 
-TStarFtp::TStarFtp(QObject *parent) : QObject(parent) {}
+TStarFtp::TStarFtp(QObject *parent) : QObject(parent)
+{
+    // Read by the time the user publishes.
+    TSystemTrustStore::Instance().Prepare();
+}
 
 TStarFtp::~TStarFtp()
 {
@@ -368,6 +467,22 @@ bool TStarFtp::Connect()
     FHostName = url.host(QUrl::FullyEncoded).toUtf8();
     if (FHostName.startsWith('[') && FHostName.endsWith(']'))
         FHostName = FHostName.mid(1, FHostName.size() - 2);
+    TSystemTrustStore &store = TSystemTrustStore::Instance();
+    if (CaFile.isEmpty() && PinnedKey.isEmpty() && !store.Built()) {
+        // The connection starts once the system's store is read; till then it is the running operation.
+        FOperation = TOperation::Connect;
+        FAwaitingStore = true;
+        const int generation = FGeneration;
+        store.WhenBuilt(this, [this, generation] {
+            if (generation != FGeneration || !FAwaitingStore)
+                return;
+            FAwaitingStore = false;
+            FOperation = TOperation::None;
+            if (!begin(TOperation::Connect, "/"))
+                endSession();
+        });
+        return true;
+    }
     return begin(TOperation::Connect, "/");
 }
 
@@ -469,6 +584,7 @@ void TStarFtp::Quit()
     if (Busy()) {
         // A running operation ends here, its connection closed without QUIT.
         FLastWordsTaken = true;
+        FAwaitingStore = false;
         dropHold();
         FDriver.Remove(FEasy);
         FOperation = TOperation::None;
@@ -488,6 +604,7 @@ void TStarFtp::Reset()
 {
     dropHold();
     FLastWordsTaken = true;
+    FAwaitingStore = false;
     if (Busy())
         FDriver.Remove(FEasy);
     FOperation = TOperation::None;
@@ -565,8 +682,17 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
     FNewestSsl = nullptr;
     FDataHandshakeDone = false;
     FDataHandshakeFault.clear();
-    if (!FCaFile.isEmpty())
+    FSharedStore = nullptr;
+    if (!FCaFile.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, FCaFile.constData());
+    } else if (FPinnedKey.isEmpty()) {
+        // The system's store, read once: libcurl reads nothing, the context gets it (sslContext).
+        if (X509_STORE *shared = TSystemTrustStore::Instance().Store()) {
+            FSharedStore = shared;
+            curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        }
+    }
     if (!FPinnedKey.isEmpty()) {
         // The user accepted this key for this server: it alone decides.
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -914,15 +1040,19 @@ TCertificateFacts TStarFtp::certificateFacts(bool keyChanged) const
     facts.NotAfter = asnTime(X509_get0_notAfter(leaf));
     // The check again, off the connection, with every fault noted.
     QList<int> faults;
-    X509_STORE *trusted = X509_STORE_new();
+    // The store the connection was checked against; the system's is read once.
+    X509_STORE *shared = FCaFile.isEmpty() ? TSystemTrustStore::Instance().Store() : nullptr;
+    X509_STORE *trusted = shared && X509_STORE_up_ref(shared) == 1 ? shared : X509_STORE_new();
     STACK_OF(X509) *sent = sk_X509_new_null();
     for (qsizetype i = 1; i < FPeerChain.size(); ++i)
         if (X509 *other = fromDer(FPeerChain[i]))
             sk_X509_push(sent, other);
-    if (FCaFile.isEmpty())
-        X509_STORE_set_default_paths(trusted);
-    else
-        X509_STORE_load_file(trusted, FCaFile.constData());
+    if (trusted != shared) {
+        if (FCaFile.isEmpty())
+            X509_STORE_set_default_paths(trusted);
+        else
+            X509_STORE_load_file(trusted, FCaFile.constData());
+    }
     X509_STORE_CTX *check = X509_STORE_CTX_new();
     if (check && X509_STORE_CTX_init(check, trusted, leaf, sent) == 1) {
         X509_STORE_CTX_set_purpose(check, X509_PURPOSE_SSL_SERVER);

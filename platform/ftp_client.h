@@ -172,6 +172,8 @@ private:
     bool FLastWordsTaken = false;
     QByteArray FHostName;      // the server's name, for the certificate check
     QByteArray FCaFile, FPinnedKey;
+    void *FSharedStore = nullptr; // the system's trust store (an X509_STORE) this operation's connections share
+    bool FAwaitingStore = false;  // Connect waits for the system's trust store to be read
     QString FPeerKey;          // the public-key fingerprint of the server's certificate
     QList<QByteArray> FPeerChain; // the server's certificates (DER), its own first
     void *FQuoteList = nullptr;
