@@ -1153,6 +1153,17 @@ void TStarFtp::lastWords(int socket)
         return;
     FLastWordsTaken = true;
     QByteArray bytes;
+    // The refusal that ends a reply, once it is all there.
+    const auto refusal = [&bytes] {
+        const QList<QByteArray> lines = bytes.split('\n');
+        // The last part has no line end yet.
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            if (line.size() >= 4 && line[3] == ' ' && line[0] >= '4' && line[0] <= '5')
+                return line;
+        }
+        return QByteArray();
+    };
     char buffer[4096];
     const auto readSome = [&]() -> qsizetype {
         if (!tls)
@@ -1166,7 +1177,7 @@ void TStarFtp::lastWords(int socket)
         // A short wait: the reply may come just after the data connection closed.
         QElapsedTimer waited;
         waited.start();
-        while (bytes.size() < 64 * 1024 && !bytes.contains('\n')) {
+        while (bytes.size() < 64 * 1024 && refusal().isEmpty()) {
             if (!(tls && SSL_pending(ssl) > 0) &&
                 ::poll(&watch, 1, int(std::max<qint64>(0, 300 - waited.elapsed()))) <= 0)
                 break;
@@ -1180,13 +1191,9 @@ void TStarFtp::lastWords(int socket)
         throughSocket(ssl, control, readReply);
     else
         readReply();
-    for (const QByteArray &raw : bytes.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.size() >= 4 && line[3] == ' ' && line[0] >= '4' && line[0] <= '5') {
-            FLastWords = QString::fromUtf8(line);
-            info(4, FLastWords);
-            break;
-        }
+    if (const QByteArray line = refusal(); !line.isEmpty()) {
+        FLastWords = QString::fromUtf8(line);
+        info(4, FLastWords);
     }
 }
 
