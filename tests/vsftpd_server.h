@@ -32,6 +32,19 @@ class TVsftpdServer {
 public:
     static QString Program() { return QStringLiteral("/usr/sbin/vsftpd"); }
     static bool Installed() { return QFileInfo(Program()).isExecutable(); }
+    // Whether a mount namespace of the server's own can be made here (TmpfsMegabytes);
+    // some systems refuse one to users without root.
+    static bool CanMountTmpfs(const QString &folder)
+    {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QStringLiteral("unshare"), {::geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm"),
+                                                QStringLiteral("--propagation"), QStringLiteral("private"),
+                                                QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                QStringLiteral("-o"), QStringLiteral("size=1m"), QStringLiteral("tmpfs"),
+                                                folder});
+        return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }
 
     TVsftpdServer(const QString &root, const QString &folder, bool tls = true, bool passive = true)
         : TVsftpdServer(root, folder, TVsftpdOptions{tls, passive, {}, {}, 0})

@@ -528,7 +528,13 @@ TEST(FtpClient, TheServersReasonForEndingAnUploadIsShownOverTlsToo)
         {"pyftpdlib, cut, plain", false, false, "426 Connection closed; transfer aborted."},
         {"pyftpdlib, cut, TLS", false, true, "426 Connection closed; transfer aborted."},
     };
+    QTemporaryDir probe;
+    const bool smallDisk = TVsftpdServer::CanMountTmpfs(probe.path());
     for (const Case &c : cases) {
+        if (c.vsftpd && !smallDisk) {
+            std::cout << "skipped (no mount namespace may be made here): " << c.name << "\n";
+            continue;
+        }
         QTemporaryDir root, folder;
         std::unique_ptr<TVsftpdServer> vsftpd;
         std::unique_ptr<TFtpTestServer> pyftpd;
