@@ -921,6 +921,14 @@ void TStarFtp::finished(int curlCode)
     const bool dataHandshakeFailed = FNewestSsl && !FDataHandshakeDone;
     const bool dataTls = error && FEncrypted && !FPlain && (tlsFailure(curlCode) || dataHandshakeFailed) &&
                          (operation == TOperation::List || operation == TOperation::Store);
+    // libcurl keeps a connection whose replies it no longer pairs with its
+    // commands (PASV sent while TYPE's reply was due): it goes, before the next
+    // operation, which then logs in anew.
+    if (error && (dataHandshakeFailed || curlCode == CURLE_FTP_WEIRD_PASV_REPLY || curlCode == CURLE_FTP_WEIRD_227_FORMAT))
+        post([this] {
+            if (!Busy())
+                FDriver.CloseConnections();
+        });
     const QString dataFault = !FDataHandshakeFault.isEmpty() ? FDataHandshakeFault
                               : QString::fromUtf8(FErrorText[0] ? FErrorText : curl_easy_strerror(CURLcode(curlCode)));
     if (dataTls)

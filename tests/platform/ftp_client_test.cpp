@@ -625,6 +625,13 @@ TEST(FtpClient, AFailedDataHandshakeIsNamedSo)
         << r.Info.join('\n').toStdString();
     EXPECT_TRUE(r.Info.filter(QStringLiteral("passive mode")).isEmpty()) << r.Info.join('\n').toStdString();
     EXPECT_EQ(texts, QStringList{"Connection reset by peer"});
+    // A listing's data connection the same.
+    ASSERT_TRUE(ftp.List());
+    EXPECT_EQ(r.Next(), "error 34") << r.Trace.join('\n').toStdString();
+    EXPECT_EQ(r.Next(), "listing");
+    EXPECT_FALSE(ftp.Success);
+    EXPECT_EQ(r.Info.filter(QStringLiteral("10 The TLS handshake on the data connection failed")).size(), 2);
+    EXPECT_TRUE(r.Info.filter(QStringLiteral("passive mode")).isEmpty()) << r.Info.join('\n').toStdString();
     ftp.Quit();
     EXPECT_EQ(r.Next(), "quit");
 }
