@@ -3,6 +3,7 @@
 #include "platform/ftp_listing.h"
 #include "platform/translation.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QUrl>
 
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace orv {
 
@@ -91,8 +94,9 @@ int exIndex()
 QString untrustedReason(int error)
 {
     switch (error) {
+    // The server's own certificate signed itself; one in the chain above it
+    // is an authority's that the trust store lacks.
     case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
         return Translate(QStringLiteral("The server's certificate is self-signed."));
     case X509_V_ERR_CERT_HAS_EXPIRED:
         return Translate(QStringLiteral("The server's certificate has expired."));
@@ -101,8 +105,12 @@ QString untrustedReason(int error)
     case X509_V_ERR_HOSTNAME_MISMATCH:
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
         return Translate(QStringLiteral("The server's certificate was issued for another name."));
+    // A chain that ends in no trusted authority: each of these is that one cause.
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
         return Translate(QStringLiteral("The server's certificate was not issued by an authority this system trusts."));
     default:
         return Translate(QStringLiteral("The server's certificate cannot be verified: %1."))
@@ -172,6 +180,96 @@ bool tlsFailure(int curlCode)
 
 } // namespace
 
+namespace {
+
+// The system's trust store as libcurl reads it for every connection it
+// verifies (its CA bundle and folder), read once for the program on a worker
+// thread: parsing the bundle takes tens of milliseconds, too long for the event
+// loop, every connection. Every connection then shares the one store.
+class TSystemTrustStore {
+public:
+    // Made on the event loop's thread, where its events are delivered.
+    static TSystemTrustStore &Instance()
+    {
+        static TSystemTrustStore store;
+        return store;
+    }
+    ~TSystemTrustStore()
+    {
+        if (FWorker.joinable())
+            FWorker.join();
+        X509_STORE_free(FStore.load());
+    }
+    // Starts the reading, once.
+    void Prepare()
+    {
+        if (FStarted)
+            return;
+        FStarted = true;
+        FWorker = std::thread([this] {
+            FStore = readStore();
+            FBuilt = true;
+            QMetaObject::invokeMethod(&FRelay, [this] { built(); }, Qt::QueuedConnection);
+        });
+    }
+    bool Built() const { return FBuilt; }
+    // Null until built, and when no store could be made (libcurl then reads its own).
+    X509_STORE *Store() const { return FBuilt ? FStore.load() : nullptr; }
+    // done runs from the event loop once the store is built, unless receiver is gone by then.
+    void WhenBuilt(QObject *receiver, std::function<void()> done)
+    {
+        Prepare();
+        FWaiting.emplace_back(receiver, std::move(done));
+        if (FBuilt)
+            QMetaObject::invokeMethod(&FRelay, [this] { built(); }, Qt::QueuedConnection);
+    }
+
+private:
+    static X509_STORE *readStore()
+    {
+        X509_STORE *store = X509_STORE_new();
+        CURL *probe = curl_easy_init();
+        if (!store || !probe) {
+            curl_easy_cleanup(probe);
+            X509_STORE_free(store);
+            return nullptr;
+        }
+        // Where libcurl looks when it is told nothing else.
+        char *file = nullptr, *folder = nullptr;
+        curl_easy_getinfo(probe, CURLINFO_CAINFO, &file);
+        curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder);
+        if (file && *file)
+            X509_STORE_load_file(store, file);
+        if (folder && *folder)
+            X509_STORE_load_path(store, folder);
+        if ((!file || !*file) && (!folder || !*folder))
+            X509_STORE_set_default_paths(store);
+        curl_easy_cleanup(probe);
+        // As libcurl sets up a store of its own: trusted issuers first, and
+        // a trusted intermediate certificate ends a chain.
+        X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        ERR_clear_error();
+        return store;
+    }
+    void built()
+    {
+        auto waiting = std::move(FWaiting);
+        FWaiting.clear();
+        for (auto &[receiver, done] : waiting)
+            if (receiver)
+                done();
+    }
+
+    QObject FRelay;
+    std::thread FWorker;
+    bool FStarted = false;
+    std::atomic<bool> FBuilt{false};
+    std::atomic<X509_STORE *> FStore{nullptr};
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> FWaiting;
+};
+
+} // namespace
+
 struct TStarFtp::TCallbacks {
     // Every certificate check of ours: the fault and the key are noted, the
     // outcome stays OpenSSL's (and libcurl's, which pins).
@@ -203,10 +301,15 @@ struct TStarFtp::TCallbacks {
     }
     static void sslInfo(const SSL *ssl, int where, int)
     {
-        if (!(where & SSL_CB_HANDSHAKE_START))
+        if (!(where & (SSL_CB_HANDSHAKE_START | SSL_CB_HANDSHAKE_DONE)))
             return;
-        if (auto *ftp = static_cast<TStarFtp *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), exIndex())))
+        auto *ftp = static_cast<TStarFtp *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), exIndex()));
+        if (!ftp)
+            return;
+        if (where & SSL_CB_HANDSHAKE_START)
             ftp->sslStarted(const_cast<SSL *>(ssl));
+        else
+            ftp->sslDone(const_cast<SSL *>(ssl));
     }
     static CURLcode sslContext(CURL *, void *context, void *self)
     {
@@ -218,6 +321,8 @@ struct TStarFtp::TCallbacks {
         X509_VERIFY_PARAM *param = SSL_CTX_get0_param(ctx);
         if (X509_VERIFY_PARAM_set1_ip_asc(param, ftp->FHostName.constData()) != 1)
             X509_VERIFY_PARAM_set1_host(param, ftp->FHostName.constData(), size_t(ftp->FHostName.size()));
+        if (ftp->FSharedStore)
+            SSL_CTX_set1_cert_store(ctx, static_cast<X509_STORE *>(ftp->FSharedStore));
         SSL_CTX_set_verify(ctx, SSL_CTX_get_verify_mode(ctx), &verify);
         SSL_CTX_set_info_callback(ctx, &sslInfo);
         return CURLE_OK;
@@ -270,7 +375,11 @@ struct TStarFtp::TCallbacks {
     }
 };
 
-TStarFtp::TStarFtp(QObject *parent) : QObject(parent) {}
+TStarFtp::TStarFtp(QObject *parent) : QObject(parent)
+{
+    // Read by the time the user publishes.
+    TSystemTrustStore::Instance().Prepare();
+}
 
 TStarFtp::~TStarFtp()
 {
@@ -358,6 +467,22 @@ bool TStarFtp::Connect()
     FHostName = url.host(QUrl::FullyEncoded).toUtf8();
     if (FHostName.startsWith('[') && FHostName.endsWith(']'))
         FHostName = FHostName.mid(1, FHostName.size() - 2);
+    TSystemTrustStore &store = TSystemTrustStore::Instance();
+    if (CaFile.isEmpty() && PinnedKey.isEmpty() && !store.Built()) {
+        // The connection starts once the system's store is read; till then it is the running operation.
+        FOperation = TOperation::Connect;
+        FAwaitingStore = true;
+        const int generation = FGeneration;
+        store.WhenBuilt(this, [this, generation] {
+            if (generation != FGeneration || !FAwaitingStore)
+                return;
+            FAwaitingStore = false;
+            FOperation = TOperation::None;
+            if (!begin(TOperation::Connect, "/"))
+                endSession();
+        });
+        return true;
+    }
     return begin(TOperation::Connect, "/");
 }
 
@@ -459,6 +584,7 @@ void TStarFtp::Quit()
     if (Busy()) {
         // A running operation ends here, its connection closed without QUIT.
         FLastWordsTaken = true;
+        FAwaitingStore = false;
         dropHold();
         FDriver.Remove(FEasy);
         FOperation = TOperation::None;
@@ -478,6 +604,7 @@ void TStarFtp::Reset()
 {
     dropHold();
     FLastWordsTaken = true;
+    FAwaitingStore = false;
     if (Busy())
         FDriver.Remove(FEasy);
     FOperation = TOperation::None;
@@ -553,8 +680,19 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
     FAwaitedReply.clear();
     FRefusal.clear();
     FNewestSsl = nullptr;
-    if (!FCaFile.isEmpty())
+    FDataHandshakeDone = false;
+    FDataHandshakeFault.clear();
+    FSharedStore = nullptr;
+    if (!FCaFile.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, FCaFile.constData());
+    } else if (FPinnedKey.isEmpty()) {
+        // The system's store, read once: libcurl reads nothing, the context gets it (sslContext).
+        if (X509_STORE *shared = TSystemTrustStore::Instance().Store()) {
+            FSharedStore = shared;
+            curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        }
+    }
     if (!FPinnedKey.isEmpty()) {
         // The user accepted this key for this server: it alone decides.
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -601,6 +739,7 @@ bool TStarFtp::begin(TOperation operation, const QByteArray &urlPath)
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
         FDataSocket = -1;
         FEndReleased = false;
+        FUploadEnded = false;
         FLastWords.clear();
         FLastWordsTaken = false;
         // No upload size for libcurl: it would end the upload without asking
@@ -777,11 +916,23 @@ void TStarFtp::finished(int curlCode)
     } else {
         FCurlDir = QByteArray();
     }
-    const bool dataTls = error && FEncrypted && tlsFailure(curlCode) &&
+    // A data connection whose handshake began and never ended: libcurl may have
+    // gone on to PASV and failed at its reply (the server's reply to TYPE).
+    const bool dataHandshakeFailed = FNewestSsl && !FDataHandshakeDone;
+    const bool dataTls = error && FEncrypted && !FPlain && (tlsFailure(curlCode) || dataHandshakeFailed) &&
                          (operation == TOperation::List || operation == TOperation::Store);
+    // libcurl keeps a connection whose replies it no longer pairs with its
+    // commands (PASV sent while TYPE's reply was due): it goes, before the next
+    // operation, which then logs in anew.
+    if (error && (dataHandshakeFailed || curlCode == CURLE_FTP_WEIRD_PASV_REPLY || curlCode == CURLE_FTP_WEIRD_227_FORMAT))
+        post([this] {
+            if (!Busy())
+                FDriver.CloseConnections();
+        });
+    const QString dataFault = !FDataHandshakeFault.isEmpty() ? FDataHandshakeFault
+                              : QString::fromUtf8(FErrorText[0] ? FErrorText : curl_easy_strerror(CURLcode(curlCode)));
     if (dataTls)
-        logLine(Translate(QStringLiteral("The TLS handshake on the data connection failed (%1)."))
-                    .arg(QString::fromUtf8(FErrorText[0] ? FErrorText : curl_easy_strerror(CURLcode(curlCode)))));
+        logLine(Translate(QStringLiteral("The TLS handshake on the data connection failed (%1).")).arg(dataFault));
     else if (error && (operation == TOperation::List || operation == TOperation::Store))
         dataConnectionCause(curlCode);
     if (error == 6 && (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_WEIRD_SERVER_REPLY) &&
@@ -792,11 +943,17 @@ void TStarFtp::finished(int curlCode)
     else if (error && operation == TOperation::Store && !FRefusal.isEmpty() &&
              !FRefusal.startsWith(QLatin1String("421")))
         error = 29;
+    else if (dataTls)
+        error = 34;
     else if (error && FEncrypted && tlsFailure(curlCode) && curlCode != CURLE_PEER_FAILED_VERIFICATION)
         error = operation == TOperation::Connect ? 33 : 34;
+    // Over TLS the port is the server's: an odd reply is no sign of a wrong one.
+    else if (error == 13 && FEncrypted && !FPlain)
+        error = 4;
     if (error) {
         const QString text = error == 23   ? LocalFile
                              : error == 29 ? (FLastWords.isEmpty() ? FRefusal : FLastWords)
+                             : dataTls     ? dataFault
                              : error == 33 || error == 34
                                  ? QString::fromUtf8(FErrorText[0] ? FErrorText : curl_easy_strerror(CURLcode(curlCode)))
                                  : QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
@@ -891,15 +1048,19 @@ TCertificateFacts TStarFtp::certificateFacts(bool keyChanged) const
     facts.NotAfter = asnTime(X509_get0_notAfter(leaf));
     // The check again, off the connection, with every fault noted.
     QList<int> faults;
-    X509_STORE *trusted = X509_STORE_new();
+    // The store the connection was checked against; the system's is read once.
+    X509_STORE *shared = FCaFile.isEmpty() ? TSystemTrustStore::Instance().Store() : nullptr;
+    X509_STORE *trusted = shared && X509_STORE_up_ref(shared) == 1 ? shared : X509_STORE_new();
     STACK_OF(X509) *sent = sk_X509_new_null();
     for (qsizetype i = 1; i < FPeerChain.size(); ++i)
         if (X509 *other = fromDer(FPeerChain[i]))
             sk_X509_push(sent, other);
-    if (FCaFile.isEmpty())
-        X509_STORE_set_default_paths(trusted);
-    else
-        X509_STORE_load_file(trusted, FCaFile.constData());
+    if (trusted != shared) {
+        if (FCaFile.isEmpty())
+            X509_STORE_set_default_paths(trusted);
+        else
+            X509_STORE_load_file(trusted, FCaFile.constData());
+    }
     X509_STORE_CTX *check = X509_STORE_CTX_new();
     if (check && X509_STORE_CTX_init(check, trusted, leaf, sent) == 1) {
         X509_STORE_CTX_set_purpose(check, X509_PURPOSE_SSL_SERVER);
@@ -953,41 +1114,143 @@ void TStarFtp::plainRefused()
     endSession();
 }
 
+// libcurl names the control connection's TLS session once that connection is
+// up; a session begun beside it is a data connection's.
 void TStarFtp::sslStarted(void *ssl)
 {
+    curl_tlssessioninfo *control = nullptr;
+    if (curl_easy_getinfo(static_cast<CURL *>(FEasy), CURLINFO_TLS_SSL_PTR, &control) != CURLE_OK || !control ||
+        control->backend != CURLSSLBACKEND_OPENSSL || !control->internals || control->internals == ssl) {
+        FControlSsl = ssl;
+        return;
+    }
+    FControlSsl = control->internals;
     FNewestSsl = ssl;
+    FDataHandshakeDone = false;
+}
+
+void TStarFtp::sslDone(void *ssl)
+{
+    if (ssl == FNewestSsl)
+        FDataHandshakeDone = true;
 }
 
 // A server that refuses an upload halfway sends its reason on the control
 // connection and closes the data connection; libcurl, failing to send, closes
-// the control connection unread. Its last words are read here, just before.
+// the control connection unread. Its last words are read here, just before:
+// in the clear as the control connection closes; over TLS as the data
+// connection closes, through the control connection's own TLS session, which
+// libcurl ends (reading what waits) before that socket closes. An upload that
+// reached its end leaves the reply to libcurl.
 void TStarFtp::lastWords(int socket)
 {
-    if (FOperation != TOperation::Store || FEncrypted || socket == FDataSocket || FLastWordsTaken)
+    if (FOperation != TOperation::Store || FLastWordsTaken || FUploadEnded)
         return;
+    const bool tls = FEncrypted && !FPlain;
+    if (tls != (socket == FDataSocket))
+        return;
+    const int control = tls ? controlSocket() : socket;
     sockaddr_storage peer{};
     socklen_t size = sizeof peer;
-    if (::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+    if (control < 0 || ::getpeername(control, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+        return;
+    auto *ssl = static_cast<SSL *>(FControlSsl);
+    curl_tlssessioninfo *session = nullptr;
+    if (tls && (!ssl || curl_easy_getinfo(static_cast<CURL *>(FEasy), CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK ||
+                !session || session->backend != CURLSSLBACKEND_OPENSSL || session->internals != ssl))
         return;
     FLastWordsTaken = true;
     QByteArray bytes;
-    pollfd watch{socket, POLLIN, 0};
+    // The refusal that ends a reply, once it is all there.
+    const auto refusal = [&bytes] {
+        const QList<QByteArray> lines = bytes.split('\n');
+        // The last part has no line end yet.
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            if (line.size() >= 4 && line[3] == ' ' && line[0] >= '4' && line[0] <= '5')
+                return line;
+        }
+        return QByteArray();
+    };
     char buffer[4096];
-    // A short wait: the reply may come just after the data connection closed.
-    while (bytes.size() < 64 * 1024 && ::poll(&watch, 1, bytes.isEmpty() ? 300 : 0) > 0) {
-        const ssize_t got = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got <= 0)
-            break;
-        bytes.append(buffer, qsizetype(got));
+    const auto readSome = [&]() -> qsizetype {
+        if (!tls)
+            return ::recv(control, buffer, sizeof buffer, MSG_DONTWAIT);
+        const int got = SSL_read(ssl, buffer, int(sizeof buffer));
+        // A record cut in two: the rest is awaited as the next bytes are.
+        return got > 0 ? got : SSL_get_error(ssl, got) == SSL_ERROR_WANT_READ ? 0 : -1;
+    };
+    const auto readReply = [&] {
+        pollfd watch{control, POLLIN, 0};
+        // A short wait: the reply may come just after the data connection closed.
+        QElapsedTimer waited;
+        waited.start();
+        while (bytes.size() < 64 * 1024 && refusal().isEmpty()) {
+            if (!(tls && SSL_pending(ssl) > 0) &&
+                ::poll(&watch, 1, int(std::max<qint64>(0, 300 - waited.elapsed()))) <= 0)
+                break;
+            const qsizetype got = readSome();
+            if (got < 0 || (got == 0 && !tls))
+                break;
+            bytes.append(buffer, got);
+        }
+    };
+    if (tls)
+        throughSocket(ssl, control, readReply);
+    else
+        readReply();
+    if (const QByteArray line = refusal(); !line.isEmpty()) {
+        FLastWords = QString::fromUtf8(line);
+        info(4, FLastWords);
     }
-    for (const QByteArray &raw : bytes.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.size() >= 4 && line[3] == ' ' && line[0] >= '4' && line[0] <= '5') {
-            FLastWords = QString::fromUtf8(line);
-            info(4, FLastWords);
-            break;
+}
+
+// The control connection: the one connected socket we opened that is not the
+// upload's data connection; -1 when there is not exactly one.
+int TStarFtp::controlSocket() const
+{
+    int control = -1, connected = 0;
+    for (const int socket : FOpenSockets) {
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        if (socket != FDataSocket && ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &size) == 0) {
+            control = socket;
+            ++connected;
         }
     }
+    return connected == 1 ? control : -1;
+}
+
+// OpenSSL reads and writes the socket itself while work runs: libcurl's own way
+// in and out of OpenSSL works only inside its calls. A peer that closed already
+// would have a write raise SIGPIPE: held back and taken.
+void TStarFtp::throughSocket(void *tls, int socket, const std::function<void()> &work)
+{
+    auto *ssl = static_cast<SSL *>(tls);
+    BIO *ownRead = SSL_get_rbio(ssl), *ownWrite = SSL_get_wbio(ssl);
+    BIO *directRead = BIO_new_socket(socket, BIO_NOCLOSE), *directWrite = BIO_new_socket(socket, BIO_NOCLOSE);
+    if (!ownRead || !ownWrite || !directRead || !directWrite) {
+        BIO_free(directRead);
+        BIO_free(directWrite);
+        return;
+    }
+    BIO_up_ref(ownRead);
+    BIO_up_ref(ownWrite);
+    SSL_set0_rbio(ssl, directRead);
+    SSL_set0_wbio(ssl, directWrite);
+    sigset_t pipe, before, pending;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    work();
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) && !sigismember(&before, SIGPIPE)) {
+        const timespec now{};
+        sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    SSL_set0_rbio(ssl, ownRead);
+    SSL_set0_wbio(ssl, ownWrite);
+    ERR_clear_error();
 }
 
 void TStarFtp::logLine(const QString &text)
@@ -1020,6 +1283,17 @@ void TStarFtp::dataConnectionCause(int curlCode)
 
 void TStarFtp::debugText(int type, const char *data, size_t size)
 {
+    if (type == CURLINFO_TEXT && FNewestSsl && !FDataHandshakeDone && FDataHandshakeFault.isEmpty()) {
+        // libcurl's words for the failed handshake, which a later failure of
+        // the same transfer (PASV after EPSV) replaces in its error text.
+        static const QByteArray prefix("OpenSSL SSL_connect: ");
+        QByteArray text(data, qsizetype(size));
+        if (text.startsWith(prefix)) {
+            text = text.mid(prefix.size());
+            const qsizetype where = text.indexOf(" in connection to ");
+            FDataHandshakeFault = QString::fromUtf8(where >= 0 ? text.left(where) : text).trimmed();
+        }
+    }
     if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
         return;
     const int code = type == CURLINFO_HEADER_IN ? 4 : 5;
@@ -1114,19 +1388,11 @@ size_t TStarFtp::readUpload(char *buffer, size_t size)
 // and libcurl goes on only once the reply can be read.
 size_t TStarFtp::holdEnd()
 {
+    FUploadEnded = true;
     if (FEndReleased)
         return 0;
-    // The control connection: the one connected socket we opened.
-    int control = -1, connected = 0;
-    for (const int socket : FOpenSockets) {
-        sockaddr_storage peer{};
-        socklen_t size = sizeof peer;
-        if (socket != FDataSocket && ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &size) == 0) {
-            control = socket;
-            ++connected;
-        }
-    }
-    if (FDataSocket < 0 || connected != 1)
+    const int control = controlSocket();
+    if (FDataSocket < 0 || control < 0)
         return 0;
     // A TLS data connection ends with its close notice, sent here too.
     if (FEncrypted && !FPlain && !closeTlsData())
@@ -1138,36 +1404,14 @@ size_t TStarFtp::holdEnd()
     return CURL_READFUNC_PAUSE;
 }
 
-// The close notice goes straight to the data connection's socket: libcurl's own
-// way out of OpenSSL works only inside its calls.
+// The close notice goes straight to the data connection's socket.
 bool TStarFtp::closeTlsData()
 {
     auto *ssl = static_cast<SSL *>(FNewestSsl);
-    curl_tlssessioninfo *control = nullptr;
-    if (!ssl || curl_easy_getinfo(static_cast<CURL *>(FEasy), CURLINFO_TLS_SSL_PTR, &control) != CURLE_OK ||
-        !control || control->backend != CURLSSLBACKEND_OPENSSL || control->internals == ssl)
+    if (!ssl || ssl == FControlSsl || SSL_get_shutdown(ssl) != 0)
         return false;
-    BIO *own = SSL_get_wbio(ssl);
-    if (!own || SSL_get_shutdown(ssl) != 0)
-        return false;
-    BIO *direct = BIO_new_socket(FDataSocket, BIO_NOCLOSE);
-    if (!direct)
-        return false;
-    BIO_up_ref(own);
-    SSL_set0_wbio(ssl, direct);
-    // A server that closed already would have write() raise SIGPIPE: held back and taken.
-    sigset_t pipe, before, pending;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &before);
-    const int shut = SSL_shutdown(ssl);
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) && !sigismember(&before, SIGPIPE)) {
-        const timespec now{};
-        sigtimedwait(&pipe, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    SSL_set0_wbio(ssl, own);
-    ERR_clear_error();
+    int shut = -1;
+    throughSocket(ssl, FDataSocket, [&] { shut = SSL_shutdown(ssl); });
     return shut >= 0;
 }
 

@@ -139,6 +139,9 @@ private:
     void plainRefused();
     TCertificateFacts certificateFacts(bool keyChanged) const;
     void sslStarted(void *ssl);
+    void sslDone(void *ssl);
+    int controlSocket() const;
+    static void throughSocket(void *ssl, int socket, const std::function<void()> &work);
     bool closeTlsData();
     size_t holdEnd();
     void releaseEnd();
@@ -160,12 +163,17 @@ private:
     QString FAuthReply;        // the server's reply to the last AUTH
     QString FProtReply;        // and to PROT P
     QString FAwaitedReply;     // the command whose reply is awaited: "AUTH", "PROT" or empty
-    void *FNewestSsl = nullptr; // the TLS connection whose handshake began last in this operation
+    void *FNewestSsl = nullptr; // the data connection whose TLS handshake began last in this operation
+    bool FDataHandshakeDone = false; // and that handshake ended well
+    QString FDataHandshakeFault; // why the first data handshake of this operation failed, in libcurl's words
+    void *FControlSsl = nullptr; // the control connection's TLS session
     char FErrorText[256] = {}; // libcurl's CURLOPT_ERRORBUFFER
     QString FLastWords;        // the refusal a server sent as it broke off an upload
     bool FLastWordsTaken = false;
     QByteArray FHostName;      // the server's name, for the certificate check
     QByteArray FCaFile, FPinnedKey;
+    void *FSharedStore = nullptr; // the system's trust store (an X509_STORE) this operation's connections share
+    bool FAwaitingStore = false;  // Connect waits for the system's trust store to be read
     QString FPeerKey;          // the public-key fingerprint of the server's certificate
     QList<QByteArray> FPeerChain; // the server's certificates (DER), its own first
     void *FQuoteList = nullptr;
@@ -191,6 +199,7 @@ private:
     // The end of an upload waits here for the server's reply (see holdEnd).
     std::unique_ptr<QSocketNotifier> FReplyWatch;
     bool FEndReleased = false;
+    bool FUploadEnded = false; // the read callback has given the whole file
     QElapsedTimer FTransferClock, FProgressClock;
     QString FPartialLine[2];
     QString FRefusal;          // the last 4xx or 5xx reply of the running operation

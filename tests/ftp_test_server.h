@@ -27,6 +27,8 @@ struct TFtpServerOptions {
     bool SilentPort = false;                     // PORT accepted, the connection back never opened
     QString TlsPem;                              // certificate and key: AUTH TLS offered
     bool RefuseProt = false;                     // PROT P refused (with TlsPem)
+    qint64 AbortAfter = 0;                       // 426 and the data connection closed once a STOR got this many bytes
+    bool ResetDataTls = false;                   // every data connection reset at its TLS handshake (with TlsPem)
 };
 
 // Certificates made for this run (see make_cert.py): Path("ca.pem") is the
@@ -74,6 +76,10 @@ public:
             args << QStringLiteral("--tls") << options.TlsPem;
         if (options.RefuseProt)
             args << QStringLiteral("--refuse-prot");
+        if (options.AbortAfter)
+            args << QStringLiteral("--abort-after") << QString::number(options.AbortAfter);
+        if (options.ResetDataTls)
+            args << QStringLiteral("--reset-data-tls");
         if (options.DropAfter)
             args << QStringLiteral("--drop-after") << QString::number(options.DropAfter);
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);

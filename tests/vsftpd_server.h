@@ -18,27 +18,60 @@
 // only, over TLS only, serving a folder of the test's; Available() is false
 // when vsftpd is not installed. Its certificate is made here with openssl:
 // CertFile() is also the trust store that accepts it.
+struct TVsftpdOptions {
+    bool Tls = true;
+    bool Passive = true;
+    // The certificates the server sends (its own first) and its key; empty: one made here.
+    QString CertChain, Key;
+    // The served folder is a tmpfs of this many megabytes, mounted for the server
+    // alone (in a mount namespace of its own, unshare -m; -rm without root); 0: none.
+    int TmpfsMegabytes = 0;
+};
+
 class TVsftpdServer {
 public:
     static QString Program() { return QStringLiteral("/usr/sbin/vsftpd"); }
     static bool Installed() { return QFileInfo(Program()).isExecutable(); }
+    // Whether a mount namespace of the server's own can be made here (TmpfsMegabytes);
+    // some systems refuse one to users without root.
+    static bool CanMountTmpfs(const QString &folder)
+    {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QStringLiteral("unshare"), {::geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm"),
+                                                QStringLiteral("--propagation"), QStringLiteral("private"),
+                                                QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                QStringLiteral("-o"), QStringLiteral("size=1m"), QStringLiteral("tmpfs"),
+                                                folder});
+        return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }
 
-    TVsftpdServer(const QString &root, const QString &folder, bool tls = true, bool passive = true) : FFolder(folder)
+    TVsftpdServer(const QString &root, const QString &folder, bool tls = true, bool passive = true)
+        : TVsftpdServer(root, folder, TVsftpdOptions{tls, passive, {}, {}, 0})
+    {
+    }
+    TVsftpdServer(const QString &root, const QString &folder, const TVsftpdOptions &options) : FFolder(folder)
     {
         if (!Installed())
             return;
+        const bool tls = options.Tls, passive = options.Passive;
         FCert = folder + QStringLiteral("/vsftpd-cert.pem");
         const QString key = folder + QStringLiteral("/vsftpd-key.pem");
-        QProcess openssl;
-        openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
-                       QStringLiteral("-out"), FCert});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
-            return;
+        if (!options.CertChain.isEmpty()) {
+            if (!QFile::copy(options.CertChain, FCert) || !QFile::copy(options.Key, key))
+                return;
+        } else {
+            QProcess openssl;
+            openssl.setProcessChannelMode(QProcess::MergedChannels);
+            openssl.start(QStringLiteral("openssl"),
+                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                           QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                           QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                           QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                           QStringLiteral("-keyout"), key, QStringLiteral("-out"), FCert});
+            if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+                return;
+        }
         // The ports: the listening one from the system, the passive ones above it.
         {
             QTcpServer probe;
@@ -72,6 +105,7 @@ public:
         FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
         // Without a chroot (run_as_launching_user) the server reaches every
         // file its user may write: as root, it runs as nobody instead.
+        QStringList command{Program(), config};
         if (::geteuid() == 0) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
@@ -80,11 +114,19 @@ public:
             // vsftpd reads only a config file of its own user's.
             if (::chown(QFile::encodeName(config).constData(), 65534, 65534) != 0)
                 return;
-            FProcess.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                       QStringLiteral("--clear-groups"), Program(), config});
-        } else {
-            FProcess.start(Program(), {config});
+            command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups")} + command;
         }
+        if (options.TmpfsMegabytes > 0) {
+            // The shell mounts, then becomes the server: "$0" the folder, the rest the command.
+            command = QStringList{QStringLiteral("unshare"), ::geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm"),
+                                  QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"),
+                                  QStringLiteral("-c"),
+                                  QStringLiteral("mount -t tmpfs -o size=%1m,mode=1777 tmpfs \"$0\" && exec \"$@\"")
+                                      .arg(options.TmpfsMegabytes),
+                                  root} + command;
+        }
+        FProcess.start(command.takeFirst(), command);
         // Up once it takes a connection.
         const QDeadlineTimer deadline(20000);
         while (!deadline.hasExpired() && FProcess.state() != QProcess::NotRunning) {

@@ -2,7 +2,10 @@
 // small text files in 25 folders over TLS next to the same over plain FTP, and
 // one 200 MB file over TLS next to the curl program uploading it with the same
 // options (TLS required, at most 1.2, as the run uses). The server is the
-// tests' (tests/vsftpd_server.h), with its default TLS settings.
+// tests' (tests/vsftpd_server.h), with its default TLS settings. And the longest
+// the event loop waits for a turn while a run connects and sends one file:
+// checked against the system's trust store (as the program does; the server's
+// certificate is then trusted by the user) next to a session that pinned its key.
 #include "platform/ftp_client.h"
 #include "platform/message_dlg.h"
 #include "tests/vsftpd_server.h"
@@ -10,16 +13,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace orv;
 
@@ -122,6 +129,72 @@ void publish(benchmark::State &state, const QList<TPublishFile> &files, bool tls
     }
 }
 
+// The longest wait of the event loop for a turn during each run, in milliseconds;
+// trustStore: checked against the system's store, else the key pinned.
+void publishGap(benchmark::State &state, bool trustStore)
+{
+    TVsftpdServer &server = *setup().Tls;
+    if (!server.Up()) {
+        state.SkipWithError("vsftpd is not installed or did not start");
+        return;
+    }
+    struct TTrustingAsker : TSilentAsker {
+        bool AskTrustCertificate(const TCertificateFacts &) override { return true; }
+    } asker;
+    TStarFtp ftp;
+    TPublishRun run(ftp, asker);
+    QString key;
+    QObject::connect(&run, &TPublishRun::KeyPinned, [&](const QString &fingerprint) { key = fingerprint; });
+    int published = 0;
+    QObject::connect(&run, &TPublishRun::ProcessLine,
+                     [&](const QString &line) { published += line.contains(QLatin1String("successfully published")); });
+    TPublishJob job;
+    job.Files = setup().Small.mid(0, 1);
+    job.Server = QStringLiteral("127.0.0.1");
+    job.Port = QString::number(server.Port());
+    job.User = QStringLiteral("anonymous");
+    job.Password = QStringLiteral("bench");
+    job.Overwrite = 1;
+    const auto once = [&] {
+        QEventLoop loop;
+        QObject::connect(&run, &TPublishRun::Idle, &loop, &QEventLoop::quit);
+        if (run.Start(job))
+            loop.exec();
+    };
+    // The key the pinned session holds.
+    once();
+    if (key.isEmpty()) {
+        state.SkipWithError("the server's key was not offered");
+        return;
+    }
+    job.PinnedKey = trustStore ? QString() : key;
+    // Each run's longest wait, in nanoseconds.
+    std::vector<qint64> longest;
+    for (auto _ : state) {
+        published = 0;
+        qint64 runLongest = 0;
+        QElapsedTimer sinceTurn;
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            runLongest = std::max(runLongest, sinceTurn.nsecsElapsed());
+            sinceTurn.restart();
+        });
+        sinceTurn.start();
+        turns.start(1);
+        once();
+        turns.stop();
+        longest.push_back(runLongest);
+        if (published != 1)
+            state.SkipWithError("the file was not published");
+    }
+    if (longest.empty())
+        return;
+    // The median run's, and the worst run's (on a loaded machine a turn can wait for a core).
+    std::sort(longest.begin(), longest.end());
+    state.counters["longest_gap_ms"] = double(longest[longest.size() / 2]) / 1e6;
+    state.counters["worst_gap_ms"] = double(longest.back()) / 1e6;
+}
+
 // curl uploading the large file as the run does: TLS required, at most 1.2.
 void curlUpload(benchmark::State &state, const QList<TPublishFile> &files)
 {
@@ -164,10 +237,17 @@ void BM_CurlLargeFile(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * kLargeSize);
 }
 
+void BM_ConnectGap(benchmark::State &state)
+{
+    publishGap(state, state.range(0));
+}
+
 // The argument: 0 plain FTP, 1 TLS. Compare the small files' TLS row with their
 // plain one, and the large file's TLS row with curl's.
 BENCHMARK(BM_PublishSmallFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PublishLargeFile)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// 0 the key pinned, 1 the system's trust store: compare their longest_gap_ms.
+BENCHMARK(BM_ConnectGap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(21);
 BENCHMARK(BM_CurlLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace

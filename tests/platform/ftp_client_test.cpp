@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
 
 using namespace orv;
 
@@ -504,6 +505,135 @@ TEST(FtpClient, UploadFailuresRaiseTheirCode)
         EXPECT_EQ(r.Next(), "quit");
         EXPECT_EQ(r.Commands("QUIT"), 0);
     }
+}
+
+// The server's reason for ending an upload reaches the error over TLS as over
+// plain FTP: vsftpd on a full 4 MB disk, pyftpdlib cutting the data connection
+// with a 426. The next transfer on the same session works.
+TEST(FtpClient, TheServersReasonForEndingAnUploadIsShownOverTlsToo)
+{
+    ORV_NEED_VSFTPD();
+    QTemporaryDir local, certs;
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    WriteFile(local.path() + QStringLiteral("/big.bin"), QByteArray(12 * 1024 * 1024, 'f'));
+    WriteFile(local.path() + QStringLiteral("/small.bin"), QByteArray(1000, 's'));
+    const struct Case {
+        const char *name;
+        bool vsftpd, tls;
+        const char *reply;
+    } cases[] = {
+        {"vsftpd, disk full, plain", true, false, "451 Failure writing to local file."},
+        {"vsftpd, disk full, TLS", true, true, "451 Failure writing to local file."},
+        {"pyftpdlib, cut, plain", false, false, "426 Connection closed; transfer aborted."},
+        {"pyftpdlib, cut, TLS", false, true, "426 Connection closed; transfer aborted."},
+    };
+    QTemporaryDir probe;
+    const bool smallDisk = TVsftpdServer::CanMountTmpfs(probe.path());
+    for (const Case &c : cases) {
+        if (c.vsftpd && !smallDisk) {
+            std::cout << "skipped (no mount namespace may be made here): " << c.name << "\n";
+            continue;
+        }
+        QTemporaryDir root, folder;
+        std::unique_ptr<TVsftpdServer> vsftpd;
+        std::unique_ptr<TFtpTestServer> pyftpd;
+        TStarFtp ftp;
+        if (c.vsftpd) {
+            TVsftpdOptions options;
+            options.Tls = c.tls;
+            options.TmpfsMegabytes = 4;
+            vsftpd = std::make_unique<TVsftpdServer>(root.path(), folder.path(), options);
+            ASSERT_TRUE(vsftpd->Up()) << c.name;
+            setUp(ftp, vsftpd->Port(), QStringLiteral("guest"));
+            ftp.UserName = QStringLiteral("anonymous");
+            ftp.CaFile = vsftpd->CertFile();
+        } else {
+            TFtpServerOptions options;
+            options.AbortAfter = 1024 * 1024;
+            if (c.tls)
+                options.TlsPem = made.Path(QStringLiteral("trusted"));
+            pyftpd = std::make_unique<TFtpTestServer>(root.path(), options);
+            setUp(ftp, pyftpd->Port());
+            ftp.CaFile = made.Path(QStringLiteral("ca"));
+        }
+        ftp.PlainAllowed = !c.tls;
+        TRecorder r(ftp);
+        QStringList texts;
+        QObject::connect(&ftp, &TStarFtp::OnFtpError, [&](int, const QString &text) { texts << text; });
+        ASSERT_TRUE(ftp.Connect());
+        ASSERT_EQ(r.Next(), "loggedin") << c.name << r.Trace.join('\n').toStdString();
+        EXPECT_EQ(r.Info.contains(QStringLiteral("10 The connection is encrypted (TLS).")), c.tls) << c.name;
+        ftp.LocalFile = local.path() + QStringLiteral("/big.bin");
+        ftp.RemoteFile = QStringLiteral("big.bin");
+        ASSERT_TRUE(ftp.Store());
+        EXPECT_EQ(r.Next(), "error 29") << c.name << r.Trace.join('\n').toStdString();
+        EXPECT_EQ(r.Next(), "up") << c.name;
+        EXPECT_FALSE(ftp.Success);
+        EXPECT_EQ(texts.join('|').toStdString(), c.reply) << c.name;
+        EXPECT_TRUE(r.Trace.contains(QStringLiteral("> ") + QString::fromLatin1(c.reply))) << c.name;
+
+        // The disk has room again, and the same session sends the next file.
+        ASSERT_TRUE(ftp.Delete(QStringLiteral("big.bin")));
+        EXPECT_EQ(r.Next(), "del") << c.name;
+        EXPECT_TRUE(ftp.Success) << c.name << r.Trace.join('\n').toStdString();
+        ftp.LocalFile = local.path() + QStringLiteral("/small.bin");
+        ftp.RemoteFile = QStringLiteral("small.bin");
+        ASSERT_TRUE(ftp.Store());
+        EXPECT_EQ(r.Next(), "up") << c.name;
+        EXPECT_TRUE(ftp.Success) << c.name << r.Trace.join('\n').toStdString();
+        ASSERT_TRUE(ftp.List());
+        EXPECT_EQ(r.Next(), "listing") << c.name;
+        EXPECT_EQ(ftp.Listing, QStringList{"small.bin"}) << c.name;
+        EXPECT_EQ(texts.size(), 1) << c.name << texts.join('\n').toStdString();
+        ftp.Quit();
+        EXPECT_EQ(r.Next(), "quit") << c.name;
+    }
+}
+
+// A server that resets the TLS handshake of a data connection (as pyftpdlib's
+// own TLS data handler does when the handshake comes before STOR) is said to
+// have done so, not to have given an odd passive-mode reply (libcurl goes on to
+// PASV and may take TYPE's reply for its answer): nothing asks about the port.
+TEST(FtpClient, AFailedDataHandshakeIsNamedSo)
+{
+    QTemporaryDir root, local, certs;
+    const TTestCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    WriteFile(local.path() + QStringLiteral("/a.htm"), "<p>a</p>\n");
+    TFtpServerOptions options;
+    options.TlsPem = made.Path(QStringLiteral("trusted"));
+    options.ResetDataTls = true;
+    TFtpTestServer server(root.path(), options);
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    QStringList texts;
+    QObject::connect(&ftp, &TStarFtp::OnFtpError, [&](int, const QString &text) { texts << text; });
+    setUp(ftp, server.Port());
+    ftp.PlainAllowed = false;
+    ftp.CaFile = made.Path(QStringLiteral("ca"));
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    ftp.LocalFile = local.path() + QStringLiteral("/a.htm");
+    ftp.RemoteFile = QStringLiteral("/a.htm");
+    ASSERT_TRUE(ftp.Store());
+    EXPECT_EQ(r.Next(), "error 34") << r.Trace.join('\n').toStdString() << r.Info.join('\n').toStdString();
+    EXPECT_EQ(r.Next(), "up");
+    EXPECT_FALSE(ftp.Success);
+    EXPECT_EQ(r.Info.filter(QStringLiteral("10 The TLS handshake on the data connection failed")),
+              QStringList{"10 The TLS handshake on the data connection failed (Connection reset by peer)."})
+        << r.Info.join('\n').toStdString();
+    EXPECT_TRUE(r.Info.filter(QStringLiteral("passive mode")).isEmpty()) << r.Info.join('\n').toStdString();
+    EXPECT_EQ(texts, QStringList{"Connection reset by peer"});
+    // A listing's data connection the same.
+    ASSERT_TRUE(ftp.List());
+    EXPECT_EQ(r.Next(), "error 34") << r.Trace.join('\n').toStdString();
+    EXPECT_EQ(r.Next(), "listing");
+    EXPECT_FALSE(ftp.Success);
+    EXPECT_EQ(r.Info.filter(QStringLiteral("10 The TLS handshake on the data connection failed")).size(), 2);
+    EXPECT_TRUE(r.Info.filter(QStringLiteral("passive mode")).isEmpty()) << r.Info.join('\n').toStdString();
+    ftp.Quit();
+    EXPECT_EQ(r.Next(), "quit");
 }
 
 // A reply too long for the client, or one that never ends, is said to be that.

@@ -372,6 +372,11 @@ void TPublishform::loadSession(const QString &path)
 {
     const TSessionLoad load = LoadSession(path);
     ShowSession(load.Session);
+    // The list follows the session shown, as in a window opened on it.
+    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
+        setRemote(TreeView1->topLevelItem(i));
+    // The roots changed, as typing them would have.
+    enableRefresh();
     if (load.Damaged) {
         // Kept aside, as it is; the session starts anew in a file of its own.
         QString aside = path + QStringLiteral(".bad");

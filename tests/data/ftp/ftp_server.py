@@ -3,6 +3,8 @@
 import argparse
 import logging
 import os
+import socket
+import struct
 import sys
 import threading
 
@@ -27,7 +29,12 @@ parser.add_argument("--silent-port", action="store_true",
                     help="accept PORT but never open the connection back")
 parser.add_argument("--quota", type=int, default=0,
                     help="refuse an upload with 552 once it has received this many bytes")
+parser.add_argument("--abort-after", type=int, default=0,
+                    help="answer 426 and close the data connection once a STOR has received this many bytes")
 parser.add_argument("--tls", metavar="PEM", help="offer AUTH TLS with this certificate and key")
+parser.add_argument("--reset-data-tls", action="store_true",
+                    help="reset every data connection at its TLS handshake (with --tls), as pyftpdlib's own TLS data "
+                         "handler does to one that comes before STOR, but always")
 parser.add_argument("--refuse-prot", action="store_true", help="refuse PROT P (with --tls)")
 args = parser.parse_args()
 
@@ -50,15 +57,28 @@ class DroppingDTP(DtpBase):
 
     def handle_read(self):
         super().handle_read()
+        self.limits()
+
+    def limits(self):
         if args.quota and self.receive and self.tot_bytes_received >= args.quota and not self._closed:
             self._resp = ("552 Requested file action aborted: quota of %d bytes exceeded." % args.quota,
                           logging.warning)
             self.close()
             return
+        if args.abort_after and self.receive and self.tot_bytes_received >= args.abort_after and not self._closed:
+            self._resp = ("426 Connection closed; transfer aborted.", logging.warning)
+            self.close()
+            return
         if args.drop_after and self.tot_bytes_received >= args.drop_after:
             self.cmd_channel.close()
 
-    if not args.tls:
+    if args.tls:
+        # The TLS mixin reads through the base handler's handle_read, not ours.
+        def handle_read_event(self):
+            super().handle_read_event()
+            if not self._ssl_accepting:
+                self.limits()
+    else:
         handle_read_event = handle_read
 
     def readable(self):
@@ -125,7 +145,20 @@ if args.tls:
     handler.ssl_context = context
     handler.certfile = args.tls
 handler.authorizer = authorizer
-handler.dtp_handler = DroppingDTP
+if args.tls and args.reset_data_tls:
+    class ResettingDTP(TLS_DTPHandler):
+        def handle_read_event(self):
+            if self._ssl_accepting:
+                # The client's hello gets a reset: no linger, nothing sent.
+                self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self._ssl_accepting = False
+                DTPHandler.close(self)
+                return
+            super().handle_read_event()
+
+    handler.dtp_handler = ResettingDTP
+else:
+    handler.dtp_handler = DroppingDTP
 handler.permit_foreign_addresses = False
 # The test holds our stdin open: when it ends, however it ends, so do we.
 threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()

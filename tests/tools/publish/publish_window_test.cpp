@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -33,6 +34,56 @@ using namespace orv;
 using namespace orv::testing;
 
 namespace {
+
+// Server certificates made with openssl: "self-signed"; from an authority of
+// the test's own (its certificate in "ca.pem"): "leaf" for 127.0.0.1 alone,
+// "chain" the same followed by the authority's, "other-name" and "expired".
+// Each NAME gives NAME.pem (what the server sends) and NAME.key.
+class TOpensslCertificates {
+public:
+    explicit TOpensslCertificates(const QString &folder) : FFolder(folder)
+    {
+        const QString ip = path(QStringLiteral("ip.ext")), dns = path(QStringLiteral("dns.ext"));
+        WriteFile(ip, "subjectAltName=IP:127.0.0.1\n");
+        WriteFile(dns, "subjectAltName=DNS:other.invalid\n");
+        FMade = openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Orvane test authority",
+                         "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+                         "-keyout", Key("ca"), "-out", Pem("ca")}) &&
+                openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                         "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", Key("self-signed"), "-out",
+                         Pem("self-signed")}) &&
+                issued("leaf", "/CN=127.0.0.1", ip, "2") && issued("other-name", "/CN=other.invalid", dns, "2") &&
+                issued("expired", "/CN=127.0.0.1", ip, "-1");
+        WriteFile(Pem("chain"), ReadFile(Pem("leaf")) + ReadFile(Pem("ca")));
+        QFile::copy(Key("leaf"), Key("chain"));
+    }
+    bool Made() const { return FMade; }
+    QString Pem(const QString &name) const { return path(name + QStringLiteral(".pem")); }
+    QString Key(const QString &name) const { return path(name + QStringLiteral(".key")); }
+
+private:
+    QString path(const QString &name) const { return FFolder + u'/' + name; }
+    static bool openssl(const QStringList &args)
+    {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.setStandardOutputFile(QProcess::nullDevice());
+        run.start(QStringLiteral("openssl"), args);
+        return run.waitForFinished(60000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    }
+    // Issued by the authority for days (-1: expired since yesterday).
+    bool issued(const QString &name, const QString &subject, const QString &extensions, const QString &days) const
+    {
+        const QString request = path(name + QStringLiteral(".csr"));
+        return openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj", subject, "-keyout", Key(name), "-out",
+                        request}) &&
+               openssl({"x509", "-req", "-in", request, "-CA", Pem("ca"), "-CAkey", Key("ca"), "-CAcreateserial",
+                        "-days", days, "-extfile", extensions, "-out", Pem(name)});
+    }
+
+    QString FFolder;
+    bool FMade = false;
+};
 
 class PublishWindow : public ::testing::Test {
 protected:
@@ -242,6 +293,63 @@ TEST_F(PublishWindow, TrustingACertificateKeepsItsKeyInTheSession)
         << lines(*w.Memo2).join('\n').toStdString();
 }
 
+// vsftpd with each certificate: the question names each cause once, in
+// its own line, above the certificate's subject and issuer.
+TEST_F(PublishWindow, TheCertificateQuestionNamesEachCauseOnce)
+{
+    ORV_NEED_VSFTPD();
+    QTemporaryDir certs;
+    const TOpensslCertificates made(certs.path());
+    ASSERT_TRUE(made.Made());
+    const QString authority = QStringLiteral("The server's certificate was not issued by an authority this system trusts.");
+    const QString otherName = QStringLiteral("The server's certificate was issued for another name.");
+    const struct Case {
+        const char *name, *pem;
+        bool trustAuthority; // the client's store: the test's authority, else the system's
+        QStringList reasons;
+        const char *subject, *issuer;
+    } cases[] = {
+        {"self-signed", "self-signed", false, {"The server's certificate is self-signed."}, "127.0.0.1", "127.0.0.1"},
+        {"own authority, with its certificate", "chain", false, {authority}, "127.0.0.1", "Orvane test authority"},
+        {"own authority, the leaf alone", "leaf", false, {authority}, "127.0.0.1", "Orvane test authority"},
+        {"another name", "other-name", true, {otherName}, "other.invalid", "Orvane test authority"},
+        {"another name, own authority", "other-name", false, {authority, otherName}, "other.invalid",
+         "Orvane test authority"},
+        {"expired", "expired", true, {"The server's certificate has expired."}, "127.0.0.1", "Orvane test authority"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir root, folder;
+        TVsftpdOptions options;
+        options.CertChain = made.Pem(QString::fromLatin1(c.pem));
+        options.Key = made.Key(QString::fromLatin1(c.pem));
+        TVsftpdServer server(root.path(), folder.path(), options);
+        ASSERT_TRUE(server.Up()) << c.name;
+        TPublishform &w = window();
+        w.FTPServer->setText(QStringLiteral("127.0.0.1"));
+        w.Port->setText(QString::number(server.Port()));
+        w.Username->setText(QStringLiteral("anonymous"));
+        w.Password->setText(QStringLiteral("guest"));
+        w.noconfirm->setChecked(true);
+        w.Ftp.CaFile = c.trustAuthority ? made.Pem(QStringLiteral("ca")) : QString();
+        if (!w.TreeView1->topLevelItemCount())
+            w.AddPublishFile(page);
+        boxes.clear();
+        boxAnswers = {mrNo};
+        context.Dialogs.clear();
+        w.Start->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000)) << c.name;
+        ASSERT_EQ(boxes.size(), 1) << c.name << lines(*w.Memo2).join('\n').toStdString();
+        const QStringList parts = boxes[0].split(QStringLiteral("\n\n"));
+        ASSERT_EQ(parts.size(), 3) << boxes[0].toStdString();
+        EXPECT_EQ(parts[0].toStdString(), c.reasons.join(u'\n').toStdString()) << c.name;
+        EXPECT_TRUE(parts[1].startsWith(QStringLiteral("Subject: CN = %1\nIssuer: CN = %2\nValid from ")
+                                            .arg(QString::fromLatin1(c.subject), QString::fromLatin1(c.issuer))))
+            << c.name << "\n" << parts[1].toStdString();
+        EXPECT_TRUE(context.Dialogs.isEmpty()) << context.Dialogs.join('\n').toStdString();
+        EXPECT_FALSE(lines(*w.Memo1).join('\n').contains(QStringLiteral("< USER"))) << c.name;
+    }
+}
+
 TEST_F(PublishWindow, AnUnknownLastSessionSelectsNothingAndUsesDotIni)
 {
     context.Ini().WriteString(QStringLiteral("publish"), QStringLiteral("lastsession"), QStringLiteral("Nope"));
@@ -296,6 +404,56 @@ TEST_F(PublishWindow, NewRefusesNamesThatLeaveTheFolder)
     window().Session->setCurrentIndex(window().Session->findText(QStringLiteral("Site")));
     emit window().Session->activated(window().Session->currentIndex());
     EXPECT_EQ(window().FTPServer->text(), QStringLiteral("site.example"));
+}
+
+// Choosing another session by keys maps every listed file from it, as a window
+// opened on it would: the page goes to that session's remote root on the server.
+TEST_F(PublishWindow, ChoosingAnotherSessionMapsTheListFromIt)
+{
+    ORV_NEED_VSFTPD();
+    QTemporaryDir root, folder;
+    TVsftpdServer server(root.path(), folder.path());
+    ASSERT_TRUE(server.Up());
+    const QString site = context.FDir.path() + QStringLiteral("/site");
+    QDir().mkpath(site);
+    const QString links = site + QStringLiteral("/links.html");
+    WriteFile(links, "<p>links</p>\n");
+    QDir().mkpath(sessions());
+    const QString login = QStringLiteral("ftpserver=127.0.0.1\nport=%1\nusername=anonymous\npassword=guest\n"
+                                           "noconfirm=1\n")
+                                .arg(server.Port());
+    WriteFile(sessions() + QStringLiteral("Bare.ini"), ("[main]\n" + login + "transfertype=1\n").toUtf8());
+    WriteFile(sessions() + QStringLiteral("Site.ini"),
+              ("[main]\n" + login + "transfertype=2\nlocalroot=" + site + "\nremoteroot=win1\n").toUtf8());
+    context.Ini().WriteString(QStringLiteral("publish"), QStringLiteral("lastsession"), QStringLiteral("Bare"));
+    TPublishform &w = window();
+    w.Ftp.CaFile = server.CertFile();
+    w.show();
+    ASSERT_EQ(w.Session->currentText(), QStringLiteral("Bare"));
+    w.Level->setValue(0);
+    w.AddPublishFile(links);
+    ASSERT_EQ(w.TreeView1->topLevelItemCount(), 1);
+    QTreeWidgetItem *remote = w.TreeView1->topLevelItem(0)->child(0);
+    EXPECT_EQ(remote->text(0), QString(links).mid(1).replace(u'/', u'\\'));
+    EXPECT_EQ(remote->data(0, kPublishStateRole).toInt(), kTransferBinary);
+    EXPECT_FALSE(w.Button3->isEnabled());
+
+    w.Session->setFocus();
+    QTest::keyClick(w.Session, Qt::Key_Down);
+    ASSERT_EQ(w.Session->currentText(), QStringLiteral("Site"));
+    EXPECT_EQ(w.Localroot->text(), site);
+    EXPECT_EQ(remote->text(0), QStringLiteral("win1\\links.html"));
+    EXPECT_EQ(remote->data(0, kPublishStateRole).toInt(), kTransferAscii);
+    EXPECT_TRUE(w.Button3->isEnabled());
+
+    w.Start->setFocus();
+    QTest::keyClick(w.Start, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(w); }, 60000));
+    // vsftpd's initial directory is the folder it serves.
+    EXPECT_TRUE(lines(*w.Memo2).contains(u'"' + root.path() + QStringLiteral("/win1/links.html\" successfully published.")))
+        << lines(*w.Memo2).join('\n').toStdString() << lines(*w.Memo1).join('\n').toStdString();
+    EXPECT_EQ(ReadFile(root.path() + QStringLiteral("/win1/links.html")), QByteArray("<p>links</p>\r\n"));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"win1"});
 }
 
 TEST_F(PublishWindow, FilesAreAddedOnceWithTheirLinksByLevel)
