@@ -3,6 +3,8 @@
 // places windows. The programs the test runs there get Environment().
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -96,5 +98,32 @@ private:
     QTemporaryDir FHome;
     QProcess FServer, FManager;
 };
+
+// Runs the tests of this program that the filter names again, in a process of its
+// own on a virtual screen of the given size with a window manager, with the
+// variable flag set so that they run there; each must pass and none skip.
+inline void RunOnAScreenOfItsOwn(const QString &size, const char *flag, const QString &filter)
+{
+    if (const QString missing = TVirtualScreen::Missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    TVirtualScreen screen(size);
+    const QString failed = screen.Start();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    QProcessEnvironment env = screen.Environment();
+    env.insert(QString::fromLatin1(flag), QStringLiteral("1"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    const bool ended = run.waitForFinished(500000);
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    if (!ended)
+        run.kill();
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
+}
 
 } // namespace orv::testing

@@ -121,26 +121,7 @@ protected:
 
 TEST(WizardPlacement, OnASmallScreenEveryWizardLiesInside)
 {
-    if (const QString missing = TVirtualScreen::Missing(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    TVirtualScreen screen(QStringLiteral("800x600x24"));
-    const QString failed = screen.Start();
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    QProcessEnvironment env = screen.Environment();
-    env.insert(QString::fromLatin1(kOnTheScreen), QStringLiteral("1"));
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WizardsOnTheScreen.*")});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    const bool ended = run.waitForFinished(500000);
-    const QString output = QString::fromLocal8Bit(run.readAll());
-    if (!ended)
-        run.kill();
-    ASSERT_TRUE(ended) << output.toStdString();
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
+    RunOnAScreenOfItsOwn(QStringLiteral("800x600x24"), kOnTheScreen, QStringLiteral("WizardsOnTheScreen.*"));
 }
 
 // Each dialog is also a tool window there, its title bar offering only to close it.
