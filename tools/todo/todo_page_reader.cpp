@@ -82,8 +82,6 @@ void TTodoPageReader::read()
             // No memory for the page here: the list's thread reads it as it would alone.
             verdict = Large;
         }
-        if (bytes.capacity() > (qsizetype(16) << 20))
-            bytes = QByteArray();
         std::atomic<int> &page = FPages[size_t(index)];
         page.store(verdict, std::memory_order_release);
         page.notify_all();

@@ -28,12 +28,12 @@ public:
         Unreadable,
         NoComment,
         MayHold,
-        // Larger than a reader keeps in memory: the list's thread reads it itself,
-        // so a few readers never hold more than a few such buffers at once.
+        // Larger than a reader reads: the list's thread reads it itself, so the
+        // readers together never hold more than a few small pages.
         Large,
     };
     // Pages larger than this are left to the list's thread.
-    static constexpr qint64 ReaderPageLimit = qint64(64) << 20;
+    static constexpr qint64 ReaderPageLimit = qint64(16) << 20;
     static constexpr int MaxReaders = 8;
 
     // Starts reading the pages, in their order, on up to readers threads (0: one

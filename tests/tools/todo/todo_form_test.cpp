@@ -669,12 +669,10 @@ TEST_F(TodoList, ManyPagesListAsReadingThemOneAtATimeDoes)
         ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
         ASSERT_TRUE(huge.resize(kDocumentReadLimit + 1));
     }
-    // Larger than a reader holds: read on the list's own thread.
-    {
-        QFile large(root.filePath(QStringLiteral("many/f2/large.htm")));
-        ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(large.resize(TTodoPageReader::ReaderPageLimit + 1));
-    }
+    // Larger than a reader reads: read on the list's own thread.
+    QByteArray large = QByteArray(99, 'y') + '\n';
+    large = large.repeated(int(TTodoPageReader::ReaderPageLimit / large.size()) + 1);
+    write(QStringLiteral("many/f2/large.htm"), large + "<!-- TODO 9 : in the large page -->\n");
     const QByteArray fifo = QFile::encodeName(root.filePath(QStringLiteral("many/f0/pipe.htm")));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
 
@@ -701,7 +699,7 @@ TEST_F(TodoList, ManyPagesListAsReadingThemOneAtATimeDoes)
             if (auto item = ParseTodoComment(hit.Raw, false, -1, hit.Position, name))
                 expected.push_back({item->Origin, item->Raw, item->Text, item->Position, item->Done});
     }
-    ASSERT_EQ(expected.size(), 84u);
+    ASSERT_EQ(expected.size(), 85u);
     ASSERT_EQ(left.size(), 2);
 
     scanFolder(root.filePath(QStringLiteral("many")), true);
@@ -710,7 +708,7 @@ TEST_F(TodoList, ManyPagesListAsReadingThemOneAtATimeDoes)
     for (const auto &item : window()->TodoItems)
         listed.push_back({item->Origin, item->Raw, item->Text, item->Position, item->Done});
     EXPECT_TRUE(listed == expected);
-    EXPECT_EQ(window()->vlist->topLevelItemCount(), 84);
+    EXPECT_EQ(window()->vlist->topLevelItemCount(), 85);
     ASSERT_EQ(context.Dialogs.size(), 1);
     EXPECT_EQ(context.Dialogs[0], QStringLiteral("These files could not be read and were left out:\n") + left.join(u'\n'));
 }
