@@ -39,7 +39,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -408,19 +407,14 @@ void Ttodoform::scanDocument(const QString &name, const TTodoPageReader *reader,
     case TTodoPageReader::MayHold:
         break;
     default: {
-        // One buffer from page to page: a fresh one for each page would cost
-        // the faults of its memory every time.
-        static QByteArray pageBytes;
-        const auto release = qScopeGuard([] {
-            if (pageBytes.capacity() > (qsizetype(16) << 20))
-                pageBytes = QByteArray();
-        });
-        if (!ReadWholeFileInto(name, kDocumentReadLimit, pageBytes).isEmpty()) {
+        // A large page, or one without a reader: read here. Most pages hold no
+        // to-do comment: only those go into the editor.
+        const TWholeFile page = ReadWholeFile(name, kDocumentReadLimit);
+        if (!page.ok()) {
             skipped << name;
             return;
         }
-        // Most pages hold no to-do comment: only those go into the editor.
-        if (!PageMayHoldTodoComments(pageBytes))
+        if (!PageMayHoldTodoComments(page.Bytes))
             return;
         break;
     }
