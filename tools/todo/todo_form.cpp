@@ -23,6 +23,7 @@
 #include "shell/common/shell_context.h"
 #include "shell/common/site_tools_services.h"
 #include "tools/todo/todo_edit_form.h"
+#include "tools/todo/todo_page_reader.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -38,14 +39,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 
 namespace orv {
 
@@ -383,7 +382,8 @@ void Ttodoform::readTdoFile(const QString &fileName, QStringList &skipped)
             TodoItems.push_back(std::make_unique<Item>(std::move(*item)));
 }
 
-void Ttodoform::scanDocument(const QString &name, QStringList &skipped)
+void Ttodoform::scanDocument(const QString &name, const TTodoPageReader *reader, qsizetype index,
+                             QStringList &skipped)
 {
     const int tab = FindOpenDocument(MainForm, name);
     TEditorEntry *entry = tab >= 0 ? MainForm.TabEntry(tab) : nullptr;
@@ -398,46 +398,27 @@ void Ttodoform::scanDocument(const QString &name, QStringList &skipped)
         }
         return;
     }
-    // One buffer from page to page (the list runs on the GUI thread alone): a
-    // fresh one for each page would cost the faults of its memory every time.
-    static QByteArray pageBytes;
-    const auto release = qScopeGuard([] {
-        if (pageBytes.capacity() > (qsizetype(16) << 20))
-            pageBytes = QByteArray();
-    });
-    if (!ReadWholeFileInto(name, kDocumentReadLimit, pageBytes).isEmpty()) {
+    switch (reader ? reader->Page(index) : TTodoPageReader::Large) {
+    case TTodoPageReader::Unreadable:
         skipped << name;
         return;
-    }
-    // Most pages hold no to-do comment: only those go into the editor. The quick
-    // test reads the bytes themselves: a comment's start is the same ASCII bytes
-    // in UTF-8 and in Windows-1252, and no other byte of either text is ASCII, so
-    // only a page in UTF-16 (its BOM and an even size) is decoded for it.
-    const QByteArray &bytes = pageBytes;
-    const bool utf16 = bytes.size() % 2 == 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"));
-    const auto asciiMayHold = [](const QByteArray &text) {
-        const char *data = text.constData();
-        const char *end = data + text.size();
-        const auto word = [](const char *at, const char *word) {
-            for (int i = 0; i < 5; ++i)
-                if ((at[i] >= 'A' && at[i] <= 'Z' ? at[i] + ('a' - 'A') : at[i]) != word[i])
-                    return false;
-            return true;
-        };
-        // "!" is rare in a page beside "<", and a one-byte search is the fast one.
-        for (const char *p = data + (text.isEmpty() ? 0 : 1); p < end;) {
-            p = static_cast<const char *>(std::memchr(p, '!', size_t(end - p)));
-            if (!p)
-                return false;
-            if (p[-1] == '<' && end - p >= 9 && p[1] == '-' && p[2] == '-' && p[3] == ' '
-                && (word(p + 4, "todo ") || word(p + 4, "done ")))
-                return true;
-            ++p;
-        }
-        return false;
-    };
-    if (utf16 ? !MayHoldTodoComments(DecodeText(bytes).text) : !asciiMayHold(bytes))
+    case TTodoPageReader::NoComment:
         return;
+    case TTodoPageReader::MayHold:
+        break;
+    default: {
+        // A large page, or one without a reader: read here. Most pages hold no
+        // to-do comment: only those go into the editor.
+        const TWholeFile page = ReadWholeFile(name, kDocumentReadLimit);
+        if (!page.ok()) {
+            skipped << name;
+            return;
+        }
+        if (!PageMayHoldTodoComments(page.Bytes))
+            return;
+        break;
+    }
+    }
     if (!loadIntoSm(name)) {
         skipped << name;
         return;
@@ -520,8 +501,13 @@ void Ttodoform::Button1Click()
     default:
         break;
     }
-    for (const QString &name : std::as_const(names))
-        scanDocument(name, skipped);
+    {
+        // The open documents' own texts are read from their editors.
+        const bool closedPages = scope == scProjectFiles || scope == scDirectory;
+        const std::unique_ptr<const TTodoPageReader> reader(closedPages ? new TTodoPageReader(names) : nullptr);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            scanDocument(names[i], reader.get(), i, skipped);
+    }
 
     FillList();
     Button1->setEnabled(false);

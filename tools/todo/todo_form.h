@@ -31,6 +31,7 @@ namespace orv {
 class TEditorEntry;
 class TShellContext;
 class TStatusBar;
+class TTodoPageReader;
 
 // The list view, which says when it is about to paint.
 class TTodoListView : public QTreeWidget {
@@ -114,7 +115,9 @@ private:
     TWrite writeClosedComment(Item &item, const QString &newText);
     TWrite writeOpenComment(TEditorEntry &entry, Item &item, const QString &newText);
     void locateFailed();
-    void scanDocument(const QString &name, QStringList &skipped);
+    // A document's comments: an open one's from its editor, a closed one's from
+    // the reader's answer for page index, or without a reader from the file.
+    void scanDocument(const QString &name, const TTodoPageReader *reader, qsizetype index, QStringList &skipped);
     void readTdoFile(const QString &fileName, QStringList &skipped);
     bool loadIntoSm(const QString &fileName);
     QString currentProjectName() const;

@@ -1,8 +1,11 @@
 #include "../../shell/fake_shell_context.h"
 #include "../../shell/modal_answer.h"
+#include "platform/folder_lister.h"
+#include "platform/text_codec.h"
 #include "platform/whole_file.h"
 #include "tools/todo/todo_edit_form.h"
 #include "tools/todo/todo_form.h"
+#include "tools/todo/todo_page_reader.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,9 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::testing;
@@ -631,6 +637,136 @@ TEST_F(TodoList, AClosedPageIsFoundInEveryEncodingALoadReads)
     QStringList texts = column(0);
     texts.sort();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("wide"), QStringLiteral("\u00e9t\u00e9")}));
+}
+
+// Many pages read ahead on the readers give the items, in their order, and the
+// files left out, in theirs, that reading the pages one at a time gives.
+TEST_F(TodoList, ManyPagesListAsReadingThemOneAtATimeDoes)
+{
+    QDir root(context.FDir.path());
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(root.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    for (int folder = 0; folder < 4; ++folder) {
+        const QString sub = QStringLiteral("many/f%1/").arg(folder);
+        root.mkpath(sub);
+        for (int i = 0; i < 100; ++i) {
+            // Pages of unlike sizes, so the readers finish them out of order.
+            QByteArray page = "<html><body>\n<!-- navigation -->\n";
+            page += QByteArray((i * 7919 % 13) * 20000, 'x');
+            if (i % 9 == 4)
+                page += QStringLiteral("\n<!-- TODO %1 -oann : page %2 of %3 -->\n").arg(i % 10).arg(i).arg(folder).toUtf8();
+            if (i % 23 == 5)
+                page += QStringLiteral("<!-- DONE : done %1 of %2 --><!-- todo : second %1 -->\n").arg(i).arg(folder).toUtf8();
+            write(sub + QStringLiteral("p%1.htm").arg(i), page);
+        }
+    }
+    // Refused unread: larger than any document the program reads.
+    for (const char *name : {"many/f1/huge.htm", "many/f3/huge2.htm"}) {
+        QFile huge(root.filePath(QLatin1String(name)));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(kDocumentReadLimit + 1));
+    }
+    // Larger than a reader reads: read on the list's own thread.
+    QByteArray large = QByteArray(99, 'y') + '\n';
+    large = large.repeated(int(TTodoPageReader::ReaderPageLimit / large.size()) + 1);
+    write(QStringLiteral("many/f2/large.htm"), large + "<!-- TODO 9 : in the large page -->\n");
+    const QByteArray fifo = QFile::encodeName(root.filePath(QStringLiteral("many/f0/pipe.htm")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    struct TSeen {
+        QString Origin, Raw, Text;
+        qint64 Position;
+        bool Done;
+        bool operator==(const TSeen &) const = default;
+    };
+    TFolderLister lister;
+    lister.ExtensionLists = {QStringLiteral("*.htm;")};
+    lister.Recursive = true;
+    std::vector<TSeen> expected;
+    QStringList left;
+    for (const QString &name : lister.List(root.filePath(QStringLiteral("many"))).Files) {
+        const TWholeFile file = ReadWholeFile(name, kDocumentReadLimit);
+        if (!file.ok()) {
+            left << name;
+            continue;
+        }
+        if (!file.Bytes.contains("<!--"))
+            continue;
+        for (const TTodoHit &hit : ScanTodoComments(DecodeText(file.Bytes).text))
+            if (auto item = ParseTodoComment(hit.Raw, false, -1, hit.Position, name))
+                expected.push_back({item->Origin, item->Raw, item->Text, item->Position, item->Done});
+    }
+    ASSERT_EQ(expected.size(), 85u);
+    ASSERT_EQ(left.size(), 2);
+
+    scanFolder(root.filePath(QStringLiteral("many")), true);
+    openList();
+    std::vector<TSeen> listed;
+    for (const auto &item : window()->TodoItems)
+        listed.push_back({item->Origin, item->Raw, item->Text, item->Position, item->Done});
+    EXPECT_TRUE(listed == expected);
+    EXPECT_EQ(window()->vlist->topLevelItemCount(), 85);
+    ASSERT_EQ(context.Dialogs.size(), 1);
+    EXPECT_EQ(context.Dialogs[0], QStringLiteral("These files could not be read and were left out:\n") + left.join(u'\n'));
+}
+
+// The readers' answer for each kind of name, whatever the number of readers, and
+// none of them waits on a pipe.
+TEST(TodoPageReader, AnswersForEveryPageAsItsBytesDo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto put = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray wide("\xFF\xFE", 2);
+    for (const QChar c : QStringLiteral("<!-- Todo : wide -->"))
+        wide.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    QByteArray odd = wide;
+    odd.append('x');
+    using P = TTodoPageReader;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.htm"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile large(dir.filePath(QStringLiteral("large.htm")));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(P::ReaderPageLimit + 1));
+    large.close();
+    const struct {
+        QString Name;
+        P::TPage Page;
+    } pages[] = {
+        {put("todo.htm", "<p><!-- TODO : a --></p>"), P::MayHold},
+        {put("done.htm", "<!-- done : b -->"), P::MayHold},
+        {put("plain.htm", "<!DOCTYPE html><!-- TODOS --><!--TODO : x -->!<!-- TOD"), P::NoComment},
+        {put("empty.htm", ""), P::NoComment},
+        {put("wide.htm", wide), P::MayHold},
+        // Not UTF-16 for want of an even size: its bytes hold no ASCII comment.
+        {put("odd.htm", odd), P::NoComment},
+        {fifo, P::Unreadable},
+        {dir.filePath(QStringLiteral("missing.htm")), P::Unreadable},
+        {dir.path(), P::Unreadable},
+        {large.fileName(), P::Large},
+    };
+    QStringList names;
+    for (int round = 0; round < 30; ++round)
+        for (const auto &page : pages)
+            names << page.Name;
+    for (const int readers : {1, 3, 8}) {
+        const P reader(names, readers);
+        EXPECT_EQ(reader.Readers(), readers);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            ASSERT_EQ(reader.Page(i), pages[i % std::size(pages)].Page) << readers << " " << names[i].toStdString();
+    }
+    // Left before its pages are asked for, it stops its readers.
+    { const P unread(names, 4); }
+    EXPECT_EQ(P(QStringList{pages[0].Name}, 8).Readers(), 1);
+    EXPECT_EQ(P(QStringList(), 0).Readers(), 0);
 }
 
 TEST(TodoEditForm, TheTextBecomesOneLineAndMayNotEndTheComment)
