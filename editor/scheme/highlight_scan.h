@@ -10,6 +10,7 @@
 #include "editor/text/text_store.h"
 
 #include "editor/scheme/byte_set.h"
+#include "editor/scheme/tokenizer.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -82,7 +83,18 @@ private:
     // had before its changes, -1 for nowhere; past it, the scan may end at the
     // start of a run of a restart token when it stands in the state a restart
     // there begins in, since the rest of the row then comes out as it was.
-    void tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail);
+    // unchanged: how many characters at the start row's start its changes left as
+    // they were.
+    void tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail, int unchanged);
+    // Where a scan may restart at the start of row, the change lying reach
+    // characters after that start: the state the row before ended in, and the
+    // characters of its last token that run on into row.
+    struct TRowRestart {
+        const TTokenScan *Scan = nullptr; // null: the text's start
+        int Overhang = 0;
+        quint8 Token = 0;
+    };
+    bool restartsAt(int row, int reach, TRowRestart &restart) const;
     // The started scan for a restart token, kept for the pass after a batch.
     const TTokenScan &passStart(const TSchemeTokenizer &scheme, quint8 token);
     // The number of the tokenizer state a row's end leaves the scan in, with the
@@ -120,6 +132,19 @@ private:
     // By state number: whether the row's last token ended with the row, so that
     // the next row begins with a token of its own.
     std::vector<bool> FEndsAtTokenEnd;
+    // By state number less one: the scan as it stood there, and the characters
+    // of the row's last token past its end, with that token's value.
+    struct TEndScan {
+        TTokenScan Scan;
+        qint64 Overhang = 0;
+        quint8 Token = 0;
+    };
+    std::vector<TEndScan> FEndScans;
+    // How far past its end a token's reading may look: an end sequence of up to
+    // four characters, the test after a word, and the longest word of a scheme
+    // that did not match; after a line end, only the first two.
+    static constexpr qint64 kLookahead = 32;
+    static constexpr qint64 kLineEndLookahead = 5;
     // While the pass after a batch runs: a started scan for each restart token,
     // copied for each of the pass's scans, so that the tokenizer works out what
     // it reads in each state set once for the pass rather than once a scan.

@@ -103,7 +103,7 @@ TEST(HighlightScan, LoadedTextIsScannedThroughEveryRow)
     EXPECT_EQ(s.Core.RescanStart.Row, -1);
 }
 
-TEST(HighlightScan, OneCharacterInAWordRescansThreeRows)
+TEST(HighlightScan, OneCharacterInAWordRescansItsRowAlone)
 {
     struct TCase {
         int Row;
@@ -120,8 +120,8 @@ TEST(HighlightScan, OneCharacterInAWordRescansThreeRows)
         s.Load(kPage);
         const qint64 at = s.Core.Store().RowStartOffset(c.Row) + c.Column;
         s.TypeAt(at, c.Text);
-        EXPECT_EQ(s.Scan.RowsTokenized(), 3) << c.Row;
-        EXPECT_EQ(s.Scan.FirstScanRow(), c.Row - 1) << c.Row;
+        EXPECT_EQ(s.Scan.RowsTokenized(), 1) << c.Row;
+        EXPECT_EQ(s.Scan.FirstScanRow(), c.Row) << c.Row;
         EXPECT_EQ(Styles(s.Core), FreshStyles(s.Core.Text())) << c.Row;
     }
 }
@@ -392,5 +392,87 @@ TEST(HighlightScan, AWordRunningOnIntoTheNextRowKeepsItsColour)
         if (*c.Insert)
             s.TypeAt(at, c.Insert);
         EXPECT_EQ(Styles(s.Core), FreshStyles(s.Core.Text(), Shipped("PerlParser")));
+    }
+}
+
+namespace {
+
+// Every character's style byte, whatever the rows it lies in.
+std::vector<quint8> TextStyles(const TSyntaxEditorCore &core)
+{
+    std::vector<quint8> bytes;
+    for (const std::vector<quint8> &row : StoredStyles(core))
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    return bytes;
+}
+
+std::vector<quint8> FreshTextStyles(const QString &text)
+{
+    TScanned fresh(ShippedHtml());
+    fresh.Load(text);
+    return TextStyles(fresh.Core);
+}
+
+// Inline script, style sheet and plain text repeated into one line of about a MB.
+QString MinifiedLine(const char *head, const char *unit, const char *tail)
+{
+    QString line = QString::fromLatin1(head);
+    const QString body = QString::fromLatin1(unit);
+    while (line.size() < 1024 * 1024)
+        line += body;
+    return line + QString::fromLatin1(tail);
+}
+
+} // namespace
+
+TEST(HighlightScan, AKeyRescansFromTheRowBeforeItThroughTheRowsWhoseEndChanged)
+{
+    // The scan restarts at a row boundary just before the change whose end state
+    // is known and ends at the first row after the change that ends as stored:
+    // what it tokenizes follows the change, not the page.
+    QString open = QStringLiteral("<script>\r");
+    for (int i = 0; i < 5000; ++i)
+        open += i % 23 == 0 ? QStringLiteral("<p a=b>x</p>\r") : QStringLiteral("text line\r");
+    struct TCase {
+        const char *Name;
+        QString Text;
+        double At; // where the key goes, as a share of the text
+        const char16_t *Key;
+    };
+    const TCase cases[] = {
+        {"inline script", MinifiedLine("<html><body><p>a</p><script>",
+                                       "function f(a,b){return a+b*2;}var x=\"str\",y=0x1F;if(x){y=x.length}/* c */",
+                                       "</script><p>end</p></body></html>\r"),
+         0.5, u"e"},
+        {"inline style", MinifiedLine("<html><head><style>", "h1{color:#FF0000;margin:0 auto}.c .d{padding:1px}",
+                                      "</style></head><body>x</body></html>\r"),
+         0.5, u"e"},
+        {"plain text", MinifiedLine("<html><body>", "<p class=\"a\">some words of text</p> &amp; more ",
+                                    "</body></html>\r"),
+         0.5, u"e"},
+        {"after an unclosed script", open, 0.5, u"="},
+        {"a blank in inline script", MinifiedLine("<script>", "var alpha=beta+gamma;", "</script>\r"), 0.3, u" "},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScanned s(ShippedHtml());
+        s.Load(c.Text);
+        TTextStore &store = s.Core.Store();
+        const qint64 at = qint64(double(c.Text.size()) * c.At);
+        const int row = store.LocateOffset(at).Row;
+        const int rowsBefore = store.RowCount();
+        std::vector<quint16> endsBefore;
+        for (int r = 0; r < rowsBefore; ++r)
+            endsBefore.push_back(store.Rows().Record(r).EndState);
+        s.TypeAt(at, c.Key);
+        const int added = store.RowCount() - rowsBefore;
+        const int lastOwn = row + std::max(added, 0);
+        // The rows after the change's own whose end state moved.
+        int endChanged = 0;
+        for (int r = lastOwn + 1; r < store.RowCount(); ++r)
+            endChanged += store.Rows().Record(r).EndState != endsBefore[size_t(r - added)];
+        EXPECT_GE(s.Scan.FirstScanRow(), row - 1);
+        EXPECT_LE(s.Scan.RowsTokenized(), lastOwn - s.Scan.FirstScanRow() + 1 + endChanged);
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(s.Core.Text()));
     }
 }
