@@ -476,3 +476,52 @@ TEST(HighlightScan, AKeyRescansFromTheRowBeforeItThroughTheRowsWhoseEndChanged)
         EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(s.Core.Text()));
     }
 }
+
+TEST(HighlightScan, AQuotedValueRunsToItsClosingQuoteAcrossLines)
+{
+    // The value holds a line break: its second line is the value's, and the ">"
+    // after the closing quote ends the tag, in every kind of tag.
+    const QString page = QStringLiteral("<div title=\"a\rb\">t</div>\r<td class=\"x\ry\">u</td>\r"
+                                        "<a href=\"p\rq\">v</a>\r<p>w</p>\r");
+    TScanned s(ShippedHtml());
+    s.Load(page);
+    const std::vector<quint8> styles = TextStyles(s.Core);
+    struct TExpect {
+        const char *After; // the character looked at is the first after this text
+        quint8 Token;
+    };
+    const TExpect expects[] = {
+        {"<div title=\"a\r", 2},  {"<div title=\"a\rb\"", 6}, {"<div title=\"a\rb\">", 16},
+        {"<td class=\"x\r", 61},  {"<td class=\"x\ry\"", 62}, {"<a href=\"p\r", 51},
+        {"<a href=\"p\rq\"", 52}, {"<p>", 16},
+    };
+    for (const TExpect &e : expects) {
+        const qsizetype at = page.indexOf(QString::fromLatin1(e.After)) + qsizetype(qstrlen(e.After));
+        EXPECT_EQ(styles[size_t(at)], e.Token) << e.After;
+    }
+    // After each edit of such a tag, the colours of a fresh load.
+    struct TEdit {
+        qint64 At;
+        int Erase;
+        const char16_t *Insert;
+    };
+    const qint64 quote = page.indexOf(u"b\"") + 1;
+    const TEdit edits[] = {
+        {quote, 1, u""},       // the closing quote taken away: the value runs on
+        {quote, 0, u"\""},     // and put back
+        {quote - 1, 0, u"\r"}, // another line break in the value
+        {12, 0, u"x\"y"},      // a quote inside: the value ends there
+        {quote, 0, u" z"},
+    };
+    for (const TEdit &e : edits) {
+        SCOPED_TRACE(e.At);
+        if (e.Erase)
+            s.Erase(e.At, e.At + e.Erase);
+        if (*e.Insert)
+            s.TypeAt(e.At, e.Insert);
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(s.Core.Text()));
+    }
+    while (s.Core.CanUndo())
+        s.Core.Undo();
+    EXPECT_TRUE(TextStyles(s.Core) == styles);
+}
