@@ -136,6 +136,7 @@ void THighlightScan::RescanRows(int first, int last)
             FQueued.Row = first;
         return;
     }
+    FPassRows = 0;
     const TSchemeTokenizer *scheme = ActiveScheme();
     if ((!scheme || scheme->CustomParseMissing()) && !SpellingPass) {
         // Nothing is read: the one request is all the spelling-less scan does.
@@ -258,6 +259,7 @@ void THighlightScan::scanOnce()
         FCore.RescanStart.Row = -1;
     }
     FLastWritten = FLastRow;
+    FPassRows += FRowsTokenized;
     // The spelling pass looks at the rows after the scan still waiting for it;
     // without a pass no row waits, and nothing after the scan is looked at.
     if (SpellingPass && FLastRow >= 0) {

@@ -525,3 +525,66 @@ TEST(HighlightScan, AQuotedValueRunsToItsClosingQuoteAcrossLines)
         s.Core.Undo();
     EXPECT_TRUE(TextStyles(s.Core) == styles);
 }
+
+TEST(HighlightScan, ReplaceAllScansEachChangedRowOnceFromAKnownState)
+{
+    // A page whose script runs to its end, with the same page closed beside it,
+    // and a line of minified script: each changed row is scanned from the row
+    // start before its change, on only while end states differ. The colours are
+    // a fresh load's, and one undo step gives the page back with its colours.
+    QString open = QStringLiteral("<script>\r");
+    for (int i = 0; i < 3000; ++i)
+        open += i % 23 == 0 ? QStringLiteral("<p a=b>x</p>\r") : QStringLiteral("text line\r");
+    struct TCase {
+        const char *Name;
+        QString Text;
+        QString Find;
+        QString Replacement;
+    };
+    const TCase cases[] = {
+        {"an unclosed script", open, QStringLiteral("="), QStringLiteral("==")},
+        {"the same closed", open + QStringLiteral("</script>\r"), QStringLiteral("="), QStringLiteral("==")},
+        {"a minified line", MinifiedLine("<script>", "function f(a,b){return a+b*2;}var x=\"s\";", "</script>\r"),
+         QStringLiteral("function"), QStringLiteral("FUNCTION")},
+        {"a quote in each change", open, QStringLiteral("a=b"), QStringLiteral("a=\"b\r\"")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScanned s(ShippedHtml());
+        s.Load(c.Text);
+        const std::vector<quint8> loaded = TextStyles(s.Core);
+        std::vector<qint64> hits;
+        for (qsizetype at = c.Text.indexOf(c.Find); at >= 0; at = c.Text.indexOf(c.Find, at + c.Find.size()))
+            hits.push_back(at);
+        ASSERT_GT(hits.size(), 100u);
+        std::vector<int> hitRows;
+        for (const qint64 at : hits)
+            if (hitRows.empty() || s.Core.Store().LocateOffset(at).Row != hitRows.back())
+                hitRows.push_back(s.Core.Store().LocateOffset(at).Row);
+        {
+            TUndoGroupScope group(s.Core, ugReplace);
+            TEditBatchScope batch(s.Core);
+            qint64 shift = 0;
+            s.Core.ReplaceRanges(qsizetype(hits.size()), [&](qsizetype k) {
+                const qint64 start = hits[size_t(k)] + shift;
+                shift += c.Replacement.size() - c.Find.size();
+                return TSyntaxEditorCore::TRangeReplacement{start, start + c.Find.size(), &c.Replacement};
+            });
+            batch.End();
+        }
+        QString expected = c.Text;
+        expected.replace(c.Find, c.Replacement);
+        ASSERT_EQ(s.Core.Text(), expected);
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(expected));
+        // The changed rows and the row before each, but for the rows the
+        // changes cut anew, and the rows whose end state the change moved.
+        const int grown = s.Core.Store().RowCount() - int(std::count(expected.begin(), expected.end(), u'\r')) - 1;
+        const bool endsMove = c.Replacement.contains(u'"');
+        if (!endsMove) {
+            EXPECT_LE(s.Scan.PassRowsTokenized(), 2 * int(hitRows.size()) + 2 * std::max(grown, 0) + 2);
+        }
+        s.Core.Undo();
+        EXPECT_EQ(s.Core.Text(), c.Text);
+        EXPECT_TRUE(TextStyles(s.Core) == loaded);
+    }
+}
