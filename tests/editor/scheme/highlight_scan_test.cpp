@@ -588,3 +588,38 @@ TEST(HighlightScan, ReplaceAllScansEachChangedRowOnceFromAKnownState)
         EXPECT_TRUE(TextStyles(s.Core) == loaded);
     }
 }
+
+TEST(HighlightScan, AScriptsLineCommentEndsAtItsEndTag)
+{
+    // As in a browser, the end tag ends a script wherever it stands, in a line
+    // comment too; otherwise the comment runs to the line end.
+    struct TCase {
+        const char *Text;
+        const char *After; // the character looked at is the first after this text
+        quint8 Token;
+    };
+    const TCase cases[] = {
+        {"<script>var a=1;// note</script><p>x</p>\r", "</script><p>", 16},
+        {"<script>var a=1;// note</script><p>x</p>\r", "</script>", 5},
+        {"<script><!-- old</script><b>z</b>\r", "</script><b>", 16},
+        {"<script>// a b\rvar c;</script>\r", "// a b\r", 30},
+        {"<script>// a <b> c\rvar d;</script>\r", "// a <b", 41},
+        {"<script>x=1;//--->\r<p>e</p>\r", "//--->\r<p>", 16},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QString text = QString::fromLatin1(c.Text);
+        TScanned s(ShippedHtml());
+        s.Load(text);
+        const std::vector<quint8> styles = TextStyles(s.Core);
+        const qsizetype at = text.indexOf(QString::fromLatin1(c.After)) + qsizetype(qstrlen(c.After));
+        EXPECT_EQ(styles[size_t(at)], c.Token);
+        // Typed anywhere in the line, the colours are a fresh load's.
+        for (qint64 k = 8; k < text.indexOf(u'\r'); k += 3) {
+            s.TypeAt(k, u"/");
+            ASSERT_TRUE(TextStyles(s.Core) == FreshTextStyles(s.Core.Text())) << k;
+            s.Core.Undo();
+        }
+        EXPECT_TRUE(TextStyles(s.Core) == styles);
+    }
+}
