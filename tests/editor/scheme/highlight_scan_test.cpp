@@ -547,6 +547,14 @@ TEST(HighlightScan, ReplaceAllScansEachChangedRowOnceFromAKnownState)
         {"a minified line", MinifiedLine("<script>", "function f(a,b){return a+b*2;}var x=\"s\";", "</script>\r"),
          QStringLiteral("function"), QStringLiteral("FUNCTION")},
         {"a quote in each change", open, QStringLiteral("a=b"), QStringLiteral("a=\"b\r\"")},
+        {"a comment opened in each change of a minified line",
+         MinifiedLine("<script>", "function f(a,b){return a+b*2;}var x=\"s\";/* c */y=2;", "</script>\r"),
+         QStringLiteral("a+b"), QStringLiteral("a/*b")},
+        {"a word made shorter in a minified line",
+         MinifiedLine("<script>",
+                      "function f(a,b){return a+b*2;}var x=\"s\";/* c */y=2;var alpha=beta+gamma+delta;z=eta;",
+                      "</script>\r"),
+         QStringLiteral("return"), QStringLiteral("ret")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -579,7 +587,7 @@ TEST(HighlightScan, ReplaceAllScansEachChangedRowOnceFromAKnownState)
         // The changed rows and the row before each, but for the rows the
         // changes cut anew, and the rows whose end state the change moved.
         const int grown = s.Core.Store().RowCount() - int(std::count(expected.begin(), expected.end(), u'\r')) - 1;
-        const bool endsMove = c.Replacement.contains(u'"');
+        const bool endsMove = c.Replacement.contains(u'"') || c.Replacement.contains(u'*');
         if (!endsMove) {
             EXPECT_LE(s.Scan.PassRowsTokenized(), 2 * int(hitRows.size()) + 2 * std::max(grown, 0) + 2);
         }
