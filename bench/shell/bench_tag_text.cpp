@@ -4,7 +4,8 @@
 // conversion both ways in the control against 95 QString::replace passes
 // (within 5 times; twice the characters, twice the time), and GetTagAt in the
 // last tag of a 5 MB one-line page against the same call on a 5 KB one
-// (within 2 times).
+// (within 2 times); Convert characters and "\ to /" on one line against the
+// same units one a line (within 2 times, and linear in their number).
 #include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/syntax_editor.h"
@@ -12,11 +13,15 @@
 #include "editor/scheme/shipped/shipped_schemes.h"
 #include "platform/entity_names.h"
 #include "shell/common/tag_text.h"
+#include "tests/shell/fake_document_host.h"
+#include "tools/textconv/text_conversion.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 #include <map>
 #include <memory>
@@ -171,6 +176,59 @@ void BM_GetTagAtLastTag(benchmark::State &state)
         state.SkipWithError("the last tag was not found");
 }
 BENCHMARK(BM_GetTagAtLastTag)->Arg(5)->Arg(5 * 1024)->Unit(benchmark::kMicrosecond);
+
+// Convert characters (0) and "\ to /" (1) on count units in one line and the
+// same units one a line, each made in a control loaded with the page: the
+// times, their ratio (x_per_line; target 2) and the time a unit (us_per_unit,
+// which stays flat as the count grows when the passes are linear).
+void BM_ConversionOnOneLine(benchmark::State &state)
+{
+    const bool slashes = state.range(0) == 1;
+    const int count = int(state.range(1));
+    const QString unit = slashes ? QStringLiteral("<a href=\"a\\b.htm\">x</a> ") : QStringLiteral("\u00e9 ");
+    double times[2] = {0, 0};
+    int conversions[2] = {0, 0};
+    orv::testing::TFakeDocumentHost host;
+    for (auto _ : state) {
+        for (int oneLine = 0; oneLine < 2; ++oneLine) {
+            const QString key = QStringLiteral("conv%1_%2_%3").arg(slashes).arg(count).arg(oneLine);
+            QString text;
+            for (int k = 0; k < count; ++k)
+                text += unit + (oneLine ? QString() : QStringLiteral("\n"));
+            const QString &name = PageFile(key, text);
+            state.PauseTiming();
+            auto editor = LoadedEditor(name);
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            if (slashes) {
+                TConversionOptions options;
+                options.Slashes = 0;
+                TConversionRun run;
+                ConvertDocument(*editor, host, options, run);
+                conversions[oneLine] = run.Counter;
+            } else {
+                conversions[oneLine] = 0;
+                ConvertSpecialChars(*editor, true, 0, conversions[oneLine], editor->Store().CharCount());
+            }
+            times[oneLine] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.PauseTiming();
+            editor.reset();
+            state.ResumeTiming();
+        }
+    }
+    const double n = double(state.iterations());
+    if (conversions[0] != count || conversions[1] != count)
+        state.SkipWithError("not every unit was converted");
+    state.counters["one_line_ms"] = times[1] / n * 1e3;
+    state.counters["per_line_ms"] = times[0] / n * 1e3;
+    state.counters["x_per_line"] = times[1] / times[0];
+    state.counters["us_per_unit"] = times[1] / n / count * 1e6;
+}
+BENCHMARK(BM_ConversionOnOneLine)
+    ->ArgsProduct({{0, 1}, {10000, 20000, 40000}})
+    ->ArgNames({"slashes", "count"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

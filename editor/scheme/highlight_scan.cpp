@@ -136,6 +136,7 @@ void THighlightScan::RescanRows(int first, int last)
             FQueued.Row = first;
         return;
     }
+    FPassRows = 0;
     const TSchemeTokenizer *scheme = ActiveScheme();
     if ((!scheme || scheme->CustomParseMissing()) && !SpellingPass) {
         // Nothing is read: the one request is all the spelling-less scan does.
@@ -238,6 +239,7 @@ void THighlightScan::scanOnce()
     const bool keptHere = FKeptStart.Row == start && start >= 0;
     const int kept = keptHere ? FKeptStart.Kept : 0;
     const int tail = keptHere ? FKeptStart.Tail : -1;
+    const int unchanged = keptHere ? FKeptStart.Kept : FCore.RescanKeptColumn();
     FKeptStart = {};
     // Cleared first, so that an edit made during the scan asks for its own rows.
     FCore.RescanStart.Row = -1;
@@ -249,7 +251,7 @@ void THighlightScan::scanOnce()
     if (start >= 0 && start < store.RowCount() && scheme
         && (store.RowFlags(start) & (rfRescan | rfScanPending))) {
         if (!scheme->CustomParseMissing())
-            tokenize(*scheme, start, kept, tail);
+            tokenize(*scheme, start, kept, tail, unchanged);
     }
     if (FCore.RescanStart.Row >= 0) {
         if (FQueued.Row < 0 || FCore.RescanStart.Row < FQueued.Row)
@@ -257,6 +259,7 @@ void THighlightScan::scanOnce()
         FCore.RescanStart.Row = -1;
     }
     FLastWritten = FLastRow;
+    FPassRows += FRowsTokenized;
     // The spelling pass looks at the rows after the scan still waiting for it;
     // without a pass no row waits, and nothing after the scan is looked at.
     if (SpellingPass && FLastRow >= 0) {
@@ -304,6 +307,7 @@ quint16 THighlightScan::endStateOf(const TTokenScan &scan, qint64 overhang, quin
         number = quint16(FEndStates.size() + 1);
         FEndStates.insert(key, number);
         FEndsAtTokenEnd.push_back(overhang == 0);
+        FEndScans.push_back({scan, overhang, token});
     }
     if (plain) {
         std::move_backward(FRecentEnds.begin(), FRecentEnds.end() - 1, FRecentEnds.end());
@@ -331,7 +335,34 @@ const TTokenScan &THighlightScan::passStart(const TSchemeTokenizer &scheme, quin
     return *start;
 }
 
-void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail)
+bool THighlightScan::restartsAt(int row, int reach, TRowRestart &restart) const
+{
+    const TTextStore &store = FCore.Store();
+    if (row == 0) {
+        restart = {};
+        return true;
+    }
+    const int before = row - 1;
+    if (!store.RowStyles(before) || (store.RowFlags(before) & rfScanPending))
+        return false;
+    const quint16 end = store.Rows().Record(before).EndState;
+    if (!end || end > FEndScans.size())
+        return false;
+    const TEndScan &state = FEndScans[end - 1];
+    // A token's reading looks a few characters past its end: an end sequence
+    // not taken into it, the test after a word, a longer word that did not
+    // match. After a line end the last token has ended with the line.
+    const bool lineEnd = state.Overhang == 0 && store.RowEndsInCR(before);
+    const qint64 lookahead = lineEnd ? kLineEndLookahead : kLookahead;
+    if (state.Overhang + lookahead > reach || state.Overhang >= store.RowLength(row))
+        return false;
+    restart.Scan = &state.Scan;
+    restart.Overhang = int(state.Overhang);
+    restart.Token = state.Token;
+    return true;
+}
+
+void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail, int unchanged)
 {
     TTextStore &store = FCore.Store();
     const int rowCount = store.RowCount();
@@ -341,8 +372,25 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
         store.ClearEndStates();
         FEndStates.clear();
         FEndsAtTokenEnd.assign(1, false);
+        FEndScans.clear();
         FRecentEnds = {};
         FEndScheme = &scheme;
+    }
+
+    // ---- the restart at a known row boundary
+    // The last row start before the change whose row before ended in a state
+    // this scan object numbered, far enough before the change that what was
+    // read to reach it did not look at the change.
+    TRowRestart boundary;
+    int boundaryRow = -1;
+    for (int r = startRow, reach = unchanged; r >= 0; --r) {
+        if (restartsAt(r, reach, boundary)) {
+            boundaryRow = r;
+            break;
+        }
+        if (r == 0 || !store.RowStyles(r - 1))
+            break;
+        reach += store.RowLength(r - 1);
     }
 
     // ---- the restart point
@@ -351,10 +399,24 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
     const quint8 *keptBytes =
         kept > 0 && kept <= store.RowLength(startRow) && !store.RowStyles(startRow) ? store.KeptRowStyles(startRow)
                                                                                       : nullptr;
+    // A restart token among them, before the change, is nearer than the row's start.
+    if (keptBytes && boundaryRow >= 0) {
+        for (int q = kept - 1; q > 0; --q) {
+            if (anchors.Has(keptBytes[q])) {
+                boundaryRow = -1;
+                boundary = {};
+                break;
+            }
+        }
+    }
+    if (boundaryRow >= 0)
+        keptBytes = nullptr;
     TSpot at{startRow > 0 && !keptBytes ? startRow - 1 : startRow, 0};
     int restartToken = 0;
     const quint8 *styles = keptBytes ? keptBytes : store.RowStyles(at.Row);
-    if (styles && store.RowLength(at.Row) > 0) {
+    if (boundaryRow >= 0) {
+        at = {boundaryRow, boundary.Overhang};
+    } else if (styles && store.RowLength(at.Row) > 0) {
         TSpot pos{at.Row, keptBytes ? kept - 1 : store.RowLength(at.Row) - 1};
         // A row that begins with the anchor 0 restarts at its start, unless a
         // token of the row before runs on into it.
@@ -439,9 +501,11 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
         out.Prepare();
         out.FreshEnd = fill;
     }
+    if (boundaryRow >= 0 && fill > 0)
+        out.Put(0, fill, boundary.Token, false);
     FFirstRow = std::min(FFirstRow, row);
 
-    TTokenScan scan = startScan(scheme, quint8(restartToken));
+    TTokenScan scan = boundary.Scan ? scheme.ResumeScan(*boundary.Scan) : startScan(scheme, quint8(restartToken));
 
     // ---- the end inside the start row, past its changes
     // The row's old bytes from tailPristine on are untouched; tailNext is the
@@ -486,31 +550,28 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
     // endingToken: the length of a token that ends exactly at the row's end, else
     // 0; overhang: how many characters of the row's last token lie after it, of
     // the value token.
+    // Whether the scan has stored a row the change reached (one without bytes).
+    bool passedChange = false;
     auto commit = [&](qint64 endingToken, qint64 overhang, quint8 token) -> bool {
+        Q_UNUSED(endingToken);
         const quint16 flags = walk.Flags();
         ++FRowsTokenized;
         const quint16 endState = endStateOf(scan, overhang, token);
+        // The end state holds how far the row's last token runs on, so the same
+        // one means the rows below read as they did.
         const bool sameEnd = !scan.InBound() && endState && walk.EndState() == endState && !scan.InBoundState();
-        // Whether the rows below are as the scan that stored them left them, the
-        // row's bytes being stored.
-        auto nextAsStored = [&] {
-            const quint8 *next = row + 1 < rowCount ? store.RowStyles(row + 1) : nullptr;
-            const bool nextUnscanned = row + 1 < rowCount && !next;
-            // A token ending at the row's end may have run on into the next row in
-            // the scan that stored these bytes; when the next row begins with the
-            // same byte nothing tells, and only the next row can end the scan. A
-            // token of the line end alone never ran on.
-            const bool mayHaveRunOn = endingToken > 0 && next && out.Length > 0 && store.RowLength(row + 1) > 0
-                                      && next[0] == walk.Styles()[out.Length - 1]
-                                      && (endingToken > 1 || !store.RowEndsInCR(row));
-            return !nextUnscanned && !mayHaveRunOn;
-        };
-        if (sameEnd && walk.Styled() && !out.Changed && !(flags & rfScanPending) && counter > 0 && nextAsStored())
+        // Whether the rows below are as the scan that stored them left them.
+        auto nextAsStored = [&] { return row + 1 >= rowCount || store.RowStyles(row + 1); };
+        const bool styled = walk.Styled();
+        const bool settled = styled && counter > 0 && !(flags & rfScanPending);
+        if (sameEnd && settled && !out.Changed && nextAsStored())
             return true;
-        // In the pass after a batch, a row changed inside itself still holds the
-        // end state it had before: ending in it again, it leaves the rows below as
-        // they were, so the scan ends with it.
-        const bool endsAsBefore = FPassStarts && sameEnd && !walk.Styled() && counter >= 0;
+        // A row the change reached still holds the end state it had before, and
+        // a row after it the one it was stored with: ending in it again, the row
+        // leaves the rows below as they were, so the scan ends with it.
+        const bool changed = !styled && (flags & rfRescan) && counter >= 0;
+        const bool endsAsBefore = sameEnd && (styled ? settled && passedChange : changed);
+        passedChange = passedChange || changed;
         out.Store();
         walk.SetEndState(endState);
         walk.SetFlags(quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
@@ -692,6 +753,10 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                     // Kept bytes beyond the row are not the token's value.
                     const qint64 overhang = keepBytes && k < length ? -1 : length - k;
                     stopAfter = advanceFullRows(k == length ? length : 0, overhang, byte);
+                    // Ended as stored: the rest of the token lies in the rows
+                    // below as they hold it.
+                    if (stopAfter)
+                        break;
                 }
             }
         }

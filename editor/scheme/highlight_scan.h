@@ -1,15 +1,15 @@
 // Re-colouring after a change: restarts a scheme's tokenizer at a safe point
 // before the first changed row, writes one token number per character into the
-// rows' style bytes, and stops at the first following row that comes out as it
-// was stored and ends in the tokenizer state it ended in when stored. The stored
-// bytes, each row's end state and the scheme's anchor set are the resume
-// information.
+// rows' style bytes, and stops once a row ends in the tokenizer state it was
+// stored with. Each row's end state, the stored bytes and the scheme's anchor
+// set are the resume information.
 #pragma once
 
 #include "editor/text/edit_core_hooks.h"
 #include "editor/text/text_store.h"
 
 #include "editor/scheme/byte_set.h"
+#include "editor/scheme/tokenizer.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -28,6 +28,25 @@ class TTokenScan;
 // after it; for a token, the end is the offset after its last character.
 using TTokenSeenEvent = std::function<void(int &TokenValue, qint64 ExtentStart, qint64 ExtentEnd)>;
 
+// Where a scan starts and where it ends; every path keeps to this one rule.
+// - Start: at the last row start before the change whose row before ended in a
+//   state this scan numbered (its end state: active states, stack, and how far
+//   its last token runs on), and far enough before the change that reading up
+//   to that start did not look at the change (kLookahead, kLineEndLookahead).
+//   This holds in embedded schemes too (inline script and style), which have no
+//   anchor tokens of their own. In a changed row whose bytes before the change
+//   hold, a restart token among them is nearer and is taken instead. Only where
+//   no such row start lies before the change does the scan go back to the
+//   scheme's anchor tokens.
+// - End: once a row the change reached, or a row after it, ends in the state it
+//   was stored with (a changed row keeps the state it ended in before) and the
+//   row below holds its bytes: the rows below then read as they did. Before the
+//   change no row ends a scan; a row that merely lost its bytes never does.
+// - After a batch (replace all and the like): each changed row is scanned once,
+//   in row order, from such a start before its change, and on only while end
+//   states differ.
+// FirstScanRow and RowsTokenized (PassRowsTokenized for a batch) report what a
+// scan did, so that tests hold the rule and not only the colours.
 class THighlightScan {
 public:
     explicit THighlightScan(TSyntaxEditorCore &core);
@@ -67,6 +86,8 @@ public:
     int TokensRead() const { return FTokensRead; }
     int RowsTokenized() const { return FRowsTokenized; }
     int FirstScanRow() const { return FFirstRow; }
+    // The rows the scans of the latest pass after a batch tokenized, all told.
+    int PassRowsTokenized() const { return FPassRows; }
     int LastScanRow() const { return FLastRow; }
     int StartRowIndex() const { return FStartIndex; }
     // The last row the latest scan reached; it follows edits, and word wrap moves
@@ -82,7 +103,18 @@ private:
     // had before its changes, -1 for nowhere; past it, the scan may end at the
     // start of a run of a restart token when it stands in the state a restart
     // there begins in, since the rest of the row then comes out as it was.
-    void tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail);
+    // unchanged: how many characters at the start row's start its changes left as
+    // they were.
+    void tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail, int unchanged);
+    // Where a scan may restart at the start of row, the change lying reach
+    // characters after that start: the state the row before ended in, and the
+    // characters of its last token that run on into row.
+    struct TRowRestart {
+        const TTokenScan *Scan = nullptr; // null: the text's start
+        int Overhang = 0;
+        quint8 Token = 0;
+    };
+    bool restartsAt(int row, int reach, TRowRestart &restart) const;
     // The started scan for a restart token, kept for the pass after a batch.
     const TTokenScan &passStart(const TSchemeTokenizer &scheme, quint8 token);
     // The number of the tokenizer state a row's end leaves the scan in, with the
@@ -107,6 +139,7 @@ private:
     } FKeptStart;
     int FTokensRead = 0;
     int FRowsTokenized = 0;
+    int FPassRows = 0;
     int FFirstRow = -1;
     int FLastRow = -1;
     // The last row the last scan wrote; the spelling pass may reach past it.
@@ -120,6 +153,19 @@ private:
     // By state number: whether the row's last token ended with the row, so that
     // the next row begins with a token of its own.
     std::vector<bool> FEndsAtTokenEnd;
+    // By state number less one: the scan as it stood there, and the characters
+    // of the row's last token past its end, with that token's value.
+    struct TEndScan {
+        TTokenScan Scan;
+        qint64 Overhang = 0;
+        quint8 Token = 0;
+    };
+    std::vector<TEndScan> FEndScans;
+    // How far past its end a token's reading may look: an end sequence of up to
+    // four characters, the test after a word, and the longest word of a scheme
+    // that did not match; after a line end, only the first two.
+    static constexpr qint64 kLookahead = 32;
+    static constexpr qint64 kLineEndLookahead = 5;
     // While the pass after a batch runs: a started scan for each restart token,
     // copied for each of the pass's scans, so that the tokenizer works out what
     // it reads in each state set once for the pass rather than once a scan.

@@ -311,6 +311,16 @@ TTokenScan TSchemeTokenizer::StartFromToken(quint8 token) const
     return scan;
 }
 
+TTokenScan TSchemeTokenizer::ResumeScan(const TTokenScan &saved) const
+{
+    TTokenScan scan = StartFromToken(0);
+    scan.FActiveStates = saved.FActiveStates;
+    scan.FStateStack = saved.FStateStack;
+    scan.FShortcuts = saved.FShortcuts;
+    selectTable(scan);
+    return scan;
+}
+
 bool TSchemeTokenizer::CallCustomParse(int number, TCustomEdStream &stream, int &value,
                                        qint64 &length) const
 {

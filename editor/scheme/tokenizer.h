@@ -206,6 +206,9 @@ public:
 
     // A scan that resumes after a token of this value.
     TTokenScan StartFromToken(quint8 token) const;
+    // A scan that resumes where a saved one stood between tokens (outside a
+    // container region), reading the tables as they stand now.
+    TTokenScan ResumeScan(const TTokenScan &saved) const;
 
     // The value (0 to 255) of the token that starts at the stream position; length is
     // its length in characters and the stream is left after it. Before the end of

@@ -481,6 +481,7 @@ void TSyntaxEditorCore::DeleteRange(qint64 start, qint64 end)
     if (top.Row >= 0 && FStore->LocateOffset(start).Row != top.Row
         && start < FStore->RowStartOffset(top.Row))
         top.Row = -1;
+    const quint64 before = FStore->Version();
     const TStoreEdit edit = FStore->DeleteRange(start, end);
     if (edit.Emptied) {
         FSelAnchor = FSelCaret = 0;
@@ -495,8 +496,7 @@ void TSyntaxEditorCore::DeleteRange(qint64 start, qint64 end)
     }
     if (edit.SpannedRows)
         FullRepaint = true;
-    if (edit.FirstRow >= 0 && RescanStart.Row < 0)
-        RescanStart.Row = edit.FirstRow;
+    NoteRescanChange(edit.FirstRow, edit.KeptColumn, before);
     NoteBatchEdit(edit, int(length), 0);
     if (FHooks->WordWrap()) {
         const int first = edit.FirstRow >= 0 ? edit.FirstRow : FStore->RowCount() - 1;
@@ -508,6 +508,27 @@ void TSyntaxEditorCore::DeleteRange(qint64 start, qint64 end)
     FStore->AdjustBreakpoints(start, -length);
 }
 
+void TSyntaxEditorCore::NoteRescanChange(int row, int column, quint64 before)
+{
+    if (row < 0)
+        return;
+    const quint64 now = FStore->Version();
+    if (RescanStart.Row < 0) {
+        RescanStart.Row = row;
+        FRescanKept = {row, column, now};
+        return;
+    }
+    // The start row keeps what no change since reached; a change before it, or
+    // one the notes missed, leaves nothing known.
+    if (FRescanKept.Row != RescanStart.Row || FRescanKept.Version != before || row < FRescanKept.Row) {
+        FRescanKept.Row = -1;
+        return;
+    }
+    if (row == FRescanKept.Row)
+        FRescanKept.Column = std::min(FRescanKept.Column, column);
+    FRescanKept.Version = now;
+}
+
 void TSyntaxEditorCore::PlacePiece(const char16_t *text, qsizetype count)
 {
     const qint64 at = AppendMode ? FStore->CharCount() : FSelAnchor;
@@ -516,10 +537,10 @@ void TSyntaxEditorCore::PlacePiece(const char16_t *text, qsizetype count)
     // one) only the edited rows are flagged, and the batch's end paints whole.
     const bool rowsOnly = FEditedRowsOnly || FBatchDepth > 0;
     FBatchPaintsWhole = FBatchPaintsWhole || rowsOnly;
+    const quint64 before = FStore->Version();
     const TStoreEdit edit =
         FStore->PlacePiece(at, text, count, rowsOnly ? TTextStore::EditedRowsOnly : FHooks->VisibleRows());
-    if (RescanStart.Row < 0)
-        RescanStart.Row = edit.FirstRow;
+    NoteRescanChange(edit.FirstRow, edit.KeptColumn, before);
     NoteBatchEdit(edit, 0, int(count));
     if (FHooks->WordWrap())
         FHooks->Rewrap(edit.FirstRow, edit.LastRow);

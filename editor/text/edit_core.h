@@ -192,6 +192,13 @@ public:
     bool AppendMode = false;
     bool FullRepaint = false;
     TRowAnchor RescanStart;
+    // How many characters at the start of RescanStart's row every change since
+    // the last scan left as they were; 0 when not known (a change made some other
+    // way, or the start set by hand).
+    int RescanKeptColumn() const
+    {
+        return FRescanKept.Row == RescanStart.Row && FRescanKept.Version == FStore->Version() ? FRescanKept.Column : 0;
+    }
     quint8 ChangeFlags = 0;
     bool Painting() const { return FPainting; }
     void SetPainting(bool on);
@@ -276,6 +283,17 @@ private:
     // The least and the greatest row in FBatchChanges, as the rows stand.
     int FBatchMin = 0;
     int FBatchMax = -1;
+    // What RescanKeptColumn answers from: the row and column the changes since
+    // the last scan left in place before them, good while the text is at Version.
+    struct TRescanKept {
+        int Row = -1;
+        int Column = 0;
+        quint64 Version = 0;
+    } FRescanKept;
+    // After a change of the text at row, column (its characters before column
+    // unchanged) that moved the text from version `before`: the start row of the
+    // next scan and what it kept.
+    void NoteRescanChange(int row, int column, quint64 before);
     bool FTrackedStale = false;
     // Where the caret stood after the batch's last insertion, -1 for none.
     qint64 FCaretColumnAt = -1;

@@ -175,8 +175,13 @@ TStoreEdit TTextStore::PutRows(int first, int count, quint16 firstBits,
             ++replace;
         }
     }
+    // The last new row ends where the last row it replaces ended: it keeps the
+    // state that row ended in, as a row changed in place does.
+    const quint16 endState = replace > 0 ? quint16(FRows.Record(first + replace - 1).EndState) : quint16(0);
     ReplaceRows(first, replace, FScratch.data(), FScratchRows.data(), int(FScratchRows.size()),
                 &newMarks);
+    if (endState)
+        FRows.WalkRows(first + int(FScratchRows.size()) - 1).SetEndState(endState);
     TStoreEdit edit;
     edit.FirstRow = first;
     edit.LastRow = first + int(FScratchRows.size()) - 1;

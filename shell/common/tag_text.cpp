@@ -5,6 +5,7 @@
 #include "editor/control/syntax_editor.h"
 #include "editor/text/text_routines.h"
 #include "platform/scope_exit.h"
+#include "shell/common/editor_edits.h"
 
 namespace orv {
 
@@ -63,13 +64,37 @@ void ConvertSpecialChars(TCustomSyntaxEditor &editor, bool toEntities, qint64 ra
     editor.Lines().BeginUpdate();
     const TScopeExit unlock([&editor] { editor.Lines().EndUpdate(); });
     if (!editor.ReadOnly) {
-        for (auto r = replacements.rbegin(); r != replacements.rend(); ++r) {
-            editor.Core().SetSelection(rangeStart + r->Offset, rangeStart + r->Offset + r->Length);
-            editor.SetSelText(r->Text);
-            ++counter;
-        }
+        std::vector<TTextEdit> edits;
+        edits.reserve(replacements.size());
+        for (const TCharReplacement &r : replacements)
+            edits.push_back({rangeStart + r.Offset, r.Length, r.Text});
+        ReplaceInOneBatch(editor, edits);
+        counter += int(edits.size());
     }
     editor.SetSelStart(rangeStart);
+}
+
+void ReplaceInOneBatch(TCustomSyntaxEditor &editor, const std::vector<TTextEdit> &edits)
+{
+    if (edits.empty() || editor.ReadOnly)
+        return;
+    TSyntaxEditorCore &core = editor.Core();
+    if (TUndoStack *log = core.GetUndoStack())
+        log->Reserve(qsizetype(edits.size()) * 6 + 6);
+    inShellUndoGroup(core, [&] {
+        TEditBatchScope batch(core);
+        qint64 shift = 0;
+        core.ReplaceRanges(qsizetype(edits.size()), [&](qsizetype k) {
+            const TTextEdit &e = edits[size_t(k)];
+            const qint64 start = e.Start + shift;
+            // The offsets after it move by what the text takes once stored.
+            shift += StoredTextLength(e.Text) - e.Length;
+            return TSyntaxEditorCore::TRangeReplacement{start, start + e.Length, &e.Text};
+        });
+        batch.End();
+        core.FullRepaint = true;
+        core.ChangeFlags |= cfText;
+    });
 }
 
 } // namespace orv

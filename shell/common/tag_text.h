@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class TCustomSyntaxEditor;
 
 namespace orv {
@@ -42,10 +44,25 @@ bool JumpToMatchingTag(TCustomSyntaxEditor &editor, TDocumentHost &host, qint64 
 // the escapes expanded from the editor's last match. Selection kept.
 QString ExpandReplaceTemplate(TCustomSyntaxEditor &editor, const QString &replaceTemplate);
 
+// One change of ReplaceInOneBatch: Length characters from Start, in the text as
+// it stands before any of them, replaced by Text.
+struct TTextEdit {
+    qint64 Start = 0;
+    qint64 Length = 0;
+    QString Text;
+};
+
+// Makes the edits, in text order and apart from each other, as one batch: one
+// recolouring after the last, one undo step (inside the caller's undo group,
+// else in one of its own), in time linear in their number. Nothing happens in a
+// read-only editor.
+void ReplaceInOneBatch(TCustomSyntaxEditor &editor, const std::vector<TTextEdit> &edits);
+
 // Turns the characters 161 to 255 into their entities, or those entities into
 // the characters, for matches that begin in [rangeStart, rangeEnd); counter
 // grows by one for each. The skip test (to entities only) keeps characters as
-// they are. Leaves the caret at rangeStart with nothing selected.
+// they are. Leaves the caret at rangeStart with nothing selected. The changes are
+// one batch (ReplaceInOneBatch).
 void ConvertSpecialChars(TCustomSyntaxEditor &editor, bool toEntities, qint64 rangeStart, int &counter,
                          qint64 rangeEnd, const TSkipTest &skip = {});
 

@@ -278,6 +278,14 @@ void TReassignForm::walkDocument(TSyntaxEditor &editor, const QString &document,
                 qint64 tagStart = 0;
                 QString tagText = GetTagAt(editor, found, tagStart);
                 const QString whole = tagText;
+                // A quoted value runs to its closing quote across lines, so a
+                // missing quote can leave an image tag with no end: it is named
+                // and left, and a "<img" inside its values is no tag.
+                if (!tagText.isEmpty() && !tagText.endsWith(u'>')) {
+                    if (write && tagStart == found)
+                        FNotWhole << TranslateFormat(QStringLiteral("%s, line %d"), {document, lineOfOffset(editor, found)});
+                    continue;
+                }
                 if (tagText.isEmpty() || !SelectTagAt(editor, tagText, tagStart, true))
                     continue;
                 const TImageTag tag = ReadImageTag(whole);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace orv {
 
@@ -88,26 +89,25 @@ private:
 
     void select(const TRange &range) { FEditor.SetSelection(range.Start, range.End); }
 
+    // Every slash to change is found in the text as it stands, then all are
+    // changed in one batch: one recolouring and one undo step, whatever their number.
     void convertSlashes(const TRange &range)
     {
         const QChar from = FOptions.Slashes == 0 ? u'\\' : u'/';
-        const QChar to = FOptions.Slashes == 0 ? u'/' : u'\\';
-        FEditor.SetSelection(range.Start, range.Start);
-        for (;;) {
-            int found = -1;
-            if (!FEditor.SearchText(QString(from), found, sfSilent) || found < 0 || found >= range.End)
-                break;
-            FEditor.SetSelection(found, found);
-            if (!isSlashSkipKind(FEditor.GetStyleAt(found))) {
-                qint64 tagStart = 0;
-                if (isSlashConvertibleTag(GetTagAt(FEditor, found, tagStart))) {
-                    FEditor.SetSelection(found, found + 1);
-                    FEditor.SetSelText(QString(to));
-                    ++FRun.Counter;
-                }
-            }
-            FEditor.SetSelection(found + 1, found + 1);
+        const QString to(FOptions.Slashes == 0 ? u'/' : u'\\');
+        const QString text = FEditor.Store().Text();
+        std::vector<TTextEdit> edits;
+        for (qsizetype at = text.indexOf(from, range.Start); at >= 0 && at < range.End;
+             at = text.indexOf(from, at + 1)) {
+            if (isSlashSkipKind(FEditor.GetStyleAt(at)))
+                continue;
+            qint64 tagStart = 0;
+            if (isSlashConvertibleTag(GetTagAt(FEditor, at, tagStart)))
+                edits.push_back({at, 1, to});
         }
+        ReplaceInOneBatch(FEditor, edits);
+        FRun.Counter += int(edits.size());
+        FEditor.SetSelection(range.Start, range.Start);
     }
 
     void convertTagCase(const TRange &range)
@@ -144,9 +144,13 @@ private:
         return std::nullopt;
     }
 
+    // The tags are found in the text as it stands, one after another, then taken
+    // out (or covered by placeholders) in one batch.
     void stripTags(TRange &range, const std::optional<QChar> &placeholder)
     {
         const QString pattern = QString::fromLatin1(kStripTagPattern);
+        std::vector<TTextEdit> edits;
+        qint64 removed = 0;
         qint64 from = range.Start;
         for (;;) {
             FEditor.SetSelection(from, from);
@@ -157,42 +161,36 @@ private:
                 break;
             qint64 tagStart = 0;
             QString tag = GetTagAt(FEditor, found, tagStart);
-            if (tag.isEmpty() || tagStart < range.Start || !SelectTagAt(FEditor, tag, tagStart, true)) {
+            if (tag.isEmpty() || tagStart < range.Start || tagStart < from
+                || !SelectTagAt(FEditor, tag, tagStart, true)) {
                 from = found + 1;
                 continue;
             }
             const qint64 start = FEditor.SelStart();
             const qint64 end = FEditor.SelEnd();
             ++FRun.Counter;
-            if (placeholder) {
-                // As long as the tag, so every later offset stays valid for the Latin-1 step.
-                FEditor.SetSelText(QString(qsizetype(end - start), *placeholder));
-                from = found + 1;
-            } else {
-                FEditor.SetSelText(QString());
-                range.End = end >= range.End ? start : range.End - (end - start);
-                // The next tag may begin where this one was.
-                from = std::min<qint64>(found, start);
-            }
+            // As long as the tag, so every later offset stays valid for the Latin-1 step.
+            edits.push_back({start, end - start, placeholder ? QString(qsizetype(end - start), *placeholder) : QString()});
+            if (!placeholder)
+                removed += std::min(end, range.End) - start;
+            from = std::max(end, qint64(found) + 1);
         }
+        ReplaceInOneBatch(FEditor, edits);
+        range.End -= removed;
     }
 
     void removeAll(QChar c)
     {
         const QString text = FEditor.Store().Text();
-        // From the end, so that the offsets still to come stay valid.
-        qsizetype end = text.size();
-        while (end > 0) {
-            const qsizetype last = text.lastIndexOf(c, end - 1);
-            if (last < 0)
-                break;
-            qsizetype first = last;
-            while (first > 0 && text[first - 1] == c)
-                --first;
-            FEditor.SetSelection(first, last + 1);
-            FEditor.SetSelText(QString());
-            end = first;
+        std::vector<TTextEdit> edits;
+        for (qsizetype first = text.indexOf(c); first >= 0;) {
+            qsizetype last = first;
+            while (last + 1 < text.size() && text[last + 1] == c)
+                ++last;
+            edits.push_back({first, last + 1 - first, QString()});
+            first = text.indexOf(c, last + 1);
         }
+        ReplaceInOneBatch(FEditor, edits);
     }
 
     TSyntaxEditor &FEditor;

@@ -376,9 +376,10 @@ TEST(SyntaxEditorHighlight, LoadColoursEveryRowAndACommentAtTheTopRecoloursTheRe
     EXPECT_EQ(TextStyles(store), loaded);
 }
 
-// A letter typed inside a word: the scan reads from the row before to the row
-// after and writes only the row itself, which SEM_SCANSTART then reports.
-TEST(SyntaxEditorHighlight, TypingInAWordRescansThatRowAndOneMore)
+// A letter typed inside a word: the scan restarts at the row's start, from the
+// state the row before ended in, and ends with the row, which ends as it did;
+// SEM_SCANSTART then reports it.
+TEST(SyntaxEditorHighlight, TypingInAWordRescansThatRowAlone)
 {
     THighlighted h("HTMLParser");
     h.Load(Stored(QStringLiteral("<html>\n<p class=\"a\">first words here</p>\n<p>second row of words</p>\n"
@@ -389,8 +390,8 @@ TEST(SyntaxEditorHighlight, TypingInAWordRescansThatRowAndOneMore)
         const qint64 at = store.RowStartOffset(row) + 5;
         h.Replace(at, at, u"x");
         const THighlightScan &scan = h.Editor.HighlightScan();
-        EXPECT_EQ(scan.RowsTokenized(), 3);
-        EXPECT_EQ(scan.FirstScanRow(), row - 1);
+        EXPECT_EQ(scan.RowsTokenized(), 1);
+        EXPECT_EQ(scan.FirstScanRow(), row);
         EXPECT_EQ(EditorMsg::Send(h.Editor, SEM_SCANSTART), row);
         EXPECT_EQ(h.Editor.LastScannedRow(), row);
         EXPECT_TRUE(h.AgreesWithAFullScan());
@@ -405,7 +406,7 @@ TEST(SyntaxEditorHighlight, TypingInAWordRescansThatRowAndOneMore)
         SCOPED_TRACE(row);
         const qint64 at = store.RowStartOffset(row) + 20;
         h.Replace(at, at, u"x");
-        EXPECT_EQ(h.Editor.HighlightScan().RowsTokenized(), 3);
+        EXPECT_EQ(h.Editor.HighlightScan().RowsTokenized(), 1);
         EXPECT_TRUE(h.AgreesWithAFullScan());
     }
     h.Load(Stored(QStringLiteral("<html>\n<p class=\"a\">first words here</p>\n<p>second row of words</p>\n"

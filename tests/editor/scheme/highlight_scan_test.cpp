@@ -103,7 +103,7 @@ TEST(HighlightScan, LoadedTextIsScannedThroughEveryRow)
     EXPECT_EQ(s.Core.RescanStart.Row, -1);
 }
 
-TEST(HighlightScan, OneCharacterInAWordRescansThreeRows)
+TEST(HighlightScan, OneCharacterInAWordRescansItsRowAlone)
 {
     struct TCase {
         int Row;
@@ -120,8 +120,8 @@ TEST(HighlightScan, OneCharacterInAWordRescansThreeRows)
         s.Load(kPage);
         const qint64 at = s.Core.Store().RowStartOffset(c.Row) + c.Column;
         s.TypeAt(at, c.Text);
-        EXPECT_EQ(s.Scan.RowsTokenized(), 3) << c.Row;
-        EXPECT_EQ(s.Scan.FirstScanRow(), c.Row - 1) << c.Row;
+        EXPECT_EQ(s.Scan.RowsTokenized(), 1) << c.Row;
+        EXPECT_EQ(s.Scan.FirstScanRow(), c.Row) << c.Row;
         EXPECT_EQ(Styles(s.Core), FreshStyles(s.Core.Text())) << c.Row;
     }
 }
@@ -392,5 +392,242 @@ TEST(HighlightScan, AWordRunningOnIntoTheNextRowKeepsItsColour)
         if (*c.Insert)
             s.TypeAt(at, c.Insert);
         EXPECT_EQ(Styles(s.Core), FreshStyles(s.Core.Text(), Shipped("PerlParser")));
+    }
+}
+
+namespace {
+
+// Every character's style byte, whatever the rows it lies in.
+std::vector<quint8> TextStyles(const TSyntaxEditorCore &core)
+{
+    std::vector<quint8> bytes;
+    for (const std::vector<quint8> &row : StoredStyles(core))
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    return bytes;
+}
+
+std::vector<quint8> FreshTextStyles(const QString &text)
+{
+    TScanned fresh(ShippedHtml());
+    fresh.Load(text);
+    return TextStyles(fresh.Core);
+}
+
+// Inline script, style sheet and plain text repeated into one line of about a MB.
+QString MinifiedLine(const char *head, const char *unit, const char *tail)
+{
+    QString line = QString::fromLatin1(head);
+    const QString body = QString::fromLatin1(unit);
+    while (line.size() < 1024 * 1024)
+        line += body;
+    return line + QString::fromLatin1(tail);
+}
+
+} // namespace
+
+TEST(HighlightScan, AKeyRescansFromTheRowBeforeItThroughTheRowsWhoseEndChanged)
+{
+    // The scan restarts at a row boundary just before the change whose end state
+    // is known and ends at the first row after the change that ends as stored:
+    // what it tokenizes follows the change, not the page.
+    QString open = QStringLiteral("<script>\r");
+    for (int i = 0; i < 5000; ++i)
+        open += i % 23 == 0 ? QStringLiteral("<p a=b>x</p>\r") : QStringLiteral("text line\r");
+    struct TCase {
+        const char *Name;
+        QString Text;
+        double At; // where the key goes, as a share of the text
+        const char16_t *Key;
+    };
+    const TCase cases[] = {
+        {"inline script", MinifiedLine("<html><body><p>a</p><script>",
+                                       "function f(a,b){return a+b*2;}var x=\"str\",y=0x1F;if(x){y=x.length}/* c */",
+                                       "</script><p>end</p></body></html>\r"),
+         0.5, u"e"},
+        {"inline style", MinifiedLine("<html><head><style>", "h1{color:#FF0000;margin:0 auto}.c .d{padding:1px}",
+                                      "</style></head><body>x</body></html>\r"),
+         0.5, u"e"},
+        {"plain text", MinifiedLine("<html><body>", "<p class=\"a\">some words of text</p> &amp; more ",
+                                    "</body></html>\r"),
+         0.5, u"e"},
+        {"after an unclosed script", open, 0.5, u"="},
+        {"a blank in inline script", MinifiedLine("<script>", "var alpha=beta+gamma;", "</script>\r"), 0.3, u" "},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScanned s(ShippedHtml());
+        s.Load(c.Text);
+        TTextStore &store = s.Core.Store();
+        const qint64 at = qint64(double(c.Text.size()) * c.At);
+        const int row = store.LocateOffset(at).Row;
+        const int rowsBefore = store.RowCount();
+        std::vector<quint16> endsBefore;
+        for (int r = 0; r < rowsBefore; ++r)
+            endsBefore.push_back(store.Rows().Record(r).EndState);
+        s.TypeAt(at, c.Key);
+        const int added = store.RowCount() - rowsBefore;
+        const int lastOwn = row + std::max(added, 0);
+        // The rows after the change's own whose end state moved.
+        int endChanged = 0;
+        for (int r = lastOwn + 1; r < store.RowCount(); ++r)
+            endChanged += store.Rows().Record(r).EndState != endsBefore[size_t(r - added)];
+        EXPECT_GE(s.Scan.FirstScanRow(), row - 1);
+        EXPECT_LE(s.Scan.RowsTokenized(), lastOwn - s.Scan.FirstScanRow() + 1 + endChanged);
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(s.Core.Text()));
+    }
+}
+
+TEST(HighlightScan, AQuotedValueRunsToItsClosingQuoteAcrossLines)
+{
+    // The value holds a line break: its second line is the value's, and the ">"
+    // after the closing quote ends the tag, in every kind of tag.
+    const QString page = QStringLiteral("<div title=\"a\rb\">t</div>\r<td class=\"x\ry\">u</td>\r"
+                                        "<a href=\"p\rq\">v</a>\r<p>w</p>\r");
+    TScanned s(ShippedHtml());
+    s.Load(page);
+    const std::vector<quint8> styles = TextStyles(s.Core);
+    struct TExpect {
+        const char *After; // the character looked at is the first after this text
+        quint8 Token;
+    };
+    const TExpect expects[] = {
+        {"<div title=\"a\r", 2},  {"<div title=\"a\rb\"", 6}, {"<div title=\"a\rb\">", 16},
+        {"<td class=\"x\r", 61},  {"<td class=\"x\ry\"", 62}, {"<a href=\"p\r", 51},
+        {"<a href=\"p\rq\"", 52}, {"<p>", 16},
+    };
+    for (const TExpect &e : expects) {
+        const qsizetype at = page.indexOf(QString::fromLatin1(e.After)) + qsizetype(qstrlen(e.After));
+        EXPECT_EQ(styles[size_t(at)], e.Token) << e.After;
+    }
+    // After each edit of such a tag, the colours of a fresh load.
+    struct TEdit {
+        qint64 At;
+        int Erase;
+        const char16_t *Insert;
+    };
+    const qint64 quote = page.indexOf(u"b\"") + 1;
+    const TEdit edits[] = {
+        {quote, 1, u""},       // the closing quote taken away: the value runs on
+        {quote, 0, u"\""},     // and put back
+        {quote - 1, 0, u"\r"}, // another line break in the value
+        {12, 0, u"x\"y"},      // a quote inside: the value ends there
+        {quote, 0, u" z"},
+    };
+    for (const TEdit &e : edits) {
+        SCOPED_TRACE(e.At);
+        if (e.Erase)
+            s.Erase(e.At, e.At + e.Erase);
+        if (*e.Insert)
+            s.TypeAt(e.At, e.Insert);
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(s.Core.Text()));
+    }
+    while (s.Core.CanUndo())
+        s.Core.Undo();
+    EXPECT_TRUE(TextStyles(s.Core) == styles);
+}
+
+TEST(HighlightScan, ReplaceAllScansEachChangedRowOnceFromAKnownState)
+{
+    // A page whose script runs to its end, with the same page closed beside it,
+    // and a line of minified script: each changed row is scanned from the row
+    // start before its change, on only while end states differ. The colours are
+    // a fresh load's, and one undo step gives the page back with its colours.
+    QString open = QStringLiteral("<script>\r");
+    for (int i = 0; i < 3000; ++i)
+        open += i % 23 == 0 ? QStringLiteral("<p a=b>x</p>\r") : QStringLiteral("text line\r");
+    struct TCase {
+        const char *Name;
+        QString Text;
+        QString Find;
+        QString Replacement;
+    };
+    const TCase cases[] = {
+        {"an unclosed script", open, QStringLiteral("="), QStringLiteral("==")},
+        {"the same closed", open + QStringLiteral("</script>\r"), QStringLiteral("="), QStringLiteral("==")},
+        {"a minified line", MinifiedLine("<script>", "function f(a,b){return a+b*2;}var x=\"s\";", "</script>\r"),
+         QStringLiteral("function"), QStringLiteral("FUNCTION")},
+        {"a quote in each change", open, QStringLiteral("a=b"), QStringLiteral("a=\"b\r\"")},
+        {"a comment opened in each change of a minified line",
+         MinifiedLine("<script>", "function f(a,b){return a+b*2;}var x=\"s\";/* c */y=2;", "</script>\r"),
+         QStringLiteral("a+b"), QStringLiteral("a/*b")},
+        {"a word made shorter in a minified line",
+         MinifiedLine("<script>",
+                      "function f(a,b){return a+b*2;}var x=\"s\";/* c */y=2;var alpha=beta+gamma+delta;z=eta;",
+                      "</script>\r"),
+         QStringLiteral("return"), QStringLiteral("ret")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScanned s(ShippedHtml());
+        s.Load(c.Text);
+        const std::vector<quint8> loaded = TextStyles(s.Core);
+        std::vector<qint64> hits;
+        for (qsizetype at = c.Text.indexOf(c.Find); at >= 0; at = c.Text.indexOf(c.Find, at + c.Find.size()))
+            hits.push_back(at);
+        ASSERT_GT(hits.size(), 100u);
+        std::vector<int> hitRows;
+        for (const qint64 at : hits)
+            if (hitRows.empty() || s.Core.Store().LocateOffset(at).Row != hitRows.back())
+                hitRows.push_back(s.Core.Store().LocateOffset(at).Row);
+        {
+            TUndoGroupScope group(s.Core, ugReplace);
+            TEditBatchScope batch(s.Core);
+            qint64 shift = 0;
+            s.Core.ReplaceRanges(qsizetype(hits.size()), [&](qsizetype k) {
+                const qint64 start = hits[size_t(k)] + shift;
+                shift += c.Replacement.size() - c.Find.size();
+                return TSyntaxEditorCore::TRangeReplacement{start, start + c.Find.size(), &c.Replacement};
+            });
+            batch.End();
+        }
+        QString expected = c.Text;
+        expected.replace(c.Find, c.Replacement);
+        ASSERT_EQ(s.Core.Text(), expected);
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(expected));
+        // The changed rows and the row before each, but for the rows the
+        // changes cut anew, and the rows whose end state the change moved.
+        const int grown = s.Core.Store().RowCount() - int(std::count(expected.begin(), expected.end(), u'\r')) - 1;
+        const bool endsMove = c.Replacement.contains(u'"') || c.Replacement.contains(u'*');
+        if (!endsMove) {
+            EXPECT_LE(s.Scan.PassRowsTokenized(), 2 * int(hitRows.size()) + 2 * std::max(grown, 0) + 2);
+        }
+        s.Core.Undo();
+        EXPECT_EQ(s.Core.Text(), c.Text);
+        EXPECT_TRUE(TextStyles(s.Core) == loaded);
+    }
+}
+
+TEST(HighlightScan, AScriptsLineCommentEndsAtItsEndTag)
+{
+    // As in a browser, the end tag ends a script wherever it stands, in a line
+    // comment too; otherwise the comment runs to the line end.
+    struct TCase {
+        const char *Text;
+        const char *After; // the character looked at is the first after this text
+        quint8 Token;
+    };
+    const TCase cases[] = {
+        {"<script>var a=1;// note</script><p>x</p>\r", "</script><p>", 16},
+        {"<script>var a=1;// note</script><p>x</p>\r", "</script>", 5},
+        {"<script><!-- old</script><b>z</b>\r", "</script><b>", 16},
+        {"<script>// a b\rvar c;</script>\r", "// a b\r", 30},
+        {"<script>// a <b> c\rvar d;</script>\r", "// a <b", 41},
+        {"<script>x=1;//--->\r<p>e</p>\r", "//--->\r<p>", 16},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QString text = QString::fromLatin1(c.Text);
+        TScanned s(ShippedHtml());
+        s.Load(text);
+        const std::vector<quint8> styles = TextStyles(s.Core);
+        const qsizetype at = text.indexOf(QString::fromLatin1(c.After)) + qsizetype(qstrlen(c.After));
+        EXPECT_EQ(styles[size_t(at)], c.Token);
+        // Typed anywhere in the line, the colours are a fresh load's.
+        for (qint64 k = 8; k < text.indexOf(u'\r'); k += 3) {
+            s.TypeAt(k, u"/");
+            ASSERT_TRUE(TextStyles(s.Core) == FreshTextStyles(s.Core.Text())) << k;
+            s.Core.Undo();
+        }
+        EXPECT_TRUE(TextStyles(s.Core) == styles);
     }
 }

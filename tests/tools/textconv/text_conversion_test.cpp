@@ -4,6 +4,9 @@
 #include "tools/textconv/convert_form.h"
 #include "tools/textconv/radio_group.h"
 #include "tools/textconv/text_conversion.h"
+#include "tests/editor/row_styles.h"
+#include "editor/control/syntax_editor.h"
+#include "editor/scheme/highlight_scan.h"
 
 #include <QPushButton>
 #include <QTreeWidgetItem>
@@ -105,6 +108,63 @@ TEST_F(TextConversion, ThePlaceholderIsAFreeCharacter)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Text, QStringLiteral("Strip tags/convert to text could not be done. Error code: 7561"));
     EXPECT_EQ(prompts[0].Type, mtError);
+}
+
+// Every character's style byte, whatever rows it lies in.
+static std::vector<quint8> TextStyles(const TSyntaxEditor &editor)
+{
+    std::vector<quint8> bytes;
+    for (const std::vector<quint8> &row : StoredStyles(editor.Core()))
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    return bytes;
+}
+
+// Characters to entities and slashes in tags on a page of one line over many
+// rows, and the same conversions one a line: each pass is one batch, with one
+// undo step, a recolouring that scans each changed row once rather than once
+// a change, and the colours of a fresh load of its result.
+TEST_F(TextConversion, EachPassIsOneBatchOnALongLine)
+{
+    struct Case {
+        const char *name;
+        QString unit;
+        QString done;
+        TConversionOptions options;
+    };
+    const Case cases[] = {
+        {"characters to entities", QStringLiteral("<b>\u00e9t\u00e9</b> "), QStringLiteral("<b>&eacute;t&eacute;</b> "),
+         only(0, 2, 2, false)},
+        {"backslashes in tags", QStringLiteral("<a href=\"a\\b\\c.htm\">x\\y</a> "),
+         QStringLiteral("<a href=\"a/b/c.htm\">x\\y</a> "), only(2, 2, 0, false)},
+    };
+    for (const Case &c : cases) {
+        for (const char *eol : {"", "\n"}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (*eol ? " one a line" : " on one line"));
+            QString text, expected;
+            for (int i = 0; i < 1500; ++i) {
+                text += c.unit + QString::fromLatin1(eol);
+                expected += c.done + QString::fromLatin1(eol);
+            }
+            TSyntaxEditor *editor = page(text.toUtf8());
+            ASSERT_TRUE(editor);
+            const std::vector<quint8> loaded = TextStyles(*editor);
+            const quint64 passes = editor->HighlightScan().Passes();
+            TConversionRun run;
+            ConvertDocument(*editor, *form, c.options, run);
+            EXPECT_EQ(run.Counter, 3000);
+            const QString stored = QString(expected).replace(u'\n', u'\r');
+            ASSERT_EQ(editor->Core().Text(), stored);
+            EXPECT_LE(editor->HighlightScan().Passes() - passes, quint64(2 * editor->Store().RowCount() + 4));
+            TSyntaxEditor *fresh = page(expected.toUtf8(), 0, 0, QStringLiteral("fresh.htm"));
+            ASSERT_TRUE(fresh);
+            EXPECT_TRUE(TextStyles(*editor) == TextStyles(*fresh));
+            form->CloseTab(form->TabIndex(), mrNo, false, false, false);
+            editor->Core().Undo();
+            EXPECT_EQ(editor->Core().Text(), QString(text).replace(u'\n', u'\r'));
+            EXPECT_TRUE(TextStyles(*editor) == loaded);
+            form->CloseTab(form->TabIndex(), mrNo, false, false, false);
+        }
+    }
 }
 
 TEST_F(TextConversion, TagCaseKeepsBookmarksAndReportsOnlyAChange)
