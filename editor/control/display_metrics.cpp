@@ -1,6 +1,7 @@
 // An editor control's measures and the TAB expansion of its rows.
 #include "editor/control/display_metrics.h"
 
+#include "editor/text/char_width.h"
 #include "editor/text/row_blocks.h"
 #include "editor/scheme/scheme_settings.h"
 #include "editor/text/syntax_editor_error.h"
@@ -92,6 +93,7 @@ TDisplayRowRef TDisplayRowRef::FromStore(const TTextStore &store, int row)
     ref.Text = store.RowText(row);
     ref.Styles = store.RowStyles(row);
     ref.HasTab = store.RowFlags(row) & rfHasTab;
+    ref.HasWide = store.RowFlags(row) & rfHasWide;
     ref.RowFollows = row + 1 < store.RowCount();
     return ref;
 }
@@ -229,7 +231,7 @@ void TDisplayMetrics::ExpandDisplayRow(const TDisplayRowRef *row, qint64 selStar
         return;
     }
     ensureCapacity(qint64(length) + 1);
-    if (!row->HasTab) {
+    if (!row->Expands()) {
         DisplayText = row->Text.utf16();
         DisplayStyles = row->Styles;
         DisplayLength = length;
@@ -250,6 +252,18 @@ void TDisplayMetrics::ExpandDisplayRow(const TDisplayRowRef *row, qint64 selStar
             FText[size_t(column)] = text[j];
             FStyles[size_t(column)] = style;
             ++column;
+            if (CharColumns(text[j]) == 2) {
+                ensureCapacity(qint64(column) + 1);
+                FText[size_t(column)] = WideFiller;
+                FStyles[size_t(column)] = style;
+                FColumnToChar[size_t(column)] = j;
+                // A bound after the character moves with the column it added.
+                if (SelStartColumn >= column)
+                    ++SelStartColumn;
+                if (SelEndColumn >= column)
+                    ++SelEndColumn;
+                ++column;
+            }
             continue;
         }
         const int stop = stops.Next(column, k);
@@ -287,7 +301,7 @@ int TDisplayMetrics::CharToColumn(int index, const TDisplayRowRef *row, const TS
         return 0;
     index = std::max(0, index);
     const int length = rowLength(*row);
-    if (!row->HasTab) {
+    if (!row->Expands()) {
         if (index < length)
             return index;
         return length - (row->EndsInCR() && row->RowFollows ? 1 : 0);
@@ -296,7 +310,7 @@ int TDisplayMetrics::CharToColumn(int index, const TDisplayRowRef *row, const TS
     int column = 0;
     int k = 0;
     for (int j = 0; j < index && j < length; ++j)
-        column = row->Text[j] == u'\t' ? stops.Next(column, k) : column + 1;
+        column = row->Text[j] == u'\t' ? stops.Next(column, k) : column + CharColumns(row->Text[j].unicode());
     return column;
 }
 
@@ -306,7 +320,7 @@ int TDisplayMetrics::ColumnToChar(int column, const TDisplayRowRef *row, const T
         return 0;
     column = std::max(0, column);
     const int length = rowLength(*row);
-    if (!row->HasTab) {
+    if (!row->Expands()) {
         if (column < length)
             return column;
         if (row->RowFollows)
@@ -318,7 +332,7 @@ int TDisplayMetrics::ColumnToChar(int column, const TDisplayRowRef *row, const T
     int k = 0;
     int j = 0;
     while (j < length && at < column) {
-        at = row->Text[j] == u'\t' ? stops.Next(at, k) : at + 1;
+        at = row->Text[j] == u'\t' ? stops.Next(at, k) : at + CharColumns(row->Text[j].unicode());
         ++j;
     }
     if (j < length)

@@ -1,6 +1,7 @@
 // TDisplayMetrics: an editor control's measures (character width, row height,
 // fixed-pitch advances, visible columns and rows) and the expansion of one row's
-// TABs into display columns, with the maps between character index and column.
+// TABs and wide characters into display columns, with the maps between character
+// index and column.
 #pragma once
 
 #include "editor/scheme/style_fonts.h"
@@ -35,10 +36,14 @@ struct TDisplayRowRef {
     const quint8 *Styles = nullptr;
     // The row's TAB flag.
     bool HasTab = false;
+    // The row's flag for characters of two display columns.
+    bool HasWide = false;
     // Another row follows this one.
     bool RowFollows = false;
 
     bool EndsInCR() const { return !Text.isEmpty() && Text.back() == u'\r'; }
+    // Its columns are not its characters one to one.
+    bool Expands() const { return HasTab || HasWide; }
     // Row `row` of the store; Text stays valid until the store changes.
     static TDisplayRowRef FromStore(const TTextStore &store, int row);
 };
@@ -76,10 +81,15 @@ public:
     // advances of the run are written into AdvanceTable, which grows to hold them.
     int MeasureFixedRun(int count);
 
-    // Fills the display description for one row; `row` null is no row.
+    // Fills the display description for one row; `row` null is no row. A wide
+    // character fills two columns: its own and one of WideFiller after it, both
+    // mapping back to it.
     void ExpandDisplayRow(const TDisplayRowRef *row, qint64 selStart, qint64 selEnd, qint64 rowStart,
                           const TSM_Settings &settings);
     void GrowDisplayBuffers();
+    // The text of the second column of a wide character: it measures nothing in a
+    // proportional font, where the character's own advance is its width.
+    static constexpr char16_t WideFiller = u'\u200B';
 
     // The column at which the character after a TAB at `column` is drawn; always
     // right of `column`, whatever the settings hold.

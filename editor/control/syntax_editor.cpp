@@ -745,9 +745,9 @@ int TCustomSyntaxEditor::CharToColumn(int row, int charIndex)
     const TTextStore &store = FCore->Store();
     if (row < 0 || row >= store.RowCount())
         return charIndex;
-    // A row without TAB has a column a character: its text need not be fetched
-    // for an index inside it.
-    if (!(store.RowFlags(row) & rfHasTab) && charIndex < store.RowLength(row))
+    // A row without TAB or wide character has a column a character: its text
+    // need not be fetched for an index inside it.
+    if (!(store.RowFlags(row) & (rfHasTab | rfHasWide)) && charIndex < store.RowLength(row))
         return std::max(0, charIndex);
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     return TDisplayMetrics::CharToColumn(charIndex, &ref, *FSettings);

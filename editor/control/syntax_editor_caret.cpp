@@ -249,7 +249,14 @@ int TCustomSyntaxEditor::XToColumn(int x, int row)
         const qint64 into = qint64(x) - textLeft;
         const qint64 whole = into / width;
         const qint64 column = FLeftColumn + whole + (into - whole * width < (whole + 1) * width - into ? 0 : 1);
-        return int(std::min<qint64>(column, length));
+        const int boundary = int(std::min<qint64>(column, length));
+        // Between the two columns of a wide character: the nearer of its edges.
+        if (boundary > 0 && boundary < length && FMetrics.ColumnToCharMap[boundary] == FMetrics.ColumnToCharMap[boundary - 1]
+            && FMetrics.DisplayText[boundary] == TDisplayMetrics::WideFiller) {
+            const qint64 middle = textLeft + qint64(boundary - FLeftColumn) * width;
+            return x < middle ? boundary - 1 : std::min(boundary + 1, length);
+        }
+        return boundary;
     }
     const QFont editorFont = font();
     const TRowMeasure measure(FMetrics, *this, editorFont);
@@ -290,9 +297,9 @@ int TCustomSyntaxEditor::ColumnToX(int column, int row)
     if (row < 0 || row >= store.RowCount())
         return TextLeft();
     const qint64 textLeft = TextLeft();
-    // A row without TAB has a column a character: nothing to expand for arithmetic,
-    // nor its text to fetch.
-    if (FMetrics.UniformAdvance() && !(store.RowFlags(row) & rfHasTab))
+    // A row without TAB or wide character has a column a character: nothing to
+    // expand for arithmetic, nor its text to fetch.
+    if (FMetrics.UniformAdvance() && !(store.RowFlags(row) & (rfHasTab | rfHasWide)))
         return UniformColumnX(textLeft, column, store.RowLength(row), FLeftColumn, FMetrics.CharWidth);
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
@@ -431,8 +438,8 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
     const bool onRow = pos.Row >= 0 && pos.Index == pos.Row;
     const bool beyond = FCore->BeyondEnd();
     const int rowLength = onRow ? store.RowLength(pos.Row) : 0;
-    const bool noTab = onRow && !(store.RowFlags(pos.Row) & rfHasTab);
-    // A row without TAB in a font of one advance: its columns are its characters
+    const bool noTab = onRow && !(store.RowFlags(pos.Row) & (rfHasTab | rfHasWide));
+    // A row without TAB or wide character in a font of one advance: its columns are its characters
     // and x is arithmetic, as CharToColumn and ColumnToX find them, without
     // looking the row up again for every step.
     const bool arithmetic = !beyond && noTab && FMetrics.UniformAdvance();

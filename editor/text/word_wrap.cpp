@@ -1,5 +1,7 @@
 #include "editor/text/word_wrap.h"
 
+#include "editor/text/char_width.h"
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -36,13 +38,16 @@ int DefaultWordBreak(const char16_t *lpch, int ichCurrent, int cch, int code)
     }
 }
 
-bool LineNeedsSplit(QStringView line, const TWrapLayout &layout)
+bool LineWraps(QStringView line, const TWrapLayout &layout)
 {
-    if (line.size() >= LongLineLength)
-        return true;
     if (!layout.WordWrap)
         return false;
     return !(layout.WrapOverride && !line.isEmpty() && layout.OverrideChars.test(CharSetIndex(line[0].unicode())));
+}
+
+bool LineNeedsSplit(QStringView line, const TWrapLayout &layout)
+{
+    return line.size() >= LongLineLength || LineWraps(line, layout);
 }
 
 namespace {
@@ -127,6 +132,12 @@ void SplitLine(QStringView line, const TWrapLayout &layout, std::vector<int> &le
         return;
     if (!LineNeedsSplit(line, layout)) {
         lengths.push_back(n);
+        return;
+    }
+    if (!LineWraps(line, layout)) {
+        // Cut at the row cap only, as the loader cuts a long line.
+        for (int pos = 0; pos < n; pos += MaxRowLength)
+            lengths.push_back(std::min(MaxRowLength, n - pos));
         return;
     }
     int pos = 0;
@@ -253,7 +264,7 @@ TRewrapStats RewrapLines(TTextStore &store, int from, int to, const TWrapLayout 
         } else {
             ++stats.RecutLines;
             records.resize(size_t(newCount));
-            const quint16 kept = quint16(line.Flags & ~rfHasTab);
+            const quint16 kept = quint16(line.Flags & ~(rfHasTab | rfHasWide));
             TNewRowMarks marks;
             int start = 0;
             int nextMark = 0;
@@ -264,7 +275,8 @@ TRewrapStats RewrapLines(TTextStore &store, int from, int to, const TWrapLayout 
                 const QStringView rowText = text.sliced(start, length);
                 r.Length = quint16(length);
                 r.BookmarkBits = k == 0 ? line.FirstBits : bbContinuation;
-                r.Flags = quint16(kept | rfRepaint | (rowText.contains(QChar(TAB)) ? rfHasTab : 0));
+                r.Flags = quint16(kept | rfRepaint | (rowText.contains(QChar(TAB)) ? rfHasTab : 0)
+                                  | ((line.Flags & rfHasWide) && HasWideChar(rowText) ? rfHasWide : 0));
                 if (length >= longest)
                     stats.ReachedLongest = true;
                 // The marks that start in this row; one that the row's end cuts is

@@ -96,7 +96,7 @@ TEST(WordWrap, DefaultWordBreak)
 // Where lines are cut, with a fixed-pitch font of 7 pixels and TAB stops every 4
 // columns: rows stay narrower than the wrap width, blanks hang at the end of the
 // upper row, words longer than a row are cut, a TAB is as wide as its columns, and
-// a line of 2048 characters or more is cut even with word wrap off.
+// a line of 2048 characters or more is cut at the row cap even with word wrap off.
 TEST(WordWrap, SplitPositions)
 {
     const struct {
@@ -118,13 +118,9 @@ TEST(WordWrap, SplitPositions)
         {"a TAB that just fits", "abcdef\tgh", 8, true, {7, 2}},
         {"a TAB that does not fit ends the row", "abcde\tgh", 7, true, {6, 2}},
         {"word wrap off: short lines stay", Repeat("ab ", 30), 10, false, {90}},
-        {"word wrap off: long lines are cut at the width",
-         QString(3000, QChar(u'x')), 100, false,
-         [] {
-             std::vector<int> rows(30, 99);
-             rows.push_back(30);
-             return rows;
-         }()},
+        {"word wrap off: long lines are cut at the cap only, as a load cuts them",
+         QString(3000, QChar(u'x')), 100, false, {2047, 953}},
+        {"word wrap off: the cap cuts inside a word", Repeat("abcdefghi ", 500), 100, false, {2047, 2047, 906}},
         {"every row is cut at the cap, however wide the wrap", QString(3000, QChar(u'x')), 5000, true, {2047, 953}},
         {"a cut at the cap still breaks after a blank", Repeat("abcdefghi ", 300), 5000, true, {2040, 960}},
         {"blanks hanging past the cap stop at it",
@@ -267,7 +263,7 @@ TEST(WordWrap, OverrideCharacters)
         {"|" + Repeat("x", 100), true, 1},
         {"a" + Repeat("x", 100), true, 12},
         {"> " + Repeat("quoted ", 20), false, 20},
-        {">" + QString(3000, QChar(u'x')), true, 334},
+        {">" + QString(3000, QChar(u'x')), true, 2}, // at the cap, as with word wrap off
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Line.left(10).toStdString());
