@@ -354,11 +354,6 @@ TEST(SyntaxEditorIndent, LongLinesAreCutAtTheRowCapAsALoadCutsThem)
                 if (seen.Styles[k] != loaded.Styles[k] && unlike++ == 0)
                     first = int(k);
             EXPECT_EQ(unlike, 0) << "styles differ from character " << first;
-            if (unlike && qEnvironmentVariableIsSet("H122A_DEBUG")) {
-                const TTextStore &st = h.Editor.Store();
-                for (int r = 0; r < st.RowCount(); ++r)
-                    std::fprintf(stderr, "row %d len %d styled %d flags %x end %d\n", r, st.RowLength(r), st.RowStyles(r) != nullptr, st.RowFlags(r), int(st.Rows().Record(r).EndState));
-            }
         };
         holdsAsLoaded("loaded");
         ASSERT_EQ(h.Editor.Store().RowLength(1), MaxRowLength);
