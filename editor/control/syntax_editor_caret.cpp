@@ -250,11 +250,17 @@ int TCustomSyntaxEditor::XToColumn(int x, int row)
         const qint64 whole = into / width;
         const qint64 column = FLeftColumn + whole + (into - whole * width < (whole + 1) * width - into ? 0 : 1);
         const int boundary = int(std::min<qint64>(column, length));
-        // Between the two columns of a wide character: the nearer of its edges.
-        if (boundary > 0 && boundary < length && FMetrics.ColumnToCharMap[boundary] == FMetrics.ColumnToCharMap[boundary - 1]
-            && FMetrics.DisplayText[boundary] == TDisplayMetrics::WideFiller) {
-            const qint64 middle = textLeft + qint64(boundary - FLeftColumn) * width;
-            return x < middle ? boundary - 1 : std::min(boundary + 1, length);
+        // Between the two columns of a wide character or of a surrogate pair: the
+        // nearer of its edges.
+        if (boundary > 0 && boundary < length) {
+            const char16_t before = FMetrics.DisplayText[boundary - 1];
+            const char16_t at = FMetrics.DisplayText[boundary];
+            const bool wide = at == TDisplayMetrics::WideFiller
+                              && FMetrics.ColumnToCharMap[boundary] == FMetrics.ColumnToCharMap[boundary - 1];
+            if (wide || (QChar::isHighSurrogate(before) && QChar::isLowSurrogate(at))) {
+                const qint64 middle = textLeft + qint64(boundary - FLeftColumn) * width;
+                return x < middle ? boundary - 1 : boundary + 1;
+            }
         }
         return boundary;
     }

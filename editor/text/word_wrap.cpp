@@ -52,12 +52,21 @@ bool LineNeedsSplit(QStringView line, const TWrapLayout &layout)
 
 namespace {
 
+// Display columns of a run without TABs: a wide character takes two.
+qint64 RunColumns(QStringView run)
+{
+    qint64 columns = run.size();
+    for (const QChar c : run)
+        columns += CharColumns(c.unicode()) - 1;
+    return columns;
+}
+
 int RunWidth(QStringView run, const TWrapLayout &layout)
 {
     if (run.isEmpty())
         return 0;
     if (layout.FixedPitch || !layout.Measure)
-        return int(std::min<qint64>(qint64(run.size()) * layout.CharWidth, INT_MAX));
+        return int(std::min<qint64>(RunColumns(run) * layout.CharWidth, INT_MAX));
     return layout.Measure(run);
 }
 
@@ -113,8 +122,8 @@ int FittingLength(QStringView text, const TWrapLayout &layout)
             chunkStart = ++i;
             continue;
         }
+        column += CharColumns(text[i].unicode());
         ++i;
-        ++column;
         if (i - chunkStart >= WrapMeasureChunk && !flush(i))
             break;
     }
@@ -145,6 +154,9 @@ void SplitLine(QStringView line, const TWrapLayout &layout, std::vector<int> &le
         const QStringView rest = line.sliced(pos);
         const int left = n - pos;
         int length = FittingLength(rest, layout);
+        // A surrogate pair stays in one row.
+        if (length > 1 && length < left && rest[length - 1].isHighSurrogate() && rest[length].isLowSurrogate())
+            --length;
         if (length < left) {
             const char16_t *text = reinterpret_cast<const char16_t *>(rest.utf16());
             const int broken = layout.WordBreak ? layout.WordBreak(text, length, left, 0)
