@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -238,6 +239,7 @@ void TDisplayMetrics::ExpandDisplayRow(const TDisplayRowRef *row, qint64 selStar
         pointAtBuffers(false);
         return;
     }
+    ++Expansions;
     const TTabStops stops(settings);
     const char16_t *text = row->Text.utf16();
     const quint8 *styles = row->Styles;
@@ -306,12 +308,45 @@ int TDisplayMetrics::CharToColumn(int index, const TDisplayRowRef *row, const TS
             return index;
         return length - (row->EndsInCR() && row->RowFollows ? 1 : 0);
     }
-    const TTabStops stops(settings);
-    int column = 0;
+    return CharToColumnFrom(index, *row, settings, 0, 0);
+}
+
+int TDisplayMetrics::CharToColumnFrom(int index, const TDisplayRowRef &row, const TSM_Settings &settings,
+                                      int fromIndex, int fromColumn)
+{
+    const int length = rowLength(row);
+    // Read once the walk meets a TAB: a walk between two hits seldom does.
+    std::optional<TTabStops> stops;
+    int column = fromColumn;
+    // The cursor over the tab columns only ever moves on: from the first it
+    // reaches where the walk from the row's start would have it.
     int k = 0;
-    for (int j = 0; j < index && j < length; ++j)
-        column = row->Text[j] == u'\t' ? stops.Next(column, k) : column + CharColumns(row->Text[j].unicode());
+    const char16_t *text = row.Text.utf16();
+    for (int j = std::max(0, fromIndex); j < index && j < length; ++j) {
+        if (text[j] != u'\t') {
+            column += CharColumns(text[j]);
+            continue;
+        }
+        if (!stops)
+            stops.emplace(settings);
+        column = stops->Next(column, k);
+    }
     return column;
+}
+
+bool TDisplayMetrics::TabStopsAre(const TTabStopKey &key, const TSM_Settings &settings)
+{
+    return key[0] == settings.TabDefault
+           && std::equal(settings.TabColumns().begin(), settings.TabColumns().end(), key.begin() + 1);
+}
+
+TTabStopKey TDisplayMetrics::TabStopKey(const TSM_Settings &settings)
+{
+    static_assert(std::tuple_size_v<TTabStopKey> == 1 + TSM_Settings::TabColumnCount);
+    TTabStopKey key{};
+    key[0] = settings.TabDefault;
+    std::copy(settings.TabColumns().begin(), settings.TabColumns().end(), key.begin() + 1);
+    return key;
 }
 
 int TDisplayMetrics::ColumnToChar(int column, const TDisplayRowRef *row, const TSM_Settings &settings)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <vector>
 
 class QPaintDevice;
@@ -64,6 +65,10 @@ struct TMetricsDevice {
     int TextOrigin = 0;
 };
 
+// What the expansion reads of the tab settings: the default width and the
+// tab columns, as the settings hold them.
+using TTabStopKey = std::array<qint32, 33>;
+
 class TDisplayMetrics {
 public:
     static constexpr int InitialCapacity = 2049;
@@ -95,6 +100,15 @@ public:
     // right of `column`, whatever the settings hold.
     static int NextTabStop(int column, const TSM_Settings &settings);
     static int CharToColumn(int index, const TDisplayRowRef *row, const TSM_Settings &settings);
+    // CharToColumn walked on from character fromIndex at fromColumn, a place an
+    // earlier walk along the same row reached.
+    static int CharToColumnFrom(int index, const TDisplayRowRef &row, const TSM_Settings &settings, int fromIndex,
+                                int fromColumn);
+    static TTabStopKey TabStopKey(const TSM_Settings &settings);
+    // Whether the settings' tab stops are still those of the key.
+    static bool TabStopsAre(const TTabStopKey &key, const TSM_Settings &settings);
+    // Row expansions made: a measure that needs none makes none.
+    quint64 Expansions = 0;
     static int ColumnToChar(int column, const TDisplayRowRef *row, const TSM_Settings &settings);
 
     int GetLineHeight() const { return LineHeight; }

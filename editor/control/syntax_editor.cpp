@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -745,12 +746,63 @@ int TCustomSyntaxEditor::CharToColumn(int row, int charIndex)
     const TTextStore &store = FCore->Store();
     if (row < 0 || row >= store.RowCount())
         return charIndex;
-    // A row without TAB or wide character has a column a character: its text
-    // need not be fetched for an index inside it.
-    if (!(store.RowFlags(row) & (rfHasTab | rfHasWide)) && charIndex < store.RowLength(row))
-        return std::max(0, charIndex);
+    charIndex = std::max(0, charIndex);
+    // Along a row that expands, a walk goes on from the nearer of the latest
+    // places before the index, without looking the row up again.
+    const TColumnMark *from = nullptr;
+    for (const TColumnMark &mark : FColumnMarks) {
+        if (mark.Index <= charIndex && charIndex < mark.Text.size() && (!from || mark.Index > from->Index)
+            && ColumnMarkHolds(mark, row))
+            from = &mark;
+    }
+    TDisplayRowRef ref;
+    if (from) {
+        ref.Text = from->Text;
+    } else {
+        // A row without TAB or wide character has a column a character: its
+        // text need not be fetched for an index inside it.
+        if (!(store.RowFlags(row) & (rfHasTab | rfHasWide)) && charIndex < store.RowLength(row))
+            return charIndex;
+        ref = TDisplayRowRef::FromStore(store, row);
+        if (!ref.Expands() || charIndex >= ref.Text.size())
+            return TDisplayMetrics::CharToColumn(charIndex, &ref, *FSettings);
+    }
+    const int column =
+        TDisplayMetrics::CharToColumnFrom(charIndex, ref, *FSettings, from ? from->Index : 0, from ? from->Column : 0);
+    if (!from || from->Index != charIndex) {
+        const TTabStopKey tabs = from ? from->Tabs : TDisplayMetrics::TabStopKey(*FSettings);
+        FColumnMarks[1] = FColumnMarks[0];
+        FColumnMarks[0] = {row, store.Version(), &store, tabs, charIndex, column, ref.Text};
+    }
+    return column;
+}
+
+bool TCustomSyntaxEditor::ColumnMarkHolds(const TColumnMark &mark, int row) const
+{
+    const TTextStore &store = FCore->Store();
+    return mark.Row == row && mark.Store == &store && mark.Version == store.Version()
+           && TDisplayMetrics::TabStopsAre(mark.Tabs, *FSettings);
+}
+
+int TCustomSyntaxEditor::DisplayRowLength(int row)
+{
+    const TTextStore &store = FCore->Store();
+    if (row < 0 || row >= store.RowCount())
+        return 0;
+    const int length = store.RowLength(row);
+    if (!(store.RowFlags(row) & (rfHasTab | rfHasWide)))
+        return length;
+    if (ColumnMarkHolds(FLengthMark, row))
+        return FLengthMark.Column;
+    const TTabStopKey tabs = TDisplayMetrics::TabStopKey(*FSettings);
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
-    return TDisplayMetrics::CharToColumn(charIndex, &ref, *FSettings);
+    // On from the walk's last place, when one along this row is known.
+    const TColumnMark &mark = FColumnMarks[0];
+    const bool onward = ColumnMarkHolds(mark, row);
+    const int columns = TDisplayMetrics::CharToColumnFrom(length, ref, *FSettings, onward ? mark.Index : 0,
+                                                          onward ? mark.Column : 0);
+    FLengthMark = {row, store.Version(), &store, tabs, length, columns, ref.Text};
+    return columns;
 }
 
 void TCustomSyntaxEditor::focusInEvent(QFocusEvent *event)
