@@ -322,7 +322,23 @@ int TDisplayMetrics::CharToColumnFrom(int index, const TDisplayRowRef &row, cons
     // reaches where the walk from the row's start would have it.
     int k = 0;
     const char16_t *text = row.Text.utf16();
-    for (int j = std::max(0, fromIndex); j < index && j < length; ++j) {
+    const int end = std::min(index, length);
+    int j = std::max(0, fromIndex);
+    if (!row.HasWide) {
+        // A column a character up to each TAB.
+        while (j < end) {
+            const int tab = int(std::find(text + j, text + end, u'\t') - text);
+            column += tab - j;
+            if (tab >= end)
+                break;
+            if (!stops)
+                stops.emplace(settings);
+            column = stops->Next(column, k);
+            j = tab + 1;
+        }
+        return column;
+    }
+    for (; j < end; ++j) {
         if (text[j] != u'\t') {
             column += CharColumns(text[j]);
             continue;
@@ -336,8 +352,18 @@ int TDisplayMetrics::CharToColumnFrom(int index, const TDisplayRowRef &row, cons
 
 bool TDisplayMetrics::TabStopsAre(const TTabStopKey &key, const TSM_Settings &settings)
 {
-    return key[0] == settings.TabDefault
-           && std::equal(settings.TabColumns().begin(), settings.TabColumns().end(), key.begin() + 1);
+    if (key[0] != settings.TabDefault)
+        return false;
+    // The stops are read up to the first column that is not above 0: what lies
+    // after it never counts.
+    const auto &columns = settings.TabColumns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] != key[i + 1])
+            return false;
+        if (columns[i] <= 0)
+            return true;
+    }
+    return true;
 }
 
 TTabStopKey TDisplayMetrics::TabStopKey(const TSM_Settings &settings)

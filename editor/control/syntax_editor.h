@@ -746,16 +746,22 @@ private:
         int Row = -1;
         quint64 Version = 0;
         const TTextStore *Store = nullptr;
-        TTabStopKey Tabs{};
+        quint64 Tabs = 0;
         int Index = 0;
         int Column = 0;
-        // The row's text, valid while the mark holds.
+        // The row's text, valid while the mark holds, and whether it holds a
+        // wide character.
         QStringView Text;
+        bool HasWide = false;
     };
     // The two latest places: the ends of a selection walked in turn.
     std::array<TColumnMark, 2> FColumnMarks;
     TColumnMark FLengthMark;
-    bool ColumnMarkHolds(const TColumnMark &mark, int row) const;
+    bool ColumnMarkHolds(const TColumnMark &mark, int row, quint64 tabs) const;
+    // The tab stops last seen, and a number that goes up whenever they differ.
+    TTabStopKey FTabKey{};
+    quint64 FTabSerial = 0;
+    quint64 TabStopSerial();
     // The display columns of a row: its length, or its expansion's length.
     int DisplayRowLength(int row);
     // A resize before the first measurement leaves the view counts at 80 by 40.
