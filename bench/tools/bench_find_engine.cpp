@@ -3,7 +3,8 @@
 // and Replace all as the find window runs it on the coloured real page of the
 // corpus bench/make_corpus.sh builds (skipped without it), its time (the main
 // thread's processor time) over QString::replace of the same text; and Find
-// Next through the page, hit after hit, over grep.
+// Next through the page, hit after hit, over grep; and Find Next over pages of
+// long rows that start with a TAB or a blank.
 #include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/syntax_editor.h"
@@ -239,6 +240,81 @@ void BM_RealPageFindNext(benchmark::State &state)
     state.counters["find_next_x"] = find / grep;
 }
 BENCHMARK(BM_RealPageFindNext)->DenseRange(0, 1)->ArgName("word")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A page of rows of about 2,000 characters, each holding "class" about every 40
+// characters: rows that start with a TAB (shape 0), with a blank (1), with
+// neither (2), and rows with a TAB in their middle (3).
+QString RowShapePage(int shape)
+{
+    const QString piece = QStringLiteral("<span class=\"w\">some words</span> ");
+    QString row;
+    while (row.size() < 2000) {
+        if (shape == 3 && row.size() >= 1000 && !row.contains(u'\t'))
+            row += u'\t';
+        row += piece;
+    }
+    const QString prefix = shape == 0 ? QStringLiteral("\t") : shape == 1 ? QStringLiteral(" ") : QString();
+    QString page;
+    for (int r = 0; r < 1000; ++r)
+        page += prefix + row + u'\n';
+    return page;
+}
+
+// Find Next as the find window runs it through every hit of a shown, coloured
+// page of each row shape, over `grep -o -F` printing every hit of the file
+// (find_next_x, target 3 on every shape).
+void BM_RowShapesFindNext(benchmark::State &state)
+{
+    const QString page = RowShapePage(int(state.range(0)));
+    QTemporaryFile file;
+    if (!file.open() || file.write(page.toUtf8()) != page.toUtf8().size() || !file.flush()) {
+        state.SkipWithError("cannot write the page");
+        return;
+    }
+    const QString word = QStringLiteral("class");
+    TSyntaxEditor editor;
+    editor.resize(1000, 800);
+    editor.SetParser(1, &HtmlScheme());
+    editor.SetActiveParser(1);
+    editor.LoadFromFile(file.fileName());
+    editor.show();
+    QApplication::processEvents();
+    double find = 0, grep = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        editor.SetSelection(0, 0);
+        orv::TFindEngine engine(editor, quietHost());
+        orv::TFindOptions o;
+        o.FindText = word;
+        o.MatchCase = true;
+        o.Origin = orv::foFromStart;
+        hits = 0;
+        const double start = ThreadSeconds();
+        while (engine.FindNext(o).Found)
+            ++hits;
+        const double f = ThreadSeconds() - start;
+        state.SetIterationTime(f);
+        find += f;
+        QTemporaryFile out;
+        if (!out.open()) {
+            state.SkipWithError("cannot make grep's output file");
+            return;
+        }
+        QProcess process;
+        process.setStandardOutputFile(out.fileName());
+        const double childStart = ChildSeconds();
+        process.start(QStringLiteral("grep"), {QStringLiteral("-o"), QStringLiteral("-F"), word, file.fileName()});
+        process.waitForFinished(-1);
+        grep += ChildSeconds() - childStart;
+    }
+    const double n = double(state.iterations());
+    state.counters["hits"] = hits;
+    state.counters["us_per_hit"] = find / n / std::max(1, hits) * 1e6;
+    state.counters["find_next_ms"] = find / n * 1e3;
+    state.counters["grep_ms"] = grep / n * 1e3;
+    state.counters["find_next_x"] = find / grep;
+}
+BENCHMARK(BM_RowShapesFindNext)->DenseRange(0, 3)->ArgName("shape")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

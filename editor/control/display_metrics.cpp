@@ -1,6 +1,7 @@
 // An editor control's measures and the TAB expansion of its rows.
 #include "editor/control/display_metrics.h"
 
+#include "editor/text/char_width.h"
 #include "editor/text/row_blocks.h"
 #include "editor/scheme/scheme_settings.h"
 #include "editor/text/syntax_editor_error.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -92,6 +94,7 @@ TDisplayRowRef TDisplayRowRef::FromStore(const TTextStore &store, int row)
     ref.Text = store.RowText(row);
     ref.Styles = store.RowStyles(row);
     ref.HasTab = store.RowFlags(row) & rfHasTab;
+    ref.HasWide = store.RowFlags(row) & rfHasWide;
     ref.RowFollows = row + 1 < store.RowCount();
     return ref;
 }
@@ -229,13 +232,14 @@ void TDisplayMetrics::ExpandDisplayRow(const TDisplayRowRef *row, qint64 selStar
         return;
     }
     ensureCapacity(qint64(length) + 1);
-    if (!row->HasTab) {
+    if (!row->Expands()) {
         DisplayText = row->Text.utf16();
         DisplayStyles = row->Styles;
         DisplayLength = length;
         pointAtBuffers(false);
         return;
     }
+    ++Expansions;
     const TTabStops stops(settings);
     const char16_t *text = row->Text.utf16();
     const quint8 *styles = row->Styles;
@@ -250,6 +254,18 @@ void TDisplayMetrics::ExpandDisplayRow(const TDisplayRowRef *row, qint64 selStar
             FText[size_t(column)] = text[j];
             FStyles[size_t(column)] = style;
             ++column;
+            if (CharColumns(text[j]) == 2) {
+                ensureCapacity(qint64(column) + 1);
+                FText[size_t(column)] = WideFiller;
+                FStyles[size_t(column)] = style;
+                FColumnToChar[size_t(column)] = j;
+                // A bound after the character moves with the column it added.
+                if (SelStartColumn >= column)
+                    ++SelStartColumn;
+                if (SelEndColumn >= column)
+                    ++SelEndColumn;
+                ++column;
+            }
             continue;
         }
         const int stop = stops.Next(column, k);
@@ -287,17 +303,76 @@ int TDisplayMetrics::CharToColumn(int index, const TDisplayRowRef *row, const TS
         return 0;
     index = std::max(0, index);
     const int length = rowLength(*row);
-    if (!row->HasTab) {
+    if (!row->Expands()) {
         if (index < length)
             return index;
         return length - (row->EndsInCR() && row->RowFollows ? 1 : 0);
     }
-    const TTabStops stops(settings);
-    int column = 0;
+    return CharToColumnFrom(index, *row, settings, 0, 0);
+}
+
+int TDisplayMetrics::CharToColumnFrom(int index, const TDisplayRowRef &row, const TSM_Settings &settings,
+                                      int fromIndex, int fromColumn)
+{
+    const int length = rowLength(row);
+    // Read once the walk meets a TAB: a walk between two hits seldom does.
+    std::optional<TTabStops> stops;
+    int column = fromColumn;
+    // The cursor over the tab columns only ever moves on: from the first it
+    // reaches where the walk from the row's start would have it.
     int k = 0;
-    for (int j = 0; j < index && j < length; ++j)
-        column = row->Text[j] == u'\t' ? stops.Next(column, k) : column + 1;
+    const char16_t *text = row.Text.utf16();
+    const int end = std::min(index, length);
+    int j = std::max(0, fromIndex);
+    if (!row.HasWide) {
+        // A column a character up to each TAB.
+        while (j < end) {
+            const int tab = int(std::find(text + j, text + end, u'\t') - text);
+            column += tab - j;
+            if (tab >= end)
+                break;
+            if (!stops)
+                stops.emplace(settings);
+            column = stops->Next(column, k);
+            j = tab + 1;
+        }
+        return column;
+    }
+    for (; j < end; ++j) {
+        if (text[j] != u'\t') {
+            column += CharColumns(text[j]);
+            continue;
+        }
+        if (!stops)
+            stops.emplace(settings);
+        column = stops->Next(column, k);
+    }
     return column;
+}
+
+bool TDisplayMetrics::TabStopsAre(const TTabStopKey &key, const TSM_Settings &settings)
+{
+    if (key[0] != settings.TabDefault)
+        return false;
+    // The stops are read up to the first column that is not above 0: what lies
+    // after it never counts.
+    const auto &columns = settings.TabColumns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] != key[i + 1])
+            return false;
+        if (columns[i] <= 0)
+            return true;
+    }
+    return true;
+}
+
+TTabStopKey TDisplayMetrics::TabStopKey(const TSM_Settings &settings)
+{
+    static_assert(std::tuple_size_v<TTabStopKey> == 1 + TSM_Settings::TabColumnCount);
+    TTabStopKey key{};
+    key[0] = settings.TabDefault;
+    std::copy(settings.TabColumns().begin(), settings.TabColumns().end(), key.begin() + 1);
+    return key;
 }
 
 int TDisplayMetrics::ColumnToChar(int column, const TDisplayRowRef *row, const TSM_Settings &settings)
@@ -306,7 +381,7 @@ int TDisplayMetrics::ColumnToChar(int column, const TDisplayRowRef *row, const T
         return 0;
     column = std::max(0, column);
     const int length = rowLength(*row);
-    if (!row->HasTab) {
+    if (!row->Expands()) {
         if (column < length)
             return column;
         if (row->RowFollows)
@@ -318,7 +393,7 @@ int TDisplayMetrics::ColumnToChar(int column, const TDisplayRowRef *row, const T
     int k = 0;
     int j = 0;
     while (j < length && at < column) {
-        at = row->Text[j] == u'\t' ? stops.Next(at, k) : at + 1;
+        at = row->Text[j] == u'\t' ? stops.Next(at, k) : at + CharColumns(row->Text[j].unicode());
         ++j;
     }
     if (j < length)

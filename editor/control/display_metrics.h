@@ -1,6 +1,7 @@
 // TDisplayMetrics: an editor control's measures (character width, row height,
 // fixed-pitch advances, visible columns and rows) and the expansion of one row's
-// TABs into display columns, with the maps between character index and column.
+// TABs and wide characters into display columns, with the maps between character
+// index and column.
 #pragma once
 
 #include "editor/scheme/style_fonts.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <vector>
 
 class QPaintDevice;
@@ -35,10 +37,14 @@ struct TDisplayRowRef {
     const quint8 *Styles = nullptr;
     // The row's TAB flag.
     bool HasTab = false;
+    // The row's flag for characters of two display columns.
+    bool HasWide = false;
     // Another row follows this one.
     bool RowFollows = false;
 
     bool EndsInCR() const { return !Text.isEmpty() && Text.back() == u'\r'; }
+    // Its columns are not its characters one to one.
+    bool Expands() const { return HasTab || HasWide; }
     // Row `row` of the store; Text stays valid until the store changes.
     static TDisplayRowRef FromStore(const TTextStore &store, int row);
 };
@@ -59,6 +65,10 @@ struct TMetricsDevice {
     int TextOrigin = 0;
 };
 
+// What the expansion reads of the tab settings: the default width and the
+// tab columns, as the settings hold them.
+using TTabStopKey = std::array<qint32, 33>;
+
 class TDisplayMetrics {
 public:
     static constexpr int InitialCapacity = 2049;
@@ -76,15 +86,29 @@ public:
     // advances of the run are written into AdvanceTable, which grows to hold them.
     int MeasureFixedRun(int count);
 
-    // Fills the display description for one row; `row` null is no row.
+    // Fills the display description for one row; `row` null is no row. A wide
+    // character fills two columns: its own and one of WideFiller after it, both
+    // mapping back to it.
     void ExpandDisplayRow(const TDisplayRowRef *row, qint64 selStart, qint64 selEnd, qint64 rowStart,
                           const TSM_Settings &settings);
     void GrowDisplayBuffers();
+    // The text of the second column of a wide character: it measures nothing in a
+    // proportional font, where the character's own advance is its width.
+    static constexpr char16_t WideFiller = u'\u200B';
 
     // The column at which the character after a TAB at `column` is drawn; always
     // right of `column`, whatever the settings hold.
     static int NextTabStop(int column, const TSM_Settings &settings);
     static int CharToColumn(int index, const TDisplayRowRef *row, const TSM_Settings &settings);
+    // CharToColumn walked on from character fromIndex at fromColumn, a place an
+    // earlier walk along the same row reached.
+    static int CharToColumnFrom(int index, const TDisplayRowRef &row, const TSM_Settings &settings, int fromIndex,
+                                int fromColumn);
+    static TTabStopKey TabStopKey(const TSM_Settings &settings);
+    // Whether the settings' tab stops are still those of the key.
+    static bool TabStopsAre(const TTabStopKey &key, const TSM_Settings &settings);
+    // Row expansions made: a measure that needs none makes none.
+    quint64 Expansions = 0;
     static int ColumnToChar(int column, const TDisplayRowRef *row, const TSM_Settings &settings);
 
     int GetLineHeight() const { return LineHeight; }

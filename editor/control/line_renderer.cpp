@@ -3,6 +3,7 @@
 
 #include "editor/control/print_rows.h"
 #include "editor/control/syntax_editor.h"
+#include "editor/text/char_width.h"
 #include "editor/text/syntax_editor_error.h"
 
 #include <QFontMetrics>
@@ -97,7 +98,9 @@ private:
     void drawMarks(int row, int y, qint64 rowStart, int columns);
     void drawLines(int y);
     void fillToRightEdge(int y, const QColor &color);
-    void drawChars(const TRunFont &font, const QChar *text, int count, QPoint baseline);
+    void drawChars(const TRunFont &font, const QChar *text, int count, QPoint baseline, const QRect &rect);
+    void drawGlyphRun(const TRunFont &font, const QList<quint32> &glyphs, QPoint baseline);
+    void drawCells(const TRunFont &font, const QChar *text, int count, QPoint baseline, const QRect &rect);
 
     const TRunFont &runFont(int style);
     TStyleRecord style(int index) const { return FSettings.GetStyle(index); }
@@ -325,7 +328,7 @@ void TRenderPass::RunPrint()
         }
         std::vector<TPrintPiece> pieces;
         if (wrap)
-            pieces = SplitPrintRow(stored.Text, stored.HasTab, PrintColumns(FTextOrigin, FRight, FMetrics.CharWidth),
+            pieces = SplitPrintRow(stored.Text, stored.Expands(), PrintColumns(FTextOrigin, FRight, FMetrics.CharWidth),
                                    FSettings);
         else
             pieces.push_back({0, int(stored.Text.size())});
@@ -628,7 +631,7 @@ void TRenderPass::drawRun(int from, int to, quint8 styleByte, bool selected, int
     setPen(fore);
     if (FPrinting)
         FPainter.setClipRect(rect);
-    drawChars(font, FRunText.constData() + from, count, QPoint(FX, y + font.Ascent));
+    drawChars(font, FRunText.constData() + from, count, QPoint(FX, y + font.Ascent), rect);
     if (FPrinting)
         FPainter.setClipping(false);
     if ((FOptions & smoShowAllChars) && !FPrinting)
@@ -742,30 +745,95 @@ void TRenderPass::drawLines(int y)
     FPenSet = false;
 }
 
-void TRenderPass::drawChars(const TRunFont &font, const QChar *text, int count, QPoint baseline)
+void TRenderPass::drawChars(const TRunFont &font, const QChar *text, int count, QPoint baseline, const QRect &rect)
 {
     const QString chars = QString::fromRawData(text, count);
-    if (FMetrics.FixedPitch && font.Raw.isValid()) {
-        // Every character one width on: no shaping, and the advances the caret measures.
+    if (!FMetrics.FixedPitch) {
+        FPainter.drawText(baseline, chars);
+        return;
+    }
+    // Every character one width on: no shaping, and the advances the caret measures.
+    char16_t high = 0;
+    for (int i = 0; i < count; ++i)
+        high = std::max(high, text[i].unicode());
+    if (high < FirstWideCodePoint && font.Raw.isValid()) {
         const QList<quint32> glyphs = font.Raw.glyphIndexesForString(chars);
         if (!glyphs.contains(0u)) {
-            if (FPositions.size() < count) {
-                const int had = int(FPositions.size());
-                FPositions.resize(count);
-                for (int i = had; i < count; ++i)
-                    FPositions[i] = QPointF(qreal(i) * FMetrics.CharWidth, 0);
-            }
-            QGlyphRun run;
-            run.setRawFont(font.Raw);
-            run.setGlyphIndexes(glyphs);
-            run.setPositions(FPositions.mid(0, count));
-            run.setUnderline(font.Font.underline());
-            run.setStrikeOut(font.Font.strikeOut());
-            FPainter.drawGlyphRun(baseline, run);
+            drawGlyphRun(font, glyphs, baseline);
             return;
         }
     }
-    FPainter.drawText(baseline, chars);
+    drawCells(font, text, count, baseline, rect);
+}
+
+void TRenderPass::drawGlyphRun(const TRunFont &font, const QList<quint32> &glyphs, QPoint baseline)
+{
+    const int count = int(glyphs.size());
+    if (FPositions.size() < count) {
+        const int had = int(FPositions.size());
+        FPositions.resize(count);
+        for (int i = had; i < count; ++i)
+            FPositions[i] = QPointF(qreal(i) * FMetrics.CharWidth, 0);
+    }
+    QGlyphRun run;
+    run.setRawFont(font.Raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(FPositions.mid(0, count));
+    run.setUnderline(font.Font.underline());
+    run.setStrikeOut(font.Font.strikeOut());
+    FPainter.drawGlyphRun(baseline, run);
+}
+
+void TRenderPass::drawCells(const TRunFont &font, const QChar *text, int count, QPoint baseline, const QRect &rect)
+{
+    // Column by column: what the font has goes out in glyph runs one cell a
+    // character; a wide character, a surrogate pair or a character the font lacks
+    // (drawn from a fallback font at its own advance) is centred in its cells and
+    // clipped to them, so that it never reaches over its neighbours.
+    const int cell = FMetrics.CharWidth;
+    const auto isPlain = [&](int i) {
+        const char16_t c = text[i].unicode();
+        return !QChar::isSurrogate(c) && c != TDisplayMetrics::WideFiller && CharColumns(c) == 1
+               && (!font.Raw.isValid() || font.Raw.supportsCharacter(QChar(c)));
+    };
+    int i = 0;
+    while (i < count) {
+        if (isPlain(i)) {
+            int end = i + 1;
+            while (end < count && isPlain(end))
+                ++end;
+            const QString piece = QString::fromRawData(text + i, end - i);
+            const QPoint at(baseline.x() + i * cell, baseline.y());
+            if (font.Raw.isValid())
+                drawGlyphRun(font, font.Raw.glyphIndexesForString(piece), at);
+            else
+                FPainter.drawText(at, piece);
+            i = end;
+            continue;
+        }
+        const char16_t c = text[i].unicode();
+        int units = 1;
+        int cells = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < count && text[i + 1].isLowSurrogate()) {
+            units = cells = 2;
+        } else if (CharColumns(c) == 2) {
+            // Its second column follows, unless the run was cut between them.
+            cells = 2;
+            units = i + 1 < count && text[i + 1].unicode() == TDisplayMetrics::WideFiller ? 2 : 1;
+        } else if (c == TDisplayMetrics::WideFiller || QChar::isSurrogate(c)) {
+            // The second half of something whose first half lies left of the run.
+            ++i;
+            continue;
+        }
+        const QString glyph = QString::fromRawData(text + i, QChar::isHighSurrogate(c) && units == 2 ? 2 : 1);
+        const QRect box(rect.x() + i * cell, rect.y(), cells * cell, rect.height());
+        const int advance = font.Metrics.horizontalAdvance(glyph) - int(font.Font.letterSpacing());
+        FPainter.save();
+        FPainter.setClipRect(box.intersected(rect), Qt::IntersectClip);
+        FPainter.drawText(QPoint(box.x() + (box.width() - advance) / 2, baseline.y()), glyph);
+        FPainter.restore();
+        i += units;
+    }
 }
 
 void TRenderPass::fillToRightEdge(int y, const QColor &color)

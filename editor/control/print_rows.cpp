@@ -3,6 +3,7 @@
 
 #include "editor/control/display_metrics.h"
 #include "editor/scheme/scheme_settings.h"
+#include "editor/text/char_width.h"
 
 #include <algorithm>
 
@@ -35,7 +36,8 @@ int PlainPieceEnd(QStringView text, int start, int end, int columns)
     return stop;
 }
 
-// A piece of a row with TABs: columns are counted through the tab stops until they
+// A piece of a row with TABs or wide characters: columns are counted through the
+// tab stops and the wide characters' two columns until they
 // reach the width less one tab; the piece ends after the last blank before that
 // point, or at the point when there is none.
 int TabPieceEnd(QStringView text, int start, int end, int columns, const TSM_Settings &settings)
@@ -44,7 +46,8 @@ int TabPieceEnd(QStringView text, int start, int end, int columns, const TSM_Set
     int column = 0;
     int i = start;
     while (i < end && column < limit) {
-        column = text[i] == u'\t' ? TDisplayMetrics::NextTabStop(column, settings) : column + 1;
+        column = text[i] == u'\t' ? TDisplayMetrics::NextTabStop(column, settings)
+                                    : column + CharColumns(text[i].unicode());
         ++i;
     }
     if (i >= end)
@@ -63,7 +66,7 @@ int PrintColumns(int textLeft, int right, int charWidth)
     return std::max(1, (right - textLeft) / std::max(1, charWidth) - 1);
 }
 
-std::vector<TPrintPiece> SplitPrintRow(QStringView text, bool hasTab, int columns, const TSM_Settings &settings)
+std::vector<TPrintPiece> SplitPrintRow(QStringView text, bool expands, int columns, const TSM_Settings &settings)
 {
     columns = std::max(1, columns);
     const int length = int(text.size());
@@ -72,7 +75,7 @@ std::vector<TPrintPiece> SplitPrintRow(QStringView text, bool hasTab, int column
     int start = 0;
     do {
         const int stop = end <= start ? end
-                         : hasTab     ? TabPieceEnd(text, start, end, columns, settings)
+                         : expands    ? TabPieceEnd(text, start, end, columns, settings)
                                       : PlainPieceEnd(text, start, end, columns);
         pieces.push_back({start, std::max(stop, start + (end > start ? 1 : 0)) - start});
         start += pieces.back().Length;

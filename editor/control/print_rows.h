@@ -21,4 +21,4 @@ int PrintColumns(int textLeft, int right, int charWidth);
 // The pieces of a stored row, cut at blanks (code 32 or less) so that each fits
 // `columns`; a row's CR stays with its last piece. Every piece holds at least one
 // character, so the cutting always ends; an empty row is one empty piece.
-std::vector<TPrintPiece> SplitPrintRow(QStringView text, bool hasTab, int columns, const TSM_Settings &settings);
+std::vector<TPrintPiece> SplitPrintRow(QStringView text, bool expands, int columns, const TSM_Settings &settings);

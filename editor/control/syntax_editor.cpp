@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -745,12 +746,72 @@ int TCustomSyntaxEditor::CharToColumn(int row, int charIndex)
     const TTextStore &store = FCore->Store();
     if (row < 0 || row >= store.RowCount())
         return charIndex;
-    // A row without TAB has a column a character: its text need not be fetched
-    // for an index inside it.
-    if (!(store.RowFlags(row) & rfHasTab) && charIndex < store.RowLength(row))
-        return std::max(0, charIndex);
+    charIndex = std::max(0, charIndex);
+    // Along a row that expands, a walk goes on from the nearer of the latest
+    // places before the index, without looking the row up again.
+    const quint64 tabs = TabStopSerial();
+    const TColumnMark *from = nullptr;
+    for (const TColumnMark &mark : FColumnMarks) {
+        if (mark.Index <= charIndex && charIndex < mark.Text.size() && (!from || mark.Index > from->Index)
+            && ColumnMarkHolds(mark, row, tabs))
+            from = &mark;
+    }
+    TDisplayRowRef ref;
+    if (from) {
+        ref.Text = from->Text;
+        ref.HasWide = from->HasWide;
+    } else {
+        // A row without TAB or wide character has a column a character: its
+        // text need not be fetched for an index inside it.
+        if (!(store.RowFlags(row) & (rfHasTab | rfHasWide)) && charIndex < store.RowLength(row))
+            return charIndex;
+        ref = TDisplayRowRef::FromStore(store, row);
+        if (!ref.Expands() || charIndex >= ref.Text.size())
+            return TDisplayMetrics::CharToColumn(charIndex, &ref, *FSettings);
+    }
+    const int column =
+        TDisplayMetrics::CharToColumnFrom(charIndex, ref, *FSettings, from ? from->Index : 0, from ? from->Column : 0);
+    if (!from || from->Index != charIndex) {
+        FColumnMarks[1] = FColumnMarks[0];
+        FColumnMarks[0] = {row, store.Version(), &store, tabs, charIndex, column, ref.Text, ref.HasWide};
+    }
+    return column;
+}
+
+bool TCustomSyntaxEditor::ColumnMarkHolds(const TColumnMark &mark, int row, quint64 tabs) const
+{
+    const TTextStore &store = FCore->Store();
+    return mark.Row == row && mark.Store == &store && mark.Version == store.Version() && mark.Tabs == tabs;
+}
+
+quint64 TCustomSyntaxEditor::TabStopSerial()
+{
+    if (FTabSerial == 0 || !TDisplayMetrics::TabStopsAre(FTabKey, *FSettings)) {
+        FTabKey = TDisplayMetrics::TabStopKey(*FSettings);
+        ++FTabSerial;
+    }
+    return FTabSerial;
+}
+
+int TCustomSyntaxEditor::DisplayRowLength(int row)
+{
+    const TTextStore &store = FCore->Store();
+    if (row < 0 || row >= store.RowCount())
+        return 0;
+    const int length = store.RowLength(row);
+    if (!(store.RowFlags(row) & (rfHasTab | rfHasWide)))
+        return length;
+    const quint64 tabs = TabStopSerial();
+    if (ColumnMarkHolds(FLengthMark, row, tabs))
+        return FLengthMark.Column;
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
-    return TDisplayMetrics::CharToColumn(charIndex, &ref, *FSettings);
+    // On from the walk's last place, when one along this row is known.
+    const TColumnMark &mark = FColumnMarks[0];
+    const bool onward = ColumnMarkHolds(mark, row, tabs);
+    const int columns = TDisplayMetrics::CharToColumnFrom(length, ref, *FSettings, onward ? mark.Index : 0,
+                                                          onward ? mark.Column : 0);
+    FLengthMark = {row, store.Version(), &store, tabs, length, columns, ref.Text, ref.HasWide};
+    return columns;
 }
 
 void TCustomSyntaxEditor::focusInEvent(QFocusEvent *event)

@@ -737,6 +737,33 @@ private:
     TMeasureMark FMeasureMark;
     bool MeasureMarkHolds(int row) const;
     void KeepMeasureMark(int row, int column, qint64 x);
+    // The last place a walk along a row that expands (TABs, wide characters)
+    // reached, and that row's display length: the next walk along the same row
+    // goes on from the place when it lies before the index, so that a run of
+    // positions along one row (the hits of a search) walks the row once. They
+    // hold while the text and the tab stops stay as they were.
+    struct TColumnMark {
+        int Row = -1;
+        quint64 Version = 0;
+        const TTextStore *Store = nullptr;
+        quint64 Tabs = 0;
+        int Index = 0;
+        int Column = 0;
+        // The row's text, valid while the mark holds, and whether it holds a
+        // wide character.
+        QStringView Text;
+        bool HasWide = false;
+    };
+    // The two latest places: the ends of a selection walked in turn.
+    std::array<TColumnMark, 2> FColumnMarks;
+    TColumnMark FLengthMark;
+    bool ColumnMarkHolds(const TColumnMark &mark, int row, quint64 tabs) const;
+    // The tab stops last seen, and a number that goes up whenever they differ.
+    TTabStopKey FTabKey{};
+    quint64 FTabSerial = 0;
+    quint64 TabStopSerial();
+    // The display columns of a row: its length, or its expansion's length.
+    int DisplayRowLength(int row);
     // A resize before the first measurement leaves the view counts at 80 by 40.
     bool FMeasured = false;
     // A resize asked for the metrics to be measured again.

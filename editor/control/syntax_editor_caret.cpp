@@ -249,7 +249,20 @@ int TCustomSyntaxEditor::XToColumn(int x, int row)
         const qint64 into = qint64(x) - textLeft;
         const qint64 whole = into / width;
         const qint64 column = FLeftColumn + whole + (into - whole * width < (whole + 1) * width - into ? 0 : 1);
-        return int(std::min<qint64>(column, length));
+        const int boundary = int(std::min<qint64>(column, length));
+        // Between the two columns of a wide character or of a surrogate pair: the
+        // nearer of its edges.
+        if (boundary > 0 && boundary < length) {
+            const char16_t before = FMetrics.DisplayText[boundary - 1];
+            const char16_t at = FMetrics.DisplayText[boundary];
+            const bool wide = at == TDisplayMetrics::WideFiller
+                              && FMetrics.ColumnToCharMap[boundary] == FMetrics.ColumnToCharMap[boundary - 1];
+            if (wide || (QChar::isHighSurrogate(before) && QChar::isLowSurrogate(at))) {
+                const qint64 middle = textLeft + qint64(boundary - FLeftColumn) * width;
+                return x < middle ? boundary - 1 : boundary + 1;
+            }
+        }
+        return boundary;
     }
     const QFont editorFont = font();
     const TRowMeasure measure(FMetrics, *this, editorFont);
@@ -290,15 +303,19 @@ int TCustomSyntaxEditor::ColumnToX(int column, int row)
     if (row < 0 || row >= store.RowCount())
         return TextLeft();
     const qint64 textLeft = TextLeft();
-    // A row without TAB has a column a character: nothing to expand for arithmetic,
-    // nor its text to fetch.
-    if (FMetrics.UniformAdvance() && !(store.RowFlags(row) & rfHasTab))
-        return UniformColumnX(textLeft, column, store.RowLength(row), FLeftColumn, FMetrics.CharWidth);
+    // In a font of one advance x is arithmetic: nothing to expand. A row without
+    // TAB or wide character has a column a character; another has at least as
+    // many columns as characters, and its display length is looked up only for
+    // a column past that.
+    if (FMetrics.UniformAdvance()) {
+        const int length = store.RowLength(row);
+        const bool expands = store.RowFlags(row) & (rfHasTab | rfHasWide);
+        return UniformColumnX(textLeft, column, expands && column > length ? DisplayRowLength(row) : length,
+                              FLeftColumn, FMetrics.CharWidth);
+    }
     const TDisplayRowRef ref = TDisplayRowRef::FromStore(store, row);
     FMetrics.ExpandDisplayRow(&ref, -1, -1, 0, *FSettings);
     const int length = FMetrics.DisplayLength;
-    if (FMetrics.UniformAdvance())
-        return UniformColumnX(textLeft, column, length, FLeftColumn, FMetrics.CharWidth);
     const QFont editorFont = font();
     const TRowMeasure measure(FMetrics, *this, editorFont);
     // Measured on from the row's last mark when it lies before the column: the
@@ -430,12 +447,12 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
 
     const bool onRow = pos.Row >= 0 && pos.Index == pos.Row;
     const bool beyond = FCore->BeyondEnd();
-    const int rowLength = onRow ? store.RowLength(pos.Row) : 0;
-    const bool noTab = onRow && !(store.RowFlags(pos.Row) & rfHasTab);
-    // A row without TAB in a font of one advance: its columns are its characters
-    // and x is arithmetic, as CharToColumn and ColumnToX find them, without
-    // looking the row up again for every step.
-    const bool arithmetic = !beyond && noTab && FMetrics.UniformAdvance();
+    const bool noTab = onRow && !(store.RowFlags(pos.Row) & (rfHasTab | rfHasWide));
+    // In a font of one advance x is arithmetic, as ColumnToX finds it, from the
+    // caret's column and the row's display length, each looked up once and not
+    // again for every step.
+    const bool arithmetic = !beyond && onRow && FMetrics.UniformAdvance();
+    const int rowLength = !onRow ? 0 : arithmetic ? DisplayRowLength(pos.Row) : store.RowLength(pos.Row);
     const int index = int(offset - pos.Start);
     const int caretColumn = beyond ? FCore->CaretColumn()
                             : !onRow ? 0

@@ -89,6 +89,9 @@ void TCustomSyntaxEditor::IndentBlock(int width, bool useTabs)
     FCore->ChangeFlags |= cfText | cfSelection;
     FLines->BeginUpdate();
     const orv::TScopeExit unlock([this] { FLines->EndUpdate(); });
+    // One batch: the scan after it starts at every row shifted, not only at the
+    // first, whose scan may end as stored before reaching the others.
+    TEditBatchScope batch(*FCore);
     qint64 added = 0;
     for (const qint64 lineStart : lines) {
         FCore->InsertAtLineStart(lineStart + added, indent);
@@ -96,6 +99,7 @@ void TCustomSyntaxEditor::IndentBlock(int width, bool useTabs)
     }
     // A line that grew past the row cap is cut again where a long line is cut.
     Rewrap(store.LocateOffset(lines.front()).Row, store.LocateOffset(lines.back() + added).Row);
+    batch.End();
     SpellingRecheck();
     FCore->SetSelection(start, end + added, true);
     ScrollCaretIntoView(caret < anchor ? start : end + added);
@@ -112,6 +116,7 @@ void TCustomSyntaxEditor::UnindentBlock(int width)
     std::optional<TUndoGroupScope> group;
     FLines->BeginUpdate();
     const orv::TScopeExit unlock([this] { FLines->EndUpdate(); });
+    TEditBatchScope batch(*FCore);
     // Each end of the selection moves back by what was removed before it.
     qint64 newStart = start, newEnd = end, removed = 0, lastAt = 0;
     for (const qint64 lineStart : lines) {
@@ -136,6 +141,7 @@ void TCustomSyntaxEditor::UnindentBlock(int width)
         return;
     if (store.RowCount() > 0)
         Rewrap(store.LocateOffset(lines.front()).Row, store.LocateOffset(lastAt).Row);
+    batch.End();
     SpellingRecheck();
     FCore->SetSelection(newStart, newEnd, true);
     ScrollCaretIntoView(caret < anchor ? newStart : newEnd);

@@ -163,10 +163,11 @@ void TCustomSyntaxEditor::paintEvent(QPaintEvent *event)
         if (OverwriteMode() && (FSettings->Options & smoBlockOverwriteCursor)) {
             caretWidth = FMetrics.CharWidth;
             const TRowPos pos = store.LocateOffset(FCore->SelCaret());
-            if (pos.Row >= 0) {
-                const int column = CharToColumn(pos.Row, pos.Index);
-                const int next = ColumnToX(column + 1, pos.Row);
-                if (next > point.x() && pos.Index < store.RowLength(pos.Row))
+            if (pos.Row >= 0 && pos.Index == pos.Row) {
+                // As wide as the character under the caret: a TAB's columns, a wide character's two.
+                const int index = int(FCore->SelCaret() - pos.Start);
+                const int next = ColumnToX(CharToColumn(pos.Row, index + 1), pos.Row);
+                if (next > point.x() && index < store.RowLength(pos.Row))
                     caretWidth = next - point.x();
             }
         }

@@ -111,6 +111,7 @@ public:
     // n from 0 to 31; -1 is no tab stop.
     qint32 GetTabColumn(int n) const;
     void SetTabColumn(int n, qint32 value);
+    const std::array<qint32, TabColumnCount> &TabColumns() const { return FTabColumns; }
 
     // True when some style is both defined and a hotspot.
     bool HasHotspots();

@@ -22,16 +22,17 @@
 #include <utility>
 #include <vector>
 
-// Row flags (the low five bits are the row's public flag set).
+// Row flags (the low five bits and the wide flag are the row's public flag set).
 enum : quint16 {
     rfRepaint = 0x01,
     rfRescan = 0x02,
     rfHasTab = 0x04,
     rfSpellPending = 0x08,
     rfScanPending = 0x10,
-    rfPublicMask = 0x1F,
     rfStyled = 0x20, // the row's style bytes are valid
     rfMarked = 0x40, // the row has marks in its block's side list
+    rfHasWide = 0x80, // the row holds a character of two display columns
+    rfPublicMask = 0x9F,
 };
 
 // Bookmark bits 0 to 9 are the numbered bookmarks; bit 12 marks a continuation
@@ -42,7 +43,7 @@ constexpr quint16 bbContinuation = 0x1000;
 
 // The highlighting scan's numbers for the tokenizer state at a row's end run
 // from 1 to this; 0 is unknown.
-constexpr quint16 kEndStateLimit = 0x3FFF;
+constexpr quint16 kEndStateLimit = 0x1FFF;
 // The longest row a record holds: the row cap of the store.
 constexpr int kRecordLengthLimit = 0x7FF;
 
@@ -51,14 +52,14 @@ constexpr int kRecordLengthLimit = 0x7FF;
 struct __attribute__((packed)) TRowRecord {
     quint64 Length : 11 = 0;
     quint64 BookmarkBits : 16 = 0;
-    quint64 Flags : 7 = 0;
+    quint64 Flags : 8 = 0;
     // The highlighting scan's number for the tokenizer state at the row's end;
     // 0 when unknown. A row cut anew loses it; a change inside the row keeps it
     // as the state the row ended in before, beside the row's lost styles.
-    quint64 EndState : 14 = 0;
+    quint64 EndState : 13 = 0;
 };
 static_assert(sizeof(TRowRecord) == 6);
-static_assert(rfMarked < (1 << 7) && kEndStateLimit < (1 << 14));
+static_assert(rfHasWide < (1 << 8) && kEndStateLimit < (1 << 13));
 
 using TStyleBytes = std::vector<quint8, TUninitAllocator<quint8>>;
 using TBlockText = std::vector<char16_t, TBlockAllocator<char16_t>>;

@@ -1,5 +1,6 @@
 #include "editor/text/text_loader.h"
 
+#include "editor/text/char_width.h"
 #include "editor/text/text_routines.h"
 #include "platform/memory_info.h"
 
@@ -516,7 +517,8 @@ void TTextLoader::CloseRow(bool endsInCR)
     TRowRecord record;
     record.Length = quint16(length);
     record.BookmarkBits = FPreviousEndsInCR ? 0 : bbContinuation;
-    record.Flags = quint16(FRowFlags | (FOpenTab ? rfHasTab : 0));
+    const bool wide = HasWideChar(QStringView(FBlockText.get() + FBlockChars, length));
+    record.Flags = quint16(FRowFlags | (FOpenTab ? rfHasTab : 0) | (wide ? rfHasWide : 0));
     FBlockRows.push_back(record);
     FBlockChars += length;
     ++FBuilt->LengthCount[size_t(length)];

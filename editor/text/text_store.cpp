@@ -1,5 +1,6 @@
 #include "editor/text/text_store.h"
 
+#include "editor/text/char_width.h"
 #include "editor/text/text_routines.h"
 #include "editor/text/undo_log.h"
 
@@ -17,6 +18,7 @@ void CutRows(const char16_t *text, qsizetype n, quint16 firstBits, quint16 flags
         const qsizetype limit = std::min<qsizetype>(n - pos, MaxRowLength);
         qsizetype len = limit;
         bool tab = false;
+        char16_t high = 0;
         for (qsizetype k = 0; k < limit; ++k) {
             const char16_t c = text[pos + k];
             if (c == CR) {
@@ -25,20 +27,28 @@ void CutRows(const char16_t *text, qsizetype n, quint16 firstBits, quint16 flags
             }
             if (c == TAB)
                 tab = true;
+            high = std::max(high, c);
         }
+        const bool wide = high >= FirstWideCodePoint && HasWideChar(QStringView(text + pos, len));
         TRowRecord r;
         r.Length = quint16(len);
         r.BookmarkBits = rows.empty() ? firstBits : (previousEndsInCR ? 0 : bbContinuation);
-        r.Flags = quint16(flags | (tab ? rfHasTab : 0));
+        r.Flags = quint16(flags | (tab ? rfHasTab : 0) | (wide ? rfHasWide : 0));
         rows.push_back(r);
         previousEndsInCR = text[pos + len - 1] == CR;
         pos += len;
     }
 }
 
-bool HasTab(QStringView text)
+// The flags that say how a row's text expands for display: TABs, wide characters.
+quint16 DisplayFlags(QStringView text)
 {
-    return text.contains(QChar(TAB));
+    return quint16((text.contains(QChar(TAB)) ? rfHasTab : 0) | (HasWideChar(text) ? rfHasWide : 0));
+}
+
+quint16 DisplayFlags(char16_t c)
+{
+    return quint16((c == TAB ? rfHasTab : 0) | (CharColumns(c) == 2 ? rfHasWide : 0));
 }
 
 } // namespace
@@ -164,8 +174,7 @@ TStoreEdit TTextStore::PutRows(int first, int count, quint16 firstBits,
             FScratch.insert(FScratch.end(), nextText.utf16(), nextText.utf16() + nextText.size());
             last.Length = quint16(last.Length + nextText.size());
             last.BookmarkBits |= FRows.Record(next).BookmarkBits & bbBookmarkMask;
-            if (HasTab(nextText))
-                last.Flags |= rfHasTab;
+            last.Flags |= DisplayFlags(nextText);
             if (const TLineMarks *nextMarks = FRows.RowMarks(next)) {
                 auto joined = std::make_unique<TLineMarks>();
                 joined->Append(*nextMarks);
@@ -247,7 +256,7 @@ TStoreEdit TTextStore::DeleteRange(qint64 start, qint64 end)
         }
         FRows.SetRowMarks(first, std::move(marks));
         FRows.DropRowStyles(first);
-        FRows.SetRowFlags(first, quint16(NewRowFlags() | (HasTab(FRows.RowText(first)) ? rfHasTab : 0)));
+        FRows.SetRowFlags(first, quint16(NewRowFlags() | DisplayFlags(FRows.RowText(first))));
         edit.FirstRow = edit.LastRow = first;
         edit.RemovedRows = 1;
         return edit;
@@ -296,7 +305,7 @@ TStoreEdit TTextStore::PlacePiece(qint64 at, const char16_t *text, qsizetype cou
                 marks->ShiftForInsert(pos, 1);
             FRows.DropRowStyles(row);
             FRows.SetRowFlags(row, quint16(FRows.RowFlags(row) | NewRowFlags()
-                                           | (text[0] == TAB ? rfHasTab : 0)));
+                                           | DisplayFlags(text[0])));
             edit.FirstRow = edit.LastRow = row;
             edit.InPlace = true;
             return edit;
@@ -339,7 +348,7 @@ TStoreEdit TTextStore::PlaceInRow(int row, int pos, const char16_t *text, qsizet
         FRows.SetRowMarks(row, std::move(marks));
     }
     FRows.DropRowStyles(row);
-    FRows.SetRowFlags(row, quint16(NewRowFlags() | (HasTab(FRows.RowText(row)) ? rfHasTab : 0)));
+    FRows.SetRowFlags(row, quint16(NewRowFlags() | DisplayFlags(FRows.RowText(row))));
     // The row counts as replaced: references that drop with their row do.
     for (TRowAnchor *a : FAnchors)
         if (a->Row == row && a->Policy == TRowAnchor::apDrop)
@@ -487,7 +496,7 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
         while (walker.Row() < r.Row && walker.Next()) {
         }
         walker.DropStyles();
-        const quint16 tab = HasTab(walker.Text()) ? rfHasTab : 0;
+        const quint16 tab = DisplayFlags(walker.Text());
         walker.SetFlags(quint16((r.Replaced ? 0 : walker.Flags()) | fresh | tab));
         if (r.Cut)
             for (TRowAnchor *a : FAnchors)
@@ -633,6 +642,9 @@ bool TTextStore::CheckConsistency() const
         if (bool(r.BookmarkBits & bbContinuation) != !previousEndsInCR)
             ok = false;
         if (bool(r.Flags & rfHasTab) && !text.contains(QChar(TAB)))
+            ok = false;
+        // A row without the flag is measured a column a character.
+        if (!(r.Flags & rfHasWide) && HasWideChar(text))
             ok = false;
         previousEndsInCR = !text.isEmpty() && text.back() == QChar(CR);
     });

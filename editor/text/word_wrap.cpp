@@ -1,5 +1,7 @@
 #include "editor/text/word_wrap.h"
 
+#include "editor/text/char_width.h"
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -36,23 +38,35 @@ int DefaultWordBreak(const char16_t *lpch, int ichCurrent, int cch, int code)
     }
 }
 
-bool LineNeedsSplit(QStringView line, const TWrapLayout &layout)
+bool LineWraps(QStringView line, const TWrapLayout &layout)
 {
-    if (line.size() >= LongLineLength)
-        return true;
     if (!layout.WordWrap)
         return false;
     return !(layout.WrapOverride && !line.isEmpty() && layout.OverrideChars.test(CharSetIndex(line[0].unicode())));
 }
 
+bool LineNeedsSplit(QStringView line, const TWrapLayout &layout)
+{
+    return line.size() >= LongLineLength || LineWraps(line, layout);
+}
+
 namespace {
+
+// Display columns of a run without TABs: a wide character takes two.
+qint64 RunColumns(QStringView run)
+{
+    qint64 columns = run.size();
+    for (const QChar c : run)
+        columns += CharColumns(c.unicode()) - 1;
+    return columns;
+}
 
 int RunWidth(QStringView run, const TWrapLayout &layout)
 {
     if (run.isEmpty())
         return 0;
     if (layout.FixedPitch || !layout.Measure)
-        return int(std::min<qint64>(qint64(run.size()) * layout.CharWidth, INT_MAX));
+        return int(std::min<qint64>(RunColumns(run) * layout.CharWidth, INT_MAX));
     return layout.Measure(run);
 }
 
@@ -108,8 +122,8 @@ int FittingLength(QStringView text, const TWrapLayout &layout)
             chunkStart = ++i;
             continue;
         }
+        column += CharColumns(text[i].unicode());
         ++i;
-        ++column;
         if (i - chunkStart >= WrapMeasureChunk && !flush(i))
             break;
     }
@@ -129,11 +143,20 @@ void SplitLine(QStringView line, const TWrapLayout &layout, std::vector<int> &le
         lengths.push_back(n);
         return;
     }
+    if (!LineWraps(line, layout)) {
+        // Cut at the row cap only, as the loader cuts a long line.
+        for (int pos = 0; pos < n; pos += MaxRowLength)
+            lengths.push_back(std::min(MaxRowLength, n - pos));
+        return;
+    }
     int pos = 0;
     while (pos < n) {
         const QStringView rest = line.sliced(pos);
         const int left = n - pos;
         int length = FittingLength(rest, layout);
+        // A surrogate pair stays in one row.
+        if (length > 1 && length < left && rest[length - 1].isHighSurrogate() && rest[length].isLowSurrogate())
+            --length;
         if (length < left) {
             const char16_t *text = reinterpret_cast<const char16_t *>(rest.utf16());
             const int broken = layout.WordBreak ? layout.WordBreak(text, length, left, 0)
@@ -253,7 +276,7 @@ TRewrapStats RewrapLines(TTextStore &store, int from, int to, const TWrapLayout 
         } else {
             ++stats.RecutLines;
             records.resize(size_t(newCount));
-            const quint16 kept = quint16(line.Flags & ~rfHasTab);
+            const quint16 kept = quint16(line.Flags & ~(rfHasTab | rfHasWide));
             TNewRowMarks marks;
             int start = 0;
             int nextMark = 0;
@@ -264,7 +287,8 @@ TRewrapStats RewrapLines(TTextStore &store, int from, int to, const TWrapLayout 
                 const QStringView rowText = text.sliced(start, length);
                 r.Length = quint16(length);
                 r.BookmarkBits = k == 0 ? line.FirstBits : bbContinuation;
-                r.Flags = quint16(kept | rfRepaint | (rowText.contains(QChar(TAB)) ? rfHasTab : 0));
+                r.Flags = quint16(kept | rfRepaint | (rowText.contains(QChar(TAB)) ? rfHasTab : 0)
+                                  | ((line.Flags & rfHasWide) && HasWideChar(rowText) ? rfHasWide : 0));
                 if (length >= longest)
                     stats.ReachedLongest = true;
                 // The marks that start in this row; one that the row's end cuts is

@@ -57,8 +57,12 @@ struct TWrapLayout {
 // the line at least LongLineLength characters long.
 bool LineNeedsSplit(QStringView line, const TWrapLayout &layout);
 
+// Whether the line is cut to the wrap width: word wrap on and the line not exempt.
+bool LineWraps(QStringView line, const TWrapLayout &layout);
+
 // The lengths of the rows the line is cut into; they add up to the line's length,
-// none is 0 and none passes MaxRowLength.
+// none is 0 and none passes MaxRowLength. A line that does not wrap is cut at
+// the row cap only.
 void SplitLine(QStringView line, const TWrapLayout &layout, std::vector<int> &lengths);
 
 // How many characters from the start of `text` fit in one row (at least 1, at

@@ -1,6 +1,7 @@
 // The main window's handlers of the document editors' events.
 #include "shell/common/editor_events.h"
 
+#include "editor/text/char_width.h"
 #include "editor/text/edit_core.h"
 #include "editor/control/syntax_editor.h"
 #include "editor/text/undo_log.h"
@@ -23,6 +24,35 @@
 namespace orv {
 
 namespace {
+
+// The caret's 1-based display column in its file line, counted as the line
+// would show on one row: a TAB to its stop, a wide character two columns.
+int LineDisplayColumn(TCustomSyntaxEditor &editor)
+{
+    const TTextStore &store = editor.Store();
+    const qint64 caret = editor.Core().SelCaret();
+    const TRowPos pos = store.LocateOffset(caret);
+    if (pos.Row < 0 || pos.Index != pos.Row)
+        return 1;
+    int row = pos.Row;
+    while (row > 0 && (store.RowBookmarkBits(row) & bbContinuation))
+        --row;
+    qint64 column = 0;
+    for (; row <= pos.Row; ++row) {
+        const QStringView text = store.RowText(row);
+        const qsizetype count = row == pos.Row ? std::min<qsizetype>(caret - pos.Start, text.size()) : text.size();
+        // Rows of one column a character are passed whole.
+        if (!(store.RowFlags(row) & (rfHasTab | rfHasWide))) {
+            column += count;
+            continue;
+        }
+        for (qsizetype k = 0; k < count; ++k)
+            column = text[k] == u'\t' ? TDisplayMetrics::NextTabStop(int(std::min<qint64>(column, INT_MAX - 1)),
+                                                                       editor.Settings())
+                                       : column + CharColumns(text[k].unicode());
+    }
+    return int(std::min<qint64>(column + 1, INT_MAX));
+}
 
 constexpr int QuickTriggerInterval = 50;
 constexpr int DefaultCQDelay = 800;
@@ -128,17 +158,16 @@ void TEditorEvents::UpdateStatusPosition()
         if (FHost.StatusPanelText(LineEndPanel) != mode)
             FHost.SetStatusPanelText(LineEndPanel, mode);
 
-        // Character columns: a TAB counts one, whatever width it shows with.
+        // Display columns, as the caret stands on screen: a TAB counts the columns
+        // it fills, a wide character two. File lines count them along the line.
         TSM_CaretControl &caret = editor->CaretControl();
-        int line = 0, column = 0;
+        QPoint display;
+        editor->GetCaretPos(display);
+        int column = display.x();
+        int line = display.y();
         if (ShowUnwrappedRowCol) {
-            QPoint display;
-            editor->GetCaretPos(display);
-            const QPoint fileLine = editor->RowToLine(display.y(), display.x());
-            column = fileLine.x();
-            line = fileLine.y();
-        } else {
-            caret.GetPos(column, line);
+            line = editor->RowToLine(display.y(), display.x()).y();
+            column = LineDisplayColumn(*editor);
         }
         // Past the end of a row (caret after the line end), each column is a blank.
         column += std::max(0, caret.GetDisplayColumn() - caret.CaretDisplayColumn());

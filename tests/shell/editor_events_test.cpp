@@ -443,8 +443,9 @@ TEST(EditorEvents, ChangeRefreshesStatusAndCodeQuick)
     EXPECT_TRUE(host.CQ->Enabled());
 }
 
-// The position panel in character columns: display rows by default off, file
-// lines with ShowUnwrappedRowCol; the line-end panel by the entry's mode.
+// The position panel in display columns (a TAB counts the columns it fills, a
+// wide character two): display rows by default off, file lines with
+// ShowUnwrappedRowCol; the line-end panel by the entry's mode.
 TEST(EditorEvents, StatusPanelsFollowTheCaret)
 {
     const QString wrapped = LongLine(3000) + QStringLiteral("\rxy"); // rows of 2047, 953 + CR, 2
@@ -457,15 +458,18 @@ TEST(EditorEvents, StatusPanelsFollowTheCaret)
     } cases[] = {
         {QStringLiteral("abc\rde"), 6, false, false, "2 : 3"},
         {QStringLiteral("abc\rde"), 6, true, true, "2 : 3"},
-        {QStringLiteral("\tab"), 3, true, false, "1 : 4"}, // a TAB counts one column
-        {QStringLiteral("\tab"), 3, false, false, "1 : 4"},
+        {QStringLiteral("\tab"), 3, true, false, "1 : 7"}, // a TAB counts the four columns it fills
+        {QStringLiteral("\tab"), 3, false, false, "1 : 7"},
+        {QString::fromUtf16(u"\u4e00\u4e8cz"), 2, false, false, "1 : 5"}, // a wide character two
+        {QString::fromUtf16(u"\u4e00\u4e8cz"), 3, true, false, "1 : 6"},
+        {QString::fromUtf16(u"\U0001F600z"), 2, true, false, "1 : 3"}, // a pair two in all
         {QStringLiteral("ab\r"), 3, true, false, "2 : 1"}, // the empty line after a final CR
         {QString(), 0, true, false, "1 : 1"},
         {wrapped, 2100, false, false, "2 : 54"},
         {wrapped, 2100, true, false, "1 : 2101"},
         {wrapped, 3003, false, true, "3 : 3"},
         {wrapped, 3003, true, true, "2 : 3"},
-        {tabbed, 2049, false, false, "2 : 3"},
+        {tabbed, 2049, false, false, "2 : 6"},
         {tabbed, 2049, true, false, "1 : 2050"},
     };
     for (const auto &c : cases) {

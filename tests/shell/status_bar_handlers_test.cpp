@@ -180,3 +180,31 @@ TEST_F(StatusBarHandlers, TheCaretPanelFitsLargeLineNumbers)
 }
 
 } // namespace
+
+namespace {
+
+// The position panel follows the caret moved by keys in display columns: the
+// TAB at a line's start fills four of them.
+TEST_F(StatusBarHandlers, TheCaretPanelCountsDisplayColumns)
+{
+    TSyntaxEditor *editor = page("first\n\ttabbed\n", 8, 8);
+    ASSERT_NE(editor, nullptr);
+    const struct {
+        Qt::Key Key;
+        const char *Shown;
+    } steps[] = {
+        {Qt::Key_Home, "2 : 1"},
+        {Qt::Key_Right, "2 : 5"},
+        {Qt::Key_Right, "2 : 6"},
+        {Qt::Key_End, "2 : 11"},
+        {Qt::Key_Left, "2 : 10"},
+    };
+    for (const auto &s : steps) {
+        QTest::keyClick(editor, s.Key);
+        const QString shown = QString::fromLatin1(s.Shown);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->StatusPanelText(1) == shown; }, 5000))
+            << s.Shown << " shown as " << form->StatusPanelText(1).toStdString();
+    }
+}
+
+} // namespace

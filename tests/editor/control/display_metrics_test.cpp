@@ -1,5 +1,6 @@
 #include "editor/control/display_metrics.h"
 
+#include "editor/text/char_width.h"
 #include "editor/text/row_blocks.h"
 #include "editor/scheme/scheme_settings.h"
 #include "editor/text/syntax_editor_error.h"
@@ -33,6 +34,7 @@ TDisplayRowRef Row(const QString &text, const quint8 *styles = nullptr, bool fol
     row.Text = text;
     row.Styles = styles;
     row.HasTab = text.contains(u'\t');
+    row.HasWide = HasWideChar(text);
     row.RowFollows = follows;
     return row;
 }
@@ -170,6 +172,54 @@ TEST(DisplayMetrics, StylesAndSelectionFollowTheExpansion)
     ASSERT_NE(m.DisplayStyles, nullptr);
     const std::vector<quint8> shownStyles(m.DisplayStyles, m.DisplayStyles + m.DisplayLength);
     EXPECT_EQ(shownStyles, (std::vector<quint8>{1, 2, 2, 2, 3, 4, 5, 5, 6}));
+}
+
+// A wide character fills two columns, its second the filler, with its style;
+// both map back to it, the selection bounds after it move on, and the store
+// flags the rows that hold one.
+TEST(DisplayMetrics, WideCharactersFillTwoColumns)
+{
+    TSM_Settings s;
+    TDisplayMetrics m;
+    const QChar filler(TDisplayMetrics::WideFiller);
+    const QString text = QString::fromUtf16(u"a\u4e2d\tb\uff21");
+    const quint8 styles[5] = {1, 2, 3, 4, 5};
+    const TDisplayRowRef row = Row(text, styles);
+    ASSERT_TRUE(row.HasWide);
+    // Columns: a 0, the ideograph 1-2, TAB 3, b 4, the fullwidth letter 5-6, end 7.
+    struct Case {
+        qint64 selStart, selEnd;
+        int startColumn, endColumn;
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 2, 1, 3}, {2, 3, 3, 4}, {3, 5, 4, 7}, {0, 5, 0, 7}, {4, 5, 5, 7}};
+    for (const Case &c : cases) {
+        m.ExpandDisplayRow(&row, 100 + c.selStart, 100 + c.selEnd, 100, s);
+        EXPECT_EQ(m.SelStartColumn, c.startColumn) << c.selStart;
+        EXPECT_EQ(m.SelEndColumn, c.endColumn) << c.selEnd;
+    }
+    EXPECT_EQ(Shown(m), QString::fromUtf16(u"a\u4e2d") + filler + QStringLiteral(" b") + QChar(0xff21) + filler);
+    const std::vector<quint8> shownStyles(m.DisplayStyles, m.DisplayStyles + m.DisplayLength);
+    EXPECT_EQ(shownStyles, (std::vector<quint8>{1, 2, 2, 3, 4, 5, 5}));
+    ExpectConsistent(m, row, s, "wide");
+    for (int j = 0; j <= 5; ++j)
+        EXPECT_EQ(TDisplayMetrics::CharToColumn(j, &row, s), (std::vector<int>{0, 1, 3, 4, 5, 7})[size_t(j)]) << j;
+    // A column inside a character covers it; the walk stops after it, as inside a TAB.
+    EXPECT_EQ(TDisplayMetrics::ColumnToChar(2, &row, s), 2);
+    EXPECT_EQ(TDisplayMetrics::ColumnToChar(1, &row, s), 1);
+
+    // A pair of surrogates is two characters of one column each; the narrow
+    // neighbours of wide characters and a row of them alone keep their flags.
+    const QString pair = QString::fromUtf16(u"x\U00020000y");
+    const TDisplayRowRef pairRow = Row(pair);
+    EXPECT_FALSE(pairRow.HasWide);
+    EXPECT_EQ(TDisplayMetrics::CharToColumn(3, &pairRow, s), 3);
+    TTextStore store;
+    const QString rows = QString::fromUtf16(u"plain\r\u3042\u3044\rx\U0001F600\r");
+    store.PlacePiece(0, reinterpret_cast<const char16_t *>(rows.utf16()), rows.size());
+    EXPECT_FALSE(store.RowFlags(0) & rfHasWide);
+    EXPECT_TRUE(store.RowFlags(1) & rfHasWide);
+    EXPECT_FALSE(store.RowFlags(2) & rfHasWide);
+    EXPECT_TRUE(TDisplayRowRef::FromStore(store, 1).HasWide);
 }
 
 TEST(DisplayMetrics, LongRowGrowsTheBuffersInSteps)

@@ -1,4 +1,5 @@
 #include "editor/control/syntax_editor.h"
+#include "editor/control/syntax_editor_search.h"
 #include "editor/control/syntax_editor_parser.h"
 #include "editor/scheme/shipped/shipped_schemes.h"
 
@@ -495,4 +496,69 @@ TEST(SyntaxEditorCaret, IndentStepAndWordTests)
     editor.fn_CharStartsWord = [](QChar c) { return c == u'.'; };
     EXPECT_TRUE(editor.CharIsInWord(QChar(u'.')));
     EXPECT_FALSE(editor.CharStartsWord(QChar(u'a')));
+}
+
+// Find Next along rows that expand (a TAB at the start, one in the middle, wide
+// characters) scrolls to each hit and measures it without expanding a row: the
+// x of every hit is what a walk from the row's start gives, after an edit of
+// the row and a change of the tab stops too.
+TEST(SyntaxEditorCaret, HitsAlongExpandingRowsAreMeasuredWithoutExpandingThem)
+{
+    const QString piece = QStringLiteral("<span class=\"w\">words</span> ");
+    QString plain;
+    while (plain.size() < 600)
+        plain += piece;
+    const QString rows[] = {
+        u'\t' + plain,
+        plain.left(300) + u'\t' + plain.mid(300),
+        QString::fromUtf16(u"\u4e2d\u6587 ") + plain + QString::fromUtf16(u" \uff21"),
+        plain,
+    };
+    QString text;
+    for (const QString &row : rows)
+        text += row + u'\r';
+    TSyntaxEditor editor;
+    Prepare(editor, QStringLiteral("DejaVu Sans Mono"), text, 300, 170);
+    const int cell = editor.CharWidth();
+    // Where a hit's end stands: from the row's start, in the view's columns.
+    const auto expected = [&](qint64 offset) {
+        const TRowPos pos = editor.Store().LocateOffset(offset);
+        const TDisplayRowRef ref = TDisplayRowRef::FromStore(editor.Store(), pos.Row);
+        const int column = TDisplayMetrics::CharToColumn(int(offset - pos.Start), &ref, editor.Settings());
+        // Left of the view's first column there is no x.
+        return column < editor.LeftColumn() ? -1 : editor.TextLeft() + (column - editor.LeftColumn()) * cell;
+    };
+    const auto findAll = [&](const char *step) {
+        SCOPED_TRACE(step);
+        editor.SetSelection(0, 0);
+        const quint64 expansions = editor.Metrics().Expansions;
+        int hits = 0;
+        for (int found; (found = editor.DoSearch(sfSilent, QStringLiteral("class"))) >= 0;) {
+            ++hits;
+            // Selected as the find window selects a hit, its end scrolled into view.
+            editor.SetSelection(found, found + 5);
+            const qint64 caret = editor.Core().SelCaret();
+            ASSERT_EQ(caret, found + 5);
+            const int x = editor.OffsetToPoint(caret).x();
+            ASSERT_EQ(x, expected(caret)) << "hit " << hits;
+            ASSERT_GE(x, editor.TextLeft()) << "hit " << hits;
+            ASSERT_LT(x, editor.viewport()->width()) << "hit " << hits;
+            // Measured again from the hit's start, then its end: the walk goes back and on.
+            ASSERT_EQ(editor.OffsetToPoint(caret - 5).x(), expected(caret - 5)) << "hit " << hits;
+            ASSERT_EQ(editor.OffsetToPoint(caret).x(), x) << "hit " << hits;
+            // The next search starts after the hit.
+            editor.SetSelection(caret, caret);
+        }
+        EXPECT_EQ(hits, int(editor.Core().Text().count(QStringLiteral("class"))));
+        EXPECT_EQ(editor.Metrics().Expansions, expansions);
+    };
+    findAll("as loaded");
+    // The walks of the hits before must not hold once the row or the stops change.
+    editor.SetSelection(1, 1);
+    editor.SetSelText(u"\t\u4e00");
+    findAll("after an edit");
+    editor.SetTabDefault(8);
+    findAll("with other tab stops");
+    editor.SetTabColumns(QStringLiteral("3 11"));
+    findAll("with tab columns");
 }

@@ -1,6 +1,8 @@
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_messages.h"
+#include "editor/control/syntax_editor_parser.h"
 #include "editor/scheme/editor_commands.h"
+#include "editor/scheme/shipped/shipped_schemes.h"
 #include "editor/text/undo_log.h"
 #include "platform/message_dlg.h"
 
@@ -278,4 +280,104 @@ TEST(SyntaxEditorIndent, SchemePropertiesRunsTheDialogWithTheVisiblePages)
     EXPECT_TRUE(scheme.HasEditor(&editor));
     EXPECT_TRUE(editor.WordWrap());
     editor.SetParser(1, nullptr);
+}
+
+namespace {
+
+// A highlighted control on the shipped HTML scheme, word wrap off.
+struct THtmlEditor {
+    TSyntaxEditorParser Scheme;
+    TSyntaxEditor Editor;
+
+    explicit THtmlEditor(const QString &text, bool wrap = false)
+    {
+        LoadShippedScheme(QStringLiteral("HTMLParser"), Scheme.Tables(), Scheme.Settings());
+        Editor.resize(600, 400);
+        Editor.SetParser(1, &Scheme);
+        Editor.SetActiveParser(1);
+        Editor.SetWordWrap(wrap);
+        Editor.SetTextMessage(&text);
+    }
+    ~THtmlEditor() { Editor.SetParser(1, nullptr); }
+};
+
+// Each row's length and bookmark bits, then the style byte of every character
+// (0xFFFF where a row has none), as the store holds them.
+struct TRowsAndStyles {
+    std::vector<std::pair<int, int>> Rows;
+    std::vector<int> Styles;
+    bool operator==(const TRowsAndStyles &) const = default;
+};
+
+TRowsAndStyles RowsAndStyles(const TTextStore &store)
+{
+    TRowsAndStyles seen;
+    for (int r = 0; r < store.RowCount(); ++r) {
+        seen.Rows.emplace_back(store.RowLength(r), store.RowBookmarkBits(r));
+        const quint8 *styles = store.RowStyles(r);
+        for (int k = 0; k < store.RowLength(r); ++k)
+            seen.Styles.push_back(styles ? styles[k] : 0xFFFF);
+    }
+    return seen;
+}
+
+} // namespace
+
+// With word wrap off a line past the row cap is cut at the cap, as a load cuts
+// it, whatever the window's width: after each block indent, un-indent and word
+// wrap switch the rows and their style bytes are a fresh load's. One page's long
+// line keeps its row count, the other's grows a row with the first indent.
+TEST(SyntaxEditorIndent, LongLinesAreCutAtTheRowCapAsALoadCutsThem)
+{
+    for (const int longLine : {5500, 2 * MaxRowLength - 2}) {
+        SCOPED_TRACE(longLine);
+        const QString head = QStringLiteral("<html>\r");
+        QString line = QStringLiteral("  <p class=\"x\">");
+        for (int word = 0; line.size() < longLine - 5; ++word)
+            line += QStringLiteral("w%1 ").arg(word % 10);
+        line = line.left(longLine - 5) + QStringLiteral("</p>\r");
+        QString text = head + line;
+        for (int n = 1; n <= 30; ++n)
+            text += QStringLiteral("<p class=\"y\">line %1</p>\r").arg(n);
+        text += QStringLiteral("<!-- c -->\r<p>end</p>\r");
+
+        THtmlEditor h(text);
+        const auto holdsAsLoaded = [&](const char *step) {
+            SCOPED_TRACE(step);
+            THtmlEditor fresh(h.Editor.Core().Text(), h.Editor.WordWrap());
+            const TRowsAndStyles seen = RowsAndStyles(h.Editor.Store());
+            const TRowsAndStyles loaded = RowsAndStyles(fresh.Editor.Store());
+            EXPECT_EQ(seen.Rows, loaded.Rows);
+            ASSERT_EQ(seen.Styles.size(), loaded.Styles.size());
+            int unlike = 0, first = -1;
+            for (size_t k = 0; k < seen.Styles.size(); ++k)
+                if (seen.Styles[k] != loaded.Styles[k] && unlike++ == 0)
+                    first = int(k);
+            EXPECT_EQ(unlike, 0) << "styles differ from character " << first;
+        };
+        holdsAsLoaded("loaded");
+        ASSERT_EQ(h.Editor.Store().RowLength(1), MaxRowLength);
+        const auto shift = [&](bool indent) {
+            h.Editor.SetSelection(0, h.Editor.Store().CharCount(), true);
+            if (indent)
+                EditorMsg::IndentBlock(h.Editor, 0);
+            else
+                EditorMsg::UnindentBlock(h.Editor, 0);
+        };
+        for (const char *step : {"indent 1", "indent 2", "indent 3"}) {
+            shift(true);
+            holdsAsLoaded(step);
+        }
+        for (const char *step : {"un-indent 1", "un-indent 2"}) {
+            shift(false);
+            holdsAsLoaded(step);
+        }
+        h.Editor.SetWordWrap(true);
+        holdsAsLoaded("word wrap on");
+        EXPECT_GT(h.Editor.Store().RowCount(), 40);
+        h.Editor.SetWordWrap(false);
+        holdsAsLoaded("word wrap off");
+        shift(true);
+        holdsAsLoaded("indent after the switch");
+    }
 }

@@ -411,3 +411,142 @@ TEST(SyntaxEditorPaint, WavyLineStepsAlongTheBottomAndStopsAtTheView)
     EXPECT_FALSE(TPaintedEditor::Any(image, QRect(31, 0, 29, 10), red));
     EXPECT_FALSE(TPaintedEditor::Any(image, QRect(0, 0, 60, 5), red));
 }
+
+namespace {
+
+// A painted control in the fixed-pitch font of the tests; wide characters come
+// from the CJK fallback font the test command installs.
+struct TMonoEditor : TPaintedEditor {
+    explicit TMonoEditor(const QString &text) : TPaintedEditor(QString())
+    {
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPointSize(10);
+        Editor.SetEditorFont(font);
+        Editor.HideSelection = false;
+        SetText(text);
+    }
+    // The display column of a character of the first row.
+    int Column(int index)
+    {
+        const TDisplayRowRef ref = TDisplayRowRef::FromStore(Editor.Store(), 0);
+        return TDisplayMetrics::CharToColumn(index, &ref, Editor.Settings());
+    }
+};
+
+bool dark(QColor c)
+{
+    return qGray(c.rgb()) < 128;
+}
+
+} // namespace
+
+// A wide character takes two columns: it is drawn centred in its two cells and
+// clipped to them, so the text after it shows whole at the x the caret uses, as
+// the same text alone does; clicks and the selection follow the columns.
+TEST(SyntaxEditorPaint, WideCharactersTakeTwoColumnsAndLeaveTheTextAfterThemWhole)
+{
+    const struct {
+        const char *Name;
+        QString Wide;
+        std::vector<int> Columns; // the first column of each character, then the end
+        bool Dark;                // each character shows pixels of its own
+    } cases[] = {
+        {"ten ideographs", QString::fromUtf16(u"\u4e00\u4e8c\u4e09\u56db\u4e94\u516d\u4e03\u516b\u4e5d\u5341"),
+         {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}, true},
+        {"fullwidth letters and kana", QString::fromUtf16(u"\uff21\uff22\u3042\u30a2"), {0, 2, 4, 6, 8}, true},
+        {"narrow and wide mixed", QString::fromUtf16(u"a\u4e2db\u6587"), {0, 1, 3, 4, 6}, false},
+        {"after a TAB", QString::fromUtf16(u"\t\u4e2d\u6587"), {0, 4, 6, 8}, false},
+        // A pair is two characters of one column each: two columns in all.
+        {"pairs outside the BMP", QString::fromUtf16(u"\U00020000\U00020001"), {0, 1, 2, 3, 4}, false},
+    };
+    const QString tail = QStringLiteral("Zq|xW");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMonoEditor wide(c.Wide + tail);
+        TMonoEditor alone(tail);
+        const int cell = wide.Editor.CharWidth();
+        ASSERT_GT(cell, 0);
+        const int left = wide.Editor.TextLeft();
+        const int end = c.Columns.back();
+        const qint64 n = c.Wide.size();
+        ASSERT_EQ(qsizetype(c.Columns.size()), n + 1);
+
+        // Columns, x and the caret.
+        for (qint64 i = 0; i <= n; ++i) {
+            EXPECT_EQ(wide.Column(int(i)), c.Columns[size_t(i)]) << "character " << i;
+            EXPECT_EQ(wide.Editor.OffsetToPoint(i).x(), left + c.Columns[size_t(i)] * cell) << "character " << i;
+        }
+        EXPECT_EQ(wide.X(end), left + end * cell);
+
+        // The text after them has the pixels of the same text alone.
+        const QImage image = wide.Render();
+        const QImage reference = alone.Render();
+        const int width = int(tail.size()) * cell;
+        int unlike = 0;
+        for (int y = 0; y < wide.Editor.LineHeight(); ++y)
+            for (int dx = 0; dx < width; ++dx)
+                unlike += image.pixel(left + end * cell + dx, y) != reference.pixel(left + dx, y);
+        EXPECT_EQ(unlike, 0) << "pixels of the text after the wide characters";
+        // Nothing of theirs lies left of the text or in a cell of another character.
+        if (c.Dark) {
+            for (qint64 i = 0; i < n; ++i) {
+                const QRect cells(left + c.Columns[size_t(i)] * cell, 0, 2 * cell, wide.Editor.LineHeight());
+                EXPECT_TRUE(TPaintedEditor::Any(image, cells, dark)) << "character " << i << " is drawn";
+            }
+        }
+
+        // A click in a character's left half lands before it, in its right half
+        // after it; a surrogate pair is one character.
+        for (qint64 i = 0; i < n;) {
+            const qint64 after = c.Wide[i].isHighSurrogate() ? i + 2 : i + 1;
+            if (c.Wide[i] == u'\t') {
+                i = after;
+                continue;
+            }
+            const int from = left + c.Columns[size_t(i)] * cell;
+            const int to = left + c.Columns[size_t(after)] * cell;
+            const int y = wide.Editor.LineHeight() / 2;
+            EXPECT_EQ(wide.Editor.PointToOffset(QPoint(from + 1, y)), i) << "character " << i;
+            EXPECT_EQ(wide.Editor.PointToOffset(QPoint((from + to) / 2 - 1, y)), i) << "character " << i;
+            EXPECT_EQ(wide.Editor.PointToOffset(QPoint((from + to) / 2 + 1, y)), after) << "character " << i;
+            EXPECT_EQ(wide.Editor.PointToOffset(QPoint(to - 1, y)), after) << "character " << i;
+            i = after;
+        }
+
+        // The selection of the second and third characters fills their columns.
+        wide.Editor.SetSelection(1, 3);
+        const QImage selected = wide.Render();
+        const int selFrom = left + wide.Column(1) * cell;
+        const int selTo = left + wide.Column(3) * cell;
+        const int y = wide.Editor.LineHeight() / 2;
+        EXPECT_TRUE(is(selected.pixelColor(selFrom + 1, 1), SelBack) || is(selected.pixelColor(selFrom + 1, 1), SelFore));
+        EXPECT_FALSE(TPaintedEditor::Any(selected, QRect(left, y, selFrom - left, 1), [](QColor px) { return is(px, SelBack); }));
+        EXPECT_FALSE(TPaintedEditor::Any(selected, QRect(selTo, 0, cell, wide.Editor.LineHeight()),
+                                         [](QColor px) { return is(px, SelBack); }));
+        EXPECT_TRUE(is(selected.pixelColor(selTo - 1, 1), SelBack) || is(selected.pixelColor(selTo - 1, 1), SelFore));
+    }
+}
+
+// Typed at the end of a row of wide characters, a character stands after the
+// last of them, where the caret stood, and the row's text is whole.
+TEST(SyntaxEditorPaint, TypingAfterWideCharactersDrawsWhereTheCaretStood)
+{
+    const QString ten = QString::fromUtf16(u"\u4e00\u4e8c\u4e09\u56db\u4e94\u516d\u4e03\u516b\u4e5d\u5341");
+    TMonoEditor p(ten + QStringLiteral("\nnext"));
+    p.Editor.SetSelection(10, 10);
+    const int caretX = p.Editor.OffsetToPoint(10).x();
+    p.Editor.SetSelText(u"Z");
+    EXPECT_EQ(p.Editor.Core().Text(), ten + QStringLiteral("Z\rnext"));
+    const int cell = p.Editor.CharWidth();
+    EXPECT_EQ(caretX, p.Editor.TextLeft() + 20 * cell);
+    EXPECT_EQ(p.Editor.OffsetToPoint(11).x(), caretX + cell);
+    p.Editor.SetSelection(0, 0);
+    const QImage image = p.Render();
+    TMonoEditor alone(QStringLiteral("Z"));
+    const QImage reference = alone.Render();
+    int unlike = 0;
+    for (int y = 0; y < p.Editor.LineHeight(); ++y)
+        for (int dx = 0; dx < cell; ++dx)
+            unlike += image.pixel(caretX + dx, y) != reference.pixel(alone.Editor.TextLeft() + dx, y);
+    EXPECT_EQ(unlike, 0);
+}

@@ -95,8 +95,9 @@ TEST(WordWrap, DefaultWordBreak)
 
 // Where lines are cut, with a fixed-pitch font of 7 pixels and TAB stops every 4
 // columns: rows stay narrower than the wrap width, blanks hang at the end of the
-// upper row, words longer than a row are cut, a TAB is as wide as its columns, and
-// a line of 2048 characters or more is cut even with word wrap off.
+// upper row, words longer than a row are cut, a TAB is as wide as its columns, a
+// wide character takes two columns and a surrogate pair stays whole, and a line of
+// 2048 characters or more is cut at the row cap even with word wrap off.
 TEST(WordWrap, SplitPositions)
 {
     const struct {
@@ -117,14 +118,16 @@ TEST(WordWrap, SplitPositions)
         {"a TAB to the next stop", "a\tbcdefgh", 8, true, {2, 7}},
         {"a TAB that just fits", "abcdef\tgh", 8, true, {7, 2}},
         {"a TAB that does not fit ends the row", "abcde\tgh", 7, true, {6, 2}},
+        {"a wide character takes two columns", QString::fromUtf16(u"\u4e00\u4e8c\u4e09\u56db\u4e94\u516d\u4e03\u516b"),
+         10, true, {4, 4}},
+        {"wide characters among narrow ones", QString::fromUtf16(u"ab\u4e00\u4e8c\u4e09cd"), 6, true, {3, 3, 1}},
+        {"a pair of surrogates takes two in all", QString::fromUtf16(u"\U00020000\U00020001\U00020002"), 5, true,
+         {4, 2}},
+        {"a surrogate pair is not cut", QString::fromUtf16(u"\U00020000\U00020001\U00020002"), 4, true, {2, 2, 2}},
         {"word wrap off: short lines stay", Repeat("ab ", 30), 10, false, {90}},
-        {"word wrap off: long lines are cut at the width",
-         QString(3000, QChar(u'x')), 100, false,
-         [] {
-             std::vector<int> rows(30, 99);
-             rows.push_back(30);
-             return rows;
-         }()},
+        {"word wrap off: long lines are cut at the cap only, as a load cuts them",
+         QString(3000, QChar(u'x')), 100, false, {2047, 953}},
+        {"word wrap off: the cap cuts inside a word", Repeat("abcdefghi ", 500), 100, false, {2047, 2047, 906}},
         {"every row is cut at the cap, however wide the wrap", QString(3000, QChar(u'x')), 5000, true, {2047, 953}},
         {"a cut at the cap still breaks after a blank", Repeat("abcdefghi ", 300), 5000, true, {2040, 960}},
         {"blanks hanging past the cap stop at it",
@@ -267,7 +270,7 @@ TEST(WordWrap, OverrideCharacters)
         {"|" + Repeat("x", 100), true, 1},
         {"a" + Repeat("x", 100), true, 12},
         {"> " + Repeat("quoted ", 20), false, 20},
-        {">" + QString(3000, QChar(u'x')), true, 334},
+        {">" + QString(3000, QChar(u'x')), true, 2}, // at the cap, as with word wrap off
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Line.left(10).toStdString());
