@@ -212,9 +212,9 @@ TEST_F(ReassignDimensions, OpenAndClosedDocumentsOfTheScope)
 
 // A closed page of the project changes only in its size attributes: text stuck
 // to a closing quote stays, and a tag whose quote runs past its end (a missing
-// quote) is left as it is and named with its line. A quoted value runs to its
-// closing quote across lines, so the tag after the missing quote lies inside
-// values and stays as it is.
+// quote) is left as it is and named with its line. The tag after it is read as
+// a browser reads it: the stray quote opens no value, so that tag ends at its
+// own ">" and the image after it is a tag of its own.
 TEST_F(ReassignDimensions, AClosedPageChangesOnlyInItsSizes)
 {
     const QString closed = put(QStringLiteral("quotes.htm"),
@@ -233,7 +233,7 @@ TEST_F(ReassignDimensions, AClosedPageChangesOnlyInItsSizes)
                                            "<img src=a.gif alt=\"a\"b width=\"32\" height=\"16\">\r\n"
                                            "<img src=\"a.gif\" alt=\"logo>\r\n"
                                            "<p class=\"intro\">text</p>\r\n"
-                                           "<img src='a.gif' title='t'x WIDTH=\"1\"px>\r\n"));
+                                           "<img src='a.gif' title='t'x width=\"32\" height=\"16\">\r\n"));
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Text.contains(closed + QStringLiteral(", line 3"))) << prompts[0].Text.toStdString();
 }
