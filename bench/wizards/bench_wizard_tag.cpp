@@ -165,12 +165,27 @@ struct TCallFigures {
     bool Ok = false;
 };
 
-// The median time and the largest peak of a few calls, each in a process of its own.
-TCallFigures callInChild(const char *entry, const QString &ini)
+// The settings file as a user's is when a wizard starts: written a while before,
+// so that the settings reader keeps a copy of it.
+bool putSettings(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+}
+
+// The median time and the largest peak of a few calls, each in a process of its own
+// and on the settings as they were before the first: a wizard writes to them as it closes.
+TCallFigures callInChild(const char *entry, const QString &ini, const QByteArray &settings)
 {
     QList<double> times;
     TCallFigures figures;
     for (int run = 0; run < 3; ++run) {
+        if (!putSettings(ini, settings))
+            return figures;
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(kChild), QString::fromLatin1(entry), ini});
@@ -194,28 +209,14 @@ void BM_CancelledWizardWithLongColourHistory(benchmark::State &state, const char
     QTemporaryDir dir;
     const QString shipped = dir.filePath(QStringLiteral("shipped.ini"));
     const QString longHistory = dir.filePath(QStringLiteral("long.ini"));
-    for (const auto &[name, bytes] : {std::pair{shipped, shippedSettings()}, std::pair{longHistory, longHistorySettings()}}) {
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            state.SkipWithError("the settings file could not be written");
-            return;
-        }
-        file.close();
-        // Written a while before the call, as a user's settings file is: the settings
-        // reader keeps a copy of a file that has settled.
-        if (!file.open(QIODevice::ReadWrite) ||
-            !file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime)) {
-            state.SkipWithError("the settings file's time could not be set");
-            return;
-        }
-    }
+    const QByteArray shippedBytes = shippedSettings(), longBytes = longHistorySettings();
     TCallFigures base, loaded;
     for (auto _ : state) {
-        base = callInChild(entry, shipped);
-        loaded = callInChild(entry, longHistory);
+        base = callInChild(entry, shipped, shippedBytes);
+        loaded = callInChild(entry, longHistory, longBytes);
     }
     if (!base.Ok || !loaded.Ok) {
-        state.SkipWithError("a wizard call did not show and cancel");
+        state.SkipWithError("a settings file could not be written, or a wizard call did not show and cancel");
         return;
     }
     state.counters["shipped ms"] = base.Ms;
