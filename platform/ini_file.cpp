@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <bit>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orv {
 
@@ -387,15 +392,70 @@ void forEachKeyLine(const IniText &t, const IniName &section, F f)
     forEachKeyLine(t, nullptr, section, f);
 }
 
+// The first CR or LF at or after q, or n: where a line ends, as lineAt finds it.
+qsizetype lineEndFrom(const char *d, qsizetype q, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; q + 16 <= n; q += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + q));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))))
+            return q + std::countr_zero(unsigned(mask));
+    }
+#endif
+    while (q < n && d[q] != '\n' && d[q] != '\r')
+        ++q;
+    return q;
+}
+
+// Whether the bytes at p begin with the ASCII name, by the rule of matches().
+bool startsWithAsciiName(const char *p, const QByteArray &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (p[i] != name[i] && (static_cast<unsigned char>(p[i]) >= 0x80 || lowerAscii(p[i]) != lowerAscii(name[i])))
+            return false;
+    return true;
+}
+
+// The key line of that name among the lines from pos to the next header. A line
+// is parsed only when its first bytes may be the name: a look-up in a section of
+// many keys costs little more than finding their line ends.
+bool findInSection(const IniText &t, qsizetype pos, const IniName &ident, Line &found)
+{
+    const char *d = t.data();
+    const qsizetype n = t.size();
+    const qsizetype length = ident.bytes.size();
+    const bool quick = ident.ascii && length > 0;
+    while (pos < n) {
+        qsizetype q = pos;
+        while (q < n && isBlank(d[q]))
+            ++q;
+        if (quick && q < n && d[q] != '[' && (n - q < length || !startsWithAsciiName(d + q, ident.bytes))) {
+            // No key of that name: on to the next line.
+            q = lineEndFrom(d, q, n);
+            if (q == n)
+                return false;
+            pos = (d[q] == '\r' && q + 1 < n && d[q + 1] == '\n') ? q + 2 : q + 1;
+            continue;
+        }
+        const Line l = lineAt(t, pos);
+        if (l.kind == LineKind::Section)
+            return false;
+        if (l.kind == LineKind::Key && matches(t, l.nameBegin, l.nameEnd, ident)) {
+            found = l;
+            return true;
+        }
+        pos = l.next;
+    }
+    return false;
+}
+
 bool findKey(const IniText &t, const HeaderIndex *index, const IniName &section, const IniName &ident, Line &found)
 {
     bool ok = false;
-    forEachKeyLine(t, index, section, [&](const Line &l) {
-        if (!matches(t, l.nameBegin, l.nameEnd, ident))
-            return true;
-        found = l;
-        ok = true;
-        return false;
+    forEachHeader(t, index, &section, [&](const Line &h) {
+        ok = findInSection(t, h.next, ident, found);
+        return !ok;
     });
     return ok;
 }
@@ -494,6 +554,7 @@ public:
     }
     const char *data() const { return FBytes.constData(); }
     qsizetype size() const { return FBytes.size(); }
+    const QByteArray &bytes() const { return FBytes; }
     // Only a copy that may be kept is parsed for its readers to share.
     const ParsedCopy *parsed() const
     {
@@ -562,6 +623,16 @@ bool readAll(int fd, qsizetype sizeHint, QByteArray &out, const QString &fileNam
 
 class FileCopies {
 public:
+    // The kept copy of the file with that status, if there is one; nothing is read.
+    std::shared_ptr<const FileCopy> kept(const QByteArray &path, const struct stat &st)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (const auto &copy : FCopies)
+            if (copy->isFor(path))
+                return copy->reusableFor(st) ? copy : nullptr;
+        return nullptr;
+    }
+
     // None for a missing, unreadable, empty or non-regular file.
     std::shared_ptr<const FileCopy> read(const QString &fileName)
     {
@@ -667,7 +738,10 @@ private:
 // The whole file as UTF-8 for a rewrite, with what is needed to write it back.
 struct EditBuffer {
     QByteArray utf8;
-    bool edited = false; // utf8 is no longer the text as loaded
+    // Lines added at the end and not yet in utf8, which may share the kept copy's
+    // bytes: a key added to a large file costs no copy of it.
+    QByteArray tail;
+    bool edited = false; // the text is no longer as loaded
     bool bom = false;
     QByteArray eol = "\n";
 };
@@ -698,14 +772,19 @@ EditBuffer loadForEdit(const QString &fileName)
         // A file that cannot be read whole is never replaced by what was made of a part.
         if (st.st_size > kOwnFileReadLimit)
             refuseOversize(fileName);
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
-            throw EIniFileError(readErrorText(fileName));
-        const TScopeExit closeFile([fd] { ::close(fd); });
-        const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-                          && readAll(fd, qsizetype(st.st_size), original, fileName);
-        if (!read)
-            throw EIniFileError(readErrorText(fileName));
+        // A kept copy is what the file holds, by the checks every read relies on.
+        if (const auto copy = fileCopies().kept(path, st)) {
+            original = copy->bytes();
+        } else {
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (fd < 0)
+                throw EIniFileError(readErrorText(fileName));
+            const TScopeExit closeFile([fd] { ::close(fd); });
+            const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                              && readAll(fd, qsizetype(st.st_size), original, fileName);
+            if (!read)
+                throw EIniFileError(readErrorText(fileName));
+        }
     }
     const char *p = original.constData();
     qsizetype n = original.size();
@@ -725,9 +804,11 @@ EditBuffer loadForEdit(const QString &fileName)
     } else {
         b.utf8 = std::move(original);
     }
-    const qsizetype brk = b.utf8.indexOf('\n'), cr = b.utf8.indexOf('\r');
+    // Read through a const view: the buffer may share the kept copy's bytes.
+    const QByteArray &text = b.utf8;
+    const qsizetype brk = text.indexOf('\n'), cr = text.indexOf('\r');
     if (cr >= 0 && (brk < 0 || cr < brk))
-        b.eol = (cr + 1 < b.utf8.size() && b.utf8[cr + 1] == '\n') ? "\r\n" : "\r";
+        b.eol = (cr + 1 < text.size() && text[cr + 1] == '\n') ? "\r\n" : "\r";
     return b;
 }
 
@@ -736,14 +817,14 @@ void saveEdit(const QString &fileName, const EditBuffer &b)
     // A write that changes nothing leaves the file as it is, 8-bit text included.
     if (!b.edited)
         return;
-    QByteArray withBom;
-    if (b.bom) {
-        withBom.reserve(b.utf8.size() + 3);
-        withBom.append("\xEF\xBB\xBF", 3);
-        withBom.append(b.utf8);
-    }
-    TReplaceFailure failure;
-    if (!ReplaceFileBytes(fileName, b.bom ? withBom : b.utf8, failure))
+    TFileReplacement file(fileName);
+    if (b.bom)
+        file.Write("\xEF\xBB\xBF", 3);
+    file.Write(b.utf8.constData(), b.utf8.size());
+    file.Write(b.tail.constData(), b.tail.size());
+    const bool written = file.Commit();
+    const TReplaceFailure failure = file.Failure();
+    if (!written)
         throw EIniFileError(WithWriteFailureCause(writeErrorText(fileName), failure.Cause()));
 }
 
@@ -751,18 +832,23 @@ void saveEdit(const QString &fileName, const EditBuffer &b)
 void insertLine(EditBuffer &b, qsizetype pos, const QByteArray &line)
 {
     QByteArray text = line + b.eol;
-    if (pos == b.utf8.size() && pos > 0 && b.utf8[pos - 1] != '\n' && b.utf8[pos - 1] != '\r')
-        text.prepend(b.eol);
-    // At the end the buffer grows in place, where an insert would copy it.
-    if (pos == b.utf8.size())
-        b.utf8.append(text);
-    else
-        b.utf8.insert(pos, text);
     b.edited = true;
+    if (pos < b.utf8.size()) {
+        b.utf8.insert(pos, text);
+        return;
+    }
+    const char last = !b.tail.isEmpty() ? b.tail.back() : b.utf8.isEmpty() ? '\n' : b.utf8.constData()[b.utf8.size() - 1];
+    if (last != '\n' && last != '\r')
+        text.prepend(b.eol);
+    b.tail.append(text);
 }
 
 void setValue(EditBuffer &b, const IniName &section, const IniName &ident, const QByteArray &value)
 {
+    if (!b.tail.isEmpty()) {
+        b.utf8.append(b.tail);
+        b.tail.clear();
+    }
     IniText t(b.utf8.constData(), b.utf8.size(), 1);
     Line key;
     if (findKey(t, section, ident, key)) {

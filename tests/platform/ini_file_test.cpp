@@ -168,6 +168,12 @@ TEST_F(IniFileTest, AKeptCopyReadsAsTheFileDoes)
         {"kelvin sign names itself", "[\xE2\x84\xAA]\nk=v\n[K]\nk=w\n", QString::fromUtf8("\xE2\x84\xAA"), "k", "v"},
         {"blanks around names", "[ Spaced\t]\nk=v\n", " Spaced ", "k", "v"},
         {"no section at all", "k=v\n", "", "k", "<def>"},
+        {"key after a longer one of the same start", "[A]\nCustColsX=1\n  custcols\t=2\n", "a", "CustCols", "2"},
+        {"key after long lines", "[A]\nx=0123456789012345678901234567890123456789\rk=v\r\n", "A", "k", "v"},
+        {"key after a long CR LF line", "[A]\r\nx=0123456789abcdef0123456789abcdef\r\nk=v", "A", "k", "v"},
+        {"key in the last line without end", "[A]\nx=1\nk=last", "A", "k", "last"},
+        {"no key in the last line without end", "[A]\nx=1\nkk=last", "A", "k", "<def>"},
+        {"comment and header look-alikes", "[A]\n;k=1\n[k=2\nk=3\n", "A", "k", "3"},
         {"empty file", "", "A", "k", "<def>"},
     };
     int n = 0;
@@ -334,15 +340,31 @@ TEST_F(IniFileTest, WriteTable)
         {"erase every occurrence of a section", "top=1\n[A]\nk=1\n[B]\nj=2\n[a]\nk=3\n",
          [](TIniFile &i) { i.EraseSection("a"); }, "top=1\n[B]\nj=2\n"},
         {"erase a missing section writes nothing", "[B]\n", [](TIniFile &i) { i.EraseSection("A"); }, "[B]\n"},
+        {"several values in a new section", "[A]\nk=1",
+         [](TIniFile &i) { i.WriteValues("B", {{"x", "1"}, {"y", "2"}}); }, "[A]\nk=1\n[B]\nx=1\ny=2\n"},
+        {"a value added at the end, then one changed", "[A]\nk=1\n",
+         [](TIniFile &i) { i.WriteValues("A", {{"j", "3"}, {"k", "2"}, {"J", "4"}}); }, "[A]\nk=2\nj=4\n"},
+        {"bom kept when a section is added", "\xEF\xBB\xBF[A]\r\nk=1",
+         [](TIniFile &i) { i.WriteString("B", "j", "2"); }, "\xEF\xBB\xBF[A]\r\nk=1\r\n[B]\r\nj=2\r\n"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(path());
-        if (c.before != "<missing>")
-            put(c.before);
-        TIniFile ini(path());
-        c.op(ini);
-        EXPECT_EQ(get(), c.after);
+    // Each edit on a new file, and on one changed long ago whose copy the reader keeps.
+    time_t when = 1000000000;
+    for (const bool kept : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (kept ? " (kept copy)" : ""));
+            QFile::remove(path());
+            if (c.before != "<missing>")
+                put(c.before);
+            TIniFile ini(path());
+            if (kept && c.before != "<missing>") {
+                struct timespec old[2] = {{when, 0}, {when, 0}};
+                ++when;
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path()).constData(), old, 0), 0);
+                ini.ReadSections();
+            }
+            c.op(ini);
+            EXPECT_EQ(get(), c.after);
+        }
     }
 }
 
