@@ -166,25 +166,27 @@ struct TCallFigures {
 };
 
 // The settings file as a user's is when a wizard starts: written a while before,
-// so that the settings reader keeps a copy of it.
-bool putSettings(const QString &name, const QByteArray &bytes)
+// so that the settings reader keeps a copy of it. Just written, it is read from
+// the disk at every look-up.
+bool putSettings(const QString &name, const QByteArray &bytes, bool justWritten)
 {
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return false;
     file.close();
-    return file.open(QIODevice::ReadWrite) &&
-           file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    return justWritten || (file.open(QIODevice::ReadWrite) &&
+                           file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                            QFileDevice::FileModificationTime));
 }
 
 // The median time and the largest peak of a few calls, each in a process of its own
 // and on the settings as they were before the first: a wizard writes to them as it closes.
-TCallFigures callInChild(const char *entry, const QString &ini, const QByteArray &settings)
+TCallFigures callInChild(const char *entry, const QString &ini, const QByteArray &settings, bool justWritten = false)
 {
     QList<double> times;
     TCallFigures figures;
     for (int run = 0; run < 3; ++run) {
-        if (!putSettings(ini, settings))
+        if (!putSettings(ini, settings, justWritten))
             return figures;
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
@@ -210,12 +212,14 @@ void BM_CancelledWizardWithLongColourHistory(benchmark::State &state, const char
     const QString shipped = dir.filePath(QStringLiteral("shipped.ini"));
     const QString longHistory = dir.filePath(QStringLiteral("long.ini"));
     const QByteArray shippedBytes = shippedSettings(), longBytes = longHistorySettings();
-    TCallFigures base, loaded;
+    TCallFigures base, loaded, writtenBase, writtenLoaded;
     for (auto _ : state) {
         base = callInChild(entry, shipped, shippedBytes);
         loaded = callInChild(entry, longHistory, longBytes);
+        writtenBase = callInChild(entry, shipped, shippedBytes, true);
+        writtenLoaded = callInChild(entry, longHistory, longBytes, true);
     }
-    if (!base.Ok || !loaded.Ok) {
+    if (!base.Ok || !loaded.Ok || !writtenBase.Ok || !writtenLoaded.Ok) {
         state.SkipWithError("a settings file could not be written, or a wizard call did not show and cancel");
         return;
     }
@@ -225,6 +229,9 @@ void BM_CancelledWizardWithLongColourHistory(benchmark::State &state, const char
     state.counters["shipped peak MB"] = base.PeakBytes / 1048576.0;
     state.counters["long peak MB"] = loaded.PeakBytes / 1048576.0;
     state.counters["peak ratio"] = base.PeakBytes > 0 ? loaded.PeakBytes / base.PeakBytes : 0;
+    // For comparison only: a call within seconds of a write to the settings.
+    state.counters["just written long ms"] = writtenLoaded.Ms;
+    state.counters["just written time ratio"] = writtenBase.Ms > 0 ? writtenLoaded.Ms / writtenBase.Ms : 0;
 }
 BENCHMARK_CAPTURE(BM_CancelledWizardWithLongColourHistory, Body, "BODY")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CancelledWizardWithLongColourHistory, Table, "TABLE")->Iterations(1)->Unit(benchmark::kMillisecond);
