@@ -154,8 +154,9 @@ int wizardCall(int argc, char **argv)
     cancel.start();
     const int result = entry(nullptr, ini.constData(), exchange.constData(), folder.constData(), "", "/web/index.htm",
                              0, 0);
-    const qint64 ms = clock.elapsed();
-    std::printf("%lld %.0f %d\n", static_cast<long long>(ms), ProcStatusBytes("VmHWM"), result);
+    // To a tenth of a millisecond: calls of a dozen milliseconds are compared.
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("%.1f %.0f %d\n", ms, ProcStatusBytes("VmHWM"), result);
     std::fflush(stdout);
     return 0;
 }
@@ -185,7 +186,7 @@ TCallFigures callInChild(const char *entry, const QString &ini, const QByteArray
 {
     QList<double> times;
     TCallFigures figures;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         if (!putSettings(ini, settings, justWritten))
             return figures;
         QProcess child;
