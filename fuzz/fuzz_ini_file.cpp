@@ -1,5 +1,7 @@
 // Any bytes as a settings file: every section and key the listing calls give can
-// be looked up by the other read calls, which agree on its value; and a write
+// be looked up by the other read calls, which agree on its value; the same bytes
+// in a file changed long ago, read from a kept copy through its index of
+// sections, read as they do in a new file; and a write
 // (its section, key and value after the first 0xFF 0xFF of the input, split by
 // NUL) either is refused and leaves the file as it was, or reads back as written
 // and leaves every other key's value alone.
@@ -12,17 +14,31 @@
 #include <QString>
 
 #include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+const QString &folder()
+{
+    static const QString dir = [] {
+        const QString d = QDir::tempPath() + QStringLiteral("/orv_fuzz_ini_%1").arg(::getpid());
+        QDir().mkpath(d);
+        return d;
+    }();
+    return dir;
+}
+
 const QString &fileName()
 {
-    static const QString name = [] {
-        const QString dir = QDir::tempPath() + QStringLiteral("/orv_fuzz_ini_%1").arg(::getpid());
-        QDir().mkpath(dir);
-        return dir + QStringLiteral("/fuzz.ini");
-    }();
+    static const QString name = folder() + QStringLiteral("/fuzz.ini");
+    return name;
+}
+
+const QString &keptFileName()
+{
+    static const QString name = folder() + QStringLiteral("/kept.ini");
     return name;
 }
 
@@ -32,10 +48,22 @@ QByteArray fileBytes()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void put(const QByteArray &bytes)
+void put(const QByteArray &bytes, const QString &name)
 {
-    QFile f(fileName());
+    QFile f(name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        __builtin_trap();
+}
+
+// The bytes in a file last changed long ago, each input at a time of its own,
+// so that its copy is kept and indexed and no earlier input's copy is taken for it.
+void putKept(const QByteArray &bytes)
+{
+    static time_t when = 1000000000;
+    put(bytes, keptFileName());
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ++when;
+    if (::utimensat(AT_FDCWD, QFile::encodeName(keptFileName()).constData(), times, 0) != 0)
         __builtin_trap();
 }
 
@@ -110,9 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     const qsizetype split = input.indexOf("\xFF\xFF");
     const QByteArray content = split < 0 ? input : input.left(split);
-    put(content);
+    put(content, fileName());
     orv::TIniFile ini(fileName());
     const Values before = listAndCheck(ini);
+    putKept(content);
+    const orv::TIniFile kept(keptFileName());
+    if (kept.ReadSections() != ini.ReadSections() || listAndCheck(kept) != before)
+        __builtin_trap();
+    for (const QString &section : ini.ReadSections())
+        if (kept.ReadSectionPairs(section) != ini.ReadSectionPairs(section))
+            __builtin_trap();
     if (split < 0)
         return 0;
 

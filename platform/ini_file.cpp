@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <bit>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orv {
 
@@ -284,11 +289,81 @@ QString nameKey(const QString &name)
     return QLatin1Char('u') + QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
 }
 
+// The section headers of a text, found once: a read goes straight to the
+// sections of its name instead of scanning the file. Offsets fit 32 bits, as a
+// text read is at most kOwnFileReadLimit bytes (half again for a converted UTF-16 file).
+struct HeaderIndex {
+    struct Entry {
+        quint32 line; // where the header line starts
+        quint32 key;  // nameIndexKey of its name
+    };
+    std::vector<Entry> entries;
+};
+
+// A filter for names that may match: odd, from the lower-case bytes, for an
+// ASCII name; 0 for any other, which only matches() can compare.
+quint32 asciiIndexKey(const char *p, qsizetype n)
+{
+    quint32 h = 2166136261u;
+    for (qsizetype i = 0; i < n; ++i)
+        h = (h ^ static_cast<unsigned char>(lowerAscii(p[i]))) * 16777619u;
+    return h | 1u;
+}
+
+quint32 nameIndexKey(const IniText &t, const Line &header)
+{
+    const char *p = t.data() + header.nameBegin;
+    const qsizetype n = header.nameEnd - header.nameBegin;
+    return isAsciiBytes(p, n) ? asciiIndexKey(p, n) : 0;
+}
+
+quint32 nameIndexKey(const IniName &name)
+{
+    return name.ascii ? asciiIndexKey(name.bytes.constData(), name.bytes.size()) : 0;
+}
+
+// Calls f(header line) for each section header in file order, or only for those
+// of the name when one is given, until f returns false.
+template <typename F>
+void forEachHeader(const IniText &t, const HeaderIndex *index, const IniName *name, F f)
+{
+    if (!index) {
+        Line h;
+        for (bool have = nextHeader(t, 0, h); have; have = nextHeader(t, h.next, h))
+            if ((!name || matches(t, h.nameBegin, h.nameEnd, *name)) && !f(h))
+                return;
+        return;
+    }
+    const quint32 key = name ? nameIndexKey(*name) : 0;
+    for (const HeaderIndex::Entry &e : index->entries) {
+        if (name && e.key != key)
+            continue;
+        const Line h = lineAt(t, e.line);
+        if ((!name || matches(t, h.nameBegin, h.nameEnd, *name)) && !f(h))
+            return;
+    }
+}
+
 // Calls f(line) for each key line of every section of that name, in file order,
 // until f returns false.
 template <typename F>
-void forEachKeyLine(const IniText &t, const IniName &section, F f)
+void forEachKeyLine(const IniText &t, const HeaderIndex *index, const IniName &section, F f)
 {
+    if (index) {
+        forEachHeader(t, index, &section, [&](const Line &h) {
+            for (qsizetype p = h.next; p < t.size();) {
+                const Line l = lineAt(t, p);
+                if (l.kind == LineKind::Section)
+                    break;
+                if (l.kind == LineKind::Key && !f(l))
+                    return false;
+                p = l.next;
+            }
+            return true;
+        });
+        return;
+    }
+    // Without an index the walk over one section's lines finds the next header.
     Line h;
     bool have = nextHeader(t, 0, h);
     while (have) {
@@ -311,17 +386,83 @@ void forEachKeyLine(const IniText &t, const IniName &section, F f)
     }
 }
 
-bool findKey(const IniText &t, const IniName &section, const IniName &ident, Line &found)
+template <typename F>
+void forEachKeyLine(const IniText &t, const IniName &section, F f)
+{
+    forEachKeyLine(t, nullptr, section, f);
+}
+
+// The first CR or LF at or after q, or n: where a line ends, as lineAt finds it.
+qsizetype lineEndFrom(const char *d, qsizetype q, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; q + 16 <= n; q += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + q));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))))
+            return q + std::countr_zero(unsigned(mask));
+    }
+#endif
+    while (q < n && d[q] != '\n' && d[q] != '\r')
+        ++q;
+    return q;
+}
+
+// Whether the bytes at p begin with the ASCII name, by the rule of matches().
+bool startsWithAsciiName(const char *p, const QByteArray &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (p[i] != name[i] && (static_cast<unsigned char>(p[i]) >= 0x80 || lowerAscii(p[i]) != lowerAscii(name[i])))
+            return false;
+    return true;
+}
+
+// The key line of that name among the lines from pos to the next header. A line
+// is parsed only when its first bytes may be the name: a look-up in a section of
+// many keys costs little more than finding their line ends.
+bool findInSection(const IniText &t, qsizetype pos, const IniName &ident, Line &found)
+{
+    const char *d = t.data();
+    const qsizetype n = t.size();
+    const qsizetype length = ident.bytes.size();
+    const bool quick = ident.ascii && length > 0;
+    while (pos < n) {
+        qsizetype q = pos;
+        while (q < n && isBlank(d[q]))
+            ++q;
+        if (quick && q < n && d[q] != '[' && (n - q < length || !startsWithAsciiName(d + q, ident.bytes))) {
+            // No key of that name: on to the next line.
+            q = lineEndFrom(d, q, n);
+            if (q == n)
+                return false;
+            pos = (d[q] == '\r' && q + 1 < n && d[q + 1] == '\n') ? q + 2 : q + 1;
+            continue;
+        }
+        const Line l = lineAt(t, pos);
+        if (l.kind == LineKind::Section)
+            return false;
+        if (l.kind == LineKind::Key && matches(t, l.nameBegin, l.nameEnd, ident)) {
+            found = l;
+            return true;
+        }
+        pos = l.next;
+    }
+    return false;
+}
+
+bool findKey(const IniText &t, const HeaderIndex *index, const IniName &section, const IniName &ident, Line &found)
 {
     bool ok = false;
-    forEachKeyLine(t, section, [&](const Line &l) {
-        if (!matches(t, l.nameBegin, l.nameEnd, ident))
-            return true;
-        found = l;
-        ok = true;
-        return false;
+    forEachHeader(t, index, &section, [&](const Line &h) {
+        ok = findInSection(t, h.next, ident, found);
+        return !ok;
     });
     return ok;
+}
+
+bool findKey(const IniText &t, const IniName &section, const IniName &ident, Line &found)
+{
+    return findKey(t, nullptr, section, ident, found);
 }
 
 QString valueOf(const IniText &t, const Line &l)
@@ -343,6 +484,57 @@ QString valueOf(const IniText &t, const Line &l)
     return v;
 }
 
+bool hasUtf8Bom(const char *p, qsizetype n)
+{
+    return n >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF';
+}
+
+bool hasUtf16Bom(const char *p, qsizetype n)
+{
+    return n >= 2 && n % 2 == 0
+           && ((p[0] == '\xFF' && p[1] == '\xFE') || (p[0] == '\xFE' && p[1] == '\xFF'));
+}
+
+// What the reads of a kept copy share, made at the first of them: the text as
+// the parser sees it (a UTF-16 file converted) and where its sections start.
+struct ParsedCopy {
+    QByteArray converted;
+    IniText text{nullptr, 0, 1};
+    HeaderIndex headers;
+    bool indexed = false;
+};
+
+// Past this many sections a file is no settings file; it is read by scanning,
+// without an index that could outgrow the file.
+constexpr size_t kMaxIndexedSections = size_t(1) << 20;
+
+std::unique_ptr<ParsedCopy> parseCopy(const char *p, qsizetype n)
+{
+    auto parsed = std::make_unique<ParsedCopy>();
+    if (hasUtf8Bom(p, n)) {
+        p += 3;
+        n -= 3;
+    } else if (hasUtf16Bom(p, n)) {
+        parsed->converted = DecodeText(QByteArray::fromRawData(p, n)).text.toUtf8();
+        p = parsed->converted.constData();
+        n = parsed->converted.size();
+    }
+    // The verdict is taken now: the text is shared by readers on any thread.
+    parsed->text = IniText(p, n, (!parsed->converted.isNull() || IsValidUtf8(p, n)) ? 1 : 0);
+    std::vector<HeaderIndex::Entry> &entries = parsed->headers.entries;
+    Line h;
+    for (bool have = nextHeader(parsed->text, 0, h); have; have = nextHeader(parsed->text, h.next, h)) {
+        if (entries.size() == kMaxIndexedSections) {
+            std::vector<HeaderIndex::Entry>().swap(entries);
+            return parsed;
+        }
+        entries.push_back({quint32(h.begin), nameIndexKey(parsed->text, h)});
+    }
+    entries.shrink_to_fit();
+    parsed->indexed = true;
+    return parsed;
+}
+
 // A private copy of a file's bytes, read with read(): a mapping would fault
 // (SIGBUS) when another program cuts the file short while it is read. Copies
 // stay for the files read most recently and are used again only while the file
@@ -362,6 +554,15 @@ public:
     }
     const char *data() const { return FBytes.constData(); }
     qsizetype size() const { return FBytes.size(); }
+    const QByteArray &bytes() const { return FBytes; }
+    // Only a copy that may be kept is parsed for its readers to share.
+    const ParsedCopy *parsed() const
+    {
+        if (!FSettled)
+            return nullptr;
+        std::call_once(FParseOnce, [this] { FParsed = parseCopy(data(), size()); });
+        return FParsed.get();
+    }
 
 private:
     static bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -370,6 +571,8 @@ private:
     struct stat FStat;
     QByteArray FBytes;
     bool FSettled;
+    mutable std::once_flag FParseOnce;
+    mutable std::unique_ptr<ParsedCopy> FParsed;
 };
 
 // What is no regular file (a FIFO, socket, device or folder) reads as empty,
@@ -391,28 +594,45 @@ bool regularFile(const QByteArray &path, struct stat &st)
 // past the limit while it is read is refused.
 bool readAll(int fd, qsizetype sizeHint, QByteArray &out, const QString &fileName)
 {
+    // Read straight into the bytes, with room for one more so that the end is seen
+    // without growing them; a file that grows on gets more room as it is read.
     out.clear();
-    out.reserve(sizeHint + 1);
-    char buffer[65536];
+    qsizetype size = 0;
+    out.resize(std::min<qsizetype>(sizeHint, kOwnFileReadLimit) + 1);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (size == out.size())
+            out.resize(std::min<qsizetype>(2 * size, kOwnFileReadLimit + 1));
+        const ssize_t n = ::read(fd, out.data() + size, size_t(out.size() - size));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            out.clear();
             return false;
         }
-        if (n == 0)
+        if (n == 0) {
+            out.truncate(size);
             return true;
-        if (out.size() + n > kOwnFileReadLimit) {
+        }
+        size += n;
+        if (size > kOwnFileReadLimit) {
             out.clear();
             refuseOversize(fileName);
         }
-        out.append(buffer, qsizetype(n));
     }
 }
 
 class FileCopies {
 public:
+    // The kept copy of the file with that status, if there is one; nothing is read.
+    std::shared_ptr<const FileCopy> kept(const QByteArray &path, const struct stat &st)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (const auto &copy : FCopies)
+            if (copy->isFor(path))
+                return copy->reusableFor(st) ? copy : nullptr;
+        return nullptr;
+    }
+
     // None for a missing, unreadable, empty or non-regular file.
     std::shared_ptr<const FileCopy> read(const QString &fileName)
     {
@@ -478,17 +698,6 @@ FileCopies &fileCopies()
     return copies;
 }
 
-bool hasUtf8Bom(const char *p, qsizetype n)
-{
-    return n >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF';
-}
-
-bool hasUtf16Bom(const char *p, qsizetype n)
-{
-    return n >= 2 && n % 2 == 0
-           && ((p[0] == '\xFF' && p[1] == '\xFE') || (p[0] == '\xFE' && p[1] == '\xFF'));
-}
-
 // A read-only view of a file for the parser. UTF-16 files, which the program
 // never writes, are converted to UTF-8 first.
 class ReadView {
@@ -497,6 +706,12 @@ public:
     {
         if (!FCopy)
             return;
+        if (const ParsedCopy *parsed = FCopy->parsed()) {
+            FText = parsed->text;
+            if (parsed->indexed)
+                FHeaders = &parsed->headers;
+            return;
+        }
         const char *p = FCopy->data();
         qsizetype n = FCopy->size();
         if (hasUtf8Bom(p, n)) {
@@ -510,18 +725,23 @@ public:
         FText = IniText(p, n);
     }
     const IniText &text() const { return FText; }
+    // The text's section headers when they were indexed, else null.
+    const HeaderIndex *headers() const { return FHeaders; }
 
 private:
     std::shared_ptr<const FileCopy> FCopy;
     QByteArray FConverted;
     IniText FText{nullptr, 0, 1};
+    const HeaderIndex *FHeaders = nullptr;
 };
 
 // The whole file as UTF-8 for a rewrite, with what is needed to write it back.
 struct EditBuffer {
-    QByteArray original;
     QByteArray utf8;
-    QByteArray unedited; // utf8 as loaded
+    // Lines added at the end and not yet in utf8, which may share the kept copy's
+    // bytes: a key added to a large file costs no copy of it.
+    QByteArray tail;
+    bool edited = false; // the text is no longer as loaded
     bool bom = false;
     QByteArray eol = "\n";
 };
@@ -539,6 +759,7 @@ QString readErrorText(const QString &fileName)
 EditBuffer loadForEdit(const QString &fileName)
 {
     EditBuffer b;
+    QByteArray original;
     const QByteArray path = QFile::encodeName(fileName);
     struct stat st;
     if (::stat(path.constData(), &st) == 0 || errno != ENOENT) {
@@ -551,48 +772,59 @@ EditBuffer loadForEdit(const QString &fileName)
         // A file that cannot be read whole is never replaced by what was made of a part.
         if (st.st_size > kOwnFileReadLimit)
             refuseOversize(fileName);
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
-            throw EIniFileError(readErrorText(fileName));
-        const TScopeExit closeFile([fd] { ::close(fd); });
-        const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-                          && readAll(fd, qsizetype(st.st_size), b.original, fileName);
-        if (!read)
-            throw EIniFileError(readErrorText(fileName));
+        // A kept copy is what the file holds, by the checks every read relies on.
+        if (const auto copy = fileCopies().kept(path, st)) {
+            original = copy->bytes();
+        } else {
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (fd < 0)
+                throw EIniFileError(readErrorText(fileName));
+            const TScopeExit closeFile([fd] { ::close(fd); });
+            const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                              && readAll(fd, qsizetype(st.st_size), original, fileName);
+            if (!read)
+                throw EIniFileError(readErrorText(fileName));
+        }
     }
-    const char *p = b.original.constData();
-    qsizetype n = b.original.size();
+    const char *p = original.constData();
+    qsizetype n = original.size();
     if (hasUtf8Bom(p, n)) {
         b.bom = true;
         p += 3;
         n -= 3;
     }
+    // The bytes as read become the buffer when they are UTF-8 already: a large
+    // file is not copied once more.
     if (!b.bom && hasUtf16Bom(p, n)) {
-        b.utf8 = DecodeText(b.original).text.toUtf8();
-    } else if (IsValidUtf8(p, n)) {
+        b.utf8 = DecodeText(original).text.toUtf8();
+    } else if (!IsValidUtf8(p, n)) {
+        b.utf8 = fromWindows1252(p, n).toUtf8();
+    } else if (b.bom) {
         b.utf8 = QByteArray(p, n);
     } else {
-        b.utf8 = fromWindows1252(p, n).toUtf8();
+        b.utf8 = std::move(original);
     }
-    b.unedited = b.utf8;
-    const qsizetype brk = b.utf8.indexOf('\n'), cr = b.utf8.indexOf('\r');
+    // Read through a const view: the buffer may share the kept copy's bytes.
+    const QByteArray &text = b.utf8;
+    const qsizetype brk = text.indexOf('\n'), cr = text.indexOf('\r');
     if (cr >= 0 && (brk < 0 || cr < brk))
-        b.eol = (cr + 1 < b.utf8.size() && b.utf8[cr + 1] == '\n') ? "\r\n" : "\r";
+        b.eol = (cr + 1 < text.size() && text[cr + 1] == '\n') ? "\r\n" : "\r";
     return b;
 }
 
 void saveEdit(const QString &fileName, const EditBuffer &b)
 {
     // A write that changes nothing leaves the file as it is, 8-bit text included.
-    if (b.utf8 == b.unedited)
+    if (!b.edited)
         return;
-    QByteArray out;
-    out.reserve(b.utf8.size() + 3);
+    TFileReplacement file(fileName);
     if (b.bom)
-        out.append("\xEF\xBB\xBF", 3);
-    out.append(b.utf8);
-    TReplaceFailure failure;
-    if (!ReplaceFileBytes(fileName, out, failure))
+        file.Write("\xEF\xBB\xBF", 3);
+    file.Write(b.utf8.constData(), b.utf8.size());
+    file.Write(b.tail.constData(), b.tail.size());
+    const bool written = file.Commit();
+    const TReplaceFailure failure = file.Failure();
+    if (!written)
         throw EIniFileError(WithWriteFailureCause(writeErrorText(fileName), failure.Cause()));
 }
 
@@ -600,19 +832,31 @@ void saveEdit(const QString &fileName, const EditBuffer &b)
 void insertLine(EditBuffer &b, qsizetype pos, const QByteArray &line)
 {
     QByteArray text = line + b.eol;
-    if (pos == b.utf8.size() && pos > 0 && b.utf8[pos - 1] != '\n' && b.utf8[pos - 1] != '\r')
+    b.edited = true;
+    if (pos < b.utf8.size()) {
+        b.utf8.insert(pos, text);
+        return;
+    }
+    const char last = !b.tail.isEmpty() ? b.tail.back() : b.utf8.isEmpty() ? '\n' : b.utf8.constData()[b.utf8.size() - 1];
+    if (last != '\n' && last != '\r')
         text.prepend(b.eol);
-    b.utf8.insert(pos, text);
+    b.tail.append(text);
 }
 
 void setValue(EditBuffer &b, const IniName &section, const IniName &ident, const QByteArray &value)
 {
+    if (!b.tail.isEmpty()) {
+        b.utf8.append(b.tail);
+        b.tail.clear();
+    }
     IniText t(b.utf8.constData(), b.utf8.size(), 1);
     Line key;
     if (findKey(t, section, ident, key)) {
         const qsizetype from = key.eq + 1;
-        if (b.utf8.mid(from, key.end - from) != value)
+        if (QByteArrayView(b.utf8).sliced(from, key.end - from) != value) {
             b.utf8.replace(from, key.end - from, value);
+            b.edited = true;
+        }
         return;
     }
     const QByteArray line = ident.text.toUtf8() + '=' + value;
@@ -636,10 +880,12 @@ void setValue(EditBuffer &b, const IniName &section, const IniName &ident, const
     insertLine(b, b.utf8.size(), line);
 }
 
-void removeRanges(QByteArray &bytes, const QList<QPair<qsizetype, qsizetype>> &ranges)
+void removeRanges(EditBuffer &b, const QList<QPair<qsizetype, qsizetype>> &ranges)
 {
     for (qsizetype i = ranges.size() - 1; i >= 0; --i)
-        bytes.remove(ranges[i].first, ranges[i].second - ranges[i].first);
+        b.utf8.remove(ranges[i].first, ranges[i].second - ranges[i].first);
+    if (!ranges.isEmpty())
+        b.edited = true;
 }
 
 bool hasLineBreak(const QString &s)
@@ -717,7 +963,7 @@ QString TIniFile::ReadString(const QString &section, const QString &ident, const
 {
     const ReadView view(FFileName);
     Line l;
-    if (!findKey(view.text(), IniName(section), IniName(ident), l))
+    if (!findKey(view.text(), view.headers(), IniName(section), IniName(ident), l))
         return def;
     return valueOf(view.text(), l);
 }
@@ -777,7 +1023,7 @@ QList<QPair<QString, QString>> TIniFile::ReadSectionPairs(const QString &section
     const IniText &t = view.text();
     QList<QPair<QString, QString>> pairs;
     QSet<QString> seen;
-    forEachKeyLine(t, IniName(section), [&](const Line &l) {
+    forEachKeyLine(t, view.headers(), IniName(section), [&](const Line &l) {
         const QString key = t.decode(l.nameBegin, l.nameEnd);
         const qsizetype before = seen.size();
         seen.insert(nameKey(key));
@@ -804,17 +1050,17 @@ QStringList TIniFile::ReadSections() const
     QStringList names;
     QSet<QString> seen;
     qsizetype used = 0;
-    Line h;
-    for (bool have = nextHeader(t, 0, h); have; have = nextHeader(t, h.next, h)) {
+    forEachHeader(t, view.headers(), nullptr, [&](const Line &h) {
         const QString name = t.decode(h.nameBegin, h.nameEnd);
         if (seen.contains(nameKey(name)))
-            continue;
+            return true;
         if (used + name.size() + 1 > MaxSectionNamesLength)
-            break;
+            return false;
         used += name.size() + 1;
         seen.insert(nameKey(name));
         names.append(name);
-    }
+        return true;
+    });
     return names;
 }
 
@@ -822,18 +1068,19 @@ bool TIniFile::SectionExists(const QString &section) const
 {
     const ReadView view(FFileName);
     const IniName sec(section);
-    Line h;
-    for (bool have = nextHeader(view.text(), 0, h); have; have = nextHeader(view.text(), h.next, h))
-        if (matches(view.text(), h.nameBegin, h.nameEnd, sec))
-            return true;
-    return false;
+    bool found = false;
+    forEachHeader(view.text(), view.headers(), &sec, [&](const Line &) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &ident) const
 {
     const ReadView view(FFileName);
     Line l;
-    return findKey(view.text(), IniName(section), IniName(ident), l);
+    return findKey(view.text(), view.headers(), IniName(section), IniName(ident), l);
 }
 
 void TIniFile::EraseSection(const QString &section)
@@ -854,7 +1101,7 @@ void TIniFile::EraseSection(const QString &section)
         h = next;
         have = more;
     }
-    removeRanges(b.utf8, ranges);
+    removeRanges(b, ranges);
     saveEdit(FFileName, b);
 }
 
@@ -871,7 +1118,7 @@ void TIniFile::DeleteKey(const QString &section, const QString &ident)
             ranges.append({l.begin, l.next});
         return true;
     });
-    removeRanges(b.utf8, ranges);
+    removeRanges(b, ranges);
     saveEdit(FFileName, b);
 }
 
@@ -930,7 +1177,7 @@ TIniSection::TIniSection(const TIniFile &ini, const QString &section)
     {
         const ReadView view(ini.FileName());
         const IniText &t = view.text();
-        forEachKeyLine(t, IniName(section), [&](const Line &l) {
+        forEachKeyLine(t, view.headers(), IniName(section), [&](const Line &l) {
             Entry e;
             const qsizetype at = FKeys.size();
             appendLineKey(FKeys, t, l);

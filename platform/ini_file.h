@@ -1,10 +1,11 @@
 // A settings file with profile-file semantics, shared by the program and its modules.
 //
-// No cache of values: every read scans the file as it is on disk (a private
-// copy of its bytes, reused only while the file is provably unchanged), every write
-// rewrites it atomically, so two objects (or a module and the program) on one
-// file see each other's writes at once. Section and key names compare without regard to case
-// (ASCII names by ASCII rules, others by Unicode case folding); where a name
+// No cache of values: every read looks at the file as it is on disk (a private
+// copy of its bytes and of where its sections start, reused only while the file
+// is provably unchanged), every write rewrites it atomically, so two objects (or
+// a module and the program) on one file see each other's writes at once.
+// Section and key names compare without regard to case (ASCII names by ASCII
+// rules, others by Unicode case folding); where a name
 // occurs more than once the first occurrence in the file wins, and the keys of
 // repeated sections count as one section. Lines that are neither a section
 // header "[name]", a "key=value" pair, a ";" comment nor blank are skipped on

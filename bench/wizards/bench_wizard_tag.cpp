@@ -154,8 +154,9 @@ int wizardCall(int argc, char **argv)
     cancel.start();
     const int result = entry(nullptr, ini.constData(), exchange.constData(), folder.constData(), "", "/web/index.htm",
                              0, 0);
-    const qint64 ms = clock.elapsed();
-    std::printf("%lld %.0f %d\n", static_cast<long long>(ms), ProcStatusBytes("VmHWM"), result);
+    // To a tenth of a millisecond: calls of a dozen milliseconds are compared.
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("%.1f %.0f %d\n", ms, ProcStatusBytes("VmHWM"), result);
     std::fflush(stdout);
     return 0;
 }
@@ -165,12 +166,29 @@ struct TCallFigures {
     bool Ok = false;
 };
 
-// The median time and the largest peak of a few calls, each in a process of its own.
-TCallFigures callInChild(const char *entry, const QString &ini)
+// The settings file as a user's is when a wizard starts: written a while before,
+// so that the settings reader keeps a copy of it. Just written, it is read from
+// the disk at every look-up.
+bool putSettings(const QString &name, const QByteArray &bytes, bool justWritten)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return justWritten || (file.open(QIODevice::ReadWrite) &&
+                           file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                            QFileDevice::FileModificationTime));
+}
+
+// The median time and the largest peak of a few calls, each in a process of its own
+// and on the settings as they were before the first: a wizard writes to them as it closes.
+TCallFigures callInChild(const char *entry, const QString &ini, const QByteArray &settings, bool justWritten = false)
 {
     QList<double> times;
     TCallFigures figures;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
+        if (!putSettings(ini, settings, justWritten))
+            return figures;
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(kChild), QString::fromLatin1(entry), ini});
@@ -194,28 +212,16 @@ void BM_CancelledWizardWithLongColourHistory(benchmark::State &state, const char
     QTemporaryDir dir;
     const QString shipped = dir.filePath(QStringLiteral("shipped.ini"));
     const QString longHistory = dir.filePath(QStringLiteral("long.ini"));
-    for (const auto &[name, bytes] : {std::pair{shipped, shippedSettings()}, std::pair{longHistory, longHistorySettings()}}) {
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            state.SkipWithError("the settings file could not be written");
-            return;
-        }
-        file.close();
-        // Written a while before the call, as a user's settings file is: the settings
-        // reader keeps a copy of a file that has settled.
-        if (!file.open(QIODevice::ReadWrite) ||
-            !file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime)) {
-            state.SkipWithError("the settings file's time could not be set");
-            return;
-        }
-    }
-    TCallFigures base, loaded;
+    const QByteArray shippedBytes = shippedSettings(), longBytes = longHistorySettings();
+    TCallFigures base, loaded, writtenBase, writtenLoaded;
     for (auto _ : state) {
-        base = callInChild(entry, shipped);
-        loaded = callInChild(entry, longHistory);
+        base = callInChild(entry, shipped, shippedBytes);
+        loaded = callInChild(entry, longHistory, longBytes);
+        writtenBase = callInChild(entry, shipped, shippedBytes, true);
+        writtenLoaded = callInChild(entry, longHistory, longBytes, true);
     }
-    if (!base.Ok || !loaded.Ok) {
-        state.SkipWithError("a wizard call did not show and cancel");
+    if (!base.Ok || !loaded.Ok || !writtenBase.Ok || !writtenLoaded.Ok) {
+        state.SkipWithError("a settings file could not be written, or a wizard call did not show and cancel");
         return;
     }
     state.counters["shipped ms"] = base.Ms;
@@ -224,6 +230,9 @@ void BM_CancelledWizardWithLongColourHistory(benchmark::State &state, const char
     state.counters["shipped peak MB"] = base.PeakBytes / 1048576.0;
     state.counters["long peak MB"] = loaded.PeakBytes / 1048576.0;
     state.counters["peak ratio"] = base.PeakBytes > 0 ? loaded.PeakBytes / base.PeakBytes : 0;
+    // For comparison only: a call within seconds of a write to the settings.
+    state.counters["just written long ms"] = writtenLoaded.Ms;
+    state.counters["just written time ratio"] = writtenBase.Ms > 0 ? writtenLoaded.Ms / writtenBase.Ms : 0;
 }
 BENCHMARK_CAPTURE(BM_CancelledWizardWithLongColourHistory, Body, "BODY")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CancelledWizardWithLongColourHistory, Table, "TABLE")->Iterations(1)->Unit(benchmark::kMillisecond);

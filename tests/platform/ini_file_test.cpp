@@ -118,6 +118,131 @@ TEST_F(IniFileTest, ReadTable)
                            "Semicolon", "Empty", "Dup", "AfterBroken", "OnlyInRepeat"}));
 }
 
+// A file last changed a while ago is read from a kept copy, through an index of
+// where its sections start; every read there answers as a scan of the same
+// bytes in a new file does (a new file's copy is never kept), on the first read
+// and on a later one.
+TEST_F(IniFileTest, AKeptCopyReadsAsTheFileDoes)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString section, key, expected;
+    };
+    const auto utf16 = [](const QString &text, bool bigEndian) {
+        QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            bytes += bigEndian ? QByteArray() + hi + lo : QByteArray() + lo + hi;
+        }
+        return bytes;
+    };
+    const QString umlauts = QString::fromUtf8("[A]\r\nk=1\r\n[Ü]\r\nk=ü\r\n[ü]\r\nk2=second\r\n");
+    const QByteArray cases3 = "[Sec]\na=1\n[other]\nb=2\n[SEC]\na=shadow\nc=3\n[sec]\nd=4\n";
+    const QByteArray inValues = "[A]\nk=[B]\nv=1\nnote [B]\n[B]\nw=2\n \t[C] trailing\nz=5\n[D]=x\nq=6\n";
+    const Case cases[] = {
+        {"first of equal sections", cases3, "sEc", "a", "1"},
+        {"key in the second of equal sections", cases3, "SEC", "c", "3"},
+        {"key in the third of equal sections", cases3, "sec", "d", "4"},
+        {"key of another section", cases3, "other", "a", "<def>"},
+        {"section between equal ones", cases3, "OTHER", "b", "2"},
+        {"header in a value is none", inValues, "A", "v", "1"},
+        {"header after text is none", inValues, "B", "v", "<def>"},
+        {"key after a real header", inValues, "B", "w", "2"},
+        {"indented header with trailing text", inValues, "c", "z", "5"},
+        {"header line with an equals sign", inValues, "D", "q", "6"},
+        {"unterminated header", "[A]\n[unterminated\nk=v\n", "A", "k", "v"},
+        {"CR only", "[A]\rk=1\r[B]\rk=2\r", "B", "k", "2"},
+        {"CR LF", "[A]\r\nk=1\r\n[B]\r\nk=2\r\n", "B", "k", "2"},
+        {"mixed line ends", "[A]\r\n[B]\rk=2\n[C]\n\rk=3", "C", "k", "3"},
+        {"header at the very end", "[A]\nk=1\n[B]", "B", "k", "<def>"},
+        {"header at the start after blanks", "  \t[A]\nk=v", "a", "k", "v"},
+        {"utf16 little endian", utf16(umlauts, false), QString::fromUtf8("ü"), "k", QString::fromUtf8("ü")},
+        {"utf16 big endian", utf16(umlauts, true), QString::fromUtf8("Ü"), "K2", "second"},
+        {"utf16 ascii section", utf16(umlauts, true), "a", "k", "1"},
+        {"utf8 bom", "\xEF\xBB\xBF[A]\nk=v\n", "A", "k", "v"},
+        {"windows-1252 name", "[x]\n[\xDC" "ber]\nk=v\n", QString::fromUtf8("über"), "k", "v"},
+        {"utf8 names fold case", "[\xC3\x9C" "ber]\nk=v\n", QString::fromUtf8("ÜBER"), "K", "v"},
+        {"ascii name never matches non-ascii", "[\xC3\x9C" "ber]\nk=v\n", "Uber", "k", "<def>"},
+        {"kelvin sign is no k", "[\xE2\x84\xAA]\nk=v\n[K]\nk=w\n", "k", "k", "w"},
+        {"kelvin sign names itself", "[\xE2\x84\xAA]\nk=v\n[K]\nk=w\n", QString::fromUtf8("\xE2\x84\xAA"), "k", "v"},
+        {"blanks around names", "[ Spaced\t]\nk=v\n", " Spaced ", "k", "v"},
+        {"no section at all", "k=v\n", "", "k", "<def>"},
+        {"key after a longer one of the same start", "[A]\nCustColsX=1\n  custcols\t=2\n", "a", "CustCols", "2"},
+        {"key after long lines", "[A]\nx=0123456789012345678901234567890123456789\rk=v\r\n", "A", "k", "v"},
+        {"key after a long CR LF line", "[A]\r\nx=0123456789abcdef0123456789abcdef\r\nk=v", "A", "k", "v"},
+        {"key in the last line without end", "[A]\nx=1\nk=last", "A", "k", "last"},
+        {"no key in the last line without end", "[A]\nx=1\nkk=last", "A", "k", "<def>"},
+        {"comment and header look-alikes", "[A]\n;k=1\n[k=2\nk=3\n", "A", "k", "3"},
+        {"empty file", "", "A", "k", "<def>"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fresh = QStringLiteral("fresh%1.ini").arg(n);
+        const QString kept = QStringLiteral("kept%1.ini").arg(n);
+        put(c.bytes, fresh);
+        put(c.bytes, kept);
+        struct timespec old[2] = {{1000000000 + n, 0}, {1000000000 + n, 0}};
+        ++n;
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(kept)).constData(), old, 0), 0);
+        for (const QString &name : {fresh, kept}) {
+            SCOPED_TRACE(name.toStdString());
+            const TIniFile ini(path(name));
+            for (int round = 0; round < 2; ++round) {
+                EXPECT_EQ(ini.ReadString(c.section, c.key, "<def>"), c.expected);
+                EXPECT_EQ(ini.ValueExists(c.section, c.key), c.expected != "<def>");
+                EXPECT_EQ(TIniSection(ini, c.section).ReadString(c.key, "<def>"), c.expected);
+            }
+        }
+        const TIniFile a(path(fresh)), b(path(kept));
+        EXPECT_EQ(a.ReadSections(), b.ReadSections());
+        for (const QString &section : b.ReadSections() + QStringList{c.section}) {
+            EXPECT_EQ(a.SectionExists(section), b.SectionExists(section));
+            EXPECT_EQ(a.ReadSectionPairs(section), b.ReadSectionPairs(section));
+        }
+    }
+    put(cases3, "listed.ini");
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path("listed.ini")).constData(), old, 0), 0);
+    const TIniFile listed(path("listed.ini"));
+    EXPECT_EQ(listed.ReadSections(), QStringList({"Sec", "other"}));
+    EXPECT_EQ(listed.ReadSection("SEC"), QStringList({"a", "c", "d"}));
+    EXPECT_TRUE(listed.SectionExists("OTHER"));
+    EXPECT_FALSE(listed.SectionExists("othe"));
+}
+
+// A kept copy and its index are dropped when the file changes: rewritten in
+// place to the same size with its sections in another order, or by a write.
+TEST_F(IniFileTest, AKeptCopyGoesWhenTheFileChanges)
+{
+    const auto makeOld = [this](time_t when) {
+        struct timespec old[2] = {{when, 0}, {when, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path()).constData(), old, 0) == 0;
+    };
+    put("[A]\nk=1\n[B]\nk=2\n");
+    ASSERT_TRUE(makeOld(1000000000));
+    TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("B", "k", QString()), "2");
+    EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B"}));
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write("[B]\nk=3\n[A]\nk=4\n");
+    }
+    ASSERT_TRUE(makeOld(1000000100));
+    EXPECT_EQ(ini.ReadString("B", "k", QString()), "3");
+    EXPECT_EQ(ini.ReadString("A", "k", QString()), "4");
+    EXPECT_EQ(ini.ReadSections(), QStringList({"B", "A"}));
+    ini.WriteString("C", "k", "5");
+    EXPECT_EQ(ini.ReadString("C", "k", QString()), "5");
+    ASSERT_TRUE(makeOld(1000000200));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"B", "A", "C"}));
+    ini.EraseSection("b");
+    EXPECT_EQ(ini.ReadSections(), QStringList({"A", "C"}));
+    EXPECT_EQ(ini.ReadString("B", "k", "gone"), "gone");
+}
+
 TEST_F(IniFileTest, DamagedFilesReadWithoutError)
 {
     struct Case {
@@ -215,15 +340,31 @@ TEST_F(IniFileTest, WriteTable)
         {"erase every occurrence of a section", "top=1\n[A]\nk=1\n[B]\nj=2\n[a]\nk=3\n",
          [](TIniFile &i) { i.EraseSection("a"); }, "top=1\n[B]\nj=2\n"},
         {"erase a missing section writes nothing", "[B]\n", [](TIniFile &i) { i.EraseSection("A"); }, "[B]\n"},
+        {"several values in a new section", "[A]\nk=1",
+         [](TIniFile &i) { i.WriteValues("B", {{"x", "1"}, {"y", "2"}}); }, "[A]\nk=1\n[B]\nx=1\ny=2\n"},
+        {"a value added at the end, then one changed", "[A]\nk=1\n",
+         [](TIniFile &i) { i.WriteValues("A", {{"j", "3"}, {"k", "2"}, {"J", "4"}}); }, "[A]\nk=2\nj=4\n"},
+        {"bom kept when a section is added", "\xEF\xBB\xBF[A]\r\nk=1",
+         [](TIniFile &i) { i.WriteString("B", "j", "2"); }, "\xEF\xBB\xBF[A]\r\nk=1\r\n[B]\r\nj=2\r\n"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(path());
-        if (c.before != "<missing>")
-            put(c.before);
-        TIniFile ini(path());
-        c.op(ini);
-        EXPECT_EQ(get(), c.after);
+    // Each edit on a new file, and on one changed long ago whose copy the reader keeps.
+    time_t when = 1000000000;
+    for (const bool kept : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (kept ? " (kept copy)" : ""));
+            QFile::remove(path());
+            if (c.before != "<missing>")
+                put(c.before);
+            TIniFile ini(path());
+            if (kept && c.before != "<missing>") {
+                struct timespec old[2] = {{when, 0}, {when, 0}};
+                ++when;
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path()).constData(), old, 0), 0);
+                ini.ReadSections();
+            }
+            c.op(ini);
+            EXPECT_EQ(get(), c.after);
+        }
     }
 }
 
