@@ -22,6 +22,7 @@ struct THostileFile {
 inline QVector<THostileFile> MakeHostileFiles(const QString &folder, const QString &stem, const QString &suffix)
 {
     QVector<THostileFile> files;
+    EXPECT_TRUE(QDir().mkpath(folder));
     const auto name = [&](const char *kind) { return folder + u'/' + stem + QLatin1String(kind) + suffix; };
     const QString pipe = name("-pipe");
     EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
