@@ -1,6 +1,9 @@
 #include "platform/file_replacement.h"
 
+#include "../kept_file.h"
 #include "../test_files.h"
+#include "platform/macro_recorder.h"
+#include "platform/wizard_exchange.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <vector>
 
 #include <grp.h>
@@ -191,5 +195,29 @@ TEST(FileReplacement, TheOwnerAndGroupAreKept)
         // Only a writer that cannot give the owner writes in place.
         EXPECT_EQ(st.st_ino == inode, c.writer.Uid != 0 && c.owner != c.writer.Uid);
         EXPECT_EQ(entries(dir), QStringList{QStringLiteral("page.htm")});
+    }
+}
+
+// The platform's writers of users' and own files replace through it: each file
+// keeps its mode and the text its other name sees.
+TEST(FileReplacementCallers, KeepModeAndLinks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *Name;
+        std::function<void(const QString &)> Write;
+    } writers[] = {
+        {"macro", [](const QString &name) { TMacroRecorder().SaveToFile(name); }},
+        {"wizard exchange",
+         [](const QString &name) {
+             QString error;
+             EXPECT_TRUE(WriteExchangeFile(name, QStringLiteral("new"), error)) << error.toStdString();
+         }},
+    };
+    for (const auto &writer : writers) {
+        SCOPED_TRACE(writer.Name);
+        const QString name = dir.filePath(QString::fromUtf8(writer.Name));
+        ExpectModeAndLinksKept(name, "old", [&] { writer.Write(name); });
     }
 }
