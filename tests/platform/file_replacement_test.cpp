@@ -3,6 +3,7 @@
 #include "../kept_file.h"
 #include "../test_files.h"
 #include "platform/macro_recorder.h"
+#include "platform/spell_checker.h"
 #include "platform/wizard_exchange.h"
 
 #include <QDir>
@@ -220,4 +221,10 @@ TEST(FileReplacementCallers, KeepModeAndLinks)
         const QString name = dir.filePath(QString::fromUtf8(writer.Name));
         ExpectModeAndLinksKept(name, "old", [&] { writer.Write(name); });
     }
+    // The user's words, beside the spelling options.
+    TSpellChecker checker;
+    checker.SetConfigurationFile(dir.filePath(QStringLiteral("addict.cfg")));
+    ExpectModeAndLinksKept(dir.filePath(QStringLiteral("default.udt")), "qwzzy\n",
+                           [&] { checker.AddWord(QStringLiteral("zorbl")); });
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("default.udt"))), QByteArray("zorbl\n"));
 }
