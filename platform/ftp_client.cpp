@@ -2,6 +2,7 @@
 
 #include "platform/ftp_listing.h"
 #include "platform/translation.h"
+#include "platform/whole_file.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace orv {
@@ -544,10 +546,10 @@ bool TStarFtp::Store()
         post([this] { Success = false; emit OnFileStored(); });
         return true;
     }
-    FFile.close();
-    FFile.setFileName(LocalFile);
-    if (!FFile.open(QIODevice::ReadOnly)) {
-        const QString text = LocalFile;
+    // Any size streams; a pipe or a device is refused before it could stall the upload.
+    if (const QString problem = OpenRegularFile(LocalFile, std::numeric_limits<qint64>::max(), FFile);
+        !problem.isEmpty()) {
+        const QString text = LocalFile + QStringLiteral(". ") + problem;
         post([this, text] { emit OnFtpError(21, text); });
         post([this] { Success = false; emit OnFileStored(); });
         return true;

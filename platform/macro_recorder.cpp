@@ -1,5 +1,6 @@
 #include "platform/macro_recorder.h"
 
+#include "platform/file_replacement.h"
 #include "platform/whole_file.h"
 #include "platform/write_failure.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QWindow>
@@ -469,12 +469,11 @@ void TMacroRecorder::LoadFromFile(const QString &fileName)
 
 void TMacroRecorder::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
     const QByteArray bytes = MacroToText(m_events).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    TReplaceFailure failure;
+    if (!ReplaceFileBytes(fileName, bytes, failure)) {
         const QString message = WithWriteFailureCause(
-            QStringLiteral("The macro could not be saved to %1").arg(fileName),
-            WriteFailureCause(errno, file.errorString()));
+            QStringLiteral("The macro could not be saved to %1").arg(fileName), failure.Cause());
         throw EMacroFile(message.toStdString());
     }
 }

@@ -1,4 +1,5 @@
 // The spell checker on hunspell.
+#include "platform/file_replacement.h"
 #include "platform/spell_checker.h"
 
 #include "platform/ini_file.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -246,11 +246,11 @@ bool TSpellChecker::SaveUserWords() const
     if (name.isEmpty())
         return true;
     QDir().mkpath(QFileInfo(name).absolutePath());
-    QSaveFile file(name);
-    bool written = file.open(QIODevice::WriteOnly);
+    QByteArray bytes;
     for (const QString &word : FUserWords)
-        written = written && file.write(word.toUtf8() + '\n') >= 0;
-    written = written && file.commit();
+        bytes += word.toUtf8() + '\n';
+    TReplaceFailure failure;
+    const bool written = ReplaceFileBytes(name, bytes, failure);
     if (!written) {
         const QString message = TranslateFormat(QStringLiteral("Unable to write to %s"), {name});
         if (ReportError)

@@ -2,6 +2,7 @@
 
 #include "platform/delphi_format.h"
 #include "platform/spreadsheet_readers.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,13 +136,10 @@ bool TSpreadsheetLink::Connect(const QString &fileName)
     // A pipe or a device would block the open or never end.
     if (!info.isFile())
         return fail(QStringLiteral("\"%1\" is not a file").arg(fileName));
-    QByteArray head;
-    {
-        QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("The file \"%1\" cannot be read: %2").arg(fileName, f.errorString()));
-        head = f.read(8);
-    }
+    const TFileHead start = ReadFileHead(fileName, 8);
+    if (!start.ok())
+        return fail(QStringLiteral("The file \"%1\" cannot be read: %2").arg(fileName, start.Error));
+    const QByteArray &head = start.Bytes;
     if (head.startsWith(compoundFileMagic))
         return fail(QStringLiteral("The file is an .xls workbook or an encrypted one; only .ods and .xlsx "
                                    "workbooks can be read"));

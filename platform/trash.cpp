@@ -9,6 +9,8 @@
 #include <QStorageInfo>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace orv {
@@ -54,9 +56,16 @@ bool MoveToTrash(const QString &path, QString &error)
     for (const QString &trash : trashes)
         if (inside(trash, landed))
             return true;
-    // Somewhere else: put it back rather than call it trashed.
-    std::rename(QFile::encodeName(landed).constData(), QFile::encodeName(path).constData());
+    // Somewhere else: put it back rather than call it trashed, but never over a
+    // file made under its name meanwhile.
     const QFileInfo astray(landed);
+    if (::renameat2(AT_FDCWD, QFile::encodeName(landed).constData(), AT_FDCWD, QFile::encodeName(path).constData(),
+                    RENAME_NOREPLACE)
+        != 0) {
+        error = TranslateFormat(QStringLiteral("It went to %s, which is no trash, and could not be put back."),
+                                {astray.path()});
+        return false;
+    }
     QFile::remove(astray.path() + QStringLiteral("/../info/") + astray.fileName() + QStringLiteral(".trashinfo"));
     error = TranslateFormat(QStringLiteral("It went to %s, which is no trash, and was put back."), {astray.path()});
     return false;

@@ -177,4 +177,21 @@ QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &byt
     return problem;
 }
 
+QString OpenRegularFile(const QString &fileName, qint64 limit, QFile &file)
+{
+    file.close();
+    struct stat st {};
+    QString problem;
+    const int fd = openChecked(fileName, limit, st, problem);
+    if (fd < 0)
+        return problem;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.setFileName(fileName);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString());
+    }
+    return {};
+}
+
 } // namespace orv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace orv {
@@ -47,5 +48,10 @@ struct TFileNode {
     quint64 Inode = 0;
 };
 QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &bytes, TFileNode *node = nullptr);
+
+// For a read that streams a big file (an upload, a copy): file opened for reading
+// on a regular file within limit, found so without waiting on a pipe; else the
+// reason it is not, and file stays closed.
+QString OpenRegularFile(const QString &fileName, qint64 limit, QFile &file);
 
 } // namespace orv

@@ -1,4 +1,5 @@
 // The exchange file "inter.dat" between the program and a wizard library.
+#include "platform/file_replacement.h"
 #include "platform/wizard_exchange.h"
 
 #include "platform/text_codec.h"
@@ -6,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace orv {
 
@@ -32,10 +32,10 @@ QString ReadExchangeText(const QByteArray &bytes)
 
 bool WriteExchangeFile(const QString &fileName, const QString &text, QString &error)
 {
-    QSaveFile file(fileName);
     const QByteArray bytes = text.toUtf8() + QByteArrayLiteral("\r\n");
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
+    TReplaceFailure failure;
+    if (!ReplaceFileBytes(fileName, bytes, failure)) {
+        error = failure.Cause().isEmpty() ? failure.SystemText : failure.Cause();
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "aids/esi/esi_file_lines.h"
 #include "aids/esi/esi_math.h"
 #include "editor/control/syntax_editor.h"
+#include "platform/file_replacement.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/link_paths.h"
@@ -29,7 +30,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -92,17 +92,11 @@ TSyntaxEditor *openEditor(TShellContext &host, const QString &fileName)
     return entry ? entry->Memo.data() : nullptr;
 }
 
-// Writes bytes whole or not at all, keeping the old file's permissions.
+// Writes bytes whole or not at all, keeping the old file's permissions, owner and other names.
 bool writeWhole(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    TReplaceFailure failure;
+    return ReplaceFileBytes(fileName, bytes, failure);
 }
 
 // Output cut at the cap ends at its last line end when it holds one, else

@@ -217,10 +217,8 @@ bool TEsiFileLines::Open(const QString &fileName)
     FTextStart = 0;
     FTooLongLine = 0;
     FCheckpoints.assign(1, 0);
-    if (!WholeFileProblem(fileName, kDocumentReadLimit).isEmpty())
-        return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(fileName, kDocumentReadLimit, file).isEmpty())
         return false;
 
     QByteArray buffer(kChunk + 4, Qt::Uninitialized);
@@ -324,10 +322,8 @@ bool TEsiFileLines::Read(int first, int last, TEsiLines &lines)
     EsiTakenRange(FCount, first, last, lines.First, to);
     if (lines.First > to)
         return true;
-    if (!WholeFileProblem(FFileName, kDocumentReadLimit).isEmpty())
-        return false;
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(FFileName, kDocumentReadLimit, file).isEmpty())
         return false;
     const size_t checkpoint = std::min(size_t(lines.First - 1) / kCheckpointLines, FCheckpoints.size() - 1);
     int line = int(checkpoint) * kCheckpointLines + 1;

@@ -2,6 +2,7 @@
 
 #include "aids/perl/perl_form.h"
 #include "editor/control/syntax_editor.h"
+#include "platform/file_replacement.h"
 #include "platform/message_dlg.h"
 #include "platform/process_runner.h"
 #include "platform/text_codec.h"
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QTabBar>
@@ -317,10 +317,10 @@ void TPerlAids::deliver(const QString &output, bool aborted, const QString &docu
     }
 
     const QString outFile = folder + QStringLiteral("/perlout.htm");
-    QSaveFile file(outFile);
     const EncodedText encoded = EncodeText(output, TextEncoding::Utf8, false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded.bytes) < 0 || !file.commit()) {
-        const QString reason = file.errorString();
+    TReplaceFailure failure;
+    if (!ReplaceFileBytes(outFile, encoded.bytes, failure)) {
+        const QString reason = failure.Cause().isEmpty() ? failure.SystemText : failure.Cause();
         MainForm.MessageDlg(TranslateFormat(QStringLiteral("Could not write \"%s\": %s"), {outFile, reason}), mtError,
                             mbOK);
         return;

@@ -5,6 +5,7 @@
 
 #include "editor/control/dialog_escape.h"
 #include "editor/control/syntax_editor.h"
+#include "platform/file_replacement.h"
 #include "platform/folder_lister.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -779,9 +779,10 @@ bool TLibForm::writeSnippet(const QString &fileName, const QString &text)
         FBom = true;
         encoded = EncodeText(crlf(text), FEncoding, FBom);
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded.bytes) != encoded.bytes.size() || !file.commit()) {
-        error(Translate(QStringLiteral("Cannot save the snippet %1: %2")).arg(fileName, file.errorString()));
+    TReplaceFailure failure;
+    if (!ReplaceFileBytes(fileName, encoded.bytes, failure)) {
+        const QString cause = failure.Cause().isEmpty() ? failure.SystemText : failure.Cause();
+        error(Translate(QStringLiteral("Cannot save the snippet %1: %2")).arg(fileName, cause));
         return false;
     }
     return true;

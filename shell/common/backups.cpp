@@ -3,6 +3,7 @@
 
 #include "editor/text/text_file_io.h"
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,10 +82,12 @@ void applySizeLimit(const QString &folder, qint64 limit, int newest)
 // its permission bits, never more: a private page's backup is private too.
 bool copyOver(const QFileInfo &source, const QString &target)
 {
-    QFile in(source.absoluteFilePath());
+    QFile in;
     QSaveFile out(target);
     struct stat st {};
-    if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &st) != 0 || !out.open(QIODevice::WriteOnly)
+    // A page swapped for a pipe or a device, or grown past what a page may be, is not copied.
+    if (!OpenRegularFile(source.absoluteFilePath(), kDocumentReadLimit, in).isEmpty()
+        || ::fstat(in.handle(), &st) != 0 || !out.open(QIODevice::WriteOnly)
         || ::fchmod(out.handle(), st.st_mode & 0777) != 0)
         return false;
     constexpr qint64 kChunk = 1 << 20;

@@ -2,6 +2,7 @@
 #include "shell/common/bookmark_store.h"
 
 #include "editor/control/syntax_editor.h"
+#include "platform/file_replacement.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 #include "platform/whole_file.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QPoint>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -114,8 +114,8 @@ public:
             for (auto value = section->cbegin(); value != section->cend(); ++value)
                 out += Escape(value.key()).toUtf8() + '=' + Escape(value.value()).toUtf8() + '\n';
         }
-        QSaveFile file(FFileName);
-        return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
+        TReplaceFailure failure;
+        return ReplaceFileBytes(FFileName, out, failure);
     }
 
     static QString Escape(const QString &text)

@@ -1,6 +1,7 @@
 // The configuration folder and the defaults a first run writes into it.
 #include "shell/common/config_folder.h"
 
+#include "platform/file_replacement.h"
 #include "platform/translation.h"
 #include "platform/whole_file.h"
 #include "shell/common/program_paths.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -208,8 +208,8 @@ QString keepDamagedSettings(const TIniFile &ini)
     if (!file.ok() || bytes.isEmpty())
         return QString();
     const QString bad = name + QStringLiteral(".bad");
-    QSaveFile copy(bad);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
+    TReplaceFailure failure;
+    if (!ReplaceFileBytes(bad, bytes, failure))
         throw EIniFileError(TranslateFormat(QStringLiteral("Unable to write to %s"), {bad}));
     return TranslateFormat(QStringLiteral("The settings file %s was damaged. Its old content was kept as %s, "
                                           "and the default settings were written."),

@@ -2,6 +2,7 @@
 #include "shell/common/indented_tree_view.h"
 
 #include "platform/file_open_error.h"
+#include "platform/file_replacement.h"
 #include "platform/scope_exit.h"
 #include "platform/text_codec.h"
 #include "platform/whole_file.h"
@@ -9,7 +10,6 @@
 #include <QCollator>
 #include <QFile>
 #include <QHeaderView>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -139,8 +139,8 @@ void THETreeView::SaveToFile(const QString &fileName) const
     QByteArray bytes;
     for (const QString &line : SaveToStrings())
         bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    TReplaceFailure failure;
+    if (!ReplaceFileBytes(fileName, bytes, failure))
         throw ETreeViewError(QStringLiteral("Unable to write to %1").arg(fileName));
 }
 

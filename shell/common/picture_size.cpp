@@ -29,14 +29,13 @@ bool skipBytes(QIODevice &stream, qint64 count)
     return stream.seek(stream.pos() + count);
 }
 
-void openOrThrow(QFile &file)
+// Walked as a stream: the frame may lie past large blocks of other data.
+void openOrThrow(const QString &fileName, QFile &file)
 {
-    // Opening a pipe would wait for a writer; only a regular file holds a picture.
-    const QString problem = WholeFileProblem(file.fileName(), kDocumentReadLimit);
+    // Only a regular file holds a picture; a pipe is never waited on.
+    const QString problem = OpenRegularFile(fileName, kDocumentReadLimit, file);
     if (!problem.isEmpty())
-        throw EFOpenError(file.fileName(), problem);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(file.fileName(), file.errorString());
+        throw EFOpenError(fileName, problem);
 }
 
 quint16 wordBE(const QByteArray &bytes, qsizetype at)
@@ -80,8 +79,8 @@ std::optional<quint16> ReadWordBE(QIODevice &stream)
 
 bool GetJpegSize(const QString &fileName, quint32 &width, quint32 &height)
 {
-    QFile file(fileName);
-    openOrThrow(file);
+    QFile file;
+    openOrThrow(fileName, file);
     if (file.read(2) != QByteArray("\xFF\xD8", 2))
         return false;
     auto lead = readByte(file);
@@ -115,9 +114,10 @@ bool GetJpegSize(const QString &fileName, quint32 &width, quint32 &height)
 
 bool GetPngSize(const QString &fileName, quint32 &width, quint32 &height)
 {
-    QFile file(fileName);
-    openOrThrow(file);
-    const QByteArray head = file.read(24);
+    const TFileHead start = ReadFileHead(fileName, 24);
+    if (!start.ok())
+        throw EFOpenError(fileName, start.Error);
+    const QByteArray &head = start.Bytes;
     if (!head.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8)) || head.size() < 24)
         return false;
     const quint32 w = longBE(head, 16), h = longBE(head, 20);
@@ -135,9 +135,8 @@ bool GetGifSize(const QString &fileName, quint32 &width, quint32 &height)
     height = 0;
     if (fileName.isEmpty())
         return false;
-    QFile file(fileName);
-    // Opening a pipe would wait for a writer.
-    if (!WholeFileProblem(fileName, kDocumentReadLimit).isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(fileName, kDocumentReadLimit, file).isEmpty())
         return false;
     const QByteArray screen = file.read(13);
     if (screen.size() < 13 || !screen.startsWith("GIF"))

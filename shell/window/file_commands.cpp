@@ -6,6 +6,7 @@
 #include "editor/control/system_printer.h"
 #include "editor/text/syntax_editor_error.h"
 #include "editor/text/text_file_io.h"
+#include "platform/file_replacement.h"
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"
 #include "shell/common/document_routines.h"
@@ -21,7 +22,6 @@
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace orv {
 
@@ -284,11 +284,13 @@ void TMainForm::SaveAsTemplateCommand(TEditorEntry &entry)
         EncodedText encoded = EncodeText(text, io.Encoding, io.Bom);
         if (!encoded.ok())
             encoded = EncodeText(text, TextEncoding::Utf8, false);
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(encoded.bytes) != encoded.bytes.size() || !file.commit())
+        TReplaceFailure failure;
+        if (!ReplaceFileBytes(target, encoded.bytes, failure)) {
+            const QString cause = failure.Cause().isEmpty() ? failure.SystemText : failure.Cause();
             MessageDlg(TranslateFormat(QStringLiteral("Cannot create file \"%s\"."), {target}) + QLatin1Char(' ')
-                           + file.errorString(),
+                           + cause.left(1).toUpper() + cause.mid(1) + (cause.endsWith(u'.') ? QString() : QStringLiteral(".")),
                        mtError, mbOK);
+        }
         return;
     }
 }

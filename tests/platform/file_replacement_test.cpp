@@ -1,6 +1,10 @@
 #include "platform/file_replacement.h"
 
+#include "../kept_file.h"
 #include "../test_files.h"
+#include "platform/macro_recorder.h"
+#include "platform/spell_checker.h"
+#include "platform/wizard_exchange.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -8,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <vector>
 
 #include <grp.h>
@@ -192,4 +197,34 @@ TEST(FileReplacement, TheOwnerAndGroupAreKept)
         EXPECT_EQ(st.st_ino == inode, c.writer.Uid != 0 && c.owner != c.writer.Uid);
         EXPECT_EQ(entries(dir), QStringList{QStringLiteral("page.htm")});
     }
+}
+
+// The platform's writers of users' and own files replace through it: each file
+// keeps its mode and the text its other name sees.
+TEST(FileReplacementCallers, KeepModeAndLinks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *Name;
+        std::function<void(const QString &)> Write;
+    } writers[] = {
+        {"macro", [](const QString &name) { TMacroRecorder().SaveToFile(name); }},
+        {"wizard exchange",
+         [](const QString &name) {
+             QString error;
+             EXPECT_TRUE(WriteExchangeFile(name, QStringLiteral("new"), error)) << error.toStdString();
+         }},
+    };
+    for (const auto &writer : writers) {
+        SCOPED_TRACE(writer.Name);
+        const QString name = dir.filePath(QString::fromUtf8(writer.Name));
+        ExpectModeAndLinksKept(name, "old", [&] { writer.Write(name); });
+    }
+    // The user's words, beside the spelling options.
+    TSpellChecker checker;
+    checker.SetConfigurationFile(dir.filePath(QStringLiteral("addict.cfg")));
+    ExpectModeAndLinksKept(dir.filePath(QStringLiteral("default.udt")), "qwzzy\n",
+                           [&] { checker.AddWord(QStringLiteral("zorbl")); });
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("default.udt"))), QByteArray("zorbl\n"));
 }

@@ -1,5 +1,6 @@
 #include "platform/ftp_client.h"
 
+#include "tests/hostile_files.h"
 #include "tests/ftp_test_server.h"
 #include "tests/test_files.h"
 
@@ -505,6 +506,39 @@ TEST(FtpClient, UploadFailuresRaiseTheirCode)
         EXPECT_EQ(r.Next(), "quit");
         EXPECT_EQ(r.Commands("QUIT"), 0);
     }
+}
+
+// An upload source that is a pipe, a device or a folder is refused at once with
+// the reason (a pipe is never waited on), and the server gets nothing. A large
+// regular file streams, so its row is not tried here.
+TEST(FtpClient, UploadRefusesWhatIsNoRegularFileAtOnce)
+{
+    QTemporaryDir root, local;
+    TFtpTestServer server(root.path(), TFtpServerOptions());
+    TStarFtp ftp;
+    TRecorder r(ftp);
+    QStringList texts;
+    QObject::connect(&ftp, &TStarFtp::OnFtpError, [&](int, const QString &text) { texts << text; });
+    setUp(ftp, server.Port());
+    ASSERT_TRUE(ftp.Connect());
+    ASSERT_EQ(r.Next(), "loggedin");
+    for (const THostileFile &hostile : MakeHostileFiles(local.path(), QStringLiteral("up"), QStringLiteral(".bin"))) {
+        if (hostile.Large)
+            continue;
+        SCOPED_TRACE(hostile.Kind);
+        texts.clear();
+        ftp.LocalFile = hostile.Name;
+        ftp.RemoteFile = QStringLiteral("/up.bin");
+        ASSERT_TRUE(ftp.Store());
+        EXPECT_EQ(r.Next(), "error 21");
+        EXPECT_EQ(r.Next(), "up");
+        EXPECT_FALSE(ftp.Success);
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].contains(QLatin1String(hostile.Says))) << texts[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/up.bin")));
+    }
+    ftp.Quit();
+    EXPECT_EQ(r.Next(), "quit");
 }
 
 // The server's reason for ending an upload reaches the error over TLS as over

@@ -1,6 +1,7 @@
 #include "platform/spreadsheet_link.h"
 #include "platform/spreadsheet_readers.h"
 
+#include "tests/hostile_files.h"
 #include "workbook_files.h"
 
 #include <QDir>
@@ -287,6 +288,19 @@ TEST_F(SpreadsheetLinkTest, ConnectRefusesWhatIsNoWorkbook)
         QString text;
         EXPECT_FALSE(link.Request(QString(), 1, 1, text)) << c.Name;
         link.Disconnect();
+    }
+}
+
+// A pipe, a link to a device and a folder are refused unopened; a 3 GB file is
+// judged by its first bytes, at once.
+TEST_F(SpreadsheetLinkTest, ConnectAnswersHostileFilesAtOnce)
+{
+    for (const THostileFile &hostile : MakeHostileFiles(dir.path(), QStringLiteral("book"), QStringLiteral(".xlsx"))) {
+        SCOPED_TRACE(hostile.Kind);
+        TSpreadsheetLink link;
+        EXPECT_FALSE(link.Connect(hostile.Name));
+        EXPECT_TRUE(link.ErrorText().contains(hostile.Large ? QLatin1String("not a workbook") : QLatin1String("is not a file")))
+            << link.ErrorText().toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/whole_file.h"
 
+#include "tests/hostile_files.h"
 #include "tests/test_files.h"
 
 #include <QDir>
@@ -57,4 +58,34 @@ TEST(WholeFile, ReadsRegularFilesOnlyAndWithinTheLimit)
             EXPECT_TRUE(file.Error.contains(QFileInfo(c.Name).fileName())) << file.Error.toStdString();
         }
     }
+}
+
+// A streamed read opens a regular file within the limit; what is no regular
+// file, or is larger, is refused at once (a pipe is never waited on), unopened.
+TEST(WholeFile, OpensOnlyRegularFilesForStreaming)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath(QStringLiteral("page.htm"));
+    WriteFile(page, "<p>ten b</p>");
+    {
+        QFile file;
+        EXPECT_EQ(OpenRegularFile(page, 12, file), QString());
+        EXPECT_TRUE(file.isOpen());
+        EXPECT_EQ(file.size(), 12);
+        EXPECT_EQ(file.readAll(), QByteArray("<p>ten b</p>"));
+    }
+    for (const THostileFile &hostile : MakeHostileFiles(dir.path(), QStringLiteral("page"), QStringLiteral(".htm"))) {
+        SCOPED_TRACE(hostile.Kind);
+        QFile file;
+        const QString problem = OpenRegularFile(hostile.Name, kDocumentReadLimit, file);
+        EXPECT_TRUE(problem.contains(QLatin1String(hostile.Says))) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QFileInfo(hostile.Name).fileName())) << problem.toStdString();
+        EXPECT_FALSE(file.isOpen());
+        // Past the limit only for its size: a larger limit streams it.
+        EXPECT_EQ(OpenRegularFile(hostile.Name, qint64(4) << 30, file).isEmpty(), hostile.Large);
+    }
+    QFile file;
+    EXPECT_TRUE(OpenRegularFile(page, 11, file).contains(QLatin1String("larger than")));
+    EXPECT_TRUE(OpenRegularFile(dir.filePath(QStringLiteral("missing.htm")), 12, file).contains(QLatin1String("Cannot open")));
 }

@@ -1,5 +1,6 @@
 #include "shell/common/backups.h"
 
+#include "../hostile_files.h"
 #include "../test_files.h"
 #include "platform/ini_file.h"
 
@@ -152,6 +153,20 @@ TEST_F(Backups, ACopyThatFailsLeavesTheBackupOfItsNumberWholeAndTheSaveGoesOn)
                                        + BackupFileName(configDir, 4).toUtf8() + "\r\n"));
     // No temporary copies are left behind.
     EXPECT_EQ(QDir(configDir + QStringLiteral("backups")).entryList(QDir::Files).size(), 2);
+}
+
+// A page whose file became a pipe, a device, a folder or a 3 GB file is not
+// copied: the call returns at once and the backup of its number stays whole.
+TEST_F(Backups, AHostileFileIsNotCopied)
+{
+    WriteFile(BackupFileName(configDir, 7), "the old backup 7");
+    for (const THostileFile &hostile : MakeHostileFiles(dir.path(), QStringLiteral("page"), QStringLiteral(".htm"))) {
+        SCOPED_TRACE(hostile.Kind);
+        ini->WriteInteger(QStringLiteral("backup"), QStringLiteral("lastnum"), 7);
+        EXPECT_NO_THROW(Makebackup(*ini, configDir, true, hostile.Name));
+        EXPECT_EQ(ReadFile(BackupFileName(configDir, 7)), QByteArray("the old backup 7"));
+    }
+    EXPECT_EQ(backups(), QStringList({QStringLiteral("00000007.bak")}));
 }
 
 } // namespace

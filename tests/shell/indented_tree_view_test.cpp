@@ -1,5 +1,6 @@
 #include "shell/common/indented_tree_view.h"
 
+#include "../kept_file.h"
 #include "../test_files.h"
 
 #include <QTemporaryDir>
@@ -34,6 +35,19 @@ TEST(IndentedTreeViewFile, ReadsEveryLineEndAndWritesCrLfByteForByte)
         tree.SaveToFile(name);
         EXPECT_EQ(ReadFile(name), crlf);
     }
+}
+
+// A project file saved over keeps its mode and the text its other name sees.
+TEST(IndentedTreeViewFile, SavingKeepsTheFilesModeAndLinks)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("p.dat"));
+    ExpectModeAndLinksKept(name, "old\r\n", [&] {
+        THETreeView tree;
+        tree.LoadFromStrings({QStringLiteral("root"), QStringLiteral(" a")});
+        tree.SaveToFile(name);
+    });
+    EXPECT_EQ(ReadFile(name), QByteArray("root\r\n a\r\n"));
 }
 
 TEST(IndentedTreeViewFile, ABadLineIsNamedByItsNumber)

@@ -1,6 +1,7 @@
 #include "shell/common/picture_size.h"
 
 #include "platform/file_open_error.h"
+#include "tests/hostile_files.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -166,4 +167,39 @@ TEST(PictureSize, AFileThatCannotBeOpened)
     EXPECT_FALSE(GetGifSize(QString(), w, h));
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
+}
+
+// Each reader answers a pipe, a link to /dev/zero, a 3 GB file and a folder at
+// once: the JPEG and PNG readers with the reason (the PNG reader judges a big
+// file by its head), the GIF reader with 0 x 0.
+TEST(PictureSize, HostileFilesAreAnsweredAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using TReader = bool (*)(const QString &, quint32 &, quint32 &);
+    const struct {
+        const char *Suffix;
+        TReader Reader;
+    } readers[] = {{".jpg", GetJpegSize}, {".png", GetPngSize}};
+    for (const auto &reader : readers) {
+        for (const THostileFile &hostile : MakeHostileFiles(dir.path(), QStringLiteral("pic"), QLatin1String(reader.Suffix))) {
+            SCOPED_TRACE(std::string(reader.Suffix) + " " + hostile.Kind);
+            quint32 w = kUnset, h = kUnset;
+            try {
+                // The PNG reader reads only the head, whatever the size: a big file's is no picture's.
+                EXPECT_FALSE(reader.Reader(hostile.Name, w, h));
+                EXPECT_TRUE(hostile.Large && reader.Reader == GetPngSize) << "no error";
+            } catch (const EFOpenError &e) {
+                EXPECT_TRUE(e.text.contains(QLatin1String(hostile.Says))) << e.text.toStdString();
+            }
+            EXPECT_EQ(w, kUnset);
+        }
+    }
+    for (const THostileFile &hostile : MakeHostileFiles(dir.path(), QStringLiteral("pic"), QStringLiteral(".gif"))) {
+        SCOPED_TRACE(hostile.Kind);
+        quint32 w = kUnset, h = kUnset;
+        EXPECT_FALSE(GetGifSize(hostile.Name, w, h));
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+    }
 }

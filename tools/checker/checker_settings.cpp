@@ -109,7 +109,9 @@ std::string valueText(std::string_view raw, bool utf8)
 std::string ReadSettingsBytes(const std::string &path)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+    // As much as the program reads of its own settings.
+    constexpr size_t kSettingsLimit = size_t(64) << 20;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || size_t(st.st_size) > kSettingsLimit)
         return {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
@@ -126,6 +128,7 @@ std::string ReadSettingsBytes(const std::string &path)
             break;
         }
         bytes.append(buffer, size_t(n));
+        ok = bytes.size() <= kSettingsLimit;
     }
     ::close(fd);
     return ok ? bytes : std::string();

@@ -98,6 +98,12 @@ bool readPage(const std::string &name, std::string &bytes, std::string &reason)
         reason = "Not a regular file";
         return false;
     }
+    // As much as the program itself opens as a document.
+    constexpr off_t kPageLimit = off_t(2) << 30;
+    if (st.st_size > kPageLimit) {
+        reason = "The file is larger than 2 GiB and is not read";
+        return false;
+    }
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         reason = "Cannot open the file: " + errorText(errno);

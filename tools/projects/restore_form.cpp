@@ -1,5 +1,6 @@
 #include "tools/projects/restore_form.h"
 
+#include "platform/file_replacement.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
 #include "platform/text_codec.h"
@@ -22,7 +23,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -132,8 +132,8 @@ void TRestoreForm::FormCreate()
     for (const QString &line : scan.Lines)
         bytes += line.toUtf8() + "\r\n";
     if (bytes != file.Bytes) {
-        QSaveFile out(log);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        TReplaceFailure failure;
+        if (!ReplaceFileBytes(log, bytes, failure))
             MainForm.MessageDlg(TranslateFormat(QStringLiteral("Unable to write to %s"), {log}), mtError, mbOK);
     }
     for (const TBackupRow &row : scan.Rows) {
@@ -179,26 +179,28 @@ void TRestoreForm::BackupFileListSelectItem()
     Preview->SetModified(false);
 }
 
-bool TRestoreForm::restoreOne(const QString &copy, const QString &target)
+QString TRestoreForm::restoreOne(const QString &copy, const QString &target)
 {
-    QFile in(copy);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    // Written beside the target and renamed over it, which keeps its permissions.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+    QFile in;
+    if (const QString problem = OpenRegularFile(copy, kDocumentReadLimit, in); !problem.isEmpty())
+        return problem;
+    // Written as a save writes: the target keeps its permissions, owner and other names.
+    TFileReplacement out(target);
     char buffer[65536];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0)
-            return false;
+        if (n < 0) {
+            out.Cancel();
+            return in.errorString();
+        }
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n)
-            return false;
+        out.Write(buffer, n);
     }
-    return out.commit();
+    if (out.Commit())
+        return {};
+    const QString cause = out.Failure().Cause();
+    return cause.isEmpty() ? out.Failure().SystemText : cause;
 }
 
 void TRestoreForm::Button2Click()
@@ -217,10 +219,14 @@ void TRestoreForm::Button2Click()
                                 mtError, mbOK);
             continue;
         }
-        if (restoreOne(BackupFileName(MainForm.ConfigDir(), item->data(0, kBackupNumberRole).toInt()), target))
+        const QString problem =
+            restoreOne(BackupFileName(MainForm.ConfigDir(), item->data(0, kBackupNumberRole).toInt()), target);
+        if (problem.isEmpty())
             ++restored;
         else
-            MainForm.MessageDlg(TranslateFormat(QStringLiteral("Could not restore \"%s\"."), {target}), mtError, mbOK);
+            MainForm.MessageDlg(TranslateFormat(QStringLiteral("Could not restore \"%s\"."), {target})
+                                    + QStringLiteral("\n\n") + problem,
+                                mtError, mbOK);
     }
     if (ticked == 0) {
         MainForm.MessageDlg(Translate(QStringLiteral("You need to check at least one file to restore.")),

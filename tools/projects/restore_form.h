@@ -45,7 +45,8 @@ protected:
 
 private:
     QString logName() const;
-    bool restoreOne(const QString &copy, const QString &target);
+    // The reason the copy could not be restored over target, or an empty text.
+    QString restoreOne(const QString &copy, const QString &target);
     TShellContext &MainForm;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/delphi_format.h"
 #include "platform/file_open_error.h"
+#include "platform/file_replacement.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/message_dlg.h"
@@ -36,7 +37,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSet>
 #include <QStyle>
@@ -544,10 +544,11 @@ void Ttemplateform::newProject()
         break;
     }
     QDir().mkpath(projectFolder());
-    QSaveFile file(projectFolder() + name + QStringLiteral(".dat"));
+    const QString file = projectFolder() + name + QStringLiteral(".dat");
     const QByteArray bytes = name.toUtf8() + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        MainForm.MessageDlg(TranslateFormat(QStringLiteral("Unable to write to %s"), {file.fileName()}), mtError, mbOK);
+    TReplaceFailure failure;
+    if (!ReplaceFileBytes(file, bytes, failure)) {
+        MainForm.MessageDlg(TranslateFormat(QStringLiteral("Unable to write to %s"), {file}), mtError, mbOK);
         return;
     }
     listProjects();

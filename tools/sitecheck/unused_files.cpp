@@ -1,17 +1,22 @@
 #include "tools/sitecheck/unused_files.h"
 
+#include "platform/file_replacement.h"
 #include "platform/translation.h"
 #include "platform/trash.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <stdio.h>
 
 #include <sys/stat.h>
 
@@ -27,35 +32,27 @@ bool sameFile(const QString &a, const QString &b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// The whole file beside target first, then renamed over it, with the source's permissions.
+// The whole file written over target as a save writes it, with the source's permissions.
 bool copyWhole(const QString &source, const QString &target, QString &error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
+    QFile in;
+    // Any size streams; a pipe or a device is refused before it could stall the copy.
+    error = OpenRegularFile(source, std::numeric_limits<qint64>::max(), in);
+    if (!error.isEmpty())
         return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = out.errorString();
-        return false;
-    }
+    TFileReplacement out(target);
     QByteArray chunk;
     while (!in.atEnd()) {
         chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
             error = in.errorString();
-            out.cancelWriting();
+            out.Cancel();
             return false;
         }
-        if (out.write(chunk) != chunk.size()) {
-            error = out.errorString();
-            out.cancelWriting();
-            return false;
-        }
+        out.Write(chunk.constData(), chunk.size());
     }
-    if (!out.commit()) {
-        error = out.errorString();
+    if (!out.Commit()) {
+        error = out.Failure().Cause().isEmpty() ? out.Failure().SystemText : out.Failure().Cause();
         return false;
     }
     QFile::setPermissions(target, in.permissions());
@@ -78,7 +75,8 @@ TPlaceResult PlaceFile(const QString &path, const QString &folder, bool move,
         error = Translate(QStringLiteral("It is in the destination folder already."));
         return TPlaceResult::Failed;
     }
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+    const bool taken = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    if (taken) {
         if (QFileInfo(target).isDir()) {
             error = Translate(QStringLiteral("A folder of that name is in the destination folder."));
             return TPlaceResult::Failed;
@@ -88,8 +86,12 @@ TPlaceResult PlaceFile(const QString &path, const QString &folder, bool move,
     }
     if (!move)
         return copyWhole(path, target, error) ? TPlaceResult::Placed : TPlaceResult::Failed;
-    // The name is free or its file may go: a rename is whole or nothing.
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0)
+    // The name is free or its file may go: a rename is whole or nothing, and
+    // never over a file that took a free name meanwhile.
+    const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(target);
+    if ((taken ? std::rename(from.constData(), to.constData())
+               : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE))
+        == 0)
         return TPlaceResult::Placed;
     if (errno != EXDEV) {
         error = QString::fromLocal8Bit(std::strerror(errno));

@@ -1,7 +1,9 @@
 #include "aids/esi/esi_file_lines.h"
 
 #include "platform/text_codec.h"
+#include "tests/hostile_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -130,16 +132,30 @@ TEST(EsiFileLines, ALinePastTheCellLimitIsRefused)
     }
 }
 
+// A pipe, a link to /dev/zero, a 3 GB file and a folder are refused at once,
+// both when opened and when one takes the place of a file opened before.
 TEST(EsiFileLines, NotARegularFileIsRefused)
 {
     QTemporaryDir dir;
     TEsiFileLines file;
-    EXPECT_FALSE(file.Open(dir.path()));
     EXPECT_FALSE(file.Open(dir.filePath(QStringLiteral("gone.csv"))));
-    // A pipe would wait for a writer for ever.
-    const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_FALSE(file.Open(fifo));
+    const QString name = dir.filePath(QStringLiteral("f.csv"));
+    for (const THostileFile &hostile : MakeHostileFiles(dir.path(), QStringLiteral("f"), QStringLiteral(".csv"))) {
+        SCOPED_TRACE(hostile.Kind);
+        EXPECT_FALSE(file.Open(hostile.Name));
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("a\nb\n");
+        out.close();
+        ASSERT_TRUE(file.Open(name));
+        ASSERT_TRUE(QFile::remove(name));
+        ASSERT_TRUE(QFile::rename(hostile.Name, name));
+        TEsiLines lines;
+        EXPECT_FALSE(file.Read(1, 2, lines));
+        if (!QFile::remove(name)) {
+            ASSERT_TRUE(QDir().rmdir(name));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../shell/fake_shell_context.h"
+#include "tests/kept_file.h"
 #include "aids/snippets/lib_form.h"
 #include "aids/snippets/snippet_aids.h"
 #include "../../shell/modal_answer.h"
@@ -215,6 +216,21 @@ TEST_F(SnippetLibrary, ChangesAreWrittenInCrLfAndTheirOwnEncoding)
     form->done(QDialog::Rejected);
     EXPECT_EQ(read(program + QStringLiteral("w.txt")), QByteArray("x\r\ncaf\xe9\r\n"));
     EXPECT_EQ(context.Ini().ReadInteger(QStringLiteral("libform"), QStringLiteral("useglobal"), -1), 0);
+}
+
+// A changed snippet is written as a save writes: its mode and its other name are kept.
+TEST_F(SnippetLibrary, ASavedSnippetKeepsItsModeAndLinks)
+{
+    lay({});
+    const QString name = program + QStringLiteral("w.txt");
+    ExpectModeAndLinksKept(name, "old\r\n", [&] {
+        open();
+        select({"w"});
+        form->CodeText->SetSelStart(0);
+        form->CodeText->SetSelText(QStringLiteral("x"));
+        form->done(QDialog::Rejected);
+    });
+    EXPECT_EQ(read(name), QByteArray("xold\r\n"));
 }
 
 TEST_F(SnippetLibrary, PastesLeaveOutCommentLines)

@@ -1,4 +1,5 @@
 #include "tools/checker/checker_settings.h"
+#include "tests/hostile_files.h"
 
 #include "../../test_files.h"
 #include "platform/ini_file.h"
@@ -119,6 +120,9 @@ TEST(CheckerSettings, WhatIsNoRegularFileReadsAsEmpty)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReadSettingsBytes(dir.filePath(QString::fromUtf8(c.name)).toStdString()), c.expected) << c.name;
+    // A link to /dev/zero and a 3 GB file too, at once.
+    for (const THostileFile &hostile : MakeHostileFiles(dir.path(), QStringLiteral("hostile"), QStringLiteral(".ini")))
+        EXPECT_EQ(ReadSettingsBytes(hostile.Name.toStdString()), std::string()) << hostile.Kind;
 }
 
 } // namespace

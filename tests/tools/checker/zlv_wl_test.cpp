@@ -1,5 +1,6 @@
 // The checker program as the validation runs it, on pages written here, with the real tidy.
 #include "../../test_files.h"
+#include "tests/hostile_files.h"
 
 #include <QDir>
 #include <QProcess>
@@ -310,6 +311,7 @@ TEST_F(Checker, APageThatCannotBeReadGetsOneLineWithTheReason)
     QDir().mkpath(dir.filePath(QStringLiteral("folder.htm")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.htm"))).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone.htm")), dir.filePath(QStringLiteral("dangling.htm"))));
+    MakeHostileFiles(dir.path(), QStringLiteral("hostile"), QStringLiteral(".htm"));
     const struct {
         const char *name;
         const char *reason;
@@ -319,6 +321,10 @@ TEST_F(Checker, APageThatCannotBeReadGetsOneLineWithTheReason)
         {"folder.htm", "Not a regular file"},
         {"fifo.htm", "Not a regular file"},
         {"dangling.htm", "File not found"},
+        {"hostile-pipe.htm", "Not a regular file"},
+        {"hostile-zero.htm", "Not a regular file"},
+        {"hostile-large.htm", "The file is larger than 2 GiB and is not read"},
+        {"hostile-folder.htm", "Not a regular file"},
     };
     for (const auto &c : cases) {
         const CheckerRun r = run(commandLine(QString::fromUtf8(c.name)));

@@ -1,5 +1,7 @@
 #include "../../shell/main_form_fixture.h"
 #include "../../shell/modal_answer.h"
+#include "../../hostile_files.h"
+#include "../../kept_file.h"
 #include "../../test_files.h"
 #include "shell/common/backups.h"
 #include "tools/projects/backup_log.h"
@@ -163,6 +165,43 @@ TEST_F(Restore, TickedRowsAreWrittenBackOverTheirFiles)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(window.BackupFileList->topLevelItem(i)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(window.BackupFileList->topLevelItem(1)->text(3), QStringLiteral("Restoring will overwrite current version"));
+}
+
+// A copy that became a pipe, a link to /dev/zero, a 3 GB file or a folder after
+// it was listed is refused at once with the reason; the page stays as it was.
+// A sound copy goes back over the page keeping its mode and its other name.
+TEST_F(Restore, AHostileCopyIsRefusedAndARestoreKeepsModeAndLinks)
+{
+    const QString page = put(QStringLiteral("page.htm"), "the page now");
+    const QString copyName = BackupFileName(configDir(), 1);
+    for (const THostileFile &hostile : MakeHostileFiles(docs.path(), QStringLiteral("copy"), QString())) {
+        SCOPED_TRACE(hostile.Kind);
+        copy(1, "the old page");
+        WriteFile(log, record("12/01/26 10:00:00", page, 1).toUtf8());
+        TRestoreForm window(*form, form.get());
+        ASSERT_EQ(window.BackupFileList->topLevelItemCount(), 1);
+        ASSERT_TRUE(QFile::remove(copyName));
+        ASSERT_TRUE(QFile::rename(hostile.Name, copyName));
+        prompts.clear();
+        window.BackupFileList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        window.Button2Click();
+        ASSERT_EQ(prompts.size(), 2);
+        EXPECT_TRUE(prompts[0].Text.startsWith("Could not restore \"" + page + "\".")) << prompts[0].Text.toStdString();
+        EXPECT_TRUE(prompts[0].Text.contains(QLatin1String(hostile.Says))) << prompts[0].Text.toStdString();
+        EXPECT_EQ(ReadFile(page), QByteArray("the page now"));
+        if (!QFile::remove(copyName)) {
+            ASSERT_TRUE(QDir().rmdir(copyName));
+        }
+    }
+    copy(1, "the old page");
+    WriteFile(log, record("12/01/26 10:00:00", page, 1).toUtf8());
+    TRestoreForm window(*form, form.get());
+    ASSERT_EQ(window.BackupFileList->topLevelItemCount(), 1);
+    ExpectModeAndLinksKept(page, "the page now", [&] {
+        window.BackupFileList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        window.Button2Click();
+    });
+    EXPECT_EQ(ReadFile(page), QByteArray("the old page"));
 }
 
 // A log that an older installation wrote one 8-bit line into: every record

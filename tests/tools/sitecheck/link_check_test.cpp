@@ -1,3 +1,5 @@
+#include "../../hostile_files.h"
+#include "../../kept_file.h"
 #include "../../test_files.h"
 #include "platform/ini_file.h"
 #include "platform/secret_store.h"
@@ -344,6 +346,44 @@ TEST_F(UnusedFiles, ATakenNameAsksAndNoKeepsBothFilesWhole)
     EXPECT_EQ(ReadFile(source), QByteArray("new"));
     EXPECT_EQ(PlaceFile(source, at(QStringLiteral("site")), true, {}, error), TPlaceResult::Failed);
     EXPECT_TRUE(QFile::exists(source));
+}
+
+// A copy from a pipe, a link to /dev/zero or a folder fails at once with the
+// reason, and the file it was to replace stays whole. A large file streams, so
+// its row is not tried here.
+TEST_F(UnusedFiles, ACopyOfWhatIsNoRegularFileFailsAtOnce)
+{
+    const QString target = put(QStringLiteral("dest/b.gif"), "old");
+    for (const THostileFile &hostile : MakeHostileFiles(at(QStringLiteral("site")), QStringLiteral("b"), QString())) {
+        if (hostile.Large)
+            continue;
+        SCOPED_TRACE(hostile.Kind);
+        const QString source = at(QStringLiteral("site/b.gif"));
+        QFile::remove(source);
+        ASSERT_TRUE(QFile::rename(hostile.Name, source));
+        QString error;
+        EXPECT_EQ(PlaceFile(source, at(QStringLiteral("dest")), false, [](const QString &) { return true; }, error),
+                  TPlaceResult::Failed);
+        EXPECT_TRUE(error.contains(QLatin1String(hostile.Says))) << error.toStdString();
+        EXPECT_EQ(ReadFile(target), QByteArray("old"));
+        if (!QFile::remove(source))
+            QDir().rmdir(source);
+    }
+}
+
+// A copy over a file keeps the text its other name sees.
+TEST_F(UnusedFiles, ACopyOverAFileKeepsItsOtherName)
+{
+    const QString source = put(QStringLiteral("site/b.gif"), "new");
+    QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QString target = at(QStringLiteral("dest/b.gif"));
+    QDir().mkpath(at(QStringLiteral("dest")));
+    ExpectModeAndLinksKept(target, "old", [&] {
+        QString error;
+        EXPECT_EQ(PlaceFile(source, at(QStringLiteral("dest")), false, [](const QString &) { return true; }, error),
+                  TPlaceResult::Placed);
+    });
+    EXPECT_EQ(ReadFile(target), QByteArray("new"));
 }
 
 // A folder that refuses the file ends with the reason; the source stays whole.
