@@ -177,7 +177,7 @@ QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &byt
     return problem;
 }
 
-QString OpenRegularFile(const QString &fileName, qint64 limit, QFile &file)
+QString OpenRegularFile(const QString &fileName, qint64 limit, QFile &file, QIODevice::OpenMode flags)
 {
     file.close();
     struct stat st {};
@@ -187,7 +187,7 @@ QString OpenRegularFile(const QString &fileName, qint64 limit, QFile &file)
         return problem;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.setFileName(fileName);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadOnly | flags, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString());
     }

@@ -51,7 +51,8 @@ QString ReadWholeFileInto(const QString &fileName, qint64 limit, QByteArray &byt
 
 // For a read that streams a big file (an upload, a copy): file opened for reading
 // on a regular file within limit, found so without waiting on a pipe; else the
-// reason it is not, and file stays closed.
-QString OpenRegularFile(const QString &fileName, qint64 limit, QFile &file);
+// reason it is not, and file stays closed. Extra flags (Unbuffered) go with ReadOnly.
+QString OpenRegularFile(const QString &fileName, qint64 limit, QFile &file,
+                        QIODevice::OpenMode flags = QIODevice::NotOpen);
 
 } // namespace orv

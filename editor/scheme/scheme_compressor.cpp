@@ -2,6 +2,8 @@
 // method ("WRZL") and unpacks block-method and LZHUF ("!HZL") containers.
 #include "editor/scheme/scheme_compressor.h"
 
+#include "platform/whole_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -286,8 +288,8 @@ public:
                 fail(InitInputStream);
             return;
         }
-        FInputFile.emplace(FInputName);
-        if (!FInputFile->open(QIODevice::ReadOnly))
+        FInputFile.emplace();
+        if (!orv::OpenRegularFile(FInputName, orv::kOwnFileReadLimit, *FInputFile).isEmpty())
             fail(OpenInputFile + FInputName);
         In = &*FInputFile;
     }
@@ -703,8 +705,8 @@ bool TCompressor::Advise()
         if (!info.isFile())
             fail(AdviseNoSizeFile + InputFileName);
         size = info.size();
-        file.emplace(InputFileName);
-        if (!file->open(QIODevice::ReadOnly))
+        file.emplace();
+        if (!orv::OpenRegularFile(InputFileName, orv::kOwnFileReadLimit, *file).isEmpty())
             fail(AdviseOpenFile + InputFileName);
         in = &*file;
     }

@@ -161,17 +161,14 @@ void OpenForLoading(QFile &file, const QString &fileName)
     if (!QFileInfo::exists(fileName))
         throw EFOpenError(orv::Format(QString::fromLatin1(SFileOpenForReading), {fileName}),
                           fileName);
-    // A pipe or a device would never end; a file past the limit is no document.
-    const QString problem = orv::WholeFileProblem(fileName, orv::kDocumentReadLimit);
-    if (!problem.isEmpty() && !QFileInfo(fileName).isDir())
+    if (QFileInfo(fileName).isDir())
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". Is a directory").arg(fileName), fileName);
+    // A pipe or a device would never end, also one put in the file's place after a
+    // look; a file past the limit is no document. Read in large pieces of its own:
+    // the device's buffer would only copy them.
+    const QString problem = orv::OpenRegularFile(fileName, orv::kDocumentReadLimit, file, QIODevice::Unbuffered);
+    if (!problem.isEmpty())
         throw EFOpenError(problem, fileName);
-    file.setFileName(fileName);
-    // Read in large pieces of its own: the device's buffer would only copy them.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || QFileInfo(fileName).isDir())
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(fileName, file.isOpen() ? QStringLiteral("Is a directory")
-                                                           : file.errorString()),
-                          fileName);
 }
 
 void TTextFileIO::LoadFromFile(const QString &fileName)

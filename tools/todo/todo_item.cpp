@@ -1,6 +1,7 @@
 #include "tools/todo/todo_item.h"
 
 #include "editor/text/ascii_case.h"
+#include "platform/file_replacement.h"
 #include "platform/text_codec.h"
 #include "platform/whole_file.h"
 #include "platform/write_failure.h"
@@ -8,7 +9,6 @@
 #include "shell/common/tool_and_style_texts.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -233,11 +233,10 @@ bool WriteTdoFile(const QString &fileName, const QStringList &lines, QString &er
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(fileName);
-    errno = 0;
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    TReplaceFailure failure;
+    if (ReplaceFileBytes(fileName, bytes, failure))
         return true;
-    error = WithWriteFailureCause(fileName, WriteFailureCause(errno, file.errorString()));
+    error = WithWriteFailureCause(fileName, failure.Cause());
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "editor/text/tab_columns.h"
 #include "editor/scheme/token_handlers.h"
 #include "platform/delphi_format.h"
+#include "platform/whole_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -1010,10 +1011,10 @@ bool TSchemeCompiler::CompileScriptFile()
 {
     if (Script.isEmpty() || !QFileInfo(Script).isFile())
         return false;
-    QFile file(Script);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ESyntaxEditor(QStringLiteral("Cannot open file \"%1\". %2").arg(Script, file.errorString()));
-    QByteArray bytes = file.readAll();
+    orv::TWholeFile file = orv::ReadWholeFile(Script, orv::kOwnFileReadLimit);
+    if (!file.ok())
+        throw ESyntaxEditor(file.Error);
+    QByteArray bytes = std::move(file.Bytes);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     Compile(buffer);

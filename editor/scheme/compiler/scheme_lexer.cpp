@@ -4,6 +4,7 @@
 #include "editor/scheme/compiler/scheme_compiler_strings.h"
 #include "platform/delphi_format.h"
 #include "platform/text_codec.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -503,12 +504,12 @@ void TSYM_Compiler::pushIncludedFile(const QString &Path, const QString &Open, c
     for (const TExpansionFrame &frame : FFrames)
         if (frame.IsFile && frame.Device == quint64(info.st_dev) && frame.Inode == quint64(info.st_ino))
             Error(orv::Format(SchemeCompilerText(sidRecursiveExpansion), {name}));
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly))
+    const orv::TWholeFile file = orv::ReadWholeFile(Path, orv::kOwnFileReadLimit);
+    if (!file.ok())
         unableToOpen();
     TExpansionFrame frame;
     frame.Name = name;
-    frame.Text = orv::DecodeText(file.readAll()).text;
+    frame.Text = orv::DecodeText(file.Bytes).text;
     frame.ReturnPos = FPos;
     frame.IsFile = true;
     frame.Device = quint64(info.st_dev);

@@ -3,6 +3,7 @@
 #include "editor/text/edit_core.h"
 #include "editor/text/text_routines.h"
 #include "tests/editor/round_trip_cases.h"
+#include "tests/hostile_files.h"
 #include "tests/test_files.h"
 
 #include <QBuffer>
@@ -426,16 +427,16 @@ TEST(TextFileIO, BadInput)
         EXPECT_EQ(e.FileName, missing);
     }
     EXPECT_THROW(io.LoadFromFile(dir.path()), EFOpenError);
-    // A pipe with no writer and a link to a device are refused at once, not read forever.
-    const QString pipe = dir.filePath("pipe.htm"), zero = dir.filePath("zero.htm");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
-    for (const QString &name : {pipe, zero}) {
+    // A pipe with no writer, a link to a device and a 3 GB file are refused at
+    // once, not read forever or whole.
+    for (const THostileFile &file : MakeHostileFiles(dir.filePath("hostile"), QStringLiteral("page"), ".htm")) {
+        SCOPED_TRACE(file.Kind);
         try {
-            io.LoadFromFile(name);
-            ADD_FAILURE() << "loaded " << name.toStdString();
+            io.LoadFromFile(file.Name);
+            ADD_FAILURE() << "loaded " << file.Name.toStdString();
         } catch (const EFOpenError &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("not a regular file"))) << e.Message().toStdString();
+            const char *says = QFileInfo(file.Name).isDir() ? "Is a directory" : file.Says;
+            EXPECT_TRUE(e.Message().contains(QLatin1String(says))) << e.Message().toStdString();
         }
     }
     EXPECT_EQ(core.Text(), "kept");

@@ -1,5 +1,6 @@
 #include "shell/common/site_tools_services.h"
 #include "tools/todo/todo_item.h"
+#include "../../kept_file.h"
 #include "../../test_files.h"
 
 #include <QFile>
@@ -186,3 +187,15 @@ TEST(FindNoCase, FoldsOnlyAToZ)
 }
 
 } // namespace
+
+// The to-do file is replaced as every save replaces a file: its mode stays, and
+// a second name of it sees the new items.
+TEST(TdoFile, AWriteKeepsTheModeAndTheOtherName)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("site.tdo"));
+    ExpectModeAndLinksKept(name, "old item\r\n", [&] {
+        QString error;
+        EXPECT_TRUE(orv::WriteTdoFile(name, {QStringLiteral("new item")}, error)) << error.toStdString();
+    });
+}

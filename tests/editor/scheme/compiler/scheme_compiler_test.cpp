@@ -5,6 +5,7 @@
 #include "editor/scheme/compiler/scheme_lexer.h"
 #include "editor/scheme/tokenizer.h"
 #include "tests/editor/string_ed_stream.h"
+#include "tests/hostile_files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -763,6 +764,23 @@ TEST(SchemeCompilerFiles, ScriptFileWithIncludes)
     compiler.IncludeFolder = other.path();
     EXPECT_TRUE(compiler.CompileScriptFile());
     EXPECT_EQ(target.Settings.GetStyle(1).Foreground, 16711680);
+
+    // A script or an include that is no file of a script's size is refused at
+    // once, never waited on or read whole.
+    for (const THostileFile &file : MakeHostileFiles(dir.filePath(QStringLiteral("hostile")), QStringLiteral("s"), ".txt")) {
+        SCOPED_TRACE(file.Kind);
+        compiler.Script = file.Name;
+        if (file.Large)
+            EXPECT_THROW(compiler.CompileScriptFile(), ESyntaxEditor);
+        else
+            EXPECT_FALSE(compiler.CompileScriptFile());
+        QFile including(dir.filePath(QStringLiteral("including.txt")));
+        ASSERT_TRUE(including.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        including.write("#include \"" + QFile::encodeName(file.Name) + "\"\r%%effects 1 [] clRed clWhite\r");
+        including.close();
+        compiler.Script = including.fileName();
+        EXPECT_THROW(compiler.CompileScriptFile(), ESyntaxEditor);
+    }
 }
 
 TEST(SchemeCompilerFiles, CommandLineTool)
