@@ -2,6 +2,7 @@
 // /dev/zero, a 3 GB sparse file and a folder, made in a folder of the test's.
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -41,4 +42,16 @@ inline QVector<THostileFile> MakeHostileFiles(const QString &folder, const QStri
     EXPECT_TRUE(QDir().mkpath(sub));
     files.append({sub, "folder", false, "is a folder"});
     return files;
+}
+
+// The bytes this process has read so far, as the kernel counts them.
+inline qint64 BytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
 }

@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 #include "platform/secret_store.h"
+#include "tests/hostile_files.h"
 #include "tools/publish/publish_files.h"
 
 #include <QDir>
@@ -97,18 +98,6 @@ TEST(GetTransferMode, TextFilesFollowTheChoiceOthersAreBinary)
     }
 }
 
-// The bytes this process has read so far, as the kernel counts them.
-qint64 bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n'))
-        if (line.startsWith("rchar: "))
-            return line.mid(7).toLongLong();
-    return -1;
-}
-
 // The automatic mode decides from a page's head: a page of any size costs no
 // more than its first 64 KiB, and what is no regular file is never opened for
 // reading, so a FIFO cannot block the listing nor /dev/zero fill the memory.
@@ -148,10 +137,10 @@ TEST(GetTransferMode, TheAutomaticModeReadsOnlyTheHeadOfARegularFile)
     } cases[] = {{fifo, 2}, {zero, 2}, {folder, 2}, {big, 2}, {dosBig, 1}, {cutPair, 2}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        const qint64 before = bytesRead();
+        const qint64 before = BytesReadSoFar();
         EXPECT_EQ(GetTransferMode(ini, c.file, 0), c.automatic);
         EXPECT_EQ(HasUnixLineBreaks(c.file), c.automatic == 2 && QFileInfo(c.file).isFile());
-        EXPECT_LT(bytesRead() - before, 2 * (64 << 10) + 65536);
+        EXPECT_LT(BytesReadSoFar() - before, 2 * (64 << 10) + 65536);
     }
 }
 

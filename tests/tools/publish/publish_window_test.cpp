@@ -1,7 +1,9 @@
 #include "../../shell/fake_shell_context.h"
 #include "../../shell/modal_answer.h"
 #include "shell/common/project_tree.h"
+#include "platform/secret_store.h"
 #include "tests/ftp_test_server.h"
+#include "tests/hostile_files.h"
 #include "tests/test_files.h"
 #include "tools/publish/publish_window.h"
 
@@ -29,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::testing;
@@ -521,6 +525,62 @@ TEST_F(PublishWindow, NodesShowStateRemotePathAndTransferMode)
     w.Button6->click();
     EXPECT_EQ(fileNodes(), (QStringList{QStringLiteral("a.gif"), QStringLiteral("b.htm")}));
     EXPECT_EQ(w.TreeView1->currentItem(), w.TreeView1->topLevelItem(1));
+}
+
+// Tasks › Publish reads a session's password with the key: a pipe in the
+// key's place is refused at once, and is still there after the close.
+TEST_F(PublishWindow, AKeyFileThatIsAPipeIsRefusedAtOnceAndKept)
+{
+    window().Password->setText(QStringLiteral("open sesame"));
+    window().close();
+    const QByteArray key = QFile::encodeName(SecretKeyFile());
+    ASSERT_TRUE(QFile::remove(QString::fromLocal8Bit(key)));
+    ASSERT_EQ(::mkfifo(key.constData(), 0600), 0);
+
+    tools.ShowPublishWindow(1);
+    EXPECT_TRUE(window().Password->text().isEmpty());
+    EXPECT_TRUE(lines(*window().Memo2).join('\n').contains(QStringLiteral("cannot be read here")));
+    window().Password->setText(QStringLiteral("open sesame"));
+    window().close();
+    EXPECT_TRUE(context.Status.join('\n').contains(QStringLiteral("The password was not saved: The key file")))
+        << context.Status.join('\n').toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(key.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// In the automatic mode each page's icon comes from its head alone: a 100 MB
+// current page costs no more than that, and Refresh sends a page that became a
+// pipe or a link to /dev/zero as it is, unread.
+TEST_F(PublishWindow, TheAutomaticModeReadsOnlyEachPagesHead)
+{
+    const QString big = context.Put(QStringLiteral("big.htm"), "<p>\n</p>\n");
+    ASSERT_TRUE(QFile::resize(big, qint64(100) << 20));
+    const QString other = context.Put(QStringLiteral("other.htm"), "<p>\r\n");
+    context.AddUntitled().FileName = big; // its text is the editor's
+
+    qint64 before = BytesReadSoFar();
+    tools.ShowPublishWindow(1);
+    TPublishform &w = window();
+    EXPECT_LT(BytesReadSoFar() - before, qint64(1) << 20);
+    w.Level->setValue(0);
+    w.AddPublishFile(other);
+    ASSERT_EQ(fileNodes(), (QStringList{QStringLiteral("big.htm"), QStringLiteral("other.htm")}));
+    EXPECT_EQ(w.TreeView1->topLevelItem(0)->child(0)->data(0, kPublishStateRole).toInt(), 2);
+    EXPECT_EQ(w.TreeView1->topLevelItem(1)->child(0)->data(0, kPublishStateRole).toInt(), 1);
+
+    ASSERT_TRUE(QFile::remove(big));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(big).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(other));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), other));
+    w.dirlist->click();
+    before = BytesReadSoFar();
+    w.Button3->click();
+    EXPECT_LT(BytesReadSoFar() - before, qint64(1) << 20);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(w.TreeView1->topLevelItem(i)->data(0, kPublishStateRole).toInt(), kPublishFileMissing);
+        EXPECT_EQ(w.TreeView1->topLevelItem(i)->child(0)->data(0, kPublishStateRole).toInt(), 2);
+    }
 }
 
 TEST_F(PublishWindow, DropsFromTheShellTheInfoListAndTheProjectTree)
