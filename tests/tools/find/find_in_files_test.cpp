@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -518,6 +519,37 @@ TEST_F(FindInFiles, ReplacementsKeepTheModeAndHardLinks)
     EXPECT_EQ(ReadFile(other), QByteArray("y\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.htm"), QStringLiteral("other name.txt")}));
+}
+
+// The superuser's replacement in another user's files leaves them that user's:
+// owner, group and mode, set-user-id bit included, are what they were.
+TEST_F(FindInFiles, ReplacementsKeepTheOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to another user takes the superuser";
+    const struct passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const struct {
+        const char *name;
+        mode_t mode;
+    } files[] = {{"private.htm", 0640}, {"setuid.htm", 04755}};
+    for (const auto &f : files) {
+        const QByteArray path = QFile::encodeName(put(QString::fromUtf8(f.name), "x\n"));
+        ASSERT_EQ(::chown(path.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chmod(path.constData(), f.mode), 0);
+    }
+    const QStringList lines = run(folder(QStringLiteral("x"), QStringLiteral("y")));
+    EXPECT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const QString name = dir.filePath(QString::fromUtf8(f.name));
+        EXPECT_EQ(ReadFile(name), QByteArray("y\n"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, nobody->pw_uid);
+        EXPECT_EQ(st.st_gid, nobody->pw_gid);
+        EXPECT_EQ(st.st_mode & 07777, f.mode);
+    }
 }
 
 // Each failed read or write names its cause after the sentence: a file past the
