@@ -85,5 +85,23 @@ out=$(bash "$check" "$tree")
 grep -q 'check_file_access.allow:11: no site needs "tools/find/gone.cpp | rename" any more' <<<"$out" || fail "stale entry: $out"
 grep -q 'check_file_access.allow:12: an entry is "path | what | reason"' <<<"$out" || fail "entry without a reason: $out"
 
+# The real tree passes; a copy of it with each kind planted fails on just those.
+root=$(cd "$(dirname "$check")/.." && pwd)
+real="$tree/real"
+mkdir -p "$real"
+(cd "$root" && git ls-files -z 2>/dev/null | xargs -0 cp --parents -t "$real" 2>/dev/null) ||
+    (cd "$root" && tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$real")
+out=$(bash "$check" "$real") || fail "the tree itself fails: $out"
+cp "$tree/shell/common/reads.cpp" "$real/shell/common/planted_reads.cpp"
+cp "$tree/tools/find/writes.cpp" "$real/tools/find/planted_writes.cpp"
+out=$(bash "$check" "$real")
+[ $? -ne 0 ] || fail "bypasses planted in the tree passed"
+planted=$(sed -e 's#^shell/common/reads.cpp#shell/common/planted_reads.cpp#' \
+              -e 's#^tools/find/writes.cpp#tools/find/planted_writes.cpp#' -e '/^platform\/member/d' <<<"$expected")
+[ "$(sort <<<"$out")" = "$(sort <<<"$planted")" ] || fail "the sites named in the tree:
+$out
+expected:
+$planted"
+
 [ $status -eq 0 ] && echo "the file-access check names every kind of bypass"
 exit $status
