@@ -3,7 +3,8 @@
 // step beside its floor or its target in the same run:
 //   keys typed one by one through key events in the middle of a line of 1, 10
 //   and 50 MB and of the third line of the page of 50 MB in 5 lines, where
-//   inline script, style sheets and text lie side by side (key_us, worst_us;
+//   inline script, style sheets and text lie side by side (key_us, worst_us,
+//   which key of the fifty was the worst, the worst of those after the first;
 //   x_target over 100 us);
 //   replace-all of "function" with "FUNCTION" on the page in 5 lines, the HTML
 //   scheme active, its undo and its redo, each over QString::replace of the same
@@ -91,12 +92,22 @@ void BM_MinifiedKeystroke(benchmark::State &state)
     const qint64 at = start + length / 2;
     std::vector<double> keys;
     int rows = 0;
+    // Which key of the fifty was the slowest, and the slowest but the first of
+    // each round: the first key after a load or an undo meets cold caches.
+    int worstKey = 0;
+    double worst = 0, worstWarm = 0;
     for (auto _ : state) {
         editor->SetSelection(at, at);
         for (int k = 0; k < 50; ++k) {
             const double from = CpuNow();
             QTest::keyClick(editor.get(), k % 7 == 6 ? Qt::Key_Space : Qt::Key_E);
             keys.push_back((CpuNow() - from) * 1e6);
+            if (keys.back() > worst) {
+                worst = keys.back();
+                worstKey = k;
+            }
+            if (k > 0)
+                worstWarm = std::max(worstWarm, keys.back());
             rows = std::max(rows, editor->HighlightScan().RowsTokenized());
         }
         for (int k = 0; k < 50; ++k)
@@ -106,6 +117,8 @@ void BM_MinifiedKeystroke(benchmark::State &state)
     state.counters["line_MB"] = double(length) / (1024.0 * 1024.0);
     state.counters["key_us"] = keys[keys.size() / 2];
     state.counters["worst_us"] = keys.back();
+    state.counters["worst_key"] = worstKey;
+    state.counters["worst_warm_us"] = worstWarm;
     state.counters["rows_tokenized_max"] = rows;
     state.counters["x_target"] = keys[keys.size() / 2] / 100.0;
 }
