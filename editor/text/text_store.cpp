@@ -382,7 +382,11 @@ TStoreEdit TTextStore::PlaceCut(int row, int pos, const char16_t *text, qsizetyp
     // A single character that overfills its row is the one case where a cut row
     // may join the next, so that typing leaves no trail of short rows.
     const bool plain = (!marks || marks->Empty()) && std::find(text, text + count, char16_t(CR)) == text + count;
-    return PutRows(row, 1, bits, std::move(marks), count == 1, plain ? pos + count : -1);
+    TStoreEdit edit = PutRows(row, 1, bits, std::move(marks), count == 1, plain ? pos + count : -1);
+    // The row's characters before the piece are as they were (their bytes are
+    // not): a scan may restart at the row's start when the piece lies far enough in.
+    edit.KeptColumn = pos;
+    return edit;
 }
 
 bool TTextStore::StylesHold(int row) const
