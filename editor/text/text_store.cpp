@@ -150,10 +150,23 @@ void TTextStore::ReplaceRows(int first, int count, const char16_t *text, const T
 }
 
 TStoreEdit TTextStore::PutRows(int first, int count, quint16 firstBits,
-                               std::unique_ptr<TLineMarks> marks, bool joinNext)
+                               std::unique_ptr<TLineMarks> marks, bool joinNext, qsizetype cutAfter)
 {
     // FScratch holds the text of the new rows.
     CutRows(FScratch.data(), qsizetype(FScratch.size()), firstBits, NewRowFlags(), FScratchRows);
+    const qsizetype total = qsizetype(FScratch.size());
+    if (cutAfter > 0 && FScratchRows.size() == 2 && FScratchRows[0].Length == MaxRowLength
+        && cutAfter < total && cutAfter <= MaxRowLength && total - cutAfter <= MaxRowLength
+        && FScratch[size_t(MaxRowLength) - 1] != CR) {
+        // Broken after the piece, the rest keeps the room the piece took: the
+        // next pieces put into it (a batch going forwards) fit in place.
+        const QStringView all(FScratch.data(), total);
+        FScratchRows[0].Length = quint16(cutAfter);
+        FScratchRows[1].Length = quint16(total - cutAfter);
+        const quint16 flags = quint16(FScratchRows[0].Flags & ~rfHasTab);
+        FScratchRows[0].Flags = quint16(flags | (HasTab(all.first(cutAfter)) ? rfHasTab : 0));
+        FScratchRows[1].Flags = quint16(flags | (HasTab(all.sliced(cutAfter)) ? rfHasTab : 0));
+    }
     TNewRowMarks newMarks;
     if (marks && !marks->Empty())
         newMarks.emplace_back(0, std::move(marks));
@@ -372,9 +385,17 @@ TStoreEdit TTextStore::PlaceCut(int row, int pos, const char16_t *text, qsizetyp
     if (marks)
         marks->ShiftForInsert(pos, int(count));
     const quint16 bits = FRows.Record(row).BookmarkBits;
-    // A single character that overfills its row is the one case where a cut
-    // row may join the next; a larger piece is cut as it comes.
-    return PutRows(row, 1, bits, std::move(marks), count == 1);
+    // A piece without a line end, in a row without marks, breaks the row after
+    // itself rather than at the cap, so that what comes after it has room: the
+    // next keys typed, or the next pieces of a batch going forwards, go in place.
+    // A single character that overfills its row is the one case where a cut row
+    // may join the next, so that typing leaves no trail of short rows.
+    const bool plain = (!marks || marks->Empty()) && std::find(text, text + count, char16_t(CR)) == text + count;
+    TStoreEdit edit = PutRows(row, 1, bits, std::move(marks), count == 1, plain ? pos + count : -1);
+    // The row's characters before the piece are as they were (their bytes are
+    // not): a scan may restart at the row's start when the piece lies far enough in.
+    edit.KeptColumn = pos;
+    return edit;
 }
 
 bool TTextStore::StylesHold(int row) const

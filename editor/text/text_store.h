@@ -239,8 +239,10 @@ public:
     bool CheckConsistency() const;
 
 private:
+    // cutAfter: where a row over the cap is to break instead of at the cap, when
+    // both parts fit; -1 for the cap.
     TStoreEdit PutRows(int first, int count, quint16 firstBits, std::unique_ptr<TLineMarks> marks,
-                       bool joinNext);
+                       bool joinNext, qsizetype cutAfter = -1);
     // A piece without CR that fits its row: into the row where it stands.
     TStoreEdit PlaceInRow(int row, int pos, const char16_t *text, qsizetype count);
     // Otherwise the row and the piece are cut anew into rows.

@@ -3,8 +3,9 @@
 // step beside its floor or its target in the same run:
 //   keys typed one by one through key events in the middle of a line of 1, 10
 //   and 50 MB and of the third line of the page of 50 MB in 5 lines, where
-//   inline script, style sheets and text lie side by side (key_us, worst_us;
-//   x_target over 100 us);
+//   inline script, style sheets and text lie side by side (key_us, worst_us,
+//   which key of the fifty was the worst, the worst of those after the first,
+//   the worst of each key's least time over the rounds; x_target over 100 us);
 //   replace-all of "function" with "FUNCTION" on the page in 5 lines, the HTML
 //   scheme active, its undo and its redo, each over QString::replace of the same
 //   text (replace_x, undo_x, redo_x; targets 3, 2, 2);
@@ -91,12 +92,27 @@ void BM_MinifiedKeystroke(benchmark::State &state)
     const qint64 at = start + length / 2;
     std::vector<double> keys;
     int rows = 0;
+    // Which key of the fifty was the slowest, and the slowest but the first of
+    // each round: the first key after a load or an undo meets cold caches.
+    int worstKey = 0;
+    double worst = 0, worstWarm = 0;
+    // Each key's least time over the rounds: a key slow in every round is slow
+    // by its own work, one slow in a single round was most likely held up by
+    // the machine's other programs.
+    std::vector<double> leastByKey(50, 1e300);
     for (auto _ : state) {
         editor->SetSelection(at, at);
         for (int k = 0; k < 50; ++k) {
             const double from = CpuNow();
             QTest::keyClick(editor.get(), k % 7 == 6 ? Qt::Key_Space : Qt::Key_E);
             keys.push_back((CpuNow() - from) * 1e6);
+            if (keys.back() > worst) {
+                worst = keys.back();
+                worstKey = k;
+            }
+            if (k > 0)
+                worstWarm = std::max(worstWarm, keys.back());
+            leastByKey[size_t(k)] = std::min(leastByKey[size_t(k)], keys.back());
             rows = std::max(rows, editor->HighlightScan().RowsTokenized());
         }
         for (int k = 0; k < 50; ++k)
@@ -106,6 +122,9 @@ void BM_MinifiedKeystroke(benchmark::State &state)
     state.counters["line_MB"] = double(length) / (1024.0 * 1024.0);
     state.counters["key_us"] = keys[keys.size() / 2];
     state.counters["worst_us"] = keys.back();
+    state.counters["worst_key"] = worstKey;
+    state.counters["worst_warm_us"] = worstWarm;
+    state.counters["worst_steady_us"] = *std::max_element(leastByKey.begin(), leastByKey.end());
     state.counters["rows_tokenized_max"] = rows;
     state.counters["x_target"] = keys[keys.size() / 2] / 100.0;
 }
@@ -197,7 +216,7 @@ void BM_MinifiedReplaceAllOpenScript(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_MinifiedKeystroke)->DenseRange(0, 3)->ArgName("line")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MinifiedKeystroke)->DenseRange(0, 3)->ArgName("line")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MinifiedReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MinifiedReplaceAllOpenScript)->Unit(benchmark::kMillisecond)->Iterations(2);
 

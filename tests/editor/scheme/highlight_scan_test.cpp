@@ -477,6 +477,43 @@ TEST(HighlightScan, AKeyRescansFromTheRowBeforeItThroughTheRowsWhoseEndChanged)
     }
 }
 
+// Keys typed into a full row of a long line: the first breaks the row after
+// itself, the rest go in place at the start of the row it broke off. The
+// characters before the key are as they were, so each scan restarts at the
+// start of the key's row (or of the row before it, for a key at a row's start)
+// and reads the two rows the key touched, not the row before them as well.
+TEST(HighlightScan, KeysInAFullRowRescanTheRowsTheyTouch)
+{
+    struct TCase {
+        const char *Name;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"inline script", MinifiedLine("<html><body><p>a</p><script>",
+                                       "function f(a,b){return a+b*2;}var x=\"str\",y=0x1F;if(x){y=x.length}/* c */",
+                                       "</script><p>end</p></body></html>\r")},
+        {"plain text", MinifiedLine("<html><body>", "<p class=\"a\">some words of text</p> &amp; more ",
+                                    "</body></html>\r")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScanned s(ShippedHtml());
+        s.Load(c.Text);
+        TTextStore &store = s.Core.Store();
+        const qint64 at = c.Text.size() / 2;
+        const int row = store.LocateOffset(at).Row;
+        ASSERT_EQ(store.RowLength(row), MaxRowLength);
+        ASSERT_GT(at - store.RowStartOffset(row), 64);
+        for (int k = 0; k < 10; ++k) {
+            SCOPED_TRACE(k);
+            s.TypeAt(at + k, u"e");
+            EXPECT_EQ(s.Scan.FirstScanRow(), row);
+            EXPECT_LE(s.Scan.RowsTokenized(), 2);
+        }
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(s.Core.Text()));
+    }
+}
+
 TEST(HighlightScan, AQuotedValueRunsToItsClosingQuoteAcrossLines)
 {
     // The value holds a line break: its second line is the value's, and the ">"

@@ -127,7 +127,9 @@ TEST(TextStore, TypingIntoAFullRowKeepsTheOverflowInOneRow)
         Type(store, 10 + i, 'T');
         model.insert(10 + i, 'T');
     }
-    EXPECT_EQ(RowLengths(store), (std::vector<int>{2047, 10, 2047, 906}));
+    // The first key breaks the row after itself; the rest go in place at the
+    // start of the row after it.
+    EXPECT_EQ(RowLengths(store), (std::vector<int>{11, 2046, 2047, 906}));
     EXPECT_EQ(Continuations(store), (std::vector<bool>{false, true, true, true}));
     EXPECT_EQ(store.Text(), model);
     EXPECT_TRUE(store.CheckConsistency());
@@ -223,6 +225,47 @@ TEST(TextStore, EditsInAFullRowMadeBackwardsKeepItsLength)
     EXPECT_EQ(store.RowLength(0), MaxRowLength - 10);
     EXPECT_EQ(store.RowText(1), u"rest\r");
     EXPECT_TRUE(store.CheckConsistency());
+}
+
+// A piece that overfills a full row breaks it after itself when both parts fit,
+// so that the characters after it keep the room it took and the next pieces put
+// there (keys typed on, a conversion going forwards through one long line) fit
+// in place; else at the cap.
+TEST(TextStore, APieceThatOverfillsAFullRowBreaksItAfterItself)
+{
+    struct TCase {
+        int Pos;
+        int Count;
+        int FirstRow; // its length after the piece
+    } const cases[] = {
+        {100, 8, 108},                     // after the piece
+        {5, 2, 7},                         // near the row's start
+        {2040, 10, MaxRowLength},          // the piece's end lies past the cap
+        {100, 1, 101},                     // a typed character
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Pos * 100 + c.Count);
+        TTextStore store;
+        const QString row = QString(MaxRowLength, u'a');
+        Append(store, row + QStringLiteral("rest\r"));
+        ASSERT_EQ(store.RowCount(), 2);
+        const QString piece(c.Count, u'b');
+        store.PlacePiece(c.Pos, reinterpret_cast<const char16_t *>(piece.utf16()), piece.size());
+        QString expected = row + QStringLiteral("rest\r");
+        expected.insert(c.Pos, piece);
+        EXPECT_EQ(store.Text(), expected);
+        EXPECT_EQ(store.RowLength(0), c.FirstRow);
+        EXPECT_TRUE(store.CheckConsistency());
+        if (c.FirstRow == MaxRowLength)
+            continue;
+        // The next piece after it goes into the rest in place: no new row.
+        const int rows = store.RowCount();
+        store.PlacePiece(c.Pos + c.Count + 1, reinterpret_cast<const char16_t *>(piece.utf16()), piece.size());
+        expected.insert(c.Pos + c.Count + 1, piece);
+        EXPECT_EQ(store.Text(), expected);
+        EXPECT_EQ(store.RowCount(), rows);
+        EXPECT_TRUE(store.CheckConsistency());
+    }
 }
 
 TEST(TextStore, BookmarkBitsAndMarksStayWithTheFirstRow)
