@@ -163,9 +163,9 @@ TStoreEdit TTextStore::PutRows(int first, int count, quint16 firstBits,
         const QStringView all(FScratch.data(), total);
         FScratchRows[0].Length = quint16(cutAfter);
         FScratchRows[1].Length = quint16(total - cutAfter);
-        const quint16 flags = quint16(FScratchRows[0].Flags & ~rfHasTab);
-        FScratchRows[0].Flags = quint16(flags | (HasTab(all.first(cutAfter)) ? rfHasTab : 0));
-        FScratchRows[1].Flags = quint16(flags | (HasTab(all.sliced(cutAfter)) ? rfHasTab : 0));
+        const quint16 flags = quint16(FScratchRows[0].Flags & ~(rfHasTab | rfHasWide));
+        FScratchRows[0].Flags = quint16(flags | DisplayFlags(all.first(cutAfter)));
+        FScratchRows[1].Flags = quint16(flags | DisplayFlags(all.sliced(cutAfter)));
     }
     TNewRowMarks newMarks;
     if (marks && !marks->Empty())
