@@ -215,7 +215,7 @@ QString SaveSession(const QString &path, const TPublishSession &s)
     };
     QString error;
     const QString sealed = ProtectSecret(s.Password, &error);
-    if (sealed.isEmpty() == s.Password.isEmpty())
+    if (sealed.isEmpty() == s.Password.isEmpty() && !(s.Password.isEmpty() && s.KeepStoredPassword))
         values.append({QStringLiteral("password"), sealed});
     values << QPair<QString, QString>{QStringLiteral("localroot"), s.Localroot}
            << QPair<QString, QString>{QStringLiteral("remoteroot"), s.Remoteroot}

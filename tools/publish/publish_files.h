@@ -54,6 +54,9 @@ struct TPublishSession {
     QString PinnedKey;
     // The user agreed to publish without encryption to a server that offers none.
     bool PlainOk = false;
+    // The stored password could not be opened here (no readable key): an empty
+    // password then leaves the stored one as it is, for when the key is back.
+    bool KeepStoredPassword = false;
 };
 
 struct TSessionLoad {

@@ -371,6 +371,7 @@ void TPublishform::ShowSession(const TPublishSession &s)
 void TPublishform::loadSession(const QString &path)
 {
     const TSessionLoad load = LoadSession(path);
+    FStoredPasswordLost = load.PasswordLost;
     ShowSession(load.Session);
     // The list follows the session shown, as in a window opened on it.
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
@@ -411,6 +412,7 @@ void TPublishform::saveCurrentSession()
     if (CurrentSessionFile.isEmpty() || CurrentSessionFile == FUnwritableSession)
         return;
     TPublishSession session = SessionFromControls();
+    session.KeepStoredPassword = FStoredPasswordLost;
     // A choice for the whole of a run is no choice for the session.
     if (FRun && FRun->SavedOverwrite() != -1)
         session.Overwrite = FRun->SavedOverwrite();

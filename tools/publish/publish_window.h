@@ -129,6 +129,7 @@ private:
     QString FPinnedKey; // the shown session's
     bool FPlainOk = false; // the shown session's: publishing unencrypted was agreed
     QString FUnwritableSession; // a damaged session file that could not be renamed
+    bool FStoredPasswordLost = false; // the session's stored password would not open
 };
 
 class TPublishTools : public TDefaultSiteTools {

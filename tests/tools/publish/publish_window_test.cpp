@@ -528,25 +528,34 @@ TEST_F(PublishWindow, NodesShowStateRemotePathAndTransferMode)
 }
 
 // Tasks › Publish reads a session's password with the key: a pipe in the
-// key's place is refused at once, and is still there after the close.
+// key's place is refused at once, is still there after the close, and the
+// stored password waits for the key to come back.
 TEST_F(PublishWindow, AKeyFileThatIsAPipeIsRefusedAtOnceAndKept)
 {
     window().Password->setText(QStringLiteral("open sesame"));
     window().close();
-    const QByteArray key = QFile::encodeName(SecretKeyFile());
-    ASSERT_TRUE(QFile::remove(QString::fromLocal8Bit(key)));
+    const QString keyFile = SecretKeyFile();
+    const QByteArray key = QFile::encodeName(keyFile);
+    ASSERT_TRUE(QFile::rename(keyFile, keyFile + QStringLiteral(".away")));
     ASSERT_EQ(::mkfifo(key.constData(), 0600), 0);
 
     tools.ShowPublishWindow(1);
     EXPECT_TRUE(window().Password->text().isEmpty());
     EXPECT_TRUE(lines(*window().Memo2).join('\n').contains(QStringLiteral("cannot be read here")));
-    window().Password->setText(QStringLiteral("open sesame"));
+    window().close();
+    tools.ShowPublishWindow(1);
+    window().Password->setText(QStringLiteral("another"));
     window().close();
     EXPECT_TRUE(context.Status.join('\n').contains(QStringLiteral("The password was not saved: The key file")))
         << context.Status.join('\n').toStdString();
     struct stat st {};
     ASSERT_EQ(::lstat(key.constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    ASSERT_TRUE(QFile::remove(keyFile));
+    ASSERT_TRUE(QFile::rename(keyFile + QStringLiteral(".away"), keyFile));
+    tools.ShowPublishWindow(1);
+    EXPECT_EQ(window().Password->text(), QStringLiteral("open sesame"));
 }
 
 // In the automatic mode each page's icon comes from its head alone: a 100 MB
