@@ -453,6 +453,17 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
         memo.Offset = -1;
         memo.Tail = -1;
     }
+    // Scrolled to this offset last, the view as that left it and nothing it was
+    // worked out from changed: it stands (see the end).
+    const bool beyond = FCore->BeyondEnd();
+    if (sameOffset && memo.Settled && !beyond && FMetrics.UniformAdvance() && memo.Top == FTopRow
+        && memo.Left == FLeftColumn && memo.ViewWidth == viewWidth && memo.ViewHeight == viewHeight
+        && memo.TextLeft == TextLeft() && memo.CharWidth == FMetrics.CharWidth
+        && memo.Visible == VisibleColumns() && memo.LineHeight == LineHeight() && memo.Rows == count
+        && memo.Wrap == WordWrap())
+        return;
+    memo.Settled = false;
+    ++FCaretScrollsWorked;
     const TRowPos pos = memo.Pos;
     const int caretRow = pos.Row < 0 ? 0 : pos.Index;
     int top = FTopRow;
@@ -460,7 +471,10 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
         top = caretRow;
     } else if (height < viewHeight) {
         // The least scroll that brings the row's bottom into the view.
-        const int fits = viewHeight / height;
+        TViewFits &known = FViewFits;
+        if (known.Height != viewHeight || known.LineHeight != height)
+            known = {viewHeight, height, viewHeight / height, known.Span, known.CharWidth, known.Columns};
+        const int fits = known.Rows;
         const int wanted = caretRow - fits + 1;
         if (wanted > top)
             top = std::min(wanted, std::max(0, count - 1));
@@ -473,7 +487,6 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
     store.TopRowCache.Row = count > 0 ? top : -1;
 
     const bool onRow = pos.Row >= 0 && pos.Index == pos.Row;
-    const bool beyond = FCore->BeyondEnd();
     const bool noTab = onRow && !memo.Expands;
     // In a font of one advance x is arithmetic, as ColumnToX finds it, from the
     // caret's column and the row's display length, each looked up once and not
@@ -523,7 +536,13 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
         // long row costs one measure, not one per step.
         const qint64 span = qint64(viewWidth) - TextLeft();
         const qint64 width = std::max(1, FMetrics.CharWidth);
-        const qint64 fits = (span + width - 1) / width;
+        TViewFits &known = FViewFits;
+        if (known.Span != span || known.CharWidth != width) {
+            known.Span = span;
+            known.CharWidth = width;
+            known.Columns = (span + width - 1) / width;
+        }
+        const qint64 fits = known.Columns;
         const qint64 least = qint64(std::min(caretColumn, rowLength)) - fits + 1;
         const qint64 toFit = (least - FLeftColumn + HorizontalStep - 1) / HorizontalStep;
         const qint64 toRowEnd = (qint64(rowLength) - FLeftColumn + HorizontalStep - 1) / HorizontalStep;
@@ -551,6 +570,24 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
     }
     if (WordWrap() && caretColumn < visible && FLeftColumn > 0)
         FLeftColumn = 0;
+    // The view is now one the steps above leave as it is: the caret's column
+    // lies in [FLeftColumn, FLeftColumn + visible), so its x lies inside the
+    // view when the visible columns fit it and a step is at most `visible`
+    // columns; a wrapped row far enough left stands at 0 already.
+    const int span = viewWidth - int(textLeft);
+    if (arithmetic && visible >= HorizontalStep && qint64(visible) * FMetrics.CharWidth <= span) {
+        memo.Settled = true;
+        memo.Top = FTopRow;
+        memo.Left = FLeftColumn;
+        memo.ViewWidth = viewWidth;
+        memo.ViewHeight = viewHeight;
+        memo.TextLeft = int(textLeft);
+        memo.CharWidth = FMetrics.CharWidth;
+        memo.Visible = visible;
+        memo.LineHeight = LineHeight();
+        memo.Rows = count;
+        memo.Wrap = WordWrap();
+    }
 
     if (FTopRow != oldTop || FLeftColumn != oldLeft) {
         FCore->ChangeFlags |= cfViewMoved;

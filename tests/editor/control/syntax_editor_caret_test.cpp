@@ -499,8 +499,9 @@ TEST(SyntaxEditorCaret, IndentStepAndWordTests)
 }
 
 // The steps of Find Next (the caret to the old hit's end, to the new hit's
-// start, then its end) scroll three times a hit but look each row up once, and
-// leave the view the same text with its TABs spelt out in blanks has: rows with
+// start, then its end) scroll three times a hit but look each row up once and
+// work the view out twice, and leave the view the same text with its TABs spelt
+// out in blanks has, and a control that never scrolled before: rows with
 // a TAB at the start, in the middle, many TABs, wide characters, none, and a
 // line cut into rows with a hit across the cut; after an edit and a change of
 // the tab stops too.
@@ -568,8 +569,15 @@ TEST(SyntaxEditorCaret, SearchStepsAlongARowLookItUpOnce)
             e->SetLeftColumn(0);
             e->SetSelection(0, 0);
         }
-        const quint64 lookups = editor.CaretRowLookups();
+        const quint64 lookups = editor.CaretRowLookups(), worked = editor.CaretScrollsWorked();
         for (qsizetype k = 0; k < found.size(); ++k) {
+            if (k % 9 == 4) {
+                // The user scrolled sideways before the next step.
+                for (auto *e : {&editor, &spelt})
+                    e->SetLeftColumn(int(k * 13 % 40));
+            }
+            const int top = editor.TopRow(), left = editor.LeftColumn();
+            const qint64 end = spelt.SelEnd();
             for (auto [e, hit] : {std::pair{&editor, found[k]}, std::pair{&spelt, spelled[k]}}) {
                 e->SetSelStart(e->SelEnd());
                 e->SetSelStart(hit);
@@ -577,10 +585,24 @@ TEST(SyntaxEditorCaret, SearchStepsAlongARowLookItUpOnce)
             }
             ASSERT_EQ(editor.TopRow(), spelt.TopRow()) << "hit " << k;
             ASSERT_EQ(editor.LeftColumn(), spelt.LeftColumn()) << "hit " << k;
-
+            if (k % 5 != 2 && k % 9 != 4)
+                continue;
+            // A control that has not scrolled before works every step out.
+            TSyntaxEditor fresh;
+            Prepare(fresh, QStringLiteral("DejaVu Sans Mono"), blanks, 300, 170);
+            fresh.SetTopRow(top);
+            fresh.SetLeftColumn(left);
+            fresh.SetSelection(end, end);
+            fresh.SetSelStart(spelled[k]);
+            fresh.SetSelLength(word.size());
+            ASSERT_EQ(editor.TopRow(), fresh.TopRow()) << "hit " << k;
+            ASSERT_EQ(editor.LeftColumn(), fresh.LeftColumn()) << "hit " << k;
         }
         // The rows with hits, and the first: once each.
         EXPECT_LE(editor.CaretRowLookups() - lookups, quint64(std::size(rows) + 2));
+        // The caret back at the old hit's end leaves the view as it stands, but
+        // after the user scrolled.
+        EXPECT_LE(editor.CaretScrollsWorked() - worked, quint64(2 * found.size() + found.size() / 9 + 3));
     };
     run("as loaded");
     editor.SetSelection(1, 1);
