@@ -327,7 +327,8 @@ int TDisplayMetrics::CharToColumnFrom(int index, const TDisplayRowRef &row, cons
     if (!row.HasWide) {
         // A column a character up to each TAB.
         while (j < end) {
-            const int tab = int(std::find(text + j, text + end, u'\t') - text);
+            const qsizetype found = QStringView(text + j, end - j).indexOf(u'\t');
+            const int tab = found < 0 ? end : j + int(found);
             column += tab - j;
             if (tab >= end)
                 break;

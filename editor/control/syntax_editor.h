@@ -417,6 +417,10 @@ public:
     // The measures of the control's font and view; every part measures through them.
     TDisplayMetrics &Metrics() { return FMetrics; }
     const TDisplayMetrics &Metrics() const { return FMetrics; }
+    // How many times scrolling the caret into view looked its row up, and
+    // worked the view out.
+    quint64 CaretRowLookups() const { return FCaretRowLookups; }
+    quint64 CaretScrollsWorked() const { return FCaretScrollsWorked; }
     // Measures the font anew (on the printer while a print run is under way).
     void RecalcMetrics(const QPaintDevice *printer = nullptr, int pageWidth = 0, int pageHeight = 0);
     int CharWidth() const { return FMetrics.CharWidth; }
@@ -764,6 +768,48 @@ private:
     quint64 TabStopSerial();
     // The display columns of a row: its length, or its expansion's length.
     int DisplayRowLength(int row);
+    // The caret's row as the last scroll into view found it, and the caret's
+    // column there: the steps of a search scroll several times along one row,
+    // and look the row up once. It holds while the text and the tab stops stay.
+    struct TCaretRowMemo {
+        const TTextStore *Store = nullptr;
+        quint64 Version = 0;
+        quint64 Tabs = 0;
+        TRowPos Pos;
+        int Length = 0;
+        bool Expands = false;
+        // Its display length; -1 until asked for.
+        int DisplayLength = -1;
+        qint64 Offset = -1;
+        int Column = 0;
+        // On a row with TABs and no wide character: up to its first TAB and
+        // from the last one on, a column a character; Tail is -1 until looked at.
+        bool Wide = false;
+        int Head = 0;
+        int Tail = -1;
+        int TailColumn = 0;
+        int TextLength = 0;
+        // The view the last scroll to Offset left, and what it was worked out
+        // from: while all of it stands, that scroll again moves nothing.
+        bool Settled = false;
+        int Top = 0, Left = 0, ViewWidth = 0, ViewHeight = 0, TextLeft = 0, CharWidth = 0, Visible = 0,
+            LineHeight = 0, Rows = 0;
+        bool Wrap = false;
+    };
+    TCaretRowMemo FCaretRow;
+    // The whole rows and the columns the view holds, as the scroll into view
+    // last divided them out: the view's size seldom changes between two scrolls.
+    struct TViewFits {
+        int Height = -1, LineHeight = 0, Rows = 0;
+        qint64 Span = -1, CharWidth = 0, Columns = 0;
+    };
+    TViewFits FViewFits;
+    // The caret's column on the memo's row, and the ends of that row without TAB.
+    int CaretRowColumn(int index);
+    void FindCaretRowEnds();
+    // How many times the scroll into view looked the caret's row up.
+    quint64 FCaretRowLookups = 0;
+    quint64 FCaretScrollsWorked = 0;
     // A resize before the first measurement leaves the view counts at 80 by 40.
     bool FMeasured = false;
     // A resize asked for the metrics to be measured again.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 namespace {
 
@@ -428,36 +429,92 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
     const int count = store.RowCount();
     const int height = std::max(1, LineHeight());
     offset = std::clamp<qint64>(offset, 0, store.CharCount());
-    const TRowPos pos = LocateOffset(offset);
+    // The row, its length and flags, and the caret's column, as the last scroll
+    // found them, while the text and the tab stops hold: the same offset again,
+    // or one strictly inside that row, where no other row can claim it.
+    TCaretRowMemo &memo = FCaretRow;
+    const bool memoRow = memo.Store == &store && memo.Version == store.Version()
+                         && (!memo.Expands || memo.Tabs == TabStopSerial());
+    const bool sameOffset = memoRow && offset == memo.Offset;
+    if (!memoRow
+        || (!sameOffset
+            && !(memo.Pos.Row >= 0 && memo.Pos.Index == memo.Pos.Row && offset > memo.Pos.Start
+                 && offset < memo.Pos.Start + memo.Length))) {
+        ++FCaretRowLookups;
+        memo.Store = &store;
+        memo.Version = store.Version();
+        memo.Pos = LocateOffset(offset);
+        const bool inRow = memo.Pos.Row >= 0 && memo.Pos.Index == memo.Pos.Row;
+        memo.Length = inRow ? store.RowLength(memo.Pos.Row) : 0;
+        memo.Expands = inRow && (store.RowFlags(memo.Pos.Row) & (rfHasTab | rfHasWide));
+        memo.Tabs = memo.Expands ? TabStopSerial() : 0;
+        memo.Wide = inRow && (store.RowFlags(memo.Pos.Row) & rfHasWide);
+        memo.DisplayLength = -1;
+        memo.Offset = -1;
+        memo.Tail = -1;
+    }
+    // Scrolled to this offset last, the view as that left it and nothing it was
+    // worked out from changed: it stands (see the end).
+    const bool beyond = FCore->BeyondEnd();
+    if (sameOffset && memo.Settled && !beyond && FMetrics.UniformAdvance() && memo.Top == FTopRow
+        && memo.Left == FLeftColumn && memo.ViewWidth == viewWidth && memo.ViewHeight == viewHeight
+        && memo.TextLeft == TextLeft() && memo.CharWidth == FMetrics.CharWidth
+        && memo.Visible == VisibleColumns() && memo.LineHeight == LineHeight() && memo.Rows == count
+        && memo.Wrap == WordWrap())
+        return;
+    memo.Settled = false;
+    ++FCaretScrollsWorked;
+    const TRowPos pos = memo.Pos;
     const int caretRow = pos.Row < 0 ? 0 : pos.Index;
     int top = FTopRow;
     if (caretRow < top) {
         top = caretRow;
     } else if (height < viewHeight) {
         // The least scroll that brings the row's bottom into the view.
-        const int fits = viewHeight / height;
+        TViewFits &known = FViewFits;
+        if (known.Height != viewHeight || known.LineHeight != height)
+            known = {viewHeight, height, viewHeight / height, known.Span, known.CharWidth, known.Columns};
+        const int fits = known.Rows;
         const int wanted = caretRow - fits + 1;
         if (wanted > top)
             top = std::min(wanted, std::max(0, count - 1));
     }
     top = std::clamp(top, 0, std::max(0, count - 1));
+    // The start of the top row as it stands was found by ReestablishTopRow.
+    if (top != FTopRow)
+        FTopRowOffset = TopRowStart(top);
     FTopRow = top;
     store.TopRowCache.Row = count > 0 ? top : -1;
-    FTopRowOffset = TopRowStart(top);
 
     const bool onRow = pos.Row >= 0 && pos.Index == pos.Row;
-    const bool beyond = FCore->BeyondEnd();
-    const bool noTab = onRow && !(store.RowFlags(pos.Row) & (rfHasTab | rfHasWide));
+    const bool noTab = onRow && !memo.Expands;
     // In a font of one advance x is arithmetic, as ColumnToX finds it, from the
     // caret's column and the row's display length, each looked up once and not
     // again for every step.
     const bool arithmetic = !beyond && onRow && FMetrics.UniformAdvance();
-    const int rowLength = !onRow ? 0 : arithmetic ? DisplayRowLength(pos.Row) : store.RowLength(pos.Row);
+    if (arithmetic && memo.DisplayLength < 0) {
+        if (!memo.Expands) {
+            memo.DisplayLength = memo.Length;
+        } else if (!memo.Wide) {
+            // From the last TAB on a column a character, to the row's end.
+            FindCaretRowEnds();
+            memo.DisplayLength = memo.TailColumn + (memo.TextLength - memo.Tail);
+        } else {
+            memo.DisplayLength = DisplayRowLength(pos.Row);
+        }
+    }
+    const int rowLength = !onRow ? 0 : arithmetic ? memo.DisplayLength : memo.Length;
     const int index = int(offset - pos.Start);
-    const int caretColumn = beyond ? FCore->CaretColumn()
-                            : !onRow ? 0
-                            : noTab && index < rowLength ? std::max(0, index)
-                                                         : CharToColumn(pos.Row, index);
+    int caretColumn = 0;
+    if (beyond) {
+        caretColumn = FCore->CaretColumn();
+    } else if (onRow) {
+        caretColumn = sameOffset                   ? memo.Column
+                      : noTab && index < rowLength ? std::max(0, index)
+                                                   : CaretRowColumn(index);
+        memo.Offset = offset;
+        memo.Column = caretColumn;
+    }
     const qint64 textLeft = TextLeft();
     const auto caretX = [&] {
         if (beyond) {
@@ -479,7 +536,13 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
         // long row costs one measure, not one per step.
         const qint64 span = qint64(viewWidth) - TextLeft();
         const qint64 width = std::max(1, FMetrics.CharWidth);
-        const qint64 fits = (span + width - 1) / width;
+        TViewFits &known = FViewFits;
+        if (known.Span != span || known.CharWidth != width) {
+            known.Span = span;
+            known.CharWidth = width;
+            known.Columns = (span + width - 1) / width;
+        }
+        const qint64 fits = known.Columns;
         const qint64 least = qint64(std::min(caretColumn, rowLength)) - fits + 1;
         const qint64 toFit = (least - FLeftColumn + HorizontalStep - 1) / HorizontalStep;
         const qint64 toRowEnd = (qint64(rowLength) - FLeftColumn + HorizontalStep - 1) / HorizontalStep;
@@ -507,6 +570,24 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
     }
     if (WordWrap() && caretColumn < visible && FLeftColumn > 0)
         FLeftColumn = 0;
+    // The view is now one the steps above leave as it is: the caret's column
+    // lies in [FLeftColumn, FLeftColumn + visible), so its x lies inside the
+    // view when the visible columns fit it and a step is at most `visible`
+    // columns; a wrapped row far enough left stands at 0 already.
+    const int span = viewWidth - int(textLeft);
+    if (arithmetic && visible >= HorizontalStep && qint64(visible) * FMetrics.CharWidth <= span) {
+        memo.Settled = true;
+        memo.Top = FTopRow;
+        memo.Left = FLeftColumn;
+        memo.ViewWidth = viewWidth;
+        memo.ViewHeight = viewHeight;
+        memo.TextLeft = int(textLeft);
+        memo.CharWidth = FMetrics.CharWidth;
+        memo.Visible = visible;
+        memo.LineHeight = LineHeight();
+        memo.Rows = count;
+        memo.Wrap = WordWrap();
+    }
 
     if (FTopRow != oldTop || FLeftColumn != oldLeft) {
         FCore->ChangeFlags |= cfViewMoved;
@@ -518,6 +599,43 @@ void TCustomSyntaxEditor::ScrollCaretIntoView(qint64 offset)
         UpdateScrollBars();
         Repaint();
     }
+}
+
+void TCustomSyntaxEditor::FindCaretRowEnds()
+{
+    TCaretRowMemo &memo = FCaretRow;
+    if (memo.Tail >= 0)
+        return;
+    // Each end is looked for over a bounded stretch, so that a hit on a long
+    // row does not read all of it.
+    constexpr int Reach = 4096;
+    // The display measures a row this far at most.
+    constexpr qsizetype Measured = std::numeric_limits<int>::max() / (MaxTabColumn + 1) - 1;
+    const int row = memo.Pos.Row;
+    const TDisplayRowRef ref = TDisplayRowRef::FromStore(FCore->Store(), row);
+    const int end = int(std::min<qsizetype>({ref.Text.size(), Measured, qsizetype(memo.Length)}));
+    const QStringView text = ref.Text.first(end);
+    const qsizetype head = text.first(std::min(end, Reach)).indexOf(u'\t');
+    memo.Head = head < 0 ? std::min(end, Reach) : int(head);
+    int tail = std::max(memo.Head, end - Reach);
+    for (qsizetype tab = text.indexOf(u'\t', tail); tab >= 0; tab = text.indexOf(u'\t', tab + 1))
+        tail = int(tab) + 1;
+    memo.TextLength = end;
+    memo.Tail = tail;
+    memo.TailColumn = CharToColumn(row, tail);
+}
+
+int TCustomSyntaxEditor::CaretRowColumn(int index)
+{
+    TCaretRowMemo &memo = FCaretRow;
+    if (!memo.Expands || memo.Wide || index < 0)
+        return CharToColumn(memo.Pos.Row, index);
+    FindCaretRowEnds();
+    if (index <= memo.Head)
+        return index;
+    if (index >= memo.Tail && index <= memo.TextLength)
+        return memo.TailColumn + (index - memo.Tail);
+    return CharToColumn(memo.Pos.Row, index);
 }
 
 void TCustomSyntaxEditor::ScrollTo(int column, int row, bool followMouse, bool repaint)

@@ -498,6 +498,122 @@ TEST(SyntaxEditorCaret, IndentStepAndWordTests)
     EXPECT_FALSE(editor.CharStartsWord(QChar(u'a')));
 }
 
+// The steps of Find Next (the caret to the old hit's end, to the new hit's
+// start, then its end) scroll three times a hit but look each row up once and
+// work the view out twice, and leave the view the same text with its TABs spelt
+// out in blanks has, and a control that never scrolled before: rows with
+// a TAB at the start, in the middle, many TABs, wide characters, none, and a
+// line cut into rows with a hit across the cut; after an edit and a change of
+// the tab stops too.
+TEST(SyntaxEditorCaret, SearchStepsAlongARowLookItUpOnce)
+{
+    const QString piece = QStringLiteral("<span class=\"w\">words</span> ");
+    QString plain;
+    while (plain.size() < 600)
+        plain += piece;
+    // Hits right after a TAB and at the row's end.
+    QString tabbed;
+    for (int i = 0; i < 40; ++i)
+        tabbed += QStringLiteral("\tclass\tcell");
+    tabbed += QStringLiteral("\tclass");
+    QString cut = plain;
+    while (cut.size() < 2045)
+        cut += u'x';
+    cut += QStringLiteral("class") + plain;
+    const QString rows[] = {
+        u'\t' + plain,
+        plain.left(300) + u'\t' + plain.mid(300),
+        tabbed,
+        QString::fromUtf16(u"\u4e2d\u6587 ") + plain + QString::fromUtf16(u" \uff21"),
+        u' ' + plain,
+        cut,
+    };
+    QString text;
+    for (const QString &row : rows)
+        text += row + u'\r';
+    const QString word = QStringLiteral("class");
+    TSyntaxEditor editor, spelt;
+    Prepare(editor, QStringLiteral("DejaVu Sans Mono"), text, 300, 170);
+    Prepare(spelt, QStringLiteral("DejaVu Sans Mono"), QString(), 300, 170);
+    const auto hitsOf = [&](const QString &in) {
+        QList<qint64> found;
+        for (qsizetype at = in.indexOf(word); at >= 0; at = in.indexOf(word, at + 1))
+            found << at;
+        return found;
+    };
+    const auto run = [&](const char *step) {
+        SCOPED_TRACE(step);
+        // Every TAB as the blanks it stands for, from a walk along its row.
+        QString blanks;
+        qint64 rowStart = 0;
+        for (int row = 0; row < editor.Store().RowCount(); ++row) {
+            const TDisplayRowRef ref = TDisplayRowRef::FromStore(editor.Store(), row);
+            for (int i = 0; i < ref.Text.size(); ++i) {
+                if (ref.Text[i] != u'\t') {
+                    blanks += ref.Text[i];
+                    continue;
+                }
+                const int from = TDisplayMetrics::CharToColumn(i, &ref, editor.Settings());
+                blanks += QString(TDisplayMetrics::CharToColumn(i + 1, &ref, editor.Settings()) - from, u' ');
+            }
+            rowStart += ref.Text.size();
+        }
+        ASSERT_EQ(rowStart, editor.Core().Text().size());
+        spelt.SetTextMessage(&blanks);
+        ASSERT_EQ(spelt.Store().RowCount(), editor.Store().RowCount());
+        const QList<qint64> found = hitsOf(editor.Core().Text()), spelled = hitsOf(blanks);
+        ASSERT_EQ(found.size(), spelled.size());
+        ASSERT_GT(found.size(), 100);
+        for (auto *e : {&editor, &spelt}) {
+            e->SetTopRow(0);
+            e->SetLeftColumn(0);
+            e->SetSelection(0, 0);
+        }
+        const quint64 lookups = editor.CaretRowLookups(), worked = editor.CaretScrollsWorked();
+        for (qsizetype k = 0; k < found.size(); ++k) {
+            if (k % 9 == 4) {
+                // The user scrolled sideways before the next step.
+                for (auto *e : {&editor, &spelt})
+                    e->SetLeftColumn(int(k * 13 % 40));
+            }
+            const int top = editor.TopRow(), left = editor.LeftColumn();
+            const qint64 end = spelt.SelEnd();
+            for (auto [e, hit] : {std::pair{&editor, found[k]}, std::pair{&spelt, spelled[k]}}) {
+                e->SetSelStart(e->SelEnd());
+                e->SetSelStart(hit);
+                e->SetSelLength(word.size());
+            }
+            ASSERT_EQ(editor.TopRow(), spelt.TopRow()) << "hit " << k;
+            ASSERT_EQ(editor.LeftColumn(), spelt.LeftColumn()) << "hit " << k;
+            if (k % 5 != 2 && k % 9 != 4)
+                continue;
+            // A control that has not scrolled before works every step out.
+            TSyntaxEditor fresh;
+            Prepare(fresh, QStringLiteral("DejaVu Sans Mono"), blanks, 300, 170);
+            fresh.SetTopRow(top);
+            fresh.SetLeftColumn(left);
+            fresh.SetSelection(end, end);
+            fresh.SetSelStart(spelled[k]);
+            fresh.SetSelLength(word.size());
+            ASSERT_EQ(editor.TopRow(), fresh.TopRow()) << "hit " << k;
+            ASSERT_EQ(editor.LeftColumn(), fresh.LeftColumn()) << "hit " << k;
+        }
+        // The rows with hits, and the first: once each.
+        EXPECT_LE(editor.CaretRowLookups() - lookups, quint64(std::size(rows) + 2));
+        // The caret back at the old hit's end leaves the view as it stands, but
+        // after the user scrolled.
+        EXPECT_LE(editor.CaretScrollsWorked() - worked, quint64(2 * found.size() + found.size() / 9 + 3));
+    };
+    run("as loaded");
+    editor.SetSelection(1, 1);
+    editor.SetSelText(u"\t\u4e00");
+    run("after an edit");
+    editor.SetTabDefault(8);
+    run("with other tab stops");
+    editor.SetTabColumns(QStringLiteral("3 11"));
+    run("with tab columns");
+}
+
 // Find Next along rows that expand (a TAB at the start, one in the middle, wide
 // characters) scrolls to each hit and measures it without expanding a row: the
 // x of every hit is what a walk from the row's start gives, after an edit of
