@@ -2,6 +2,7 @@
 // outside browser's command line, the embedded view, and the panes' handlers
 // around the file list, the message list and the browser tab.
 #include "browser_preview_fixture.h"
+#include "programs_first_on_path.h"
 #include "shell/window/file_list_pane.h"
 #include "shell/window/pane_splitter.h"
 
@@ -374,11 +375,8 @@ TEST_F(BrowserPreview, TheDesktopHandlersLateFailureIsSaidWhenItComes)
     ASSERT_NE(open(file), nullptr);
     mapping(false, QString());
     ini().WriteString(kBrowse, QStringLiteral("IExplorer"), QString());
-    QTemporaryDir bin;
-    const QString xdgOpen = bin.filePath(QStringLiteral("xdg-open"));
-    const QByteArray oldPath = qgetenv("PATH");
-    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
-    qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+    const TProgramsFirstOnPath bin;
+    const QString xdgOpen = bin.File(QStringLiteral("xdg-open"));
     const struct {
         QByteArray body;
         QString message;

@@ -1,6 +1,7 @@
 // The window's help pages, its call of the settings module, the version check
 // against a local service, and the answers of the style commands.
 #include "main_form_fixture.h"
+#include "programs_first_on_path.h"
 #include "platform/help_map.h"
 #include "shell/common/tag_bar.h"
 #include "shell/common/version_check.h"
@@ -82,12 +83,9 @@ TEST_F(HelpAndSettings, F1SaysWhenItsBrowserFails)
     writeHelp();
     form->OnOpenUrl = nullptr;
     form->Ini->WriteString(QStringLiteral("browse"), QStringLiteral("IExplorer"), QString());
-    QTemporaryDir bin;
-    const QString xdgOpen = bin.filePath(QStringLiteral("xdg-open"));
-    const QString log = bin.filePath(QStringLiteral("args.log"));
-    const QByteArray oldPath = qgetenv("PATH");
-    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
-    qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+    const TProgramsFirstOnPath bin;
+    const QString xdgOpen = bin.File(QStringLiteral("xdg-open"));
+    const QString log = bin.File(QStringLiteral("args.log"));
     const struct {
         QByteArray body;
         QString message;
