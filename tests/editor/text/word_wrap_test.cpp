@@ -465,6 +465,7 @@ TEST(WordWrap, ReplaceAllWrapsItsLinesOnceAtTheEnd)
     const struct {
         const char *Name;
         QString Text, Find, Replace;
+        const char *Font = "DejaVu Sans Mono";
     } cases[] = {
         {"characters to entities on one line", QString(3000, QChar(u'\u00e9')), QStringLiteral("\u00e9"),
          QStringLiteral("&eacute;")},
@@ -474,11 +475,14 @@ TEST(WordWrap, ReplaceAllWrapsItsLinesOnceAtTheEnd)
          QStringLiteral("elephant")},
         {"words to line ends", Repeat("the quick brown fox ", 400), QStringLiteral("fox "), QStringLiteral("\r")},
         {"words to longer ones on many lines", Paragraphs(40), QStringLiteral("fox"), QStringLiteral("elephant")},
+        {"characters to entities in a proportional font", QStringLiteral("\u00e9t\u00e9 ").repeated(800),
+         QStringLiteral("\u00e9"), QStringLiteral("&eacute;"), "DejaVu Sans"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         TWrapEditor w(40, c.Text);
         TSyntaxEditor &editor = w.Editor;
+        editor.SetEditorFont(QFont(QString::fromLatin1(c.Font), 10));
         const TTextStore &store = editor.Store();
         ASSERT_GT(store.RowCount(), 20);
         ASSERT_EQ(RowLengths(store), FreshRows(editor));
