@@ -5,7 +5,8 @@
 // (within 5 times; twice the characters, twice the time), and GetTagAt in the
 // last tag of a 5 MB one-line page against the same call on a 5 KB one
 // (within 2 times); Convert characters and "\ to /" on one line against the
-// same units one a line (within 2 times, and linear in their number).
+// same units one a line (within 2 times, and linear in their number), and
+// Convert characters on one line with word wrap on (linear in the units).
 #include "bench/editor/control/control_bench_support.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/syntax_editor.h"
@@ -229,6 +230,35 @@ BENCHMARK(BM_ConversionOnOneLine)
     ->ArgNames({"slashes", "count"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Convert characters on count units in one line with word wrap on at 80
+// columns: the time and the time a unit (us_per_unit, flat as the count grows
+// when the line is wrapped once for the whole pass).
+void BM_ConversionOnOneWrappedLine(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QString &name = PageFile(QStringLiteral("wrapped%1").arg(count), QStringLiteral("\u00e9 ").repeated(count));
+    double time = 0;
+    int conversions = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = LoadedEditor(name);
+        editor->SetWrapAtColumn(80);
+        editor->SetWordWrap(true);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        conversions = 0;
+        ConvertSpecialChars(*editor, true, 0, conversions, editor->Store().CharCount());
+        time += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+    if (conversions != count)
+        state.SkipWithError("not every unit was converted");
+    state.counters["us_per_unit"] = time / double(state.iterations()) / count * 1e6;
+}
+BENCHMARK(BM_ConversionOnOneWrappedLine)->Arg(2000)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -217,9 +217,43 @@ void TSyntaxEditorCore::RequestHighlighting()
         FHooks->UpdateHighlighting(RescanStart.Row);
 }
 
+void TSyntaxEditorCore::RewrapChanged(int first, int last)
+{
+    if (FBatchWrapsAtEnd && FBatchDepth > 0) {
+        // The batch notes the rows; its end wraps them.
+        FBatchRewrapPending = true;
+        return;
+    }
+    FHooks->Rewrap(first, last);
+}
+
+void TSyntaxEditorCore::RewrapBatchLines()
+{
+    FBatchRewrapPending = false;
+    const int rows = FStore->RowCount();
+    if (rows == 0 || !FHooks->WordWrap())
+        return;
+    // As each change would have: its rows and one row either side, and the last
+    // row when the rows the batch changed went with the text's end.
+    int first = FBatchFirst.Row >= 0 && FBatchFirst.Row < rows ? FBatchFirst.Row : rows - 1;
+    int last = FBatchLast.Row >= first && FBatchLast.Row < rows ? FBatchLast.Row : rows - 1;
+    first = std::max(0, first - 1);
+    last = std::min(rows - 1, last + 1);
+    // The last row changed is where the end of that row's text lands.
+    const qint64 lastEnd = FStore->RowStartOffset(last) + FStore->RowLength(last);
+    FHooks->Rewrap(first, last);
+    if (FBatchLast.Row >= 0 && FStore->RowCount() > 0)
+        FBatchLast.Row = FStore->LocateOffset(std::min(lastEnd, FStore->CharCount()) - 1).Row;
+}
+
 void TSyntaxEditorCore::EndBatch(bool rescan)
 {
-    if (FBatchDepth == 0 || --FBatchDepth > 0)
+    if (FBatchDepth == 0)
+        return;
+    // Wrapped while the batch still stands, so that the scan waits for its end.
+    if (FBatchDepth == 1 && FBatchRewrapPending)
+        RewrapBatchLines();
+    if (--FBatchDepth > 0)
         return;
     if (FCaretColumnAt >= 0) {
         FCaretColumn = AppendMode ? 0 : DisplayColumnOf(std::min(FCaretColumnAt, FStore->CharCount()));
@@ -500,8 +534,7 @@ void TSyntaxEditorCore::DeleteRange(qint64 start, qint64 end)
     NoteBatchEdit(edit, int(length), 0);
     if (FHooks->WordWrap()) {
         const int first = edit.FirstRow >= 0 ? edit.FirstRow : FStore->RowCount() - 1;
-        FHooks->Rewrap(std::max(0, first - 1),
-                       std::min(FStore->RowCount() - 1, std::max(first, edit.LastRow) + 1));
+        RewrapChanged(std::max(0, first - 1), std::min(FStore->RowCount() - 1, std::max(first, edit.LastRow) + 1));
     }
     if (OnTextChange)
         OnTextChange(start, -length);
@@ -543,7 +576,7 @@ void TSyntaxEditorCore::PlacePiece(const char16_t *text, qsizetype count)
     NoteRescanChange(edit.FirstRow, edit.KeptColumn, before);
     NoteBatchEdit(edit, 0, int(count));
     if (FHooks->WordWrap())
-        FHooks->Rewrap(edit.FirstRow, edit.LastRow);
+        RewrapChanged(edit.FirstRow, edit.LastRow);
     FHooks->ReestablishTopRow();
     if (OnTextChange)
         OnTextChange(at, count);
@@ -681,7 +714,7 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
         const bool Was;
         TRowsOnlyScope(bool &on, bool now) : On(on), Was(on) { On = On || now; }
         ~TRowsOnlyScope() { On = Was; }
-    } rowsOnlyScope{FEditedRowsOnly, rowsOnly};
+    } rowsOnlyScope{FEditedRowsOnly, rowsOnly}, wrapScope{FBatchWrapsAtEnd, rowsOnly && FHooks->WordWrap()};
     FBatchPaintsWhole = FBatchPaintsWhole || rowsOnly;
     // Each replacement records six entries: room for all of them at once spares
     // the log's growth a copy of what it holds.

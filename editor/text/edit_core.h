@@ -215,6 +215,10 @@ private:
     // those of the change before; false when they cannot follow it.
     bool ShiftBatchChanges(int first, int last, int removed);
     void KeepBatchRecent();
+    // Word wrap at a batch's end of the lines its changes left unwrapped.
+    void RewrapBatchLines();
+    // After a change, the lines holding the rows from first to last.
+    void RewrapChanged(int first, int last);
     // A change that left its row in place (column and styled as TInRowPlace has them).
     void NoteBatchChange(const TInRowPlace &place);
     // A change the store made: removed characters taken out and added put in.
@@ -265,6 +269,11 @@ private:
     // the scan after it meets one run of flagged rows per changed span.
     bool FEditedRowsOnly = false;
     bool FBatchPaintsWhole = false;
+    // With word wrap on, the changes a batch makes together leave their lines to
+    // be wrapped once at its end, not once a change: a change of a long line
+    // would re-cut the whole line each time.
+    bool FBatchWrapsAtEnd = false;
+    bool FBatchRewrapPending = false;
     // The rows each change of the batch noted, in the order of the changes, kept
     // while the batch began with no scan pending, without word wrap, and every
     // change of the row count came where the list can follow it: after the rows

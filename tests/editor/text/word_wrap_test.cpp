@@ -1,4 +1,5 @@
 #include "editor/control/syntax_editor.h"
+#include "editor/text/edit_streams.h"
 #include "editor/text/word_wrap.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -453,6 +455,56 @@ TEST(WordWrap, EditsRewrapOnlyWhatTheyTouch)
     }
     editor.Core().Undo();
     EXPECT_EQ(RowLengths(store), FreshRows(editor));
+}
+
+// A replace-all over wrapped lines, one long line above all, wraps each line it
+// changed once at its end and leaves the rows a wrap of the whole text gives;
+// its undo does the same.
+TEST(WordWrap, ReplaceAllWrapsItsLinesOnceAtTheEnd)
+{
+    const struct {
+        const char *Name;
+        QString Text, Find, Replace;
+        const char *Font = "DejaVu Sans Mono";
+    } cases[] = {
+        {"characters to entities on one line", QString(3000, QChar(u'\u00e9')), QStringLiteral("\u00e9"),
+         QStringLiteral("&eacute;")},
+        {"entities to characters on one line", Repeat("&eacute;", 3000), QStringLiteral("&eacute;"),
+         QStringLiteral("\u00e9")},
+        {"words to longer ones on one line", Repeat("the quick brown fox ", 400), QStringLiteral("fox"),
+         QStringLiteral("elephant")},
+        {"words to line ends", Repeat("the quick brown fox ", 400), QStringLiteral("fox "), QStringLiteral("\r")},
+        {"words to longer ones on many lines", Paragraphs(40), QStringLiteral("fox"), QStringLiteral("elephant")},
+        {"characters to entities in a proportional font", QStringLiteral("\u00e9t\u00e9 ").repeated(800),
+         QStringLiteral("\u00e9"), QStringLiteral("&eacute;"), "DejaVu Sans"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWrapEditor w(40, c.Text);
+        TSyntaxEditor &editor = w.Editor;
+        editor.SetEditorFont(QFont(QString::fromLatin1(c.Font), 10));
+        const TTextStore &store = editor.Store();
+        ASSERT_GT(store.RowCount(), 20);
+        ASSERT_EQ(RowLengths(store), FreshRows(editor));
+        const std::vector<int> loaded = RowLengths(store);
+        const QString replaced = QString(c.Text).replace(c.Find, c.Replace);
+        const int lines = int(std::max(c.Text.count(u'\r'), replaced.count(u'\r'))) + 1;
+        editor.SetSelection(0, 0);
+        editor.ResetWrapStats();
+        TEdStream stream(&editor.Core());
+        stream.SetLinePos(0, 0, 0);
+        editor.ReplaceAll(0, int(store.CharCount() - 1), stream, false, true, c.Replace, c.Find);
+        EXPECT_EQ(editor.Core().Text(), replaced);
+        EXPECT_LE(editor.WrapStats().Lines, lines + 1);
+        ExpectWellFormed(store);
+        EXPECT_EQ(RowLengths(store), FreshRows(editor));
+        editor.ResetWrapStats();
+        editor.Core().Undo();
+        EXPECT_EQ(editor.Core().Text(), c.Text);
+        EXPECT_LE(editor.WrapStats().Lines, lines + 1);
+        ExpectWellFormed(store);
+        EXPECT_EQ(RowLengths(store), loaded);
+    }
 }
 
 // Rows and lines convert both ways; on every row start the two are inverse.

@@ -167,6 +167,82 @@ TEST_F(TextConversion, EachPassIsOneBatchOnALongLine)
     }
 }
 
+// The row lengths of a store, and whether each row continues its line.
+static std::vector<std::pair<int, bool>> RowShapes(TSyntaxEditor &editor)
+{
+    const TTextStore &store = editor.Store();
+    std::vector<std::pair<int, bool>> rows;
+    for (int r = 0; r < store.RowCount(); ++r)
+        rows.emplace_back(store.RowLength(r), (store.RowBookmarkBits(r) & bbContinuation) != 0);
+    return rows;
+}
+
+// With word wrap on, a conversion on a page of one long line (or a few) leaves
+// the rows a fresh load of its result wraps to, and one undo gives back the
+// rows the page was loaded with.
+TEST_F(TextConversion, WrappedLinesComeOutAsAFreshLoadWrapsThem)
+{
+    struct Case {
+        const char *name;
+        QString unit;
+        QString done;
+        int units;
+        const char *eol; // after every 100 units
+        TConversionOptions options;
+        int column = 60; // 0: the window's width
+    };
+    const Case cases[] = {
+        {"characters to entities on one line", QStringLiteral("\u00e9"), QStringLiteral("&eacute;"), 6000, "",
+         only(0, 2, 2, false)},
+        {"characters and blanks on one line", QStringLiteral("\u00e9t\u00e9 "), QStringLiteral("&eacute;t&eacute; "),
+         2000, "", only(0, 2, 2, false)},
+        {"entities to characters on one line", QStringLiteral("&eacute;"), QStringLiteral("\u00e9"), 6000, "",
+         only(1, 2, 2, false)},
+        {"characters to entities on a few lines", QStringLiteral("\u00e9"), QStringLiteral("&eacute;"), 3000, "\n",
+         only(0, 2, 2, false)},
+        {"backslashes in tags on one line", QStringLiteral("<a href=\"a\\b.htm\">x</a> "),
+         QStringLiteral("<a href=\"a/b.htm\">x</a> "), 1000, "", only(2, 2, 0, false)},
+        {"characters to entities at the window's width", QStringLiteral("\u00e9"), QStringLiteral("&eacute;"), 6000,
+         "", only(0, 2, 2, false), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text, expected;
+        for (int i = 0; i < c.units; ++i) {
+            const QString eol = i % 100 == 99 ? QString::fromLatin1(c.eol) : QString();
+            text += c.unit + eol;
+            expected += c.done + eol;
+        }
+        TSyntaxEditor *editor = page(text.toUtf8());
+        ASSERT_TRUE(editor);
+        editor->SetWrapAtColumn(c.column);
+        editor->SetWordWrap(true);
+        const auto loaded = RowShapes(*editor);
+        ASSERT_GT(loaded.size(), 10u);
+        // Each line the pass changed is wrapped once, not once a change.
+        const int lines = editor->Store().LineEndCount() + 1;
+        editor->ResetWrapStats();
+        TConversionRun run;
+        ConvertDocument(*editor, *form, c.options, run);
+        EXPECT_LE(editor->WrapStats().Lines, lines + 1);
+        EXPECT_EQ(run.Counter, c.units * (c.unit.count(u'\u00e9') + c.unit.count(u'\\') + c.unit.count(u'&')));
+        ASSERT_EQ(editor->Core().Text(), QString(expected).replace(u'\n', u'\r'));
+        EXPECT_TRUE(editor->Store().CheckConsistency());
+        TSyntaxEditor *fresh = page(expected.toUtf8(), 0, 0, QStringLiteral("fresh.htm"));
+        ASSERT_TRUE(fresh);
+        ASSERT_TRUE(fresh->WordWrap());
+        EXPECT_EQ(RowShapes(*editor), RowShapes(*fresh));
+        form->CloseTab(form->TabIndex(), mrNo, false, false, false);
+        editor->ResetWrapStats();
+        editor->Core().Undo();
+        EXPECT_LE(editor->WrapStats().Lines, lines + 1);
+        EXPECT_EQ(editor->Core().Text(), QString(text).replace(u'\n', u'\r'));
+        EXPECT_EQ(RowShapes(*editor), loaded);
+        editor->SetWordWrap(false);
+        form->CloseTab(form->TabIndex(), mrNo, false, false, false);
+    }
+}
+
 TEST_F(TextConversion, TagCaseKeepsBookmarksAndReportsOnlyAChange)
 {
     TSyntaxEditor *same = page("<p class=x>A</p>");
