@@ -498,6 +498,21 @@ TEST(SyntaxEditorCaret, IndentStepAndWordTests)
     EXPECT_FALSE(editor.CharStartsWord(QChar(u'a')));
 }
 
+// Runs the steps on the editor as loaded, then after an edit of its first row,
+// other tab stops and tab columns: what a step keeps must not outlive them.
+template <typename Steps>
+void AsLoadedThenAfterEachChange(TSyntaxEditor &editor, const Steps &steps)
+{
+    steps("as loaded");
+    editor.SetSelection(1, 1);
+    editor.SetSelText(u"\t\u4e00");
+    steps("after an edit");
+    editor.SetTabDefault(8);
+    steps("with other tab stops");
+    editor.SetTabColumns(QStringLiteral("3 11"));
+    steps("with tab columns");
+}
+
 // The steps of Find Next (the caret to the old hit's end, to the new hit's
 // start, then its end) scroll three times a hit but look each row up once and
 // work the view out twice, and leave the view the same text with its TABs spelt
@@ -604,14 +619,7 @@ TEST(SyntaxEditorCaret, SearchStepsAlongARowLookItUpOnce)
         // after the user scrolled.
         EXPECT_LE(editor.CaretScrollsWorked() - worked, quint64(2 * found.size() + found.size() / 9 + 3));
     };
-    run("as loaded");
-    editor.SetSelection(1, 1);
-    editor.SetSelText(u"\t\u4e00");
-    run("after an edit");
-    editor.SetTabDefault(8);
-    run("with other tab stops");
-    editor.SetTabColumns(QStringLiteral("3 11"));
-    run("with tab columns");
+    AsLoadedThenAfterEachChange(editor, run);
 }
 
 // Find Next along rows that expand (a TAB at the start, one in the middle, wide
@@ -668,13 +676,6 @@ TEST(SyntaxEditorCaret, HitsAlongExpandingRowsAreMeasuredWithoutExpandingThem)
         EXPECT_EQ(hits, int(editor.Core().Text().count(QStringLiteral("class"))));
         EXPECT_EQ(editor.Metrics().Expansions, expansions);
     };
-    findAll("as loaded");
     // The walks of the hits before must not hold once the row or the stops change.
-    editor.SetSelection(1, 1);
-    editor.SetSelText(u"\t\u4e00");
-    findAll("after an edit");
-    editor.SetTabDefault(8);
-    findAll("with other tab stops");
-    editor.SetTabColumns(QStringLiteral("3 11"));
-    findAll("with tab columns");
+    AsLoadedThenAfterEachChange(editor, findAll);
 }
