@@ -252,9 +252,7 @@ TEST_F(PluginWizardCall, EditModeTakesATagWithALineBreakInAValue)
     answer(QStringLiteral("<img src=\"c.jpg\">"), 15);
     expert(5005);
     EXPECT_TRUE(prompts.isEmpty());
-    QString held = recorded("ExchangeText");
-    held.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    EXPECT_EQ(held, "<img srcset=\"a.jpg 1x,\r            b.jpg 2x\" alt=\"x\">\r");
+    EXPECT_EQ(recorded("ExchangeText"), "<img srcset=\"a.jpg 1x,\r\n            b.jpg 2x\" alt=\"x\">\r\n");
     EXPECT_EQ(text(), "<html>\r<img src=\"c.jpg\">\r<p>keep me</p>\r</html>\r");
 }
 
@@ -264,16 +262,17 @@ TEST_F(PluginWizardCall, EditModeOfAnElementTakesItUpToItsClosingTag)
         const char *name;
         QByteArray page;
         QString caretAfter;  // the caret goes behind this text
-        QString element;     // what the exchange file holds, stored line ends
+        QString element;     // the element, stored line ends
+        QString exchanged;   // what the exchange file holds, its line ends CR LF
     } cases[] = {
         {"anchor over two lines", "<p><a href=\"old.htm\">the\r\nlink</a> after</p>\r\n", "<a hr",
-         "<a href=\"old.htm\">the\rlink</a>"},
+         "<a href=\"old.htm\">the\rlink</a>", "<a href=\"old.htm\">the\r\nlink</a>\r\n"},
         {"blank before the closing >", "<p><a href=\"old.htm\">the link</a > after</p>\r\n", "<a hr",
-         "<a href=\"old.htm\">the link</a >"},
+         "<a href=\"old.htm\">the link</a >", "<a href=\"old.htm\">the link</a >\r\n"},
         {"closing tag in other letter case", "<p><a\thref=\"old.htm\">the link</A> after</p>\r\n", "<a\thr",
-         "<a\thref=\"old.htm\">the link</A>"},
+         "<a\thref=\"old.htm\">the link</A>", "<a\thref=\"old.htm\">the link</A>\r\n"},
         {"name ends at a tab", "<p><a\thref=\"old.htm\">the link</a\t> after</p>\r\n", "<a\thr",
-         "<a\thref=\"old.htm\">the link</a\t>"},
+         "<a\thref=\"old.htm\">the link</a\t>", "<a\thref=\"old.htm\">the link</a\t>\r\n"},
     };
     table({{5003, QStringLiteral("TestWizard.dll"), QStringLiteral("LINK"), 1}});
     for (const Case &c : cases) {
@@ -283,9 +282,7 @@ TEST_F(PluginWizardCall, EditModeOfAnElementTakesItUpToItsClosingTag)
         answer(QStringLiteral("<a href=\"new.htm\">the link</a>"), 18);
         expert(5003);
         EXPECT_TRUE(prompts.isEmpty());
-        QString held = recorded("ExchangeText");
-        held.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-        EXPECT_EQ(held, c.element + QStringLiteral("\r"));
+        EXPECT_EQ(recorded("ExchangeText"), c.exchanged);
         QString expect = QString::fromUtf8(c.page);
         expect.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
         expect.replace(c.element, QStringLiteral("<a href=\"new.htm\">the link</a>"));
