@@ -189,20 +189,11 @@ double ChildSeconds()
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// Find Next as the find window runs it, from the start of the shown, coloured
-// real page to its last hit, over `grep -o -F` printing every hit of the same
-// word in the page (its processor time; find_next_x, target 3). The words: one on
-// most rows of both corpora's pages, one rarer.
-void BM_RealPageFindNext(benchmark::State &state)
+// Find Next through every hit of the shown page, from its start, as the find
+// window runs it, beside `grep -o -F` printing every hit of the page's file.
+void FindEveryHitBesideGrep(benchmark::State &state, TSyntaxEditor &editor, const QString &word,
+                            const QString &fileName)
 {
-    if (!QFile::exists(CorpusPage())) {
-        state.SkipWithError("no corpus: run bench/make_corpus.sh");
-        return;
-    }
-    const QString words[] = {QStringLiteral("class"), QStringLiteral("href")};
-    const QString &word = words[state.range(0)];
-    TSyntaxEditor editor;
-    ShowPage(editor);
     double find = 0, grep = 0;
     int hits = 0;
     for (auto _ : state) {
@@ -228,7 +219,7 @@ void BM_RealPageFindNext(benchmark::State &state)
         QProcess process;
         process.setStandardOutputFile(out.fileName());
         const double childStart = ChildSeconds();
-        process.start(QStringLiteral("grep"), {QStringLiteral("-o"), QStringLiteral("-F"), word, CorpusPage()});
+        process.start(QStringLiteral("grep"), {QStringLiteral("-o"), QStringLiteral("-F"), word, fileName});
         process.waitForFinished(-1);
         grep += ChildSeconds() - childStart;
     }
@@ -238,6 +229,23 @@ void BM_RealPageFindNext(benchmark::State &state)
     state.counters["find_next_ms"] = find / n * 1e3;
     state.counters["grep_ms"] = grep / n * 1e3;
     state.counters["find_next_x"] = find / grep;
+}
+
+// Find Next as the find window runs it, from the start of the shown, coloured
+// real page to its last hit, over `grep -o -F` printing every hit of the same
+// word in the page (its processor time; find_next_x, target 3). The words: one on
+// most rows of both corpora's pages, one rarer.
+void BM_RealPageFindNext(benchmark::State &state)
+{
+    if (!QFile::exists(CorpusPage())) {
+        state.SkipWithError("no corpus: run bench/make_corpus.sh");
+        return;
+    }
+    const QString words[] = {QStringLiteral("class"), QStringLiteral("href")};
+    const QString &word = words[state.range(0)];
+    TSyntaxEditor editor;
+    ShowPage(editor);
+    FindEveryHitBesideGrep(state, editor, word, CorpusPage());
 }
 BENCHMARK(BM_RealPageFindNext)->DenseRange(0, 1)->ArgName("word")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -279,40 +287,7 @@ void BM_RowShapesFindNext(benchmark::State &state)
     editor.LoadFromFile(file.fileName());
     editor.show();
     QApplication::processEvents();
-    double find = 0, grep = 0;
-    int hits = 0;
-    for (auto _ : state) {
-        editor.SetSelection(0, 0);
-        orv::TFindEngine engine(editor, quietHost());
-        orv::TFindOptions o;
-        o.FindText = word;
-        o.MatchCase = true;
-        o.Origin = orv::foFromStart;
-        hits = 0;
-        const double start = ThreadSeconds();
-        while (engine.FindNext(o).Found)
-            ++hits;
-        const double f = ThreadSeconds() - start;
-        state.SetIterationTime(f);
-        find += f;
-        QTemporaryFile out;
-        if (!out.open()) {
-            state.SkipWithError("cannot make grep's output file");
-            return;
-        }
-        QProcess process;
-        process.setStandardOutputFile(out.fileName());
-        const double childStart = ChildSeconds();
-        process.start(QStringLiteral("grep"), {QStringLiteral("-o"), QStringLiteral("-F"), word, file.fileName()});
-        process.waitForFinished(-1);
-        grep += ChildSeconds() - childStart;
-    }
-    const double n = double(state.iterations());
-    state.counters["hits"] = hits;
-    state.counters["us_per_hit"] = find / n / std::max(1, hits) * 1e6;
-    state.counters["find_next_ms"] = find / n * 1e3;
-    state.counters["grep_ms"] = grep / n * 1e3;
-    state.counters["find_next_x"] = find / grep;
+    FindEveryHitBesideGrep(state, editor, word, file.fileName());
 }
 BENCHMARK(BM_RowShapesFindNext)->DenseRange(0, 3)->ArgName("shape")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
