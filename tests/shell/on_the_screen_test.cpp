@@ -87,7 +87,9 @@ TEST_F(ShellOnTheScreen, ADamagedProjectIsReportedOverTheMainWindow)
     int mainAt = -1, boxAt = -1;
     std::unique_ptr<TMainForm> form;
     TModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Framed(box) && StackIndex(box) >= 0; }, 20000));
+        // Keys go to the focused widget: the box must be active first.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return Framed(box) && StackIndex(box) >= 0 && QApplication::activeWindow() == &box; }, 20000));
         text = box.text();
         mainMapped = form && Viewable(*form);
         mainAt = form ? StackIndex(*form) : -1;
@@ -169,7 +171,7 @@ TEST_F(ShellOnTheScreen, AddingAToDoItemToALockedPageIsRefusedFirst)
     ASSERT_TRUE(form->CurrentEditor() && form->CurrentEditor()->ReadOnly);
     QString text;
     TModalAnswer<QMessageBox> answer([&](QMessageBox &box) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Framed(box); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Framed(box) && QApplication::activeWindow() == &box; }, 20000));
         text = box.text();
         QTest::keyClick(focused(), Qt::Key_Return);
     });
