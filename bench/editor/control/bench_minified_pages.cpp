@@ -90,43 +90,23 @@ void BM_MinifiedKeystroke(benchmark::State &state)
             break;
     }
     const qint64 at = start + length / 2;
-    std::vector<double> keys;
     int rows = 0;
-    // Which key of the fifty was the slowest, and the slowest but the first of
-    // each round: the first key after a load or an undo meets cold caches.
-    int worstKey = 0;
-    double worst = 0, worstWarm = 0;
-    // Each key's least time over the rounds: a key slow in every round is slow
-    // by its own work, one slow in a single round was most likely held up by
-    // the machine's other programs.
-    std::vector<double> leastByKey(50, 1e300);
+    TKeyTimes keys(50);
     for (auto _ : state) {
         editor->SetSelection(at, at);
         for (int k = 0; k < 50; ++k) {
             const double from = CpuNow();
             QTest::keyClick(editor.get(), k % 7 == 6 ? Qt::Key_Space : Qt::Key_E);
-            keys.push_back((CpuNow() - from) * 1e6);
-            if (keys.back() > worst) {
-                worst = keys.back();
-                worstKey = k;
-            }
-            if (k > 0)
-                worstWarm = std::max(worstWarm, keys.back());
-            leastByKey[size_t(k)] = std::min(leastByKey[size_t(k)], keys.back());
+            keys.Add(k, (CpuNow() - from) * 1e6);
             rows = std::max(rows, editor->HighlightScan().RowsTokenized());
         }
         for (int k = 0; k < 50; ++k)
             editor->Core().Undo();
     }
-    std::sort(keys.begin(), keys.end());
     state.counters["line_MB"] = double(length) / (1024.0 * 1024.0);
-    state.counters["key_us"] = keys[keys.size() / 2];
-    state.counters["worst_us"] = keys.back();
-    state.counters["worst_key"] = worstKey;
-    state.counters["worst_warm_us"] = worstWarm;
-    state.counters["worst_steady_us"] = *std::max_element(leastByKey.begin(), leastByKey.end());
+    keys.Report(state);
     state.counters["rows_tokenized_max"] = rows;
-    state.counters["x_target"] = keys[keys.size() / 2] / 100.0;
+    state.counters["x_target"] = keys.Median() / 100.0;
 }
 
 // Replace-all of find by replacement over the whole text, as the find window

@@ -311,7 +311,8 @@ int FirstRowOfLine(const TTextStore &store, int line, qint64 &start)
 // (case 0) or in the middle (1) of the page, and in the middle of the first line
 // of at least 20,000 characters (2) and of the longest line (3), over the
 // measuring of the row they are typed in from its start to its end
-// (x_row_measure) and over the target (x_target: 50, 50, 50, 100 us).
+// (x_row_measure) and over the target (x_target: 50, 50, 50, 100 us), with
+// the worst key and the rows each key tokenized at most (TKeyTimes).
 void BM_RealPageKeystroke(benchmark::State &state)
 {
     if (!HavePage(state))
@@ -348,16 +349,17 @@ void BM_RealPageKeystroke(benchmark::State &state)
         state.SkipWithError("the corpus has no such line");
         return;
     }
-    std::vector<double> keys;
+    TKeyTimes keys(200);
     double measure = 0;
     int measured = 0;
+    int rows = 0;
     for (auto _ : state) {
         editor->SetSelection(at, at);
-        keys.clear();
         for (int k = 0; k < 200; ++k) {
             const auto start = TClock::now();
             QTest::keyClick(editor.get(), k % 7 == 6 ? Qt::Key_Space : Qt::Key_E);
-            keys.push_back(SecondsSince(start) * 1e6);
+            keys.Add(k, SecondsSince(start) * 1e6);
+            rows = std::max(rows, editor->HighlightScan().RowsTokenized());
             // The floor: the row measured from its start to its end.
             const int keyRow = store.LocateOffset(editor->SelStart()).Row;
             const auto from = TClock::now();
@@ -369,12 +371,11 @@ void BM_RealPageKeystroke(benchmark::State &state)
         for (int k = 0; k < 200; ++k)
             editor->Core().Undo();
     }
-    std::sort(keys.begin(), keys.end());
-    const double median = keys[keys.size() / 2];
+    const double median = keys.Median();
     state.counters["row"] = row;
     state.counters["line_length"] = double(lineLength);
-    state.counters["key_us"] = median;
-    state.counters["worst_us"] = keys.back();
+    keys.Report(state);
+    state.counters["rows_tokenized_max"] = rows;
     state.counters["row_measure_us"] = measure / measured;
     state.counters["x_row_measure"] = median / (measure / measured);
     state.counters["x_target"] = median / targets[which];

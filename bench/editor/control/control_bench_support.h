@@ -1,5 +1,5 @@
 // What the control benchmarks share: the shipped HTML scheme as one component,
-// and the peak resident size of a step.
+// the peak resident size of a step, and the times of keys typed in rounds.
 #pragma once
 
 #include "bench/proc_status.h"
@@ -11,7 +11,9 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -68,3 +70,46 @@ inline void ReportStepPeak(benchmark::State &state, const TStepPeak &step)
         state.counters["step_added_MB"] = peak - step.StartMB;
     }
 }
+
+// The times of keys typed in rounds of the same count, in microseconds: the
+// median, the worst and which key of a round it was, the worst but the first
+// key of each round (which meets caches a load or an undo left cold), and the
+// worst of each key's least time over the rounds. A key slow in every round is
+// slow by its own work; one slow in a single round was most likely held up by
+// the machine's other programs.
+class TKeyTimes {
+public:
+    explicit TKeyTimes(int keysARound) : FLeast(size_t(keysARound), 1e300) {}
+    void Add(int key, double us)
+    {
+        FAll.push_back(us);
+        if (us > FWorst) {
+            FWorst = us;
+            FWorstKey = key;
+        }
+        if (key > 0)
+            FWorstWarm = std::max(FWorstWarm, us);
+        FLeast[size_t(key)] = std::min(FLeast[size_t(key)], us);
+    }
+    double Median()
+    {
+        std::sort(FAll.begin(), FAll.end());
+        return FAll.empty() ? 0 : FAll[FAll.size() / 2];
+    }
+    // key_us, worst_us, worst_key, worst_warm_us and worst_steady_us.
+    void Report(benchmark::State &state)
+    {
+        state.counters["key_us"] = Median();
+        state.counters["worst_us"] = FWorst;
+        state.counters["worst_key"] = FWorstKey;
+        state.counters["worst_warm_us"] = FWorstWarm;
+        state.counters["worst_steady_us"] = *std::max_element(FLeast.begin(), FLeast.end());
+    }
+
+private:
+    std::vector<double> FAll;
+    std::vector<double> FLeast;
+    double FWorst = 0;
+    double FWorstWarm = 0;
+    int FWorstKey = 0;
+};
