@@ -557,6 +557,8 @@ void TCustomSyntaxEditor::SettingsChanged()
     RecalcMetrics();
     TTextStore &store = FCore->Store();
     if (FRescanOnSettingsChange) {
+        // What the scheme's settings were read with no longer holds.
+        FCore->DropStyleCaptures();
         for (int row = 0; row < store.RowCount(); ++row) {
             store.DropRowStyles(row);
             store.SetRowFlags(row, store.RowFlags(row) | rfRescan);

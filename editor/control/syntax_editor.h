@@ -618,6 +618,7 @@ protected:
     int CharToColumn(int row, int charIndex) override;
     void UpdateHighlighting(int rescanRow) override;
     void RescanRows(int firstRow, int lastRow) override;
+    quint64 StyleEpoch() override;
     int VisibleRows() const override { return FMetrics.VisibleRows; }
     void ReestablishTopRow() override;
     void ScrollCaretIntoView(qint64 offset) override;

@@ -51,6 +51,14 @@ void TCustomSyntaxEditor::RescanRows(int firstRow, int lastRow)
     FScan->RescanRows(firstRow, lastRow);
 }
 
+quint64 TCustomSyntaxEditor::StyleEpoch()
+{
+    if (FDestroying || FNoHighlighting || !FScan)
+        return 0;
+    PrepareScan();
+    return FScan->Epoch();
+}
+
 void TCustomSyntaxEditor::RescanFrom(int row)
 {
     if (FDestroying || FNoHighlighting || !FScan)

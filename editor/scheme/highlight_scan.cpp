@@ -47,6 +47,9 @@ struct TRowFill {
     {
         if (Bytes)
             return;
+        // A batch's capture keeps the bytes the scan is about to rewrite.
+        if (TStyleCapture *capture = Walk.Capture(); capture && Walk.Styled())
+            capture->Take(Walk.Rows(), Walk.Row());
         Fresh = !Walk.Styled();
         Bytes = Walk.WritableStyles();
         if (Fresh)
@@ -137,6 +140,8 @@ void THighlightScan::RescanRows(int first, int last)
         return;
     }
     FPassRows = 0;
+    FRestoredRows = 0;
+    FFreshBefore = -1;
     const TSchemeTokenizer *scheme = ActiveScheme();
     if ((!scheme || scheme->CustomParseMissing()) && !SpellingPass) {
         // Nothing is read: the one request is all the spelling-less scan does.
@@ -158,6 +163,64 @@ void THighlightScan::RescanRows(int first, int last)
         std::unique_ptr<TPassStarts> &Starts;
         ~TPassEnd() { Starts.reset(); }
     } passEnd{FPassStarts};
+    // What earlier batches found: a waiting row that reads as one of their rows
+    // did gets its bytes back rather than a scan.
+    std::vector<const TStyleCapture *> &captures = FPassCaptures;
+    captures.clear();
+    if (const quint64 epoch = Epoch())
+        for (const auto &capture : FCore.StyleCaptures())
+            if (capture->Epoch() == epoch && !capture->Broken())
+                captures.push_back(capture.get());
+    struct TCapturesEnd {
+        std::vector<const TStyleCapture *> &Captures;
+        ~TCapturesEnd() { Captures.clear(); }
+    } capturesEnd{captures};
+    TRescans rescans;
+    // After a scan of the pass: the rows it stopped before to put back.
+    const auto restoreAfterScan = [&]() -> int {
+        const int at = FRestoreAt;
+        FRestoreAt = -1;
+        if (at < 0 || at >= store.RowCount())
+            return -1;
+        const int put = restoreRun(at, 0, true, captures, rescans);
+        return put > 0 ? at + put - 1 : -1;
+    };
+    // kept: the characters at the row's start the batch left as they were;
+    // readBefore: the row before was coloured by this pass, after the batch.
+    const auto restored = [&](int row, int kept, bool readBefore) {
+        return captures.empty() ? 0 : restoreRun(row, kept, readBefore, captures, rescans);
+    };
+    // The rows next to those put back whose bytes may read otherwise now, and
+    // waiting rows a run ended before that no scan of the pass reached; their
+    // scans may stop before rows to put back in turn, and those ask for more.
+    const auto rescanAround = [&] {
+        std::vector<std::pair<int, int>> &queue = rescans.Rows;
+        size_t next = 0;
+        size_t sorted = 0;
+        for (;;) {
+            for (const int row : rescans.Waiting)
+                if (row < store.RowCount() && waiting(store.WalkRows(row)))
+                    queue.emplace_back(row, 0);
+            rescans.Waiting.clear();
+            if (next >= queue.size())
+                break;
+            if (sorted != queue.size()) {
+                // By row, the least reach first, which the others then follow.
+                std::sort(queue.begin() + qsizetype(next), queue.end());
+                queue.erase(std::unique(queue.begin() + qsizetype(next), queue.end(),
+                                        [](const auto &a, const auto &b) { return a.first == b.first; }),
+                            queue.end());
+                sorted = queue.size();
+            }
+            const auto [row, reach] = queue[next++];
+            if (row < 0 || row >= store.RowCount())
+                continue;
+            FKeptStart = {row, 0, -1, reach};
+            RescanFrom(row);
+            restoreAfterScan();
+        }
+        queue.clear();
+    };
     if (const std::vector<TSyntaxEditorCore::TBatchRow> *rows = FCore.BatchRows()) {
         // The rows the batch changed are known: no walk over the rows between.
         // The first row comes first, whatever else asked for it. A scan that
@@ -169,15 +232,21 @@ void THighlightScan::RescanRows(int first, int last)
             if (row <= scanned || row < first || row > std::min(last, store.RowCount() - 1)
                 || !waiting(store.WalkRows(row)))
                 return;
+            if (const int put = restored(row, at.Kept, row - 1 == scanned && scanned >= first)) {
+                scanned = row + put - 1;
+                return;
+            }
             store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
             FCore.RescanStart.Row = row;
-            FKeptStart = {row, at.Kept, at.Tail};
+            FKeptStart = row == FFreshBefore ? TKeptStart{row, 0, -1, kFarReach} : TKeptStart{row, at.Kept, at.Tail};
             UpdateHighlighting();
             scanned = std::max(row, FLastWritten);
+            scanned = std::max(scanned, restoreAfterScan());
         };
         scanFrom(!rows->empty() && rows->front().Row == first ? rows->front() : TSyntaxEditorCore::TBatchRow{first, 0, -1});
         for (const TSyntaxEditorCore::TBatchRow &row : *rows)
             scanFrom(row);
+        rescanAround();
         return;
     }
     for (int row = first; row <= std::min(last, store.RowCount() - 1);) {
@@ -186,12 +255,20 @@ void THighlightScan::RescanRows(int first, int last)
         }
         if (!waiting(walk))
             break;
+        const bool readBefore = walk.Row() == row && row > first;
         row = walk.Row();
+        if (const int put = restored(row, 0, readBefore)) {
+            row += put;
+            continue;
+        }
         store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
         FCore.RescanStart.Row = row;
+        if (row == FFreshBefore)
+            FKeptStart = {row, 0, -1, kFarReach};
         UpdateHighlighting();
-        row = std::max(row, FLastWritten) + 1;
+        row = std::max({row, FLastWritten, restoreAfterScan()}) + 1;
     }
+    rescanAround();
 }
 
 void THighlightScan::UpdateHighlighting()
@@ -237,9 +314,10 @@ void THighlightScan::scanOnce()
     const TSchemeTokenizer *scheme = ActiveScheme();
     const int start = FCore.RescanStart.Row;
     const bool keptHere = FKeptStart.Row == start && start >= 0;
-    const int kept = keptHere ? FKeptStart.Kept : 0;
-    const int tail = keptHere ? FKeptStart.Tail : -1;
-    const int unchanged = keptHere ? FKeptStart.Kept : FCore.RescanKeptColumn();
+    const bool reachOnly = keptHere && FKeptStart.Reach >= 0;
+    const int kept = keptHere && !reachOnly ? FKeptStart.Kept : 0;
+    const int tail = keptHere && !reachOnly ? FKeptStart.Tail : -1;
+    const int unchanged = reachOnly ? FKeptStart.Reach : keptHere ? FKeptStart.Kept : FCore.RescanKeptColumn();
     FKeptStart = {};
     // Cleared first, so that an edit made during the scan asks for its own rows.
     FCore.RescanStart.Row = -1;
@@ -275,6 +353,146 @@ void THighlightScan::scanOnce()
         int value = -2;
         OnTokenSeen(value, -2, -2);
     }
+}
+
+quint64 THighlightScan::Epoch() const
+{
+    const TSchemeTokenizer *scheme = ActiveScheme();
+    if (!scheme || scheme->CustomParseMissing() || OnTokenSeen || SpellingPass || scheme != FEndScheme)
+        return 0;
+    const auto mix = [](quint64 h, quint64 v) {
+        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 31);
+    };
+    quint64 h = mix(0x9E3779B97F4A7C15ull, quint64(quintptr(scheme)));
+    h = mix(h, scheme->Tables.Changes());
+    h = mix(h, scheme->Tables.Keywords.Changes());
+    h = mix(h, quint64(scheme->Tables.Keywords.Groups().Count()));
+    h = mix(h, FNumbering);
+    return h ? h : 1;
+}
+
+const TStyleCapture::TEntry *THighlightScan::keptRow(const TStyleCapture::TProbe &probe,
+                                                     const std::vector<const TStyleCapture *> &from) const
+{
+    for (const TStyleCapture *capture : from) {
+        const TStyleCapture::TEntry *entry = capture->Find(probe);
+        if (!entry)
+            continue;
+        // A last token that runs on past the characters kept after the row may
+        // have ended, and so been valued, otherwise than it did.
+        const quint16 end = entry->EndState;
+        if (end && end <= FEndScans.size()
+            && FEndScans[end - 1].Overhang + kLookahead <= TStyleCapture::kAfterChars)
+            return entry;
+    }
+    return nullptr;
+}
+
+bool THighlightScan::restorable(int row, quint16 before) const
+{
+    TStyleCapture::TProbe probe = TStyleCapture::Probe(FCore.Store().Rows(), row);
+    if (probe.Holds)
+        return false;
+    probe.Before = before;
+    return keptRow(probe, FPassCaptures) != nullptr;
+}
+
+int THighlightScan::restoreRun(int row, int kept, bool readBefore, const std::vector<const TStyleCapture *> &from,
+                               TRescans &rescans)
+{
+    TTextStore &store = FCore.Store();
+    const TRowBlocks &rows = store.Rows();
+    TStyleCapture *live = rows.Capture();
+    const auto waiting = [&store](int r) { return !store.RowStyles(r) || (store.RowFlags(r) & rfScanPending); };
+    // The first row is read after the row before as it stands.
+    if (row > 0 && waiting(row - 1))
+        return 0;
+    int count = 0;
+    bool endMoved = false;
+    for (int r = row; r < store.RowCount(); ++r) {
+        const TStyleCapture::TProbe probe = TStyleCapture::Probe(rows, r);
+        // A row that holds its bytes reads as it did unless the row before now
+        // ends otherwise.
+        if (probe.Holds && (r == row || !endMoved))
+            break;
+        const TStyleCapture::TEntry *entry = keptRow(probe, from);
+        if (!entry) {
+            // Read after the row before as it ends now, which a put-back read
+            // over these characters as they are.
+            if (probe.Holds)
+                rescans.Rows.emplace_back(r, kFarReach);
+            else
+                rescans.Waiting.push_back(r);
+            if (endMoved)
+                FFreshBefore = r;
+            break;
+        }
+        // The row before may have to be read again first, and may end otherwise:
+        // the pass's scan does that, and stops before the rows to put back.
+        if (count == 0 && r > 0 && !readBefore && lookedInto(r - 1, kept) && !confirmBefore(r - 1, from))
+            return 0;
+        const quint16 was = probe.EndState;
+        const quint16 flags = store.RowFlags(r);
+        // Its old bytes go into the batch's capture first, as read after the
+        // row before as it ended then.
+        store.SetRowStyles(r, entry->Bytes);
+        if (live)
+            live->NoteEndBefore(r, was);
+        store.SetRowEndState(r, entry->EndState);
+        store.SetRowFlags(r, quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
+        ++count;
+        endMoved = entry->EndState != was;
+    }
+    if (count > 0) {
+        // The edit's own start may be among the rows put back: a later request
+        // must not be taken for it.
+        if (const int start = FCore.RescanStart.Row; start >= row && start < row + count)
+            FCore.RescanStart.Row = -1;
+        ++FPasses;
+        FRestoredRows += count;
+        FLastWritten = row + count - 1;
+        Reached.Row = FLastWritten;
+    }
+    return count;
+}
+
+bool THighlightScan::lookedInto(int row, int kept) const
+{
+    // The restart rule's look-ahead: a row whose end state says its reading
+    // stopped short of the characters kept after it did not look at the change.
+    const TTextStore &store = FCore.Store();
+    const quint16 end = store.Rows().Record(row).EndState;
+    if (!end || end > FEndScans.size())
+        return true;
+    const TEndScan &state = FEndScans[end - 1];
+    const qint64 lookahead = state.Overhang == 0 && store.RowEndsInCR(row) ? kLineEndLookahead : kLookahead;
+    return state.Overhang + lookahead > kept;
+}
+
+bool THighlightScan::confirmBefore(int row, const std::vector<const TStyleCapture *> &from)
+{
+    // The row before a run put back may have looked into the run's first
+    // characters as they were. A capture that holds it as read before them as
+    // they are now, ending as it does, gives its bytes.
+    TTextStore &store = FCore.Store();
+    TStyleCapture *live = store.Rows().Capture();
+    // As it stands, for the batch after this one.
+    if (live)
+        live->Take(store.Rows(), row);
+    const TStyleCapture::TProbe probe = TStyleCapture::Probe(store.Rows(), row);
+    if (!probe.Holds)
+        return false;
+    const TStyleCapture::TEntry *entry = keptRow(probe, from);
+    if (!entry || entry->EndState != probe.EndState)
+        return false;
+    if (!std::equal(entry->Bytes, entry->Bytes + probe.Length, store.RowStyles(row))) {
+        if (live)
+            live->NoteEndBefore(row, probe.EndState);
+        store.SetRowStyles(row, entry->Bytes);
+        store.SetRowFlags(row, quint16(store.RowFlags(row) | rfRepaint));
+    }
+    return true;
 }
 
 quint16 THighlightScan::endStateOf(const TTokenScan &scan, qint64 overhang, quint8 token)
@@ -370,6 +588,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
     if (&scheme != FEndScheme || FEndStates.size() >= kEndStateLimit) {
         // The numbers start again: no row may keep one it no longer means.
         store.ClearEndStates();
+        ++FNumbering;
         FEndStates.clear();
         FEndsAtTokenEnd.assign(1, false);
         FEndScans.clear();
@@ -573,15 +792,25 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
         const bool endsAsBefore = sameEnd && (styled ? settled && passedChange : changed);
         passedChange = passedChange || changed;
         out.Store();
+        if (TStyleCapture *capture = walk.Capture())
+            capture->NoteEndBefore(row, walk.EndState());
         walk.SetEndState(endState);
         walk.SetFlags(quint16((flags & ~(rfRescan | rfScanPending)) | rfRepaint));
         FLastRow = std::max(FLastRow, row);
-        return endsAsBefore && nextAsStored();
+        if (endsAsBefore && nextAsStored())
+            return true;
+        if (!FPassCaptures.empty() && row + 1 < rowCount && FRestoreAt < 0 && restorable(row + 1, endState)) {
+            FRestoreAt = row + 1;
+            return true;
+        }
+        return false;
     };
     // Ends the scan inside the start row: the bytes from the scan's place on
     // are the row's old ones, and so is its end state.
     const auto storeWithTail = [&] {
         ++FRowsTokenized;
+        if (TStyleCapture *capture = walk.Capture())
+            capture->NoteEndBefore(row, walk.EndState());
         out.Written = true;
         out.FreshEnd = out.Length;
         out.Store();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editor/text/edit_core_hooks.h"
+#include "editor/text/style_capture.h"
 #include "editor/text/text_store.h"
 
 #include "editor/scheme/byte_set.h"
@@ -78,6 +79,11 @@ public:
     // rows between that wait for none.
     void RescanRows(int first, int last);
 
+    // What rows' style bytes and end states are read with now: the scheme, its
+    // tables and the numbers of the end states. 0 when bytes kept aside may not
+    // be put back: no scheme, or a handler that sees every token or spells
+    // the rows as the scan goes.
+    quint64 Epoch() const;
     bool Scanning() const { return FRunning; }
     // How many scans have run: style bytes may have changed since a count was read.
     quint64 Passes() const { return FPasses; }
@@ -86,8 +92,10 @@ public:
     int TokensRead() const { return FTokensRead; }
     int RowsTokenized() const { return FRowsTokenized; }
     int FirstScanRow() const { return FFirstRow; }
-    // The rows the scans of the latest pass after a batch tokenized, all told.
+    // The rows the scans of the latest pass after a batch tokenized, all told,
+    // and those it put back from the bytes an earlier batch found.
     int PassRowsTokenized() const { return FPassRows; }
+    int PassRowsRestored() const { return FRestoredRows; }
     int LastScanRow() const { return FLastRow; }
     int StartRowIndex() const { return FStartIndex; }
     // The last row the latest scan reached; it follows edits, and word wrap moves
@@ -96,6 +104,35 @@ public:
 
 private:
     void scanOnce();
+    // Rows to read again after the pass has put rows back: Rows that hold
+    // their bytes after a run whose end state moved, and Waiting rows a run
+    // stopped before, read only if no scan of the pass reached them.
+    struct TRescans {
+        // Each with how far a restart before it may reach (TKeptStart::Reach).
+        std::vector<std::pair<int, int>> Rows;
+        std::vector<int> Waiting;
+    };
+    // Puts back the rows from row on that wait for a scan and that a capture
+    // holds as read after the row before, one after the other, and after them
+    // the rows that hold their bytes but follow one whose end state moved; how
+    // many. Unless readBefore (this pass coloured the row before) or the row
+    // before did not look as far as the batch's change, the row before must
+    // be confirmed (confirmBefore); where it is not, nothing is put back and
+    // the pass's scan reads the rows.
+    int restoreRun(int row, int kept, bool readBefore, const std::vector<const TStyleCapture *> &from,
+                   TRescans &rescans);
+    // The row before a run put back: whether a capture holds it as read
+    // before the characters after it as they are now, ending as it does; its
+    // bytes are then put back.
+    bool confirmBefore(int row, const std::vector<const TStyleCapture *> &from);
+    // Whether the reading of row may have looked at the row after it past its
+    // first kept characters.
+    bool lookedInto(int row, int kept) const;
+    // The row as a capture of from holds it for what it reads now, null for none.
+    const TStyleCapture::TEntry *keptRow(const TStyleCapture::TProbe &probe,
+                                         const std::vector<const TStyleCapture *> &from) const;
+    // Whether the waiting row would go back as read after the state before.
+    bool restorable(int row, quint16 before) const;
     // kept: the characters at the start row's start whose bytes still hold,
     // though the row lost its styles, so that the restart is looked for from
     // there back rather than from the end of the row before.
@@ -136,10 +173,23 @@ private:
         int Row = -1;
         int Kept = 0;
         int Tail = -1;
+        // At 0 or more: no bytes of the row are kept, and its characters and
+        // this many before them (from its start) are as a restart may read them.
+        int Reach = -1;
     } FKeptStart;
+    static constexpr int kFarReach = 1 << 28;
+    // The row after rows put back whose end state moved: the bytes it kept from
+    // before the batch were read after another state.
+    int FFreshBefore = -1;
     int FTokensRead = 0;
     int FRowsTokenized = 0;
     int FPassRows = 0;
+    int FRestoredRows = 0;
+    // While the pass after a batch runs: the captures it puts rows back from. A
+    // scan of the pass ends before a row one of them holds as read after the
+    // state the scan stands in (FRestoreAt), for the pass to put it back.
+    std::vector<const TStyleCapture *> FPassCaptures;
+    int FRestoreAt = -1;
     int FFirstRow = -1;
     int FLastRow = -1;
     // The last row the last scan wrote; the spelling pass may reach past it.
@@ -172,6 +222,8 @@ private:
     struct TPassStarts;
     std::unique_ptr<TPassStarts> FPassStarts;
     const TSchemeTokenizer *FEndScheme = nullptr;
+    // Counts the times the end states were numbered afresh.
+    quint64 FNumbering = 0;
     // The numbers of the plain row ends met last (at a token's end, with an empty
     // stack), by their active states: pages go back and forth between a few,
     // such as markup and its scripts.
@@ -192,6 +244,7 @@ public:
         FScan.UpdateHighlighting();
     }
     void RescanRows(int firstRow, int lastRow) override { FScan.RescanRows(firstRow, lastRow); }
+    quint64 StyleEpoch() override { return FScan.Epoch(); }
 
 private:
     THighlightScan &FScan;

@@ -74,6 +74,7 @@ TSyntaxEditorCore::TSyntaxEditorCore()
 
 TSyntaxEditorCore::~TSyntaxEditorCore()
 {
+    FStore->SetStyleCapture(nullptr);
     FStore->RemoveAnchor(&FBatchLast);
     FStore->RemoveAnchor(&FBatchFirst);
     FStore->RemoveAnchor(&RescanStart);
@@ -120,6 +121,56 @@ void TSyntaxEditorCore::BeginBatch()
     FBatchShift = 0;
     FBatchMin = std::numeric_limits<int>::max();
     FBatchMax = -1;
+    BeginStyleCapture();
+}
+
+// ---- style bytes kept across batches ---------------------------------------------
+
+void TSyntaxEditorCore::BeginStyleCapture()
+{
+    if (FStyleCapture) {
+        // A batch begun while the last one's colouring runs (a handler's edit):
+        // that capture cannot tell what it saw.
+        FStyleCapture->Break();
+        return;
+    }
+    const quint64 epoch = FHooks->StyleEpoch();
+    if (!epoch || FStore->RowCount() == 0)
+        return;
+    const size_t budget = size_t(std::max<qint64>(FStore->CharCount(), 1 << 20));
+    // Spare memory up to what one more capture may take.
+    FStyleChunks.Limit = budget;
+    FStyleCapture = std::make_unique<TStyleCapture>(epoch, budget, &FStyleChunks);
+    FStore->SetStyleCapture(FStyleCapture.get());
+}
+
+void TSyntaxEditorCore::EndStyleCapture()
+{
+    FStore->SetStyleCapture(nullptr);
+    std::unique_ptr<TStyleCapture> capture = std::move(FStyleCapture);
+    if (!capture)
+        return;
+    capture->Seal(FHooks->StyleEpoch());
+    if (capture->Broken() || capture->Empty())
+        return;
+    FStyleCaptures.insert(FStyleCaptures.begin(), std::move(capture));
+    // The oldest go first, beyond a few or beyond the text's own style bytes.
+    const size_t budget = size_t(std::max<qint64>(FStore->CharCount(), 1 << 20));
+    size_t held = 0;
+    for (size_t k = 0; k < FStyleCaptures.size(); ++k) {
+        held += FStyleCaptures[k]->MemoryBytes();
+        if (k >= kStyleCaptures || (k > 0 && held > budget)) {
+            FStyleCaptures.resize(k);
+            break;
+        }
+    }
+}
+
+void TSyntaxEditorCore::DropStyleCaptures()
+{
+    FStyleCaptures.clear();
+    if (FStyleCapture)
+        FStyleCapture->Break();
 }
 
 bool TSyntaxEditorCore::ShiftBatchChanges(int first, int last, int removed)
@@ -255,6 +306,18 @@ void TSyntaxEditorCore::EndBatch(bool rescan)
         RewrapBatchLines();
     if (--FBatchDepth > 0)
         return;
+    // The batch's capture ends with it, whichever way it ends.
+    struct TCaptureEnd {
+        TSyntaxEditorCore &Core;
+        bool Kept = false;
+        ~TCaptureEnd()
+        {
+            if (!Kept) {
+                Core.FStore->SetStyleCapture(nullptr);
+                Core.FStyleCapture.reset();
+            }
+        }
+    } captureEnd{*this};
     if (FCaretColumnAt >= 0) {
         FCaretColumn = AppendMode ? 0 : DisplayColumnOf(std::min(FCaretColumnAt, FStore->CharCount()));
         FCaretColumnAt = -1;
@@ -316,6 +379,8 @@ void TSyntaxEditorCore::EndBatch(bool rescan)
     } listedScope{*this};
     FBatchRowsReady = listed;
     FHooks->RescanRows(first, last);
+    EndStyleCapture();
+    captureEnd.Kept = true;
 }
 
 void TSyntaxEditorCore::SetSelection(qint64 anchor, qint64 caret, bool quiet)
@@ -457,6 +522,7 @@ void TSyntaxEditorCore::Clear()
     if (painting)
         SetPainting(true);
     UndoBracket(ubEmptyLog);
+    DropStyleCaptures();
     FHooks->SpellingRecheck();
 }
 

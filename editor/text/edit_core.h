@@ -8,6 +8,7 @@
 #pragma once
 
 #include "editor/text/edit_core_hooks.h"
+#include "editor/text/style_capture.h"
 #include "editor/text/text_store.h"
 #include "editor/text/undo_log.h"
 
@@ -146,6 +147,11 @@ public:
         int Tail = -1;
     };
     const std::vector<TBatchRow> *BatchRows() const { return FBatchRowsReady ? &FBatchRows : nullptr; }
+    // The style bytes the latest batches found, newest first, for the pass after
+    // a batch to put back where the rows read as they did (TStyleCapture).
+    const std::vector<std::unique_ptr<TStyleCapture>> &StyleCaptures() const { return FStyleCaptures; }
+    // Forgets them: the scheme changed.
+    void DropStyleCaptures();
 
     // ---- undo
     // The one entry point of recording. Codes 1 (phase 1 with the new text in
@@ -292,6 +298,17 @@ private:
     // The least and the greatest row in FBatchChanges, as the rows stand.
     int FBatchMin = 0;
     int FBatchMax = -1;
+    // The style bytes of the rows the running batch and its colouring changed,
+    // as they found them; and those of the latest batches, newest first, which
+    // a batch that brings their text back (an undo, a redo) puts back rather
+    // than colour the rows again. All of them together stay within the size of
+    // the text's own style bytes.
+    TStyleChunkPool FStyleChunks;
+    std::unique_ptr<TStyleCapture> FStyleCapture;
+    std::vector<std::unique_ptr<TStyleCapture>> FStyleCaptures;
+    static constexpr size_t kStyleCaptures = 4;
+    void BeginStyleCapture();
+    void EndStyleCapture();
     // What RescanKeptColumn answers from: the row and column the changes since
     // the last scan left in place before them, good while the text is at Version.
     struct TRescanKept {

@@ -39,6 +39,10 @@ public:
         UpdateHighlighting(firstRow);
     }
 
+    // What the rows' style bytes and end states are read with now (the scheme,
+    // its tables, the scan's state numbers); 0 when bytes kept aside cannot be
+    // put back, as when a handler sees every token.
+    virtual quint64 StyleEpoch() { return 0; }
     // The view.
     virtual int VisibleRows() const { return 1; }
     virtual void ReestablishTopRow() {}

@@ -5,6 +5,7 @@ void TSyntaxEditorCore::LoadRows(TBuiltRows &built, const std::vector<qint32> &p
 {
     // The steps of deleting everything and appending the pieces one by one, and
     // their reports in the same order, with the rows placed in one go.
+    DropStyleCaptures();
     const qint64 oldLength = FStore->CharCount();
     const bool hadRows = FStore->RowCount() > 0;
     if (hadRows)

@@ -1,5 +1,6 @@
 #include "editor/text/row_blocks.h"
 
+#include "editor/text/style_capture.h"
 #include "editor/text/text_routines.h"
 
 #include <QString>
@@ -384,6 +385,8 @@ const quint8 *TRowBlocks::RowStyles(int row) const
 
 void TRowBlocks::SetRowStyles(int row, const quint8 *bytes)
 {
+    if (FCapture)
+        FCapture->Take(*this, row);
     int i, c;
     TBlock &block = BlockOf(row, i, c);
     if (block.Styles.empty()) {
@@ -430,6 +433,8 @@ bool TRowBlocks::TRowWalker::NextBlock()
 
 void TRowBlocks::ClearEndStates()
 {
+    if (FCapture)
+        FCapture->Break();
     for (auto &block : FBlocks)
         for (TRowRecord &r : block->Rows)
             r.EndState = 0;
@@ -444,8 +449,16 @@ const quint8 *TRowBlocks::KeptRowStyles(int row) const
 
 void TRowBlocks::DropRowStyles(int row)
 {
+    // Not taken into a capture: an edit drops a row's styles after its splice,
+    // when the bytes no longer fit the characters.
     int i, c;
     BlockOf(row, i, c).Rows[size_t(i)].Flags &= quint16(~rfStyled);
+}
+
+void TRowBlocks::SetRowEndState(int row, quint16 state)
+{
+    int i, c;
+    BlockOf(row, i, c).Rows[size_t(i)].EndState = state <= kEndStateLimit ? state : 0;
 }
 
 TLineMarks *TRowBlocks::FindMarks(const TBlock &block, int inBlock)
@@ -546,6 +559,8 @@ void TRowBlocks::ShiftMarkSlots(TBlock &block, int fromRow, int delta)
 
 void TRowBlocks::SpliceRow(int row, int pos, int removeCount, const char16_t *insert, int insertCount)
 {
+    if (FCapture)
+        FCapture->Take(*this, row);
     ++FVersion;
     const TSpot spot = FindRow(row);
     TBlock &block = *FBlocks[size_t(spot.Block)];
@@ -618,6 +633,10 @@ void TRowBlocks::SpliceRows(const TRowSplice *splices, int count)
 {
     if (count <= 0)
         return;
+    if (FCapture)
+        for (int k = 0; k < count; ++k)
+            if (k == 0 || splices[k].Row != splices[k - 1].Row)
+                FCapture->Take(*this, splices[k].Row);
     ++FVersion;
     const TSpot spot = FindRow(splices[0].Row);
     TBlock &block = *FBlocks[size_t(spot.Block)];
@@ -703,6 +722,12 @@ void TRowBlocks::ReplaceRows(int first, int count, const char16_t *text, const T
 {
     Q_ASSERT(first >= 0 && count >= 0 && first + count <= FRowCount);
     ++FVersion;
+    if (FCapture) {
+        for (int k = 0; k < count; ++k)
+            FCapture->Take(*this, first + k);
+        if (newCount != count)
+            FCapture->RowsMoved(first, count, newCount);
+    }
     if (count == 0) {
         InsertRowsAt(first, text, records, newCount, marks);
         return;
@@ -1001,6 +1026,8 @@ void TRowBlocks::MergeInto(int left)
 
 void TRowBlocks::Clear()
 {
+    if (FCapture)
+        FCapture->Break();
     ++FVersion;
     FBlocks.clear();
     FBlocks.shrink_to_fit();
@@ -1015,6 +1042,8 @@ void TRowBlocks::AppendBlock(const TRowRecord *rows, int rowCount, const char16_
 {
     const int chars = SumLengths(rows, rowCount);
     Q_ASSERT(rowCount > 0);
+    if (FCapture)
+        FCapture->Break();
     ++FVersion;
     auto block = std::make_unique<TBlock>();
     // Exactly the size it needs: a built text keeps no spare room.
@@ -1035,6 +1064,9 @@ void TRowBlocks::AppendBlock(const TRowRecord *rows, int rowCount, const char16_
 
 void TRowBlocks::Swap(TRowBlocks &other)
 {
+    for (TStyleCapture *capture : {FCapture, other.FCapture})
+        if (capture)
+            capture->Break();
     std::swap(FBlocks, other.FBlocks);
     std::swap(FIndex, other.FIndex);
     std::swap(FIndexDirty, other.FIndexDirty);

@@ -76,6 +76,8 @@ struct TRowBlocksMemory {
     size_t MarkBytes = 0;
 };
 
+class TStyleCapture;
+
 class TRowBlocks {
 public:
     TRowBlocks();
@@ -117,6 +119,12 @@ public:
     void DropRowStyles(int row);
     // Forgets every row's end state.
     void ClearEndStates();
+    void SetRowEndState(int row, quint16 state);
+
+    // While set, a row's style bytes and end state are kept in the capture
+    // before anything changes them.
+    void SetCapture(TStyleCapture *capture) { FCapture = capture; }
+    TStyleCapture *Capture() const { return FCapture; }
 
     TLineMarks *RowMarks(int row);
     const TLineMarks *RowMarks(int row) const;
@@ -263,6 +271,7 @@ private:
     int FRowCount = 0;
     qint64 FCharCount = 0;
     quint64 FVersion = 0;
+    TStyleCapture *FCapture = nullptr;
     mutable TSpot FLast;
 };
 
@@ -295,6 +304,9 @@ public:
     void MarkStyled() { FBlock->Rows[size_t(FInBlock)].Flags |= rfStyled; }
     void DropStyles() { FBlock->Rows[size_t(FInBlock)].Flags &= quint16(~rfStyled); }
     quint16 EndState() const { return FBlock->Rows[size_t(FInBlock)].EndState; }
+    // The rows' capture (TRowBlocks::SetCapture), for a scan about to rewrite a row.
+    TStyleCapture *Capture() const { return FRows->FCapture; }
+    const TRowBlocks &Rows() const { return *FRows; }
     void SetEndState(quint16 state)
     {
         FBlock->Rows[size_t(FInBlock)].EndState = state <= kEndStateLimit ? state : 0;

@@ -150,6 +150,9 @@ public:
     void SetRowStyles(int row, const quint8 *bytes) { FRows.SetRowStyles(row, bytes); }
     void DropRowStyles(int row) { FRows.DropRowStyles(row); }
     void ClearEndStates() { FRows.ClearEndStates(); }
+    void SetRowEndState(int row, quint16 state) { FRows.SetRowEndState(row, state); }
+    // See TRowBlocks::SetCapture.
+    void SetStyleCapture(TStyleCapture *capture) { FRows.SetCapture(capture); }
     // Rows in order for a scan that rewrites their styles and flags; see TRowWalker.
     TRowBlocks::TRowWalker WalkRows(int row) { return FRows.WalkRows(row); }
     TLineMarks *RowMarks(int row) { return FRows.RowMarks(row); }

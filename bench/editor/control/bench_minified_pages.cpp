@@ -113,13 +113,18 @@ void BM_MinifiedKeystroke(benchmark::State &state)
 // makes it; its time, and those of its undo and its redo.
 struct TReplaceTimes {
     double Replace = 0, Undo = 0, Redo = 0;
-    // The rows the pass after the replace-all tokenized.
+    // The rows the pass after the replace-all tokenized, and those the passes
+    // after the undo and the redo tokenized and put back.
     int PassRows = 0;
+    int UndoRows = 0, UndoRestored = 0, RedoRows = 0, RedoRestored = 0;
 };
 
 TReplaceTimes ReplaceAll(TSyntaxEditor &editor, const QString &find, const QString &replacement)
 {
     TReplaceTimes t;
+    // The replace-all meets text no batch found before; its undo and its redo
+    // bring back what the batches before them found.
+    editor.Core().DropStyleCaptures();
     editor.SetSelection(0, 0);
     TEdStream stream(&editor.Core());
     stream.SetLinePos(0, 0, 0);
@@ -130,9 +135,13 @@ TReplaceTimes ReplaceAll(TSyntaxEditor &editor, const QString &find, const QStri
     from = CpuNow();
     editor.Core().Undo();
     t.Undo = CpuNow() - from;
+    t.UndoRows = editor.HighlightScan().PassRowsTokenized();
+    t.UndoRestored = editor.HighlightScan().PassRowsRestored();
     from = CpuNow();
     editor.Core().Redo();
     t.Redo = CpuNow() - from;
+    t.RedoRows = editor.HighlightScan().PassRowsTokenized();
+    t.RedoRestored = editor.HighlightScan().PassRowsRestored();
     editor.Core().Undo();
     return t;
 }
@@ -155,6 +164,10 @@ void BM_MinifiedReplaceAll(benchmark::State &state)
         sum.Undo += t.Undo;
         sum.Redo += t.Redo;
         sum.PassRows = t.PassRows;
+        sum.UndoRows = t.UndoRows;
+        sum.UndoRestored = t.UndoRestored;
+        sum.RedoRows = t.RedoRows;
+        sum.RedoRestored = t.RedoRestored;
         QString copy = text;
         copy.detach();
         const double from = CpuNow();
@@ -166,6 +179,10 @@ void BM_MinifiedReplaceAll(benchmark::State &state)
     state.counters["hits"] = double(text.count(kFind));
     state.counters["rows"] = editor->Store().RowCount();
     state.counters["pass_rows"] = sum.PassRows;
+    state.counters["undo_rows"] = sum.UndoRows;
+    state.counters["undo_restored"] = sum.UndoRestored;
+    state.counters["redo_rows"] = sum.RedoRows;
+    state.counters["redo_restored"] = sum.RedoRestored;
     state.counters["replace_ms"] = sum.Replace / n * 1e3;
     state.counters["qstring_ms"] = plain / n * 1e3;
     state.counters["undo_ms"] = sum.Undo / n * 1e3;

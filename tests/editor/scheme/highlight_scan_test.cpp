@@ -634,6 +634,151 @@ TEST(HighlightScan, ReplaceAllScansEachChangedRowOnceFromAKnownState)
     }
 }
 
+namespace {
+
+// Replaces every find in text order in one batch and one undo step, as the
+// find window's replace-all does.
+void ReplaceEach(TScanned &s, const QString &find, const QString &replacement)
+{
+    const QString text = s.Core.Text();
+    std::vector<qint64> hits;
+    for (qsizetype at = text.indexOf(find); at >= 0; at = text.indexOf(find, at + find.size()))
+        hits.push_back(at);
+    TUndoGroupScope group(s.Core, ugReplace);
+    TEditBatchScope batch(s.Core);
+    qint64 shift = 0;
+    s.Core.ReplaceRanges(qsizetype(hits.size()), [&](qsizetype k) {
+        const qint64 start = hits[size_t(k)] + shift;
+        shift += replacement.size() - find.size();
+        return TSyntaxEditorCore::TRangeReplacement{start, start + find.size(), &replacement};
+    });
+    batch.End();
+}
+
+} // namespace
+
+TEST(HighlightScan, UndoAndRedoPutBackTheBytesTheirBatchFound)
+{
+    // Undoing a replace-all brings back the rows it changed, and redoing it the
+    // rows it made: their bytes come back from what the batch before found
+    // rather than from a scan, and are those of a fresh load. Rows whose last
+    // token runs on past what was kept after them (comments opened) are read
+    // again. A scheme changed in between leaves nothing to put back.
+    QString open = QStringLiteral("<script>\r");
+    for (int i = 0; i < 3000; ++i)
+        open += i % 23 == 0 ? QStringLiteral("<p a=b>x</p>\r") : QStringLiteral("text line\r");
+    struct TCase {
+        const char *Name;
+        QString Text;
+        QString Find;
+        QString Replacement;
+        bool AllBack; // once undone and redone, every row comes back
+    };
+    const TCase cases[] = {
+        {"a minified line", MinifiedLine("<script>", "function f(a,b){return a+b*2;}var x=\"s\";", "</script>\r"),
+         QStringLiteral("function"), QStringLiteral("FUNCTION"), true},
+        {"an unclosed script", open, QStringLiteral("="), QStringLiteral("=="), true},
+        {"a comment opened in each change of a minified line",
+         MinifiedLine("<script>", "function f(a,b){return a+b*2;}var x=\"s\";/* c */y=2;", "</script>\r"),
+         QStringLiteral("a+b"), QStringLiteral("a/*b"), false},
+        {"rows cut anew in a minified line",
+         MinifiedLine("<html><body>", "<p class=\"a\">some words of text</p> &amp; more ", "</body></html>\r"),
+         QStringLiteral("words"), QStringLiteral("many more words"), false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScanned s(ShippedHtml());
+        s.Load(c.Text);
+        const std::vector<quint8> loaded = TextStyles(s.Core);
+        ReplaceEach(s, c.Find, c.Replacement);
+        const QString replaced = s.Core.Text();
+        const std::vector<quint8> fresh = FreshTextStyles(replaced);
+        ASSERT_TRUE(TextStyles(s.Core) == fresh);
+        // The rows the replace-all's own pass read.
+        const int changed = s.Scan.PassRowsTokenized();
+        ASSERT_GT(changed, 100);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            s.Core.Undo();
+            ASSERT_EQ(s.Core.Text(), c.Text);
+            EXPECT_TRUE(TextStyles(s.Core) == loaded);
+            // The first undo finds only what the replace-all kept: the rows
+            // before its changes may have to be read again.
+            EXPECT_LE(s.Scan.PassRowsTokenized(), changed);
+            if (round > 0) {
+                EXPECT_GT(s.Scan.PassRowsRestored(), 0);
+                if (c.AllBack) {
+                    EXPECT_EQ(s.Scan.PassRowsTokenized(), 0);
+                }
+            }
+            s.Core.Redo();
+            ASSERT_EQ(s.Core.Text(), replaced);
+            EXPECT_TRUE(TextStyles(s.Core) == fresh);
+            EXPECT_GT(s.Scan.PassRowsRestored(), 0);
+            if (c.AllBack) {
+                EXPECT_EQ(s.Scan.PassRowsTokenized(), 0);
+            } else {
+                EXPECT_LT(s.Scan.PassRowsTokenized(), changed / 2);
+            }
+        }
+        // Another scheme: the bytes kept were read with the first one.
+        std::unique_ptr<TSchemeTokenizer> other = htmllike::Scheme();
+        s.Scan.Parsers[0] = other.get();
+        s.Scan.RescanAll();
+        s.Core.Undo();
+        EXPECT_EQ(s.Scan.PassRowsRestored(), 0);
+        TScanned otherFresh(htmllike::Scheme());
+        otherFresh.Load(c.Text);
+        EXPECT_TRUE(TextStyles(s.Core) == TextStyles(otherFresh.Core));
+        s.Scan.Parsers[0] = s.Scheme.get();
+    }
+}
+
+TEST(HighlightScan, NoRowIsPutBackAfterAnotherStateOrBeforeOtherCharacters)
+{
+    // A row's bytes are put back only where the row before ends as it did when
+    // they were read, and the characters after it are those the scan looked at.
+    {
+        // The same line after markup, then inside a script.
+        TScanned s(ShippedHtml());
+        s.Load(QStringLiteral("<p>a</p>\rvar x=1;\r<p>b</p>\r"));
+        ReplaceEach(s, QStringLiteral("var"), QStringLiteral("let"));
+        ReplaceEach(s, QStringLiteral("<p>a</p>"), QStringLiteral("<script>"));
+        ReplaceEach(s, QStringLiteral("let"), QStringLiteral("var"));
+        EXPECT_EQ(s.Scan.PassRowsRestored(), 0);
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(s.Core.Text()));
+    }
+    {
+        // A row of a long line that ends inside a keyword, whose end lies in the
+        // next row: that row's first characters changed in between.
+        QString line = QStringLiteral("<script>");
+        while (line.size() < MaxRowLength - 5)
+            line += u'q';
+        line += u';';
+        line += QStringLiteral("function f(){return 1;}");
+        while (line.size() < 3 * MaxRowLength)
+            line += QStringLiteral("var y=2;");
+        line += QStringLiteral("</script>\r");
+        TScanned s(ShippedHtml());
+        s.Load(line);
+        ASSERT_EQ(s.Core.Store().RowLength(0), MaxRowLength);
+        ASSERT_EQ(s.Core.Store().RowText(0).right(4), QStringLiteral("func"));
+        const qint64 func = MaxRowLength - 4;
+        QString broken = line;
+        broken.replace(QStringLiteral("function"), QStringLiteral("funcXion"));
+        // The keyword's bytes differ from those of the word it becomes.
+        ASSERT_NE(FreshTextStyles(line)[size_t(func)], FreshTextStyles(broken)[size_t(func)]);
+        ReplaceEach(s, QStringLiteral("<script>qq"), QStringLiteral("<script>qr"));
+        ReplaceEach(s, QStringLiteral("function"), QStringLiteral("funcXion"));
+        ReplaceEach(s, QStringLiteral("<script>qr"), QStringLiteral("<script>qq"));
+        EXPECT_EQ(s.Core.Text(), broken);
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(broken));
+        // With the characters after it as they were, it comes back.
+        ReplaceEach(s, QStringLiteral("funcXion"), QStringLiteral("function"));
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(line));
+    }
+}
+
 TEST(HighlightScan, AScriptsLineCommentEndsAtItsEndTag)
 {
     // As in a browser, the end tag ends a script wherever it stands, in a line
