@@ -817,12 +817,53 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
             }
         }
         const TRangeReplacement r = used < FRun.size() ? FRun[used++] : at(next++);
+        if (together && !FBeyondEnd && ReplaceAcrossRows(r, visible, record))
+            continue;
         SetSelection(r.Start, r.End, true);
         InsertText(*r.Text);
     }
     FRun.clear();
     FRunEdits.clear();
     FRunOld.clear();
+    FRunPieces.clear();
+}
+
+bool TSyntaxEditorCore::ReplaceAcrossRows(const TRangeReplacement &r, int visible, bool record)
+{
+    // A replacement as long as what it replaces, over the cut between two rows
+    // of one line: made as two edits, one in each row, the rows stay as they
+    // are cut rather than be joined and cut anew.
+    const qint64 length = r.End - r.Start;
+    if (length < 2 || r.Text->size() != length)
+        return false;
+    qint64 rowStart = 0;
+    const int row = FStore->Rows().RowAtOffset(r.Start, &rowStart);
+    if (row < 0 || row + 1 >= FStore->RowCount() || FStore->RowEndsInCR(row))
+        return false;
+    const qint64 cut = rowStart + FStore->RowLength(row);
+    const qint64 nextEnd = cut + FStore->RowLength(row + 1) - (FStore->RowEndsInCR(row + 1) ? 1 : 0);
+    if (cut <= r.Start || cut >= r.End || r.End > nextEnd)
+        return false;
+    const qsizetype k = qsizetype(cut - r.Start);
+    FRunPieces.push_back(r.Text->left(k));
+    const QString &head = FRunPieces.back();
+    FRunPieces.push_back(r.Text->mid(k));
+    const QString &tail = FRunPieces.back();
+    const TRangeReplacement pieces[2] = {{r.Start, cut, &head}, {cut, r.End, &tail}};
+    const TTextStore::TInRowEdit edits[2] = {
+        {r.Start, int(k), reinterpret_cast<const char16_t *>(head.constData()), int(head.size())},
+        {cut, int(r.End - cut), reinterpret_cast<const char16_t *>(tail.constData()), int(tail.size())}};
+    QString old[2];
+    TInRowPlace places[2];
+    const int made = FStore->EditInRows(edits, 2, visible, record ? old : nullptr, places);
+    if (made > 0)
+        FinishInRowRun(pieces, old, places, made);
+    if (made == 1) {
+        // The second row would not take its piece: made as any other change.
+        SetSelection(cut, r.End, true);
+        InsertText(tail);
+    }
+    return made > 0;
 }
 
 void TSyntaxEditorCore::FinishInRowRun(const TRangeReplacement *run, const QString *old, const TInRowPlace *places,

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <deque>
 #include <vector>
 
 class TCustomEdStream;
@@ -340,6 +341,9 @@ private:
     std::vector<TTextStore::TInRowEdit> FRunEdits;
     std::vector<QString> FRunOld;
     std::vector<TInRowPlace> FRunPlaces;
+    // The pieces of replacements made across a row cut, while their run is made.
+    std::deque<QString> FRunPieces;
+    bool ReplaceAcrossRows(const TRangeReplacement &r, int visible, bool record);
     std::vector<char16_t> FStreamBuffer;
 };
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 quint64 Mix(quint64 h, quint64 w)
@@ -51,33 +55,42 @@ void TStyleCapture::giveBack()
 
 quint64 TStyleCapture::Hash(QStringView text)
 {
-    // Four sums of products of each word's halves with keys of their own (as
-    // NH hashing does): the sums wait on nothing but their additions, so a
-    // row's characters are hashed about as fast as they are read.
-    static constexpr quint64 kKeys[4] = {0x9E3779B97F4A7C15ull, 0xD6E8FEB86659FD93ull, 0xA0761D6478BD642Full,
-                                         0xE7037ED1A0B428DBull};
+    // Sums of products of pairs of 32-bit words, each plus a key of its own (NH
+    // hashing): the products wait on nothing but their loads, so a row's
+    // characters are hashed about as fast as they are read.
+    static constexpr quint32 kKeys[8] = {0x7F4A7C15u, 0x9E3779B9u, 0x6659FD93u, 0xD6E8FEB8u,
+                                         0x78BD642Fu, 0xA0761D64u, 0xA0B428DBu, 0xE7037ED1u};
     const char16_t *p = text.utf16();
     const qsizetype n = text.size();
-    quint64 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    const auto nh = [](quint64 w, quint64 key) {
-        return (quint64(quint32(w)) + quint32(key)) * (quint64(w >> 32) + quint32(key >> 32));
-    };
+    quint64 sums[4] = {};
     qsizetype i = 0;
-    for (; i + 16 <= n; i += 16) {
-        quint64 w0, w1, w2, w3;
-        std::memcpy(&w0, p + i, 8);
-        std::memcpy(&w1, p + i + 4, 8);
-        std::memcpy(&w2, p + i + 8, 8);
-        std::memcpy(&w3, p + i + 12, 8);
-        s0 += nh(w0, kKeys[0]);
-        s1 += nh(w1, kKeys[1]);
-        s2 += nh(w2, kKeys[2]);
-        s3 += nh(w3, kKeys[3]);
+#if defined(__SSE2__)
+    {
+        const __m128i k0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeys));
+        const __m128i k1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeys + 4));
+        __m128i a0 = _mm_setzero_si128(), a1 = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i x0 = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), k0);
+            const __m128i x1 = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 8)), k1);
+            // Words 0 and 2 times words 1 and 3.
+            a0 = _mm_add_epi64(a0, _mm_mul_epu32(x0, _mm_shuffle_epi32(x0, _MM_SHUFFLE(2, 3, 0, 1))));
+            a1 = _mm_add_epi64(a1, _mm_mul_epu32(x1, _mm_shuffle_epi32(x1, _MM_SHUFFLE(2, 3, 0, 1))));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(sums), a0);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + 2), a1);
     }
+#else
+    for (; i + 16 <= n; i += 16) {
+        quint32 w[8];
+        std::memcpy(w, p + i, sizeof w);
+        for (int k = 0; k < 8; k += 2)
+            sums[k / 2] += quint64(quint32(w[k] + kKeys[k])) * quint32(w[k + 1] + kKeys[k + 1]);
+    }
+#endif
     quint64 h = Mix(0x9E3779B97F4A7C15ull, quint64(n));
     for (; i < n; ++i)
         h = Mix(h, quint64(p[i]) | (quint64(i) << 16));
-    for (const quint64 sum : {s0, s1, s2, s3})
+    for (const quint64 sum : sums)
         h = Mix(h, sum);
     return h;
 }
@@ -94,7 +107,7 @@ TStyleCapture::TProbe TStyleCapture::Probe(const TRowBlocks &rows, int row)
         return (record.Flags & rfStyled) && !(record.Flags & rfScanPending);
     };
     const int first = std::max(row - 1, 0);
-    rows.ForEachRow(first, row - first + 1 + kAfterChars, [&](int r, const TRowRecord &record, QStringView text) {
+    const auto read = [&](int r, const TRowRecord &record, QStringView text) {
         if (r < row) {
             probe.Before = quint16(record.EndState);
         } else if (r == row) {
@@ -110,7 +123,14 @@ TStyleCapture::TProbe TStyleCapture::Probe(const TRowBlocks &rows, int row)
             std::copy_n(text.utf16(), n, after + got);
             got += n;
         }
-    });
+    };
+    // Mostly the row after holds all the characters looked at; short rows need more.
+    rows.ForEachRow(first, row - first + 2, read);
+    if (got < kAfterChars && row + 2 < rows.RowCount())
+        rows.ForEachRow(row + 2, kAfterChars, [&](int r, const TRowRecord &record, QStringView text) {
+            if (got < kAfterChars)
+                read(r, record, text);
+        });
     probe.After = Hash(QStringView(after, got));
     const int more = std::min(got, kAfterChars - head);
     std::copy_n(after, more, probe.Head + head);

@@ -122,7 +122,7 @@ void TTextStore::ReplaceRows(int first, int count, const char16_t *text, const T
 {
     FRows.ForEachRow(first, count, [this](int, const TRowRecord &r, QStringView rowText) {
         CountRemoved(r.Length);
-        FLineEnds -= rowText.back() == QChar(CR);
+        FLineEnds -= !rowText.isEmpty() && rowText.back() == QChar(CR);
     });
     qsizetype pos = 0;
     for (int k = 0; k < newCount; ++k) {
@@ -456,7 +456,11 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
         // forwards, after it going backwards.
         const int before = direction > 0 ? pos + int(simLength - FRows.RowLength(row)) : pos;
         const int length = simLength;
-        if (before + e.Remove >= length || length - e.Remove + e.Count > MaxRowLength)
+        // A row's line end stays; a row cut inside its line has none, and its
+        // last characters are edited as any others, so long as some remain.
+        const int reach = before + e.Remove;
+        const bool cutRow = !FRows.RowEndsInCR(row) && row + 1 < RowCount() && length - e.Remove + e.Count > 0;
+        if (reach > length || (reach == length && !cutRow) || length - e.Remove + e.Count > MaxRowLength)
             break;
         if (old) {
             // A replace-all removes the same characters over and over: one copy serves.

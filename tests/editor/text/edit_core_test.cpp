@@ -785,3 +785,56 @@ TEST(EditCore, ReplacingRangesTogetherLeavesWhatOneByOneLeaves)
         expectSameAsReplayed();
     }
 }
+
+// A replacement as long as what it replaces, over the cut between two rows of
+// a long line, leaves the rows cut where they were: one edit in each row. Its
+// undo and redo are one step each.
+TEST(EditCore, ReplacingAcrossARowCutKeepsTheRowsAsCut)
+{
+    // "QXZW" every 37 characters: over the cuts of 25 rows, some lie across one.
+    QString line;
+    while (line.size() < 25 * MaxRowLength)
+        line += QStringLiteral("abc QXZW def ghi jkl mno pqr stu vw ");
+    const QString text = line + QStringLiteral("\r") + line + QStringLiteral("\r");
+    TSyntaxEditorCore core;
+    LoadText(core, text);
+    const TTextStore &store = core.Store();
+    std::vector<int> lengths;
+    for (int r = 0; r < store.RowCount(); ++r)
+        lengths.push_back(store.RowLength(r));
+    std::vector<qint64> hits;
+    int across = 0;
+    for (qsizetype at = text.indexOf(u"QXZW"); at >= 0; at = text.indexOf(u"QXZW", at + 4)) {
+        hits.push_back(at);
+        const TRowPos spot = store.LocateOffset(at);
+        across += at + 4 > store.RowStartOffset(spot.Row) + store.RowLength(spot.Row);
+    }
+    ASSERT_GT(across, 0);
+    const QString replacement = QStringLiteral("abcd");
+    const auto rowLengths = [&] {
+        std::vector<int> now;
+        for (int r = 0; r < store.RowCount(); ++r)
+            now.push_back(store.RowLength(r));
+        return now;
+    };
+    core.BeginBatch();
+    core.UndoGroupBegin(ugReplace);
+    core.ReplaceRanges(qsizetype(hits.size()), [&](qsizetype k) {
+        return TSyntaxEditorCore::TRangeReplacement{hits[size_t(k)], hits[size_t(k)] + 4, &replacement};
+    });
+    core.UndoGroupEnd(ugReplace);
+    core.EndBatch();
+    const QString replaced = QString(text).replace(QStringLiteral("QXZW"), replacement);
+    EXPECT_EQ(core.Text(), replaced);
+    EXPECT_TRUE(rowLengths() == lengths);
+    EXPECT_TRUE(store.CheckConsistency());
+    core.Undo();
+    EXPECT_EQ(core.Text(), text);
+    EXPECT_TRUE(rowLengths() == lengths);
+    core.Redo();
+    EXPECT_EQ(core.Text(), replaced);
+    EXPECT_TRUE(rowLengths() == lengths);
+    core.Undo();
+    EXPECT_EQ(core.Text(), text);
+    EXPECT_FALSE(core.CanUndo());
+}
