@@ -238,7 +238,10 @@ void THighlightScan::RescanRows(int first, int last)
             }
             store.SetRowFlags(row, quint16(store.RowFlags(row) | rfScanPending));
             FCore.RescanStart.Row = row;
-            FKeptStart = row == FFreshBefore ? TKeptStart{row, 0, -1, kFarReach} : TKeptStart{row, at.Kept, at.Tail};
+            FKeptStart = row == FFreshBefore ? TKeptStart{row, 0, -1, kFarReach}
+                                             : TKeptStart{row, at.Kept, at.Tail, -1,
+                                                          at.SpanCount ? FCore.BatchSpans().data() + at.SpanFirst : nullptr,
+                                                          at.SpanCount};
             UpdateHighlighting();
             scanned = std::max(row, FLastWritten);
             scanned = std::max(scanned, restoreAfterScan());
@@ -318,6 +321,8 @@ void THighlightScan::scanOnce()
     const int kept = keptHere && !reachOnly ? FKeptStart.Kept : 0;
     const int tail = keptHere && !reachOnly ? FKeptStart.Tail : -1;
     const int unchanged = reachOnly ? FKeptStart.Reach : keptHere ? FKeptStart.Kept : FCore.RescanKeptColumn();
+    const std::pair<int, int> *spans = keptHere && !reachOnly ? FKeptStart.Spans : nullptr;
+    const int spanCount = spans ? FKeptStart.SpanCount : 0;
     FKeptStart = {};
     // Cleared first, so that an edit made during the scan asks for its own rows.
     FCore.RescanStart.Row = -1;
@@ -329,7 +334,7 @@ void THighlightScan::scanOnce()
     if (start >= 0 && start < store.RowCount() && scheme
         && (store.RowFlags(start) & (rfRescan | rfScanPending))) {
         if (!scheme->CustomParseMissing())
-            tokenize(*scheme, start, kept, tail, unchanged);
+            tokenize(*scheme, start, kept, tail, unchanged, spans, spanCount);
     }
     if (FCore.RescanStart.Row >= 0) {
         if (FQueued.Row < 0 || FCore.RescanStart.Row < FQueued.Row)
@@ -580,7 +585,8 @@ bool THighlightScan::restartsAt(int row, int reach, TRowRestart &restart) const
     return true;
 }
 
-void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail, int unchanged)
+void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail, int unchanged,
+                              const std::pair<int, int> *spans, int spanCount)
 {
     TTextStore &store = FCore.Store();
     const int rowCount = store.RowCount();
@@ -733,37 +739,88 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
     const quint8 *tailBytes = FPassStarts && tail >= 0 && tail < tailLength && !store.RowStyles(startRow)
                                   ? store.KeptRowStyles(startRow)
                                   : nullptr;
-    int tailPristine = tail;
+    // With several changes apart, the old bytes between them count as well: seg
+    // is the change the scan last passed, and the stretch looked at ends at the
+    // next one's start.
+    if (!tailBytes || spanCount < 2 || spans[spanCount - 1].second != tail || spans[0].first < 0)
+        spanCount = 0;
+    int seg = spanCount > 0 ? 0 : -1;
+    const auto stretchEnd = [&] { return seg >= 0 && seg + 1 < spanCount ? spans[seg + 1].first : tailLength; };
+    int tailPristine = seg >= 0 ? spans[0].second : tail;
     int tailNext = -1;
     const auto nextTailStop = [&](int from) {
-        for (int q = std::max(from, tailPristine + 1); q < tailLength; ++q)
+        const int end = std::min(stretchEnd(), tailLength);
+        for (int q = std::max(from, tailPristine + 1); q < end; ++q)
             if (tailBytes[q] != tailBytes[q - 1] && anchors.Has(tailBytes[q]))
                 return q;
         return -1;
     };
     if (tailBytes)
-        tailNext = nextTailStop(tail + 1);
-    const auto limitRow = [&] { out.Limit = row == startRow && tailNext >= 0 ? tailNext : out.Length; };
+        tailNext = nextTailStop(tailPristine + 1);
+    // Writes past a token's end stay before the next place looked at, and
+    // before the old bytes after the next change.
+    const auto limitRow = [&] {
+        out.Limit = row != startRow        ? out.Length
+                    : tailNext >= 0        ? tailNext
+                    : seg >= 0 && seg + 1 < spanCount ? std::min(spans[seg + 1].second, out.Length)
+                                                      : out.Length;
+    };
     limitRow();
+    // The place the scan goes on from after it stood where the old bytes hold
+    // before a later change.
+    int jumpTo = -1;
+    const qint64 startRowOffset = store.RowStartOffset(startRow);
     // Whether the scan, at the end of a token at pos in the start row, stands
     // where it may end: at tailNext, in the state a restart there begins in, so
-    // that the rest of the row and the rows after come out as they were. Past
-    // tailNext, the next place is looked for.
-    const auto endsInTail = [&](int pos) {
-        if (row != startRow || tailNext < 0 || pos < tailNext)
-            return false;
+    // that the rest of the row and the rows after come out as they were (1);
+    // or, before a later change, so that the old bytes hold up to the last
+    // restart before it, where the scan goes on (2, at jumpTo). Past tailNext,
+    // the next place is looked for.
+    const auto endsInTail = [&](int pos) -> int {
+        if (row != startRow || !tailBytes)
+            return 0;
+        // Into or past the next change: the stretch after it is looked at.
+        while (seg >= 0 && seg + 1 < spanCount && pos >= spans[seg + 1].first) {
+            ++seg;
+            tailPristine = std::max(tailPristine, spans[seg].second);
+            tailNext = nextTailStop(std::max(pos, tailPristine) + 1);
+            limitRow();
+        }
+        if (tailNext < 0 || pos < tailNext)
+            return 0;
         if (pos == tailNext && !scan.InBound() && !scan.InBoundState() && scan.StateStack().Items().empty()) {
             const TTokenScan &restart = passStart(scheme, tailBytes[pos]);
             if (restart.ActiveStates() == scan.ActiveStates() && restart.CurrentTable() == scan.CurrentTable()
-                && restart.StateStack().Items().empty())
-                return true;
+                && restart.StateStack().Items().empty()) {
+                if (seg < 0 || seg + 1 >= spanCount)
+                    return 1;
+                // The start of the run of the last restart token before the
+                // next change.
+                const int next = spans[seg + 1].first;
+                int q = next - 1;
+                while (q > pos && !anchors.Has(tailBytes[q]))
+                    --q;
+                while (q > pos && tailBytes[q - 1] == tailBytes[q])
+                    --q;
+                ++seg;
+                tailPristine = std::max(tailPristine, spans[seg].second);
+                tailNext = nextTailStop(tailPristine + 1);
+                limitRow();
+                if (q > pos) {
+                    scan = passStart(scheme, tailBytes[q]);
+                    out.FreshEnd = std::max(out.FreshEnd, q);
+                    jumpTo = q;
+                    return 2;
+                }
+                return 0;
+            }
         }
         // Nothing was written from pos on: the writes kept before tailNext, or
         // the token's own reached pos.
         tailPristine = std::max(tailPristine, pos);
         tailNext = nextTailStop(pos + 1);
         limitRow();
-        return false;
+        return 0;
     };
     // Stores the row; returns whether it came out as stored and may end the scan.
     // endingToken: the length of a token that ends exactly at the row's end, else
@@ -851,10 +908,16 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
 
     while (!done && !cursor.AtEnd()) {
         // A token over more than one row may have ended past the place looked for.
-        if (row == startRow && tailNext >= 0 && fill >= tailNext && endsInTail(fill)) {
-            storeWithTail();
-            done = true;
-            break;
+        if (row == startRow && tailNext >= 0 && fill >= tailNext) {
+            if (const int end = endsInTail(fill); end == 1) {
+                storeWithTail();
+                done = true;
+                break;
+            } else if (end == 2) {
+                fill = jumpTo;
+                cursor.SetCharPos(startRowOffset + jumpTo);
+                continue;
+            }
         }
         qint64 tokenStart = 0;
         qint64 length = 0;
@@ -902,11 +965,14 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                 FillStyleBytes(bytes + at, n, std::max(n, out.Limit - at), byte);
                 at += n;
                 if (at < rowLength) {
-                    if (endsInTail(at)) {
+                    if (const int end = endsInTail(at); end == 1) {
                         storeWithTail();
                         done = true;
                         leftRow = true;
                         break;
+                    } else if (end == 2) {
+                        at = jumpTo;
+                        cursor.SetCharPos(startRowOffset + jumpTo);
                     }
                     continue;
                 }
@@ -964,9 +1030,13 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
             // Most tokens end inside their row.
             out.Put(fill, int(length), byte, keepBytes);
             fill += int(length);
-            if (endsInTail(fill)) {
+            if (const int end = endsInTail(fill); end == 1) {
                 storeWithTail();
                 done = true;
+                continue;
+            } else if (end == 2) {
+                fill = jumpTo;
+                cursor.SetCharPos(startRowOffset + jumpTo);
                 continue;
             }
         } else {

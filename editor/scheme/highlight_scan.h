@@ -141,8 +141,11 @@ private:
     // start of a run of a restart token when it stands in the state a restart
     // there begins in, since the rest of the row then comes out as it was.
     // unchanged: how many characters at the start row's start its changes left as
-    // they were.
-    void tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail, int unchanged);
+    // they were. spans: the start row's changes, where it has more than one
+    // apart: between them the scan may likewise stand where the old bytes say
+    // a restart begins, and go on from the last restart before the next one.
+    void tokenize(const TSchemeTokenizer &scheme, int startRow, int kept, int tail, int unchanged,
+                  const std::pair<int, int> *spans = nullptr, int spanCount = 0);
     // Where a scan may restart at the start of row, the change lying reach
     // characters after that start: the state the row before ended in, and the
     // characters of its last token that run on into row.
@@ -176,6 +179,9 @@ private:
         // At 0 or more: no bytes of the row are kept, and its characters and
         // this many before them (from its start) are as a restart may read them.
         int Reach = -1;
+        // The row's changed spans, where it has more than one (TBatchRow).
+        const std::pair<int, int> *Spans = nullptr;
+        int SpanCount = 0;
     } FKeptStart;
     static constexpr int kFarReach = 1 << 28;
     // The row after rows put back whose end state moved: the bytes it kept from

@@ -173,6 +173,40 @@ void TSyntaxEditorCore::DropStyleCaptures()
         FStyleCapture->Break();
 }
 
+void TSyntaxEditorCore::AddBatchSpan(TBatchRow &row, const TInRowPlace &change)
+{
+    // The row's spans so far, in the columns before this change: those after
+    // what it took out move with it, those it reached join its own.
+    const int from = change.Column, to = change.Column + change.Removed, delta = change.Added - change.Removed;
+    std::pair<int, int> made{from, from + change.Added};
+    auto first = FBatchSpans.begin() + row.SpanFirst;
+    auto out = first;
+    std::vector<std::pair<int, int>> after;
+    for (auto at = first; at != FBatchSpans.end(); ++at) {
+        if (at->second < from) {
+            *out++ = *at;
+        } else if (at->first > to) {
+            after.emplace_back(at->first + delta, at->second + delta);
+        } else {
+            made.first = std::min(made.first, at->first);
+            made.second = std::max(made.second, at->second > to ? at->second + delta : made.second);
+        }
+    }
+    FBatchSpans.erase(out, FBatchSpans.end());
+    FBatchSpans.push_back(made);
+    FBatchSpans.insert(FBatchSpans.end(), after.begin(), after.end());
+    row.SpanCount = int(FBatchSpans.size()) - row.SpanFirst;
+}
+
+void TSyntaxEditorCore::CloseBatchSpans(TBatchRow &row, bool hold)
+{
+    // One span says no more than Kept and Tail.
+    if (!hold || row.SpanCount < 2) {
+        FBatchSpans.resize(size_t(row.SpanFirst));
+        row.SpanCount = 0;
+    }
+}
+
 bool TSyntaxEditorCore::ShiftBatchChanges(int first, int last, int removed)
 {
     const int added = FStore->RowCount() - FBatchRowCount;
@@ -350,7 +384,10 @@ void TSyntaxEditorCore::EndBatch(bool rescan)
         std::stable_sort(FBatchChanges.begin(), FBatchChanges.end(),
                          [](const TInRowPlace &a, const TInRowPlace &b) { return a.Row < b.Row; });
         FBatchRows.clear();
-        // The old bytes after a row's changes hold from the end of its last one.
+        FBatchSpans.clear();
+        // The old bytes after a row's changes hold from the end of its last one,
+        // and between its changes.
+        bool spansHold = false;
         for (const TInRowPlace &change : FBatchChanges) {
             const int row = change.Row + FBatchShift;
             const int end = change.Column + change.Added;
@@ -361,11 +398,20 @@ void TSyntaxEditorCore::EndBatch(bool rescan)
                     r.Tail = -1;
                 else if (r.Tail >= 0)
                     r.Tail = change.Column >= r.Tail ? end : std::max(end, r.Tail + change.Added - change.Removed);
+                // The row's bytes were dropped at its first change, and kept.
+                spansHold = spansHold && change.Removed >= 0 && r.Tail >= 0;
             } else {
+                if (!FBatchRows.empty())
+                    CloseBatchSpans(FBatchRows.back(), spansHold);
                 FBatchRows.push_back({row, change.Styled ? change.Column : 0,
-                                      change.Styled && change.Removed >= 0 ? end : -1});
+                                      change.Styled && change.Removed >= 0 ? end : -1, int(FBatchSpans.size()), 0});
+                spansHold = change.Styled && change.Removed >= 0;
             }
+            if (spansHold)
+                AddBatchSpan(FBatchRows.back(), change);
         }
+        if (!FBatchRows.empty())
+            CloseBatchSpans(FBatchRows.back(), spansHold);
     }
     FBatchChanges.clear();
     FBatchRecent.clear();
@@ -375,6 +421,7 @@ void TSyntaxEditorCore::EndBatch(bool rescan)
         {
             Core.FBatchRowsReady = false;
             Core.FBatchRows.clear();
+            Core.FBatchSpans.clear();
         }
     } listedScope{*this};
     FBatchRowsReady = listed;

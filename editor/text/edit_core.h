@@ -142,12 +142,19 @@ public:
     // Tail is the column from which on the row's characters and their style
     // bytes are the ones it had before the batch, in place after its last
     // change; -1 when not known.
+    // Where a row was changed more than once, apart, SpanCount spans from
+    // SpanFirst in BatchSpans(): the columns (from, to) of its changed
+    // characters, in order; between them its characters and their style bytes
+    // are the ones it had before the batch.
     struct TBatchRow {
         int Row = 0;
         int Kept = 0;
         int Tail = -1;
+        int SpanFirst = 0;
+        int SpanCount = 0;
     };
     const std::vector<TBatchRow> *BatchRows() const { return FBatchRowsReady ? &FBatchRows : nullptr; }
+    const std::vector<std::pair<int, int>> &BatchSpans() const { return FBatchSpans; }
     // The style bytes the latest batches found, newest first, for the pass after
     // a batch to put back where the rows read as they did (TStyleCapture).
     const std::vector<std::unique_ptr<TStyleCapture>> &StyleCaptures() const { return FStyleCaptures; }
@@ -291,6 +298,9 @@ private:
     std::vector<TInRowPlace> FBatchChanges;
     std::vector<TInRowPlace> FBatchRecent;
     std::vector<TBatchRow> FBatchRows;
+    std::vector<std::pair<int, int>> FBatchSpans;
+    void AddBatchSpan(TBatchRow &row, const TInRowPlace &change);
+    void CloseBatchSpans(TBatchRow &row, bool hold);
     bool FBatchRowsHold = false;
     bool FBatchRowsReady = false;
     // The row count as the last change noted left it.

@@ -779,6 +779,58 @@ TEST(HighlightScan, NoRowIsPutBackAfterAnotherStateOrBeforeOtherCharacters)
     }
 }
 
+TEST(HighlightScan, ARowChangedInPlacesApartIsReadAroundEachChange)
+{
+    // Between a row's changes its old bytes hold: the scan reads from the row's
+    // first change until it stands where they say a restart begins, goes on
+    // before the next change, and ends after the last one.
+    const QString line = MinifiedLine("<html><body>", "<p class=\"a\">some words of text</p> &amp; more ",
+                                      "</body></html>\r");
+    const QString word = QStringLiteral("words"), other = QStringLiteral("WORDS");
+    struct TCase {
+        const char *Name;
+        std::vector<int> Hits; // which of the row's "words"
+    };
+    TScanned probe(ShippedHtml());
+    probe.Load(line);
+    const int row = probe.Core.Store().RowCount() / 2;
+    const qint64 rowStart = probe.Core.Store().RowStartOffset(row);
+    ASSERT_EQ(probe.Core.Store().RowLength(row), MaxRowLength);
+    std::vector<qint64> inRow;
+    for (qsizetype at = line.indexOf(word, rowStart); at + word.size() <= rowStart + MaxRowLength;
+         at = line.indexOf(word, at + 1))
+        inRow.push_back(at);
+    ASSERT_GT(inRow.size(), 30u);
+    const int last = int(inRow.size()) - 1;
+    const TCase cases[] = {{"one change", {last / 2}}, {"three apart", {2, last / 2, last - 2}},
+                           {"first and last", {2, last - 2}}};
+    int one = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScanned s(ShippedHtml());
+        s.Load(line);
+        {
+            TUndoGroupScope group(s.Core, ugReplace);
+            TEditBatchScope batch(s.Core);
+            s.Core.ReplaceRanges(qsizetype(c.Hits.size()), [&](qsizetype k) {
+                const qint64 at = inRow[size_t(c.Hits[size_t(k)])];
+                return TSyntaxEditorCore::TRangeReplacement{at, at + word.size(), &other};
+            });
+            batch.End();
+        }
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(s.Core.Text()));
+        EXPECT_EQ(s.Scan.PassRowsTokenized(), 1);
+        const int read = s.Scan.TokensRead();
+        if (c.Hits.size() == 1)
+            one = read;
+        // About the tokens around each change, far fewer than lie between them.
+        EXPECT_LE(read, 2 * int(c.Hits.size()) * one) << read;
+        s.Core.Undo();
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(line));
+    }
+    EXPECT_GT(one, 0);
+}
+
 TEST(HighlightScan, AScriptsLineCommentEndsAtItsEndTag)
 {
     // As in a browser, the end tag ends a script wherever it stands, in a line
