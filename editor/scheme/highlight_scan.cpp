@@ -732,22 +732,25 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
 
     TTokenScan scan = boundary.Scan ? scheme.ResumeScan(*boundary.Scan) : startScan(scheme, quint8(restartToken));
 
-    // ---- the end inside the start row, past its changes
-    // The row's old bytes from tailPristine on are untouched; tailNext is the
-    // next start of a run of a restart token among them, -1 for none.
-    const int tailLength = store.RowLength(startRow);
-    const quint8 *tailBytes = FPassStarts && tail >= 0 && tail < tailLength && !store.RowStyles(startRow)
-                                  ? store.KeptRowStyles(startRow)
-                                  : nullptr;
-    // With several changes apart, the old bytes between them count as well: seg
-    // is the change the scan last passed, and the stretch looked at ends at the
+    // ---- the end inside a changed row, past its changes
+    // In tailRow (the start row, or a row the batch changed that the scan went
+    // on into), the old bytes from tailPristine on are untouched; tailNext is
+    // the next start of a run of a restart token among them, -1 for none. With
+    // several changes apart, the old bytes between them count as well: seg is
+    // the change the scan last passed, and the stretch looked at ends at the
     // next one's start.
-    if (!tailBytes || spanCount < 2 || spans[spanCount - 1].second != tail || spans[0].first < 0)
-        spanCount = 0;
-    int seg = spanCount > 0 ? 0 : -1;
-    const auto stretchEnd = [&] { return seg >= 0 && seg + 1 < spanCount ? spans[seg + 1].first : tailLength; };
-    int tailPristine = seg >= 0 ? spans[0].second : tail;
+    int tailRow = -1;
+    int tailLength = 0;
+    const quint8 *tailBytes = nullptr;
+    const std::pair<int, int> *tailSpans = nullptr;
+    int tailSpanCount = 0;
+    int seg = -1;
+    int tailPristine = -1;
     int tailNext = -1;
+    qint64 tailRowOffset = 0;
+    const auto stretchEnd = [&] {
+        return seg >= 0 && seg + 1 < tailSpanCount ? tailSpans[seg + 1].first : tailLength;
+    };
     const auto nextTailStop = [&](int from) {
         const int end = std::min(stretchEnd(), tailLength);
         for (int q = std::max(from, tailPristine + 1); q < end; ++q)
@@ -755,21 +758,50 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                 return q;
         return -1;
     };
-    if (tailBytes)
-        tailNext = nextTailStop(tailPristine + 1);
+    const auto setTail = [&](int r, int tailColumn, const std::pair<int, int> *rowSpans, int rowSpanCount) {
+        tailRow = r;
+        tailLength = store.RowLength(r);
+        tailBytes = FPassStarts && tailColumn >= 0 && tailColumn < tailLength && !store.RowStyles(r)
+                        ? store.KeptRowStyles(r)
+                        : nullptr;
+        tailSpans = rowSpans;
+        tailSpanCount = rowSpanCount;
+        if (!tailBytes || tailSpanCount < 2 || tailSpans[tailSpanCount - 1].second != tailColumn
+            || tailSpans[0].first < 0)
+            tailSpanCount = 0;
+        seg = tailSpanCount > 0 ? 0 : -1;
+        tailPristine = seg >= 0 ? tailSpans[0].second : tailColumn;
+        tailNext = tailBytes ? nextTailStop(tailPristine + 1) : -1;
+        tailRowOffset = store.RowStartOffset(r);
+    };
+    setTail(startRow, tail, spans, spanCount);
+    // A row after the start row the batch changed, reached by the scan: its
+    // old bytes past its changes may end the scan there too.
+    const std::vector<TSyntaxEditorCore::TBatchRow> *batchRows = FPassStarts ? FCore.BatchRows() : nullptr;
+    const auto tailForRow = [&](int r) {
+        tailRow = -1;
+        tailBytes = nullptr;
+        tailNext = -1;
+        if (!batchRows)
+            return;
+        const auto at = std::lower_bound(batchRows->begin(), batchRows->end(), r,
+                                         [](const TSyntaxEditorCore::TBatchRow &b, int v) { return b.Row < v; });
+        if (at == batchRows->end() || at->Row != r || at->Tail < 0)
+            return;
+        setTail(r, at->Tail, at->SpanCount ? FCore.BatchSpans().data() + at->SpanFirst : nullptr, at->SpanCount);
+    };
     // Writes past a token's end stay before the next place looked at, and
     // before the old bytes after the next change.
     const auto limitRow = [&] {
-        out.Limit = row != startRow        ? out.Length
-                    : tailNext >= 0        ? tailNext
-                    : seg >= 0 && seg + 1 < spanCount ? std::min(spans[seg + 1].second, out.Length)
-                                                      : out.Length;
+        out.Limit = row != tailRow                            ? out.Length
+                    : tailNext >= 0                           ? tailNext
+                    : seg >= 0 && seg + 1 < tailSpanCount ? std::min(tailSpans[seg + 1].second, out.Length)
+                                                          : out.Length;
     };
     limitRow();
     // The place the scan goes on from after it stood where the old bytes hold
     // before a later change.
     int jumpTo = -1;
-    const qint64 startRowOffset = store.RowStartOffset(startRow);
     // Whether the scan, at the end of a token at pos in the start row, stands
     // where it may end: at tailNext, in the state a restart there begins in, so
     // that the rest of the row and the rows after come out as they were (1);
@@ -777,12 +809,12 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
     // restart before it, where the scan goes on (2, at jumpTo). Past tailNext,
     // the next place is looked for.
     const auto endsInTail = [&](int pos) -> int {
-        if (row != startRow || !tailBytes)
+        if (row != tailRow || !tailBytes)
             return 0;
         // Into or past the next change: the stretch after it is looked at.
-        while (seg >= 0 && seg + 1 < spanCount && pos >= spans[seg + 1].first) {
+        while (seg >= 0 && seg + 1 < tailSpanCount && pos >= tailSpans[seg + 1].first) {
             ++seg;
-            tailPristine = std::max(tailPristine, spans[seg].second);
+            tailPristine = std::max(tailPristine, tailSpans[seg].second);
             tailNext = nextTailStop(std::max(pos, tailPristine) + 1);
             limitRow();
         }
@@ -792,18 +824,18 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
             const TTokenScan &restart = passStart(scheme, tailBytes[pos]);
             if (restart.ActiveStates() == scan.ActiveStates() && restart.CurrentTable() == scan.CurrentTable()
                 && restart.StateStack().Items().empty()) {
-                if (seg < 0 || seg + 1 >= spanCount)
+                if (seg < 0 || seg + 1 >= tailSpanCount)
                     return 1;
                 // The start of the run of the last restart token before the
                 // next change.
-                const int next = spans[seg + 1].first;
+                const int next = tailSpans[seg + 1].first;
                 int q = next - 1;
                 while (q > pos && !anchors.Has(tailBytes[q]))
                     --q;
                 while (q > pos && tailBytes[q - 1] == tailBytes[q])
                     --q;
                 ++seg;
-                tailPristine = std::max(tailPristine, spans[seg].second);
+                tailPristine = std::max(tailPristine, tailSpans[seg].second);
                 tailNext = nextTailStop(tailPristine + 1);
                 limitRow();
                 if (q > pos) {
@@ -899,6 +931,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
             fill = 0;
             walk.Next();
             out.Load();
+            tailForRow(row);
             limitRow();
         }
         return stopHere;
@@ -908,14 +941,14 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
 
     while (!done && !cursor.AtEnd()) {
         // A token over more than one row may have ended past the place looked for.
-        if (row == startRow && tailNext >= 0 && fill >= tailNext) {
+        if (row == tailRow && tailNext >= 0 && fill >= tailNext) {
             if (const int end = endsInTail(fill); end == 1) {
                 storeWithTail();
                 done = true;
                 break;
             } else if (end == 2) {
                 fill = jumpTo;
-                cursor.SetCharPos(startRowOffset + jumpTo);
+                cursor.SetCharPos(tailRowOffset + jumpTo);
                 continue;
             }
         }
@@ -972,7 +1005,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                         break;
                     } else if (end == 2) {
                         at = jumpTo;
-                        cursor.SetCharPos(startRowOffset + jumpTo);
+                        cursor.SetCharPos(tailRowOffset + jumpTo);
                     }
                     continue;
                 }
@@ -1036,7 +1069,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                 continue;
             } else if (end == 2) {
                 fill = jumpTo;
-                cursor.SetCharPos(startRowOffset + jumpTo);
+                cursor.SetCharPos(tailRowOffset + jumpTo);
                 continue;
             }
         } else {

@@ -456,11 +456,12 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
         // forwards, after it going backwards.
         const int before = direction > 0 ? pos + int(simLength - FRows.RowLength(row)) : pos;
         const int length = simLength;
-        // A row's line end stays; a row cut inside its line has none, and its
-        // last characters are edited as any others, so long as some remain.
+        // A row's line end stays. A row cut inside its line has none: its last
+        // characters are replaced in place by as many, which leaves it cut
+        // where it was (other lengths there join the rows and cut them anew).
         const int reach = before + e.Remove;
-        const bool cutRow = !FRows.RowEndsInCR(row) && row + 1 < RowCount() && length - e.Remove + e.Count > 0;
-        if (reach > length || (reach == length && !cutRow) || length - e.Remove + e.Count > MaxRowLength)
+        const bool inPlace = e.Remove == e.Count && !FRows.RowEndsInCR(row) && row + 1 < RowCount();
+        if (reach > length || (reach == length && !inPlace) || length - e.Remove + e.Count > MaxRowLength)
             break;
         if (old) {
             // A replace-all removes the same characters over and over: one copy serves.
