@@ -938,17 +938,25 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
     };
     if (fill >= out.Length)
         done = advanceFullRows(0, -1, 0) || done;
+    // At a token's end at pos: the scan ends there with the row's old bytes
+    // (1), or goes on from where they say a restart begins before a later
+    // change (2, pos moved there), or reads on (0).
+    const auto tailStep = [&](int &pos) {
+        const int end = endsInTail(pos);
+        if (end == 1) {
+            storeWithTail();
+        } else if (end == 2) {
+            pos = jumpTo;
+            cursor.SetCharPos(tailRowOffset + jumpTo);
+        }
+        return end;
+    };
 
     while (!done && !cursor.AtEnd()) {
         // A token over more than one row may have ended past the place looked for.
         if (row == tailRow && tailNext >= 0 && fill >= tailNext) {
-            if (const int end = endsInTail(fill); end == 1) {
-                storeWithTail();
-                done = true;
-                break;
-            } else if (end == 2) {
-                fill = jumpTo;
-                cursor.SetCharPos(tailRowOffset + jumpTo);
+            if (const int end = tailStep(fill)) {
+                done = end == 1;
                 continue;
             }
         }
@@ -998,14 +1006,10 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                 FillStyleBytes(bytes + at, n, std::max(n, out.Limit - at), byte);
                 at += n;
                 if (at < rowLength) {
-                    if (const int end = endsInTail(at); end == 1) {
-                        storeWithTail();
+                    if (tailStep(at) == 1) {
                         done = true;
                         leftRow = true;
                         break;
-                    } else if (end == 2) {
-                        at = jumpTo;
-                        cursor.SetCharPos(tailRowOffset + jumpTo);
                     }
                     continue;
                 }
@@ -1063,13 +1067,8 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
             // Most tokens end inside their row.
             out.Put(fill, int(length), byte, keepBytes);
             fill += int(length);
-            if (const int end = endsInTail(fill); end == 1) {
-                storeWithTail();
-                done = true;
-                continue;
-            } else if (end == 2) {
-                fill = jumpTo;
-                cursor.SetCharPos(tailRowOffset + jumpTo);
+            if (const int end = tailStep(fill)) {
+                done = end == 1;
                 continue;
             }
         } else {

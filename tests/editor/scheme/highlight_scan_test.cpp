@@ -423,6 +423,35 @@ QString MinifiedLine(const char *head, const char *unit, const char *tail)
     return line + QString::fromLatin1(tail);
 }
 
+// A script that runs to the page's end: lines of text, a tag every 23rd.
+QString OpenScriptPage(int lines)
+{
+    QString page = QStringLiteral("<script>\r");
+    for (int i = 0; i < lines; ++i)
+        page += i % 23 == 0 ? QStringLiteral("<p a=b>x</p>\r") : QStringLiteral("text line\r");
+    return page;
+}
+
+// Replaces every find in text order in one batch and one undo step, as the
+// find window's replace-all does.
+void ReplaceEach(TScanned &s, const QString &find, const QString &replacement)
+{
+    const QString text = s.Core.Text();
+    std::vector<qint64> hits;
+    for (qsizetype at = text.indexOf(find); at >= 0; at = text.indexOf(find, at + find.size()))
+        hits.push_back(at);
+    TUndoGroupScope group(s.Core, ugReplace);
+    TEditBatchScope batch(s.Core);
+    qint64 shift = 0;
+    s.Core.ReplaceRanges(qsizetype(hits.size()), [&](qsizetype k) {
+        const qint64 start = hits[size_t(k)] + shift;
+        shift += replacement.size() - find.size();
+        return TSyntaxEditorCore::TRangeReplacement{start, start + find.size(), &replacement};
+    });
+    batch.End();
+}
+
+
 } // namespace
 
 TEST(HighlightScan, AKeyRescansFromTheRowBeforeItThroughTheRowsWhoseEndChanged)
@@ -430,9 +459,7 @@ TEST(HighlightScan, AKeyRescansFromTheRowBeforeItThroughTheRowsWhoseEndChanged)
     // The scan restarts at a row boundary just before the change whose end state
     // is known and ends at the first row after the change that ends as stored:
     // what it tokenizes follows the change, not the page.
-    QString open = QStringLiteral("<script>\r");
-    for (int i = 0; i < 5000; ++i)
-        open += i % 23 == 0 ? QStringLiteral("<p a=b>x</p>\r") : QStringLiteral("text line\r");
+    const QString open = OpenScriptPage(5000);
     struct TCase {
         const char *Name;
         QString Text;
@@ -569,9 +596,7 @@ TEST(HighlightScan, ReplaceAllScansEachChangedRowOnceFromAKnownState)
     // and a line of minified script: each changed row is scanned from the row
     // start before its change, on only while end states differ. The colours are
     // a fresh load's, and one undo step gives the page back with its colours.
-    QString open = QStringLiteral("<script>\r");
-    for (int i = 0; i < 3000; ++i)
-        open += i % 23 == 0 ? QStringLiteral("<p a=b>x</p>\r") : QStringLiteral("text line\r");
+    const QString open = OpenScriptPage(3000);
     struct TCase {
         const char *Name;
         QString Text;
@@ -606,17 +631,7 @@ TEST(HighlightScan, ReplaceAllScansEachChangedRowOnceFromAKnownState)
         for (const qint64 at : hits)
             if (hitRows.empty() || s.Core.Store().LocateOffset(at).Row != hitRows.back())
                 hitRows.push_back(s.Core.Store().LocateOffset(at).Row);
-        {
-            TUndoGroupScope group(s.Core, ugReplace);
-            TEditBatchScope batch(s.Core);
-            qint64 shift = 0;
-            s.Core.ReplaceRanges(qsizetype(hits.size()), [&](qsizetype k) {
-                const qint64 start = hits[size_t(k)] + shift;
-                shift += c.Replacement.size() - c.Find.size();
-                return TSyntaxEditorCore::TRangeReplacement{start, start + c.Find.size(), &c.Replacement};
-            });
-            batch.End();
-        }
+        ReplaceEach(s, c.Find, c.Replacement);
         QString expected = c.Text;
         expected.replace(c.Find, c.Replacement);
         ASSERT_EQ(s.Core.Text(), expected);
@@ -634,29 +649,6 @@ TEST(HighlightScan, ReplaceAllScansEachChangedRowOnceFromAKnownState)
     }
 }
 
-namespace {
-
-// Replaces every find in text order in one batch and one undo step, as the
-// find window's replace-all does.
-void ReplaceEach(TScanned &s, const QString &find, const QString &replacement)
-{
-    const QString text = s.Core.Text();
-    std::vector<qint64> hits;
-    for (qsizetype at = text.indexOf(find); at >= 0; at = text.indexOf(find, at + find.size()))
-        hits.push_back(at);
-    TUndoGroupScope group(s.Core, ugReplace);
-    TEditBatchScope batch(s.Core);
-    qint64 shift = 0;
-    s.Core.ReplaceRanges(qsizetype(hits.size()), [&](qsizetype k) {
-        const qint64 start = hits[size_t(k)] + shift;
-        shift += replacement.size() - find.size();
-        return TSyntaxEditorCore::TRangeReplacement{start, start + find.size(), &replacement};
-    });
-    batch.End();
-}
-
-} // namespace
-
 TEST(HighlightScan, UndoAndRedoPutBackTheBytesTheirBatchFound)
 {
     // Undoing a replace-all brings back the rows it changed, and redoing it the
@@ -664,9 +656,7 @@ TEST(HighlightScan, UndoAndRedoPutBackTheBytesTheirBatchFound)
     // rather than from a scan, and are those of a fresh load. Rows whose last
     // token runs on past what was kept after them (comments opened) are read
     // again. A scheme changed in between leaves nothing to put back.
-    QString open = QStringLiteral("<script>\r");
-    for (int i = 0; i < 3000; ++i)
-        open += i % 23 == 0 ? QStringLiteral("<p a=b>x</p>\r") : QStringLiteral("text line\r");
+    const QString open = OpenScriptPage(3000);
     struct TCase {
         const char *Name;
         QString Text;
