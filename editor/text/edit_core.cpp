@@ -176,25 +176,25 @@ void TSyntaxEditorCore::DropStyleCaptures()
 void TSyntaxEditorCore::AddBatchSpan(TBatchRow &row, const TInRowPlace &change)
 {
     // The row's spans so far, in the columns before this change: those after
-    // what it took out move with it, those it reached join its own.
+    // what it took out move with it, those it reached join its own. They are in
+    // column order, the row's the last in the list.
     const int from = change.Column, to = change.Column + change.Removed, delta = change.Added - change.Removed;
     std::pair<int, int> made{from, from + change.Added};
-    auto first = FBatchSpans.begin() + row.SpanFirst;
-    auto out = first;
-    std::vector<std::pair<int, int>> after;
-    for (auto at = first; at != FBatchSpans.end(); ++at) {
-        if (at->second < from) {
-            *out++ = *at;
-        } else if (at->first > to) {
-            after.emplace_back(at->first + delta, at->second + delta);
-        } else {
-            made.first = std::min(made.first, at->first);
-            made.second = std::max(made.second, at->second > to ? at->second + delta : made.second);
-        }
+    const auto first = FBatchSpans.begin() + row.SpanFirst;
+    const auto lo = std::find_if(first, FBatchSpans.end(), [from](const auto &s) { return s.second >= from; });
+    auto hi = lo;
+    for (; hi != FBatchSpans.end() && hi->first <= to; ++hi) {
+        made.first = std::min(made.first, hi->first);
+        made.second = std::max(made.second, hi->second > to ? hi->second + delta : made.second);
     }
-    FBatchSpans.erase(out, FBatchSpans.end());
-    FBatchSpans.push_back(made);
-    FBatchSpans.insert(FBatchSpans.end(), after.begin(), after.end());
+    for (auto at = hi; at != FBatchSpans.end(); ++at)
+        *at = {at->first + delta, at->second + delta};
+    if (lo == hi) {
+        FBatchSpans.insert(lo, made);
+    } else {
+        *lo = made;
+        FBatchSpans.erase(lo + 1, hi);
+    }
     row.SpanCount = int(FBatchSpans.size()) - row.SpanFirst;
 }
 
@@ -381,8 +381,22 @@ void TSyntaxEditorCore::EndBatch(bool rescan)
         // A row's bytes hold up to its first change where they held before it,
         // and only up to the earliest column any change of the batch reached.
         KeepBatchRecent();
-        std::stable_sort(FBatchChanges.begin(), FBatchChanges.end(),
-                         [](const TInRowPlace &a, const TInRowPlace &b) { return a.Row < b.Row; });
+        const auto byRow = [](const TInRowPlace &a, const TInRowPlace &b) { return a.Row < b.Row; };
+        if (std::is_sorted(FBatchChanges.begin(), FBatchChanges.end(), byRow)) {
+            // Made from the first row down, as a replace-all makes them.
+        } else if (std::is_sorted(FBatchChanges.rbegin(), FBatchChanges.rend(), byRow)) {
+            // An undo makes its changes from the last row up: turned round, with
+            // each row's own still in the order they were made.
+            std::reverse(FBatchChanges.begin(), FBatchChanges.end());
+            for (auto run = FBatchChanges.begin(); run != FBatchChanges.end();) {
+                auto next = std::find_if(run, FBatchChanges.end(),
+                                         [row = run->Row](const TInRowPlace &c) { return c.Row != row; });
+                std::reverse(run, next);
+                run = next;
+            }
+        } else {
+            std::stable_sort(FBatchChanges.begin(), FBatchChanges.end(), byRow);
+        }
         FBatchRows.clear();
         FBatchSpans.clear();
         // The old bytes after a row's changes hold from the end of its last one,
