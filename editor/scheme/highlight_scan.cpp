@@ -365,10 +365,7 @@ quint64 THighlightScan::Epoch() const
     const TSchemeTokenizer *scheme = ActiveScheme();
     if (!scheme || scheme->CustomParseMissing() || OnTokenSeen || SpellingPass || scheme != FEndScheme)
         return 0;
-    const auto mix = [](quint64 h, quint64 v) {
-        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
-        return h ^ (h >> 31);
-    };
+    const auto mix = TStyleCapture::Mix;
     quint64 h = mix(0x9E3779B97F4A7C15ull, quint64(quintptr(scheme)));
     h = mix(h, scheme->Tables.Changes());
     h = mix(h, scheme->Tables.Keywords.Changes());
@@ -409,9 +406,8 @@ int THighlightScan::restoreRun(int row, int kept, bool readBefore, const std::ve
     TTextStore &store = FCore.Store();
     const TRowBlocks &rows = store.Rows();
     TStyleCapture *live = rows.Capture();
-    const auto waiting = [&store](int r) { return !store.RowStyles(r) || (store.RowFlags(r) & rfScanPending); };
     // The first row is read after the row before as it stands.
-    if (row > 0 && waiting(row - 1))
+    if (row > 0 && !rows.RowBytesHold(row - 1))
         return 0;
     int count = 0;
     bool endMoved = false;
@@ -566,7 +562,7 @@ bool THighlightScan::restartsAt(int row, int reach, TRowRestart &restart) const
         return true;
     }
     const int before = row - 1;
-    if (!store.RowStyles(before) || (store.RowFlags(before) & rfScanPending))
+    if (!store.Rows().RowBytesHold(before))
         return false;
     const quint16 end = store.Rows().Record(before).EndState;
     if (!end || end > FEndScans.size())
@@ -799,6 +795,14 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                                                           : out.Length;
     };
     limitRow();
+    // Past the next change: its end on is the old bytes, up to the change
+    // after; the next place looked at lies past from too.
+    const auto nextStretch = [&](int from) {
+        ++seg;
+        tailPristine = std::max(tailPristine, tailSpans[seg].second);
+        tailNext = nextTailStop(std::max(from, tailPristine) + 1);
+        limitRow();
+    };
     // The place the scan goes on from after it stood where the old bytes hold
     // before a later change.
     int jumpTo = -1;
@@ -812,12 +816,8 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
         if (row != tailRow || !tailBytes)
             return 0;
         // Into or past the next change: the stretch after it is looked at.
-        while (seg >= 0 && seg + 1 < tailSpanCount && pos >= tailSpans[seg + 1].first) {
-            ++seg;
-            tailPristine = std::max(tailPristine, tailSpans[seg].second);
-            tailNext = nextTailStop(std::max(pos, tailPristine) + 1);
-            limitRow();
-        }
+        while (seg >= 0 && seg + 1 < tailSpanCount && pos >= tailSpans[seg + 1].first)
+            nextStretch(pos);
         if (tailNext < 0 || pos < tailNext)
             return 0;
         if (pos == tailNext && !scan.InBound() && !scan.InBoundState() && scan.StateStack().Items().empty()) {
@@ -834,10 +834,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                     --q;
                 while (q > pos && tailBytes[q - 1] == tailBytes[q])
                     --q;
-                ++seg;
-                tailPristine = std::max(tailPristine, tailSpans[seg].second);
-                tailNext = nextTailStop(tailPristine + 1);
-                limitRow();
+                nextStretch(pos);
                 if (q > pos) {
                     scan = passStart(scheme, tailBytes[q]);
                     out.FreshEnd = std::max(out.FreshEnd, q);

@@ -137,11 +137,16 @@ void TSyntaxEditorCore::BeginStyleCapture()
     const quint64 epoch = FHooks->StyleEpoch();
     if (!epoch || FStore->RowCount() == 0)
         return;
-    const size_t budget = size_t(std::max<qint64>(FStore->CharCount(), 1 << 20));
+    const size_t budget = styleCaptureBudget();
     // Spare memory up to what one more capture may take.
     FStyleChunks.Limit = budget;
     FStyleCapture = std::make_unique<TStyleCapture>(epoch, budget, &FStyleChunks);
     FStore->SetStyleCapture(FStyleCapture.get());
+}
+
+size_t TSyntaxEditorCore::styleCaptureBudget() const
+{
+    return size_t(std::max<qint64>(FStore->CharCount(), 1 << 20));
 }
 
 void TSyntaxEditorCore::EndStyleCapture()
@@ -155,7 +160,7 @@ void TSyntaxEditorCore::EndStyleCapture()
         return;
     FStyleCaptures.insert(FStyleCaptures.begin(), std::move(capture));
     // The oldest go first, beyond a few or beyond the text's own style bytes.
-    const size_t budget = size_t(std::max<qint64>(FStore->CharCount(), 1 << 20));
+    const size_t budget = styleCaptureBudget();
     size_t held = 0;
     for (size_t k = 0; k < FStyleCaptures.size(); ++k) {
         held += FStyleCaptures[k]->MemoryBytes();
@@ -886,7 +891,6 @@ void TSyntaxEditorCore::ReplaceRanges(qsizetype count, const std::function<TRang
     FRun.clear();
     FRunEdits.clear();
     FRunOld.clear();
-    FRunPieces.clear();
 }
 
 bool TSyntaxEditorCore::ReplaceAcrossRows(const TRangeReplacement &r, int visible, bool record)
@@ -906,10 +910,8 @@ bool TSyntaxEditorCore::ReplaceAcrossRows(const TRangeReplacement &r, int visibl
     if (cut <= r.Start || cut >= r.End || r.End > nextEnd)
         return false;
     const qsizetype k = qsizetype(cut - r.Start);
-    FRunPieces.push_back(r.Text->left(k));
-    const QString &head = FRunPieces.back();
-    FRunPieces.push_back(r.Text->mid(k));
-    const QString &tail = FRunPieces.back();
+    const QString head = r.Text->left(k);
+    const QString tail = r.Text->mid(k);
     const TRangeReplacement pieces[2] = {{r.Start, cut, &head}, {cut, r.End, &tail}};
     const TTextStore::TInRowEdit edits[2] = {
         {r.Start, int(k), reinterpret_cast<const char16_t *>(head.constData()), int(head.size())},

@@ -17,7 +17,6 @@
 
 #include <functional>
 #include <memory>
-#include <deque>
 #include <vector>
 
 class TCustomEdStream;
@@ -320,6 +319,8 @@ private:
     static constexpr size_t kStyleCaptures = 4;
     void BeginStyleCapture();
     void EndStyleCapture();
+    // The bytes all captures together may take: those of the text's own style bytes.
+    size_t styleCaptureBudget() const;
     // What RescanKeptColumn answers from: the row and column the changes since
     // the last scan left in place before them, good while the text is at Version.
     struct TRescanKept {
@@ -351,8 +352,6 @@ private:
     std::vector<TTextStore::TInRowEdit> FRunEdits;
     std::vector<QString> FRunOld;
     std::vector<TInRowPlace> FRunPlaces;
-    // The pieces of replacements made across a row cut, while their run is made.
-    std::deque<QString> FRunPieces;
     bool ReplaceAcrossRows(const TRangeReplacement &r, int visible, bool record);
     std::vector<char16_t> FStreamBuffer;
 };

@@ -458,7 +458,7 @@ void TRowBlocks::DropRowStyles(int row)
 void TRowBlocks::SetRowEndState(int row, quint16 state)
 {
     int i, c;
-    BlockOf(row, i, c).Rows[size_t(i)].EndState = state <= kEndStateLimit ? state : 0;
+    BlockOf(row, i, c).Rows[size_t(i)].EndState = StoredEndState(state);
 }
 
 TLineMarks *TRowBlocks::FindMarks(const TBlock &block, int inBlock)

@@ -61,6 +61,14 @@ struct __attribute__((packed)) TRowRecord {
 static_assert(sizeof(TRowRecord) == 6);
 static_assert(rfHasWide < (1 << 8) && kEndStateLimit < (1 << 13));
 
+// A number past the limit is stored as unknown.
+constexpr quint16 StoredEndState(quint16 state) { return state <= kEndStateLimit ? state : 0; }
+// Whether the row's style bytes hold: it has them and no scan is under way over it.
+inline bool BytesHold(const TRowRecord &record)
+{
+    return (record.Flags & rfStyled) && !(record.Flags & rfScanPending);
+}
+
 using TStyleBytes = std::vector<quint8, TUninitAllocator<quint8>>;
 using TBlockText = std::vector<char16_t, TBlockAllocator<char16_t>>;
 using TBlockRecords = std::vector<TRowRecord, TBlockAllocator<TRowRecord>>;
@@ -106,6 +114,7 @@ public:
     bool RowEndsInCR(int row) const;
 
     quint16 RowFlags(int row) const { return Record(row).Flags & rfPublicMask; }
+    bool RowBytesHold(int row) const { return BytesHold(Record(row)); }
     void SetRowFlags(int row, quint16 flags);
     void SetRowBookmarkBits(int row, quint16 bits);
 
@@ -309,7 +318,7 @@ public:
     const TRowBlocks &Rows() const { return *FRows; }
     void SetEndState(quint16 state)
     {
-        FBlock->Rows[size_t(FInBlock)].EndState = state <= kEndStateLimit ? state : 0;
+        FBlock->Rows[size_t(FInBlock)].EndState = StoredEndState(state);
     }
     // To the next row; false (staying) at the last one.
     bool Next()

@@ -9,16 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
-
-quint64 Mix(quint64 h, quint64 w)
-{
-    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 31);
-}
-
-} // namespace
-
 std::unique_ptr<quint8[]> TStyleChunkPool::Take()
 {
     if (FFree.empty())
@@ -103,9 +93,6 @@ TStyleCapture::TProbe TStyleCapture::Probe(const TRowBlocks &rows, int row)
     char16_t after[kAfterChars];
     int got = 0;
     int head = 0;
-    const auto holds = [](const TRowRecord &record) {
-        return (record.Flags & rfStyled) && !(record.Flags & rfScanPending);
-    };
     const int first = std::max(row - 1, 0);
     const auto read = [&](int r, const TRowRecord &record, QStringView text) {
         if (r < row) {
@@ -113,12 +100,12 @@ TStyleCapture::TProbe TStyleCapture::Probe(const TRowBlocks &rows, int row)
         } else if (r == row) {
             probe.Length = record.Length;
             probe.EndState = quint16(record.EndState);
-            probe.Holds = holds(record);
+            probe.Holds = BytesHold(record);
             probe.Text = Hash(text);
             head = int(std::min<qsizetype>(text.size(), kAfterChars));
             std::copy_n(text.utf16(), head, probe.Head);
         } else if (got < kAfterChars) {
-            probe.AfterHolds = probe.AfterHolds && holds(record);
+            probe.AfterHolds = probe.AfterHolds && BytesHold(record);
             const int n = int(std::min<qsizetype>(text.size(), kAfterChars - got));
             std::copy_n(text.utf16(), n, after + got);
             got += n;
@@ -146,7 +133,7 @@ quint64 TStyleCapture::KeyOf(quint64 text, quint64 after, quint16 before, int le
 
 void TStyleCapture::Take(const TRowBlocks &rows, int row)
 {
-    if (FBroken || row < 0 || row >= rows.RowCount() || !rows.RowStyles(row) || (rows.RowFlags(row) & rfScanPending))
+    if (FBroken || row < 0 || row >= rows.RowCount() || !rows.RowBytesHold(row))
         return;
     // Rewritten since the batch began: its bytes are the new ones, read after
     // the row before as it now ends, not as noted.
@@ -217,7 +204,7 @@ bool TStyleCapture::afterAsRead(const TRowBlocks &rows, int row, quint64 &hash) 
             got += n;
             break;
         }
-        if (!rows.RowStyles(r) || (rows.RowFlags(r) & rfScanPending))
+        if (!rows.RowBytesHold(r))
             return false;
         const QStringView text = rows.RowText(r);
         const int n = int(std::min<qsizetype>(text.size(), kAfterChars - got));

@@ -83,6 +83,12 @@ public:
     size_t MemoryBytes() const { return FChunks.size() * kChunk + size_t(FEntries.size()) * (sizeof(TEntry) + 16); }
 
     static quint64 Hash(QStringView text);
+    // One step of the hashes: h with w mixed in.
+    static quint64 Mix(quint64 h, quint64 w)
+    {
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 31);
+    }
     // What a row reads from, looked up in one walk: the hashes of its
     // characters and of the kAfterChars characters after it (fewer at the
     // text's end), the state the row before ended in, and whether the row's
