@@ -616,28 +616,16 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
 
     // ---- the restart point
     // A start row that kept bytes before its change is searched from the
-    // change back, as the row before would be from its end.
+    // change back, as the row before would be from its end. A restart token
+    // the search meets after the row start found above is nearer and is taken.
     const quint8 *keptBytes =
         kept > 0 && kept <= store.RowLength(startRow) && !store.RowStyles(startRow) ? store.KeptRowStyles(startRow)
                                                                                       : nullptr;
-    // A restart token among them, before the change, is nearer than the row's start.
-    if (keptBytes && boundaryRow >= 0) {
-        for (int q = kept - 1; q > 0; --q) {
-            if (anchors.Has(keptBytes[q])) {
-                boundaryRow = -1;
-                boundary = {};
-                break;
-            }
-        }
-    }
-    if (boundaryRow >= 0)
-        keptBytes = nullptr;
     TSpot at{startRow > 0 && !keptBytes ? startRow - 1 : startRow, 0};
     int restartToken = 0;
+    bool searched = false;
     const quint8 *styles = keptBytes ? keptBytes : store.RowStyles(at.Row);
-    if (boundaryRow >= 0) {
-        at = {boundaryRow, boundary.Overhang};
-    } else if (styles && store.RowLength(at.Row) > 0) {
+    if (styles && store.RowLength(at.Row) > 0) {
         TSpot pos{at.Row, keptBytes ? kept - 1 : store.RowLength(at.Row) - 1};
         // A row that begins with the anchor 0 restarts at its start, unless a
         // token of the row before runs on into it.
@@ -654,23 +642,26 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
             }
             return rowBytes[p.Index];
         };
-        enum { sbMoved, sbTextStart, sbUnscanned };
         // One character back, unless at the text's first character or before a
         // row without style bytes.
         auto stepBack = [&store](TSpot &p) {
             if (p.Index > 0) {
                 --p.Index;
-                return sbMoved;
+                return true;
             }
             for (int r = p.Row - 1; r >= 0; --r) {
                 if (!store.RowStyles(r))
-                    return sbUnscanned;
+                    return false;
                 if (store.RowLength(r) > 0) {
                     p = {r, store.RowLength(r) - 1};
-                    return sbMoved;
+                    return true;
                 }
             }
-            return sbTextStart;
+            return false;
+        };
+        // Whether p lies at or before the row start found above.
+        const auto pastBoundary = [&](const TSpot &p) {
+            return boundaryRow >= 0 && (p.Row < boundaryRow || (p.Row == boundaryRow && p.Index <= boundary.Overhang));
         };
         auto rowStartsToken = [this, &store](int r) {
             if (r == 0)
@@ -678,31 +669,57 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
             const quint16 end = store.Rows().Record(r - 1).EndState;
             return end && end < FEndsAtTokenEnd.size() && FEndsAtTokenEnd[end] && store.RowStyles(r - 1);
         };
-        int stop = sbMoved;
-        while (!anchors.Has(byteAt(pos))) {
-            stop = stepBack(pos);
-            if (stop != sbMoved)
+        // The tokens before a restart read a little past their ends: a restart
+        // stands far enough before the change that they did not read it.
+        const qint64 changeAt = store.RowStartOffset(startRow) + (keptBytes ? kept : std::max(unchanged, 0));
+        int offsetRow = -1;
+        qint64 rowOffset = 0;
+        const auto farEnough = [&](const TSpot &p) {
+            if (p.Row != offsetRow) {
+                offsetRow = p.Row;
+                rowOffset = store.RowStartOffset(p.Row);
+            }
+            return rowOffset + p.Index + kLookahead <= changeAt;
+        };
+        bool moved = !pastBoundary(pos);
+        while (moved) {
+            while (moved && !anchors.Has(byteAt(pos)))
+                moved = stepBack(pos) && !pastBoundary(pos);
+            if (!moved)
                 break;
-        }
-        if (stop != sbMoved) {
-            // No anchor before: start afresh, at the text's start or after what
-            // was never scanned.
-            at = {pos.Row, 0};
-        } else {
             const quint8 token = byteAt(pos);
-            restartToken = token;
             // Back to where the run of the token's bytes begins, or to a row
             // start that a token of the row before did not run on into.
             for (;;) {
                 if (pos.Index == 0 && rowStartsToken(pos.Row))
                     break;
                 TSpot back = pos;
-                if (stepBack(back) != sbMoved || byteAt(back) != token)
+                if (!stepBack(back) || byteAt(back) != token)
                     break;
                 pos = back;
             }
-            at = pos;
+            if (pastBoundary(pos))
+                break;
+            if (farEnough(pos)) {
+                searched = true;
+                restartToken = token;
+                at = pos;
+                break;
+            }
+            moved = stepBack(pos) && !pastBoundary(pos);
         }
+        if (!searched && boundaryRow < 0) {
+            // No restart before: start afresh, at the text's start or after
+            // what was never scanned.
+            at = {pos.Row, 0};
+        }
+    }
+    if (!searched && boundaryRow >= 0) {
+        at = {boundaryRow, boundary.Overhang};
+        keptBytes = nullptr;
+    } else {
+        boundaryRow = -1;
+        boundary = {};
     }
     int counter = at.Row - startRow;
 
@@ -757,7 +774,8 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
     const auto setTail = [&](int r, int tailColumn, const std::pair<int, int> *rowSpans, int rowSpanCount) {
         tailRow = r;
         tailLength = store.RowLength(r);
-        tailBytes = FPassStarts && tailColumn >= 0 && tailColumn < tailLength && !store.RowStyles(r)
+        // A row whose last change ends it keeps its old bytes between its changes.
+        tailBytes = FPassStarts && tailColumn >= 0 && tailColumn <= tailLength && !store.RowStyles(r)
                         ? store.KeptRowStyles(r)
                         : nullptr;
         tailSpans = rowSpans;
@@ -806,6 +824,28 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
     // The place the scan goes on from after it stood where the old bytes hold
     // before a later change.
     int jumpTo = -1;
+    // Where the run of the last restart token after from begins that the old
+    // tokens before it did not read the change at next from: they read no more
+    // than kLineEndLookahead characters past their ends, and a word's match
+    // one character past what the scheme's words start with. -1 for none.
+    const auto restartBefore = [&](int from, int next) {
+        const char16_t *chars = reinterpret_cast<const char16_t *>(store.RowText(tailRow).data());
+        int limit = int(next - kLineEndLookahead);
+        for (;;) {
+            int q = limit;
+            while (q > from && !anchors.Has(tailBytes[q]))
+                --q;
+            while (q > from && tailBytes[q - 1] == tailBytes[q])
+                --q;
+            if (q <= from)
+                return -1;
+            const int reads = int(scheme.FirstWordReaching(chars, std::max(from, int(next - kLookahead)), q, next));
+            if (reads < 0)
+                return q;
+            // The token that may start there is read again.
+            limit = reads;
+        }
+    };
     // Whether the scan, at the end of a token at pos in the start row, stands
     // where it may end: at tailNext, in the state a restart there begins in, so
     // that the rest of the row and the rows after come out as they were (1);
@@ -826,14 +866,7 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                 && restart.StateStack().Items().empty()) {
                 if (seg < 0 || seg + 1 >= tailSpanCount)
                     return 1;
-                // The start of the run of the last restart token before the
-                // next change.
-                const int next = tailSpans[seg + 1].first;
-                int q = next - 1;
-                while (q > pos && !anchors.Has(tailBytes[q]))
-                    --q;
-                while (q > pos && tailBytes[q - 1] == tailBytes[q])
-                    --q;
+                const int q = restartBefore(pos, tailSpans[seg + 1].first);
                 nextStretch(pos);
                 if (q > pos) {
                     scan = passStart(scheme, tailBytes[q]);

@@ -38,7 +38,11 @@ using TTokenSeenEvent = std::function<void(int &TokenValue, qint64 ExtentStart, 
 //   anchor tokens of their own. In a changed row whose bytes before the change
 //   hold, a restart token among them is nearer and is taken instead. Only where
 //   no such row start lies before the change does the scan go back to the
-//   scheme's anchor tokens.
+//   scheme's anchor tokens. A restart token counts only kLookahead characters
+//   or more before the change, since the tokens before it read that far past
+//   their ends (a keyword that did not match, the test after a word); between
+//   a batch's changes in a row, one nearer the next change counts where no
+//   word of the scheme that the characters before the change start reads it.
 // - End: once a row the change reached, or a row after it, ends in the state it
 //   was stored with (a changed row keeps the state it ended in before) and the
 //   row below holds its bytes: the rows below then read as they did. Before the
@@ -219,7 +223,8 @@ private:
     std::vector<TEndScan> FEndScans;
     // How far past its end a token's reading may look: an end sequence of up to
     // four characters, the test after a word, and the longest word of a scheme
-    // that did not match; after a line end, only the first two.
+    // that did not match; after a line end, or where the words of the scheme
+    // are asked about (TSchemeTokenizer::FirstWordReaching), only the first two.
     static constexpr qint64 kLookahead = 32;
     static constexpr qint64 kLineEndLookahead = 5;
     // While the pass after a batch runs: a started scan for each restart token,

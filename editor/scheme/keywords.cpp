@@ -585,6 +585,37 @@ const TKeywordNode *TKeywords::FindNode(const QString &word, bool caseSensitive)
     return &FNodes[size_t(node)];
 }
 
+void TKeywords::refreshShape() const
+{
+    if (FShapeChanges == FChanges)
+        return;
+    // Every level's nodes with their depth: the trie is walked once per change.
+    FLongest = 0;
+    FDepthChars.clear();
+    std::vector<std::pair<int, qsizetype>> levels;
+    if (FRoot >= 0)
+        levels.emplace_back(FRoot, 1);
+    while (!levels.empty()) {
+        const auto [first, depth] = levels.back();
+        levels.pop_back();
+        FLongest = std::max(FLongest, depth);
+        if (FDepthChars.size() < size_t(depth))
+            FDepthChars.resize(size_t(depth));
+        for (int node = first; node >= 0; node = FNodes[size_t(node)].Next) {
+            FDepthChars[size_t(depth - 1)].Include(FNodes[size_t(node)].Char);
+            if (FNodes[size_t(node)].Child >= 0)
+                levels.emplace_back(FNodes[size_t(node)].Child, depth + 1);
+        }
+    }
+    FShapeChanges = FChanges;
+}
+
+qsizetype TKeywords::LongestWord() const
+{
+    refreshShape();
+    return FLongest;
+}
+
 std::unique_ptr<TSM_Base> TSyntaxKeywords::NewInstance() const
 {
     return std::make_unique<TSyntaxKeywords>();

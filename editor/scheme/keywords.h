@@ -201,6 +201,33 @@ public:
     // The node of the longest prefix of the word that the trie holds; null when not
     // even the first character is held.
     const TKeywordNode *FindNode(const QString &word, bool caseSensitive) const;
+    // How many of the count characters from chars on the trie holds as the start
+    // of a word, in any state: a match from chars reads one character past them.
+    qsizetype HeldPrefix(const char16_t *chars, qsizetype count, bool caseSensitive) const
+    {
+        if (count <= 0)
+            return 0;
+        auto keyOf = [caseSensitive](char16_t ch) { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
+        // Mostly no word has the last of them where it stands.
+        refreshShape();
+        if (count > FLongest || !FDepthChars[size_t(count - 1)].Has(keyOf(chars[count - 1])))
+            return 0;
+        int node = FFirstChar[keyOf(chars[0])];
+        if (node < 0)
+            return 0;
+        qsizetype held = 1;
+        while (held < count) {
+            const TKeywordNode &at = FNodes[size_t(node)];
+            const quint8 c = keyOf(chars[held]);
+            if (!at.ChildChars.Has(c))
+                break;
+            node = at.Children[size_t(at.ChildChars.Rank(c))];
+            ++held;
+        }
+        return held;
+    }
+    // The length of the longest word the trie holds.
+    qsizetype LongestWord() const;
 
     // Whether a word valid in activeStates may start with the character: when not,
     // Match fails at once.
@@ -249,6 +276,12 @@ private:
 
     std::vector<TKeywordNode> FNodes;
     std::array<int, 256> FFirstChar;
+    // The longest word and, by depth less one, the characters the words have
+    // there, as of FShapeChanges.
+    void refreshShape() const;
+    mutable quint64 FShapeChanges = ~quint64(0);
+    mutable qsizetype FLongest = 0;
+    mutable std::vector<TByteSet> FDepthChars;
     // Counts the changes of the nodes, so that a matcher knows when it is stale.
     quint64 FChanges = 0;
     int FRoot = -1;

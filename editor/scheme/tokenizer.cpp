@@ -422,6 +422,30 @@ void TSchemeTokenizer::skipBody(TokenRun &run, const TParserPart &body, const TP
     run.Length += i;
 }
 
+qsizetype TSchemeTokenizer::FirstWordReaching(const char16_t *chars, qsizetype from, qsizetype before,
+                                              qsizetype end) const
+{
+    if (from >= before)
+        return -1;
+    if (Tables.NeedsCustomParse)
+        return from;
+    const TSyntaxKeywords &words = Tables.Keywords;
+    const bool wordCase = words.CaseSensitive();
+    const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
+    const bool tableCase = Tables.LanguageCase != 0;
+    // A match holds no more characters than the longest word.
+    qsizetype longest = words.LongestWord();
+    if (tableTrie)
+        longest = std::max(longest, tableTrie->LongestWord());
+    for (qsizetype at = std::max(from, end - longest); at < before; ++at) {
+        if (words.HeldPrefix(chars + at, end - at, wordCase) >= end - at)
+            return at;
+        if (tableTrie && tableTrie->HeldPrefix(chars + at, end - at, tableCase) >= end - at)
+            return at;
+    }
+    return -1;
+}
+
 bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const
 {
     const TSyntaxKeywords &words = Tables.Keywords;

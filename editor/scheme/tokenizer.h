@@ -241,6 +241,12 @@ public:
     }
 
     TByteSet GetAnchorSet() const { return Tables.AnchorSet; }
+    // The first place from `from` on, before `before`, where reading a token
+    // may look at chars[end] because of a word: where the characters up to end
+    // are the start of a word of the scheme or of its keyword tables (a match
+    // reads one past what it holds); -1 for none. With custom handlers, which
+    // read as far as they like, any place may.
+    qsizetype FirstWordReaching(const char16_t *chars, qsizetype from, qsizetype before, qsizetype end) const;
 
     // OnCustomParse with the handler number; no match when it is not assigned.
     bool CallCustomParse(int number, TCustomEdStream &stream, int &value, qint64 &length) const;

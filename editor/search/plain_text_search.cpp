@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ORV_FIND_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -92,12 +96,58 @@ bool SameAt(const char16_t *hay, const char16_t *pattern, qsizetype n, bool fold
 
 } // namespace
 
+#if defined(ORV_FIND_AVX2)
+namespace {
+
+// Sixteen starts at a time, where the processor has the wider registers; the
+// starts checked end at i, past which the caller goes on.
+__attribute__((target("avx2"))) qsizetype findWide(const char16_t *hay, qsizetype lastStart, const char16_t *pattern,
+                                                  qsizetype n, bool fold, qsizetype &i)
+{
+    const char16_t first = pattern[0], last = pattern[n - 1];
+    const __m256i firstA = _mm256_set1_epi16(short(first));
+    const __m256i lastA = _mm256_set1_epi16(short(last));
+    const __m256i firstB = _mm256_set1_epi16(short(fold ? LowerCaseAZ(first) : first));
+    const __m256i lastB = _mm256_set1_epi16(short(fold ? LowerCaseAZ(last) : last));
+    for (; i + 16 <= lastStart + 1; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hay + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hay + i + n - 1));
+        __m256i heads = _mm256_cmpeq_epi16(a, firstA);
+        __m256i tails = _mm256_cmpeq_epi16(b, lastA);
+        if (fold) {
+            heads = _mm256_or_si256(heads, _mm256_cmpeq_epi16(a, firstB));
+            tails = _mm256_or_si256(tails, _mm256_cmpeq_epi16(b, lastB));
+        }
+        // Two bits a character.
+        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(heads, tails)));
+        while (mask) {
+            const int bit = std::countr_zero(mask);
+            if (SameAt(hay + i + bit / 2 + 1, pattern + 1, n - 2, fold))
+                return i + bit / 2;
+            mask &= ~(3u << bit);
+        }
+    }
+    return -1;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+} // namespace
+#endif
+
 qsizetype FindInChars(const char16_t *hay, qsizetype length, const char16_t *pattern, qsizetype n, bool fold)
 {
     if (n <= 0 || n > length)
         return n <= 0 ? 0 : -1;
     const qsizetype lastStart = length - n;
     qsizetype i = 0;
+#if defined(ORV_FIND_AVX2)
+    if (n >= 2 && kHasAvx2) {
+        const qsizetype at = findWide(hay, lastStart, pattern, n, fold, i);
+        if (at >= 0)
+            return at;
+    }
+#endif
 #if defined(__SSE2__)
     // Eight starts at a time: only where the pattern's first and last characters
     // both stand is the rest compared.

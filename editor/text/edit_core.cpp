@@ -918,7 +918,11 @@ bool TSyntaxEditorCore::ReplaceAcrossRows(const TRangeReplacement &r, int visibl
         {cut, int(r.End - cut), reinterpret_cast<const char16_t *>(tail.constData()), int(tail.size())}};
     QString old[2];
     TInRowPlace places[2];
-    const int made = FStore->EditInRows(edits, 2, visible, record ? old : nullptr, places);
+    int made = FStore->EditInRows(edits, 2, visible, record ? old : nullptr, places);
+    // The second row begins another block, which one run of edits does not
+    // reach: its piece is a run of its own.
+    if (made == 1)
+        made += FStore->EditInRows(edits + 1, 1, visible, record ? old + 1 : nullptr, places + 1);
     if (made > 0)
         FinishInRowRun(pieces, old, places, made);
     if (made == 1) {

@@ -50,10 +50,11 @@ public:
     }
 
     // Room for extra more items at once, still growing by at least doubling so
-    // that many small reservations stay cheap.
+    // that many small reservations stay cheap. The undone items above the
+    // cursor go with the next push: they need no room.
     void Reserve(qsizetype extra)
     {
-        const size_t needed = FItems.size() + size_t(std::max<qsizetype>(extra, 0));
+        const size_t needed = size_t(Depth()) + size_t(std::max<qsizetype>(extra, 0));
         if (needed > FItems.capacity())
             FItems.reserve(std::max(needed, 2 * FItems.capacity()));
     }

@@ -604,11 +604,13 @@ int LoadAtLongLine(THighlighted &h, const QString &page, qint64 lineStart)
     return h.Editor.Store().LocateOffset(lineStart).Row;
 }
 
-// Where, in a row's bytes, the run of the last restart token before column
-// begins; 0 or less for none, or for one that begins before the row.
+// Where, in a row's bytes, the run of the last restart token begins that lies
+// far enough before column for the tokens before it not to have read as far
+// as column (32 characters); 0 or less for none, or for one that begins
+// before the row.
 int RestartBefore(const quint8 *bytes, int column, const TByteSet &anchors)
 {
-    int restart = column - 1;
+    int restart = column - 32;
     while (restart >= 0 && !anchors.Has(bytes[restart]))
         --restart;
     while (restart > 0 && bytes[restart - 1] == bytes[restart])

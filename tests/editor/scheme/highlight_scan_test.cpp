@@ -821,6 +821,33 @@ TEST(HighlightScan, ARowChangedInPlacesApartIsReadAroundEachChange)
     EXPECT_GT(one, 0);
 }
 
+TEST(HighlightScan, ARestartStandsWhereWhatWasReadBeforeItDidNotReachTheChange)
+{
+    // "</scrxipt>" in a script reads as symbols and a name; made "</script>",
+    // it is the script's end tag, whose reading began before the name. A scan
+    // that restarted at the name, a restart token just before the change,
+    // would keep the old tokens before it: once deep in a row (the scan's
+    // start) and at every unit of a minified line (between a row's changes).
+    QString deep = QStringLiteral("<script>");
+    while (deep.size() < 1500)
+        deep += QStringLiteral("var a=1;");
+    deep += QStringLiteral("if(a</scrxipt>b)c();</script><p>d</p>\r");
+    const QString minified = MinifiedLine("<script>", "var a=1;if(a</scrxipt>b)c();", "</script>\r");
+    for (const QString &text : {deep, minified}) {
+        SCOPED_TRACE(text.size());
+        TScanned s(ShippedHtml());
+        s.Load(text);
+        const std::vector<quint8> loaded = TextStyles(s.Core);
+        ReplaceEach(s, QStringLiteral("rxipt"), QStringLiteral("ript"));
+        QString expected = text;
+        expected.replace(QStringLiteral("rxipt"), QStringLiteral("ript"));
+        ASSERT_EQ(s.Core.Text(), expected);
+        EXPECT_TRUE(TextStyles(s.Core) == FreshTextStyles(expected));
+        s.Core.Undo();
+        EXPECT_TRUE(TextStyles(s.Core) == loaded);
+    }
+}
+
 TEST(HighlightScan, AScriptsLineCommentEndsAtItsEndTag)
 {
     // As in a browser, the end tag ends a script wherever it stands, in a line
@@ -835,7 +862,7 @@ TEST(HighlightScan, AScriptsLineCommentEndsAtItsEndTag)
         {"<script>var a=1;// note</script><p>x</p>\r", "</script>", 5},
         {"<script><!-- old</script><b>z</b>\r", "</script><b>", 16},
         {"<script>// a b\rvar c;</script>\r", "// a b\r", 30},
-        {"<script>// a <b> c\rvar d;</script>\r", "// a <b", 41},
+        {"<script>// a <b> c\rvar d;</script>\r", "// a <b", 44},
         {"<script>x=1;//--->\r<p>e</p>\r", "//--->\r<p>", 16},
     };
     for (const TCase &c : cases) {

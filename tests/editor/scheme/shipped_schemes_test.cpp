@@ -69,9 +69,10 @@ const std::vector<TSchemeRow> &schemeRows()
 {
     static const std::vector<TSchemeRow> rows = {
         // State 8, the rest of a line comment in a script, lets the end tag end the script;
-        // a script restarts at its own tokens.
+        // HTML text, a tag, a script and its line comment restart at their own tokens.
         {"HTMLParser", "HTML / JS / VBS", "Courier New", 10, 0x3FCDBF0, "Courier New", 7, 236, false,
-         {0, 2, 3, 4, 5, 6, 7, 8, 10, 50, 52, 53}, {2, 3, 4, 5, 6, 7, 8, 50, 52, 53}, {0}, {5, 30, 31, 34, 36, 37, 38, 39}},
+         {0, 2, 3, 4, 5, 6, 7, 8, 10, 50, 52, 53}, {2, 3, 4, 5, 6, 7, 8, 50, 52, 53}, {0},
+         {1, 2, 5, 7, 16, 30, 31, 34, 36, 37, 38, 39, 41, 43, 44}},
         {"JavascriptParser", "JavaScript", "Courier New", 8, 0x407DBF0, "MS Sans Serif", 8, 178, true,
          {0}, {}, {0}, {0}},
         {"PerlParser", "Perl", "Courier New", 10, 0x3FFDBF0, "MS Sans Serif", 8, 285, true,
