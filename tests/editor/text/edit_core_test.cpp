@@ -791,9 +791,10 @@ TEST(EditCore, ReplacingRangesTogetherLeavesWhatOneByOneLeaves)
 // undo and redo are one step each.
 TEST(EditCore, ReplacingAcrossARowCutKeepsTheRowsAsCut)
 {
-    // "QXZW" every 37 characters: over the cuts of 25 rows, some lie across one.
+    // "QXZW" every 37 characters: over the cuts of 100 rows, some lie across
+    // one, and some across one that ends a block of the store as well.
     QString line;
-    while (line.size() < 25 * MaxRowLength)
+    while (line.size() < 100 * MaxRowLength)
         line += QStringLiteral("abc QXZW def ghi jkl mno pqr stu vw ");
     const QString text = line + QStringLiteral("\r") + line + QStringLiteral("\r");
     TSyntaxEditorCore core;
@@ -803,13 +804,20 @@ TEST(EditCore, ReplacingAcrossARowCutKeepsTheRowsAsCut)
     for (int r = 0; r < store.RowCount(); ++r)
         lengths.push_back(store.RowLength(r));
     std::vector<qint64> hits;
-    int across = 0;
+    int across = 0, acrossBlocks = 0;
     for (qsizetype at = text.indexOf(u"QXZW"); at >= 0; at = text.indexOf(u"QXZW", at + 4)) {
         hits.push_back(at);
         const TRowPos spot = store.LocateOffset(at);
-        across += at + 4 > store.RowStartOffset(spot.Row) + store.RowLength(spot.Row);
+        if (at + 4 > store.RowStartOffset(spot.Row) + store.RowLength(spot.Row)) {
+            ++across;
+            const char16_t *chars = nullptr;
+            qint64 blockStart = 0, blockLength = 0;
+            ASSERT_TRUE(store.Rows().TextWindow(at, chars, blockStart, blockLength));
+            acrossBlocks += at + 4 > blockStart + blockLength;
+        }
     }
-    ASSERT_GT(across, 0);
+    ASSERT_GT(across, acrossBlocks);
+    ASSERT_GT(acrossBlocks, 0);
     const QString replacement = QStringLiteral("abcd");
     const auto rowLengths = [&] {
         std::vector<int> now;
