@@ -610,12 +610,6 @@ void TKeywords::refreshShape() const
     FShapeChanges = FChanges;
 }
 
-qsizetype TKeywords::LongestWord() const
-{
-    refreshShape();
-    return FLongest;
-}
-
 std::unique_ptr<TSM_Base> TSyntaxKeywords::NewInstance() const
 {
     return std::make_unique<TSyntaxKeywords>();

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -201,33 +202,35 @@ public:
     // The node of the longest prefix of the word that the trie holds; null when not
     // even the first character is held.
     const TKeywordNode *FindNode(const QString &word, bool caseSensitive) const;
-    // How many of the count characters from chars on the trie holds as the start
-    // of a word, in any state: a match from chars reads one character past them.
-    qsizetype HeldPrefix(const char16_t *chars, qsizetype count, bool caseSensitive) const
+    // The first place from `from` on, before `before`, whose characters up to
+    // end the trie holds as the start of a word, in any state: a match from
+    // there reads chars[end], one past what it holds. -1 for none.
+    qsizetype FirstHeldUpTo(const char16_t *chars, qsizetype from, qsizetype before, qsizetype end,
+                            bool caseSensitive) const
     {
-        if (count <= 0)
-            return 0;
-        auto keyOf = [caseSensitive](char16_t ch) { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
-        // Mostly no word has the last of them where it stands.
         refreshShape();
-        if (count > FLongest || !FDepthChars[size_t(count - 1)].Has(keyOf(chars[count - 1])))
-            return 0;
-        int node = FFirstChar[keyOf(chars[0])];
-        if (node < 0)
-            return 0;
-        qsizetype held = 1;
-        while (held < count) {
-            const TKeywordNode &at = FNodes[size_t(node)];
-            const quint8 c = keyOf(chars[held]);
-            if (!at.ChildChars.Has(c))
-                break;
-            node = at.Children[size_t(at.ChildChars.Rank(c))];
-            ++held;
+        auto keyOf = [caseSensitive](char16_t ch) { return CharByte(caseSensitive ? ch : LowerCaseAZ(ch)); };
+        const quint8 last = end > 0 ? keyOf(chars[end - 1]) : 0;
+        for (qsizetype at = std::max(from, end - FLongest); at < before; ++at) {
+            const qsizetype count = end - at;
+            // Mostly no word has the last of them where it stands.
+            if (count <= 0 || !FDepthChars[size_t(count - 1)].Has(last))
+                continue;
+            int node = FFirstChar[keyOf(chars[at])];
+            qsizetype held = node >= 0 ? 1 : 0;
+            while (node >= 0 && held < count) {
+                const TKeywordNode &here = FNodes[size_t(node)];
+                const quint8 c = keyOf(chars[at + held]);
+                if (!here.ChildChars.Has(c))
+                    break;
+                node = here.Children[size_t(here.ChildChars.Rank(c))];
+                ++held;
+            }
+            if (held >= count)
+                return at;
         }
-        return held;
+        return -1;
     }
-    // The length of the longest word the trie holds.
-    qsizetype LongestWord() const;
 
     // Whether a word valid in activeStates may start with the character: when not,
     // Match fails at once.

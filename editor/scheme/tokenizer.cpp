@@ -430,20 +430,14 @@ qsizetype TSchemeTokenizer::FirstWordReaching(const char16_t *chars, qsizetype f
     if (Tables.NeedsCustomParse)
         return from;
     const TSyntaxKeywords &words = Tables.Keywords;
-    const bool wordCase = words.CaseSensitive();
-    const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr;
-    const bool tableCase = Tables.LanguageCase != 0;
-    // A match holds no more characters than the longest word.
-    qsizetype longest = words.LongestWord();
-    if (tableTrie)
-        longest = std::max(longest, tableTrie->LongestWord());
-    for (qsizetype at = std::max(from, end - longest); at < before; ++at) {
-        if (words.HeldPrefix(chars + at, end - at, wordCase) >= end - at)
-            return at;
-        if (tableTrie && tableTrie->HeldPrefix(chars + at, end - at, tableCase) >= end - at)
-            return at;
+    qsizetype first = words.FirstHeldUpTo(chars, from, before, end, words.CaseSensitive());
+    if (const TKeywords *tableTrie = KeywordTableTrie ? KeywordTableTrie() : nullptr) {
+        const qsizetype table =
+            tableTrie->FirstHeldUpTo(chars, from, first >= 0 ? first : before, end, Tables.LanguageCase != 0);
+        if (table >= 0)
+            first = table;
     }
-    return -1;
+    return first;
 }
 
 bool TSchemeTokenizer::readKeyword(TokenRun &run, const TTokenScan &scan) const

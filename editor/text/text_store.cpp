@@ -413,6 +413,10 @@ int TTextStore::EditInRows(const TInRowEdit *edits, int count, int visibleRows, 
     qint64 blockStart = 0, blockLength = 0;
     if (!FRows.TextWindow(edits[0].Start, blockChars, blockStart, blockLength))
         return 0;
+    // The places far apart in a large text are fetched together, not one by one
+    // as each edit reads what it removes.
+    for (int k = 0; k < count && edits[k].Start >= blockStart && edits[k].Start < blockStart + blockLength; ++k)
+        __builtin_prefetch(blockChars + (edits[k].Start - blockStart));
     FSplices.clear();
     FEditedRows.clear();
     int direction = 0; // 1 forwards, -1 backwards
