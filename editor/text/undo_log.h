@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <utility>
 #include <vector>
 
 inline const char *const SBadTransactionLogEntry = "Bad transaction log entry"; // 4199
@@ -152,23 +154,77 @@ enum : int {
 };
 
 // One entry: a selection {P2 anchor, P3 caret}, a text, or a marker {Value, P2}.
+// A text entry's text stands where the others keep P2 and P3, which it has no
+// use for: a replace-all records six entries a change, and each is read by
+// its kind.
 struct TUndoEntry {
     qint32 Value = 0;
     qint32 Kind = ukSelection;
-    qint64 P2 = 0;
-    qint64 P3 = 0;
-    QString Text; // a text entry's text, counted by its length; empty for none
+    union {
+        struct {
+            qint64 P2;
+            qint64 P3;
+        };
+        QString Text; // a text entry's text, counted by its length; empty for none
+    };
 
-    static TUndoEntry Selection(qint64 anchor, qint64 caret) { return {0, ukSelection, anchor, caret, {}}; }
-    static TUndoEntry TextOf(const QString &text) { return {0, ukText, 0, 0, text}; }
-    static TUndoEntry Marker(qint32 value, qint64 code) { return {value, ukMarker, code, 0, {}}; }
+    TUndoEntry() : P2(0), P3(0) {}
+    TUndoEntry(const TUndoEntry &other) : Value(other.Value), Kind(other.Kind)
+    {
+        if (Kind == ukText)
+            new (&Text) QString(other.Text);
+        else
+            P2 = other.P2, P3 = other.P3;
+    }
+    TUndoEntry(TUndoEntry &&other) noexcept : Value(other.Value), Kind(other.Kind)
+    {
+        if (Kind == ukText)
+            new (&Text) QString(std::move(other.Text));
+        else
+            P2 = other.P2, P3 = other.P3;
+    }
+    TUndoEntry &operator=(const TUndoEntry &other)
+    {
+        if (this != &other) {
+            TUndoEntry copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    TUndoEntry &operator=(TUndoEntry &&other) noexcept
+    {
+        if (this != &other) {
+            this->~TUndoEntry();
+            new (this) TUndoEntry(std::move(other));
+        }
+        return *this;
+    }
+    ~TUndoEntry()
+    {
+        if (Kind == ukText)
+            Text.~QString();
+    }
+
+    static TUndoEntry Selection(qint64 anchor, qint64 caret) { return TUndoEntry(0, ukSelection, anchor, caret); }
+    static TUndoEntry TextOf(const QString &text)
+    {
+        TUndoEntry entry;
+        entry.Kind = ukText;
+        new (&entry.Text) QString(text);
+        return entry;
+    }
+    static TUndoEntry Marker(qint32 value, qint64 code) { return TUndoEntry(value, ukMarker, code, 0); }
 
     bool IsMarker() const { return Kind == ukMarker; }
     bool IsGroupMarker(qint32 value) const
     {
         return Kind == ukMarker && Value == value && P2 >= ucFirstGroupId;
     }
+
+private:
+    TUndoEntry(qint32 value, qint32 kind, qint64 p2, qint64 p3) : Value(value), Kind(kind), P2(p2), P3(p3) {}
 };
+static_assert(sizeof(TUndoEntry) == 32);
 
 class TUndoStack : public TStack<TUndoEntry> {
 public:

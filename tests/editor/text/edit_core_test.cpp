@@ -612,7 +612,10 @@ struct TLoggedCore {
         const TUndoStack &log = *Core.GetUndoStack();
         for (TUndoStack::TNode n = 0; n <= log.Top(); ++n) {
             const TUndoEntry &e = log.Item(n);
-            entries.emplace_back(e.Value, e.Kind, e.P2, e.P3, e.Text);
+            if (e.Kind == ukText)
+                entries.emplace_back(e.Value, e.Kind, 0, 0, e.Text);
+            else
+                entries.emplace_back(e.Value, e.Kind, e.P2, e.P3, QString());
         }
         return entries;
     }
