@@ -679,7 +679,14 @@ void THighlightScan::tokenize(const TSchemeTokenizer &scheme, int startRow, int 
                 offsetRow = p.Row;
                 rowOffset = store.RowStartOffset(p.Row);
             }
-            return rowOffset + p.Index + kLookahead <= changeAt;
+            if (rowOffset + p.Index + kLookahead <= changeAt)
+                return true;
+            // Inside the start row the scheme's words are asked, as between a
+            // batch's changes.
+            if (!keptBytes || p.Row != startRow || kept < kLookahead || p.Index + kLineEndLookahead > kept)
+                return false;
+            const char16_t *chars = reinterpret_cast<const char16_t *>(store.RowText(startRow).data());
+            return scheme.FirstWordReaching(chars, kept - kLookahead, p.Index, kept) < 0;
         };
         bool moved = !pastBoundary(pos);
         while (moved) {

@@ -604,18 +604,26 @@ int LoadAtLongLine(THighlighted &h, const QString &page, qint64 lineStart)
     return h.Editor.Store().LocateOffset(lineStart).Row;
 }
 
-// Where, in a row's bytes, the run of the last restart token begins that lies
-// far enough before column for the tokens before it not to have read as far
-// as column (32 characters); 0 or less for none, or for one that begins
-// before the row.
-int RestartBefore(const quint8 *bytes, int column, const TByteSet &anchors)
+// Where, in a row's bytes, the run of the last restart token before column
+// begins that the tokens before it did not read column from: 32 characters
+// before it or more, or 5 where no word of the scheme that the characters
+// from the 32nd before column on start reads as far; 0 or less for none, or
+// for one that begins before the row.
+int RestartBefore(const quint8 *bytes, QStringView row, int column, const TSchemeTokenizer &scheme)
 {
-    int restart = column - 32;
-    while (restart >= 0 && !anchors.Has(bytes[restart]))
+    const TByteSet anchors = scheme.GetAnchorSet();
+    const char16_t *chars = reinterpret_cast<const char16_t *>(row.utf16());
+    int restart = column - 5;
+    for (;;) {
+        while (restart >= 0 && !anchors.Has(bytes[restart]))
+            --restart;
+        while (restart > 0 && bytes[restart - 1] == bytes[restart])
+            --restart;
+        if (restart <= 0 || restart + 32 <= column
+            || (column >= 32 && scheme.FirstWordReaching(chars, column - 32, restart, column) < 0))
+            return restart;
         --restart;
-    while (restart > 0 && bytes[restart - 1] == bytes[restart])
-        --restart;
-    return restart;
+    }
 }
 
 } // namespace
@@ -730,7 +738,7 @@ TEST(SyntaxEditorHighlight, BatchScanRestartsInsideAChangedRowBeforeItsFirstChan
         const qint64 rowStart = store.RowStartOffset(changedRow);
         const quint8 *bytes = store.RowStyles(changedRow);
         ASSERT_NE(bytes, nullptr);
-        const int restart = RestartBefore(bytes, earliest, h.Scheme->Tokenizer().GetAnchorSet());
+        const int restart = RestartBefore(bytes, store.RowText(changedRow), earliest, h.Scheme->Tokenizer());
         {
             TUndoGroupScope group(h.Editor.Core(), ugReplace);
             TEditBatchScope batch(h.Editor.Core());
@@ -809,7 +817,8 @@ TEST(SyntaxEditorHighlight, BatchThatCutsFullRowsAnewScansOnlyWhatItChanged)
             ASSERT_LT(column, 1900);
             probeAt = rowStart + column;
             probeColumn = column;
-            restart = RestartBefore(store.RowStyles(firstRow + c.ProbeRow), column, h.Scheme->Tokenizer().GetAnchorSet());
+            restart = RestartBefore(store.RowStyles(firstRow + c.ProbeRow), store.RowText(firstRow + c.ProbeRow), column,
+                                    h.Scheme->Tokenizer());
             ASSERT_GT(restart, 0);
         }
         // The edits as loaded, and where each lies once the edits before it are made.
