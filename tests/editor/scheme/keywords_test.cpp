@@ -216,6 +216,41 @@ TEST(Keywords, FindNodeGivesTheLongestHeldPrefix)
     EXPECT_EQ(trie.FindNode("IF", true), nullptr);
 }
 
+TEST(Keywords, FirstHeldUpToFindsWhereAMatchWouldReadTheEnd)
+{
+    // A match from a place reads one character past the longest start of a
+    // word it holds: the first place before `before` whose characters up to
+    // the end are all held reads the end, in any state and letter case.
+    TKeywords trie;
+    trie.AddKeyword("</script", false, 1, {2}, TSM_CharGroup());
+    trie.AddKeyword("return", false, 2, {5}, TSM_CharGroup());
+    trie.AddKeyword("=", false, 3, {5}, TSM_CharGroup());
+    struct Case {
+        const char *Text;
+        int From, Before, End;
+        int First;
+    };
+    const Case cases[] = {
+        {"a</scr|ipt>", 0, 3, 6, 1},  // "</scr" starts a word: read from "<"
+        {"a</scr|ipt>", 2, 3, 6, -1}, // "/scr" does not
+        {"x=retu|rn", 0, 6, 6, 2},    // "retu" starts "return"
+        {"x=RETU|RN", 0, 6, 6, 2},    // whatever the letter case
+        {"x=rexu|rn", 0, 6, 6, -1},
+        {"x=|y", 0, 2, 2, 1},         // a word of one character reads the next
+        {"ab|cd", 0, 2, 2, -1},
+        {"return|", 0, 6, 6, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QString text = QString::fromLatin1(c.Text).remove(u'|');
+        EXPECT_EQ(trie.FirstHeldUpTo(reinterpret_cast<const char16_t *>(text.utf16()), c.From, c.Before, c.End, false),
+                  c.First);
+    }
+    // A word longer than the characters up to the end is no reason to look further back.
+    const QString far = QStringLiteral("return xxxxxxxx");
+    EXPECT_EQ(trie.FirstHeldUpTo(reinterpret_cast<const char16_t *>(far.utf16()), 0, 14, 14, false), -1);
+}
+
 TEST(Keywords, ClearHandsEveryRecordsDataBack)
 {
     std::vector<qintptr> freed;
