@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSet>
 #include <QShortcut>
 #include <QTimer>
 
@@ -362,27 +361,21 @@ bool TCustomSyntaxEditor::WindowActionCarries(const QKeyEvent &event) const
     };
     QWidget *top = window();
 
-    QSet<QAction *> candidates;
-    for (QAction *action : top->findChildren<QAction *>())
-        candidates.insert(action);
-    for (QAction *action : top->actions())
-        candidates.insert(action);
-    for (QAction *action : actions()) // the control's own
-        candidates.insert(action);
-    for (QAction *action : std::as_const(candidates)) {
-        if (!action->isEnabled() || !action->isVisible() || !startsWithKey(action->shortcuts()))
-            continue;
-        if (action->shortcutContext() == Qt::ApplicationShortcut || ActionReachable(action, this, 0))
-            return true;
-    }
-    // The menu bar's mnemonics open its menus; shortcut objects are the window's too.
-    for (const QMenuBar *bar : top->findChildren<QMenuBar *>()) {
-        if (!bar->isVisible())
-            continue;
-        for (const QAction *action : bar->actions())
-            if (action->isVisible() && action->isEnabled() && isMnemonic(action->text()))
+    // Every key asks this: an action met twice is asked twice rather than the
+    // lists being merged into a set first.
+    const auto actionCarries = [&](const QList<QAction *> &list) {
+        for (const QAction *action : list) {
+            if (!action->isEnabled() || !action->isVisible() || !startsWithKey(action->shortcuts()))
+                continue;
+            if (action->shortcutContext() == Qt::ApplicationShortcut || ActionReachable(action, this, 0))
                 return true;
-    }
+        }
+        return false;
+    };
+    if (actionCarries(top->findChildren<QAction *>()) || actionCarries(top->actions())
+        || actionCarries(actions())) // the control's own
+        return true;
+    // Shortcut objects are the window's too.
     for (const QShortcut *shortcut : top->findChildren<QShortcut *>()) {
         const auto *owner = qobject_cast<const QWidget *>(shortcut->parent());
         if (!shortcut->isEnabled() || !owner || !startsWithKey(shortcut->keys()))
@@ -402,7 +395,17 @@ bool TCustomSyntaxEditor::WindowActionCarries(const QKeyEvent &event) const
             break;
         }
     }
-    // Buttons and labels with a mnemonic take their Alt key.
+    // A mnemonic is an Alt key: the menu bar's open its menus, and buttons and
+    // labels with one take it.
+    if (!(mods & Qt::AltModifier))
+        return false;
+    for (const QMenuBar *bar : top->findChildren<QMenuBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        for (const QAction *action : bar->actions())
+            if (action->isVisible() && action->isEnabled() && isMnemonic(action->text()))
+                return true;
+    }
     for (const QAbstractButton *button : top->findChildren<QAbstractButton *>())
         if (button->isVisible() && button->isEnabled() && isMnemonic(button->text()))
             return true;

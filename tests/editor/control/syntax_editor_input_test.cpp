@@ -327,6 +327,8 @@ TEST(SyntaxEditorInput, ShortcutOverrideLeavesTheWindowsKeys)
         {"no mnemonic", Qt::Key_X, Qt::AltModifier, true},
         {"a shortcut object", Qt::Key_B, Qt::ControlModifier, false},
         {"a button's mnemonic", Qt::Key_G, Qt::AltModifier, false},
+        {"a mnemonic's letter without Alt", Qt::Key_G, Qt::NoModifier, true},
+        {"the menu bar's letter with Shift", Qt::Key_E, Qt::ShiftModifier, true},
         {"another window's item", Qt::Key_W, Qt::ControlModifier, true},
     };
     for (const auto &c : cases) {
