@@ -5,7 +5,8 @@
 //   and 50 MB and of the third line of the page of 50 MB in 5 lines, where
 //   inline script, style sheets and text lie side by side (key_us, worst_us,
 //   which key of the fifty was the worst, the worst of those after the first,
-//   the worst of each key's least time over the rounds; x_target over 100 us);
+//   the worst of each key's least time over the rounds; x_target over 100 us;
+//   the process's first key, typed into an editor of its own before them);
 //   replace-all of "function" with "FUNCTION" on the page in 5 lines, the HTML
 //   scheme active, its undo and its redo, each over QString::replace of the same
 //   text (replace_x, undo_x, redo_x; targets 3, 2, 2);
@@ -14,6 +15,7 @@
 // Times are the main thread's processor time, which the other programs of a
 // shared machine do not inflate.
 #include "bench/editor/control/control_bench_support.h"
+#include "bench/editor/control/key_warmup.h"
 #include "bench/gui_bench_main.h"
 #include "editor/control/syntax_editor.h"
 #include "editor/control/syntax_editor_parser.h"
@@ -91,6 +93,7 @@ void BM_MinifiedKeystroke(benchmark::State &state)
     }
     const qint64 at = start + length / 2;
     int rows = 0;
+    const double firstKey = FirstKeyOfProcess();
     TKeyTimes keys(50);
     for (auto _ : state) {
         editor->SetSelection(at, at);
@@ -105,6 +108,7 @@ void BM_MinifiedKeystroke(benchmark::State &state)
     }
     state.counters["line_MB"] = double(length) / (1024.0 * 1024.0);
     keys.Report(state);
+    state.counters["process_first_key_us"] = firstKey;
     state.counters["rows_tokenized_max"] = rows;
     state.counters["x_target"] = keys.Median() / 100.0;
 }

@@ -22,6 +22,7 @@
 //   are the main thread's processor time, which the other programs of a shared
 //   machine do not inflate.
 #include "bench/editor/control/control_bench_support.h"
+#include "bench/editor/control/key_warmup.h"
 #include "bench/gui_bench_main.h"
 #include "bench/proc_status.h"
 #include "editor/control/syntax_editor.h"
@@ -349,6 +350,7 @@ void BM_RealPageKeystroke(benchmark::State &state)
         state.SkipWithError("the corpus has no such line");
         return;
     }
+    const double firstKey = FirstKeyOfProcess();
     TKeyTimes keys(200);
     double measure = 0;
     int measured = 0;
@@ -375,6 +377,7 @@ void BM_RealPageKeystroke(benchmark::State &state)
     state.counters["row"] = row;
     state.counters["line_length"] = double(lineLength);
     keys.Report(state);
+    state.counters["process_first_key_us"] = firstKey;
     state.counters["rows_tokenized_max"] = rows;
     state.counters["row_measure_us"] = measure / measured;
     state.counters["x_row_measure"] = median / (measure / measured);
