@@ -94,6 +94,19 @@ bool SameAt(const char16_t *hay, const char16_t *pattern, qsizetype n, bool fold
     return true;
 }
 
+// Of the starts a compare mask marks (two bits a character, from hay on), the
+// first where the whole pattern stands, or -1.
+inline qsizetype FirstInMask(unsigned mask, const char16_t *hay, const char16_t *pattern, qsizetype n, bool fold)
+{
+    while (mask) {
+        const int bit = std::countr_zero(mask);
+        if (SameAt(hay + bit / 2 + 1, pattern + 1, n - 2, fold))
+            return bit / 2;
+        mask &= ~(3u << bit);
+    }
+    return -1;
+}
+
 } // namespace
 
 #if defined(ORV_FIND_AVX2)
@@ -118,14 +131,9 @@ __attribute__((target("avx2"))) qsizetype findWide(const char16_t *hay, qsizetyp
             heads = _mm256_or_si256(heads, _mm256_cmpeq_epi16(a, firstB));
             tails = _mm256_or_si256(tails, _mm256_cmpeq_epi16(b, lastB));
         }
-        // Two bits a character.
-        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(heads, tails)));
-        while (mask) {
-            const int bit = std::countr_zero(mask);
-            if (SameAt(hay + i + bit / 2 + 1, pattern + 1, n - 2, fold))
-                return i + bit / 2;
-            mask &= ~(3u << bit);
-        }
+        const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(heads, tails)));
+        if (const qsizetype at = mask ? FirstInMask(mask, hay + i, pattern, n, fold) : -1; at >= 0)
+            return i + at;
     }
     return -1;
 }
@@ -162,14 +170,9 @@ qsizetype FindInChars(const char16_t *hay, qsizetype length, const char16_t *pat
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + n - 1));
             const __m128i heads = _mm_or_si128(_mm_cmpeq_epi16(a, firstA), _mm_cmpeq_epi16(a, firstB));
             const __m128i tails = _mm_or_si128(_mm_cmpeq_epi16(b, lastA), _mm_cmpeq_epi16(b, lastB));
-            // Two bits a character.
-            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(heads, tails)));
-            while (mask) {
-                const int bit = std::countr_zero(mask);
-                if (SameAt(hay + i + bit / 2 + 1, pattern + 1, n - 2, fold))
-                    return i + bit / 2;
-                mask &= ~(3u << bit);
-            }
+            const unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(heads, tails)));
+            if (const qsizetype at = mask ? FirstInMask(mask, hay + i, pattern, n, fold) : -1; at >= 0)
+                return i + at;
         }
     }
 #endif
