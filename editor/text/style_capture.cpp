@@ -126,9 +126,9 @@ TStyleCapture::TProbe TStyleCapture::Probe(const TRowBlocks &rows, int row)
     return probe;
 }
 
-quint64 TStyleCapture::KeyOf(quint64 text, quint64 after, quint16 before, int length)
+quint64 TStyleCapture::KeyOf(const TRead &read)
 {
-    return Mix(Mix(Mix(text, after), before), quint64(length));
+    return Mix(Mix(Mix(read.Text, read.After), read.Before), quint64(read.Length));
 }
 
 void TStyleCapture::Take(const TRowBlocks &rows, int row)
@@ -160,21 +160,14 @@ void TStyleCapture::Take(const TRowBlocks &rows, int row)
     // hold their bytes, so they have not changed since it was read.
     if (!probe.Holds || !probe.AfterHolds || probe.Before == 0)
         return;
-    const quint64 key = KeyOf(probe.Text, probe.After, probe.Before, probe.Length);
+    const quint64 key = KeyOf(probe);
     if (FEntries.contains(key))
         return;
     quint8 *to = room(probe.Length);
     if (!to)
         return;
     std::copy_n(rows.RowStyles(row), probe.Length, to);
-    TEntry entry;
-    entry.TextHash = probe.Text;
-    entry.AfterHash = probe.After;
-    entry.Before = probe.Before;
-    entry.EndState = probe.EndState;
-    entry.Length = probe.Length;
-    entry.Bytes = to;
-    FEntries.insert(key, entry);
+    FEntries.insert(key, TEntry{probe, to});
 }
 
 quint8 *TStyleCapture::room(int length)
@@ -235,15 +228,16 @@ void TStyleCapture::NoteEndBefore(int row, quint16 state)
         FEndsBefore.insert(row, state);
 }
 
-const TStyleCapture::TEntry *TStyleCapture::Find(quint64 text, quint64 after, quint16 before, int length) const
+const TStyleCapture::TEntry *TStyleCapture::Find(const TRead &read) const
 {
-    if (FBroken || before == 0)
+    if (FBroken || read.Before == 0)
         return nullptr;
-    const auto found = FEntries.constFind(KeyOf(text, after, before, length));
+    const auto found = FEntries.constFind(KeyOf(read));
     if (found == FEntries.cend())
         return nullptr;
     const TEntry &entry = found.value();
-    if (entry.TextHash != text || entry.AfterHash != after || entry.Before != before || entry.Length != length)
+    if (entry.Text != read.Text || entry.After != read.After || entry.Before != read.Before
+        || entry.Length != read.Length)
         return nullptr;
     return &entry;
 }

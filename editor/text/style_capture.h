@@ -43,12 +43,17 @@ public:
     TStyleCapture(const TStyleCapture &) = delete;
     TStyleCapture &operator=(const TStyleCapture &) = delete;
 
-    struct TEntry {
-        quint64 TextHash = 0;
-        quint64 AfterHash = 0;
+    // What a row's bytes were read from (the hashes of its characters and of
+    // the kAfterChars characters after it, fewer at the text's end; the state
+    // the row before ended in; its length), and the state it ended in.
+    struct TRead {
+        quint64 Text = 0;
+        quint64 After = 0;
         quint16 Before = 0;
         quint16 EndState = 0;
         int Length = 0;
+    };
+    struct TEntry : TRead {
         const quint8 *Bytes = nullptr;
     };
     // The state before the text's first row.
@@ -68,10 +73,9 @@ public:
     // moved.
     void RowsMoved(int first, int count, int newCount);
 
-    // What a row whose characters are text (their hash) and after whose end come
-    // characters with the hash after reads as after the state before; null for
-    // nothing kept.
-    const TEntry *Find(quint64 text, quint64 after, quint16 before, int length) const;
+    // What a row read from the same characters after the same state came out
+    // as; null for nothing kept.
+    const TEntry *Find(const TRead &read) const;
 
     // Something made the capture useless (the text replaced, the states renumbered).
     void Break();
@@ -89,16 +93,9 @@ public:
         h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
         return h ^ (h >> 31);
     }
-    // What a row reads from, looked up in one walk: the hashes of its
-    // characters and of the kAfterChars characters after it (fewer at the
-    // text's end), the state the row before ended in, and whether the row's
+    // What a row reads from, looked up in one walk, and whether the row's
     // bytes hold and so do those of the rows holding the characters after it.
-    struct TProbe {
-        quint64 Text = 0;
-        quint64 After = 0;
-        quint16 Before = 0;
-        quint16 EndState = 0;
-        int Length = 0;
+    struct TProbe : TRead {
         bool Holds = false;
         bool AfterHolds = true;
         // The kAfterChars characters from the row's start (fewer at the text's
@@ -108,10 +105,9 @@ public:
         bool HeadHolds = false;
     };
     static TProbe Probe(const TRowBlocks &rows, int row);
-    const TEntry *Find(const TProbe &probe) const { return Find(probe.Text, probe.After, probe.Before, probe.Length); }
 
 private:
-    static quint64 KeyOf(quint64 text, quint64 after, quint16 before, int length);
+    static quint64 KeyOf(const TRead &read);
 
     // The rows' bytes, in chunks that stay where they are as more come.
     static constexpr size_t kChunk = TStyleChunkPool::kChunk;
